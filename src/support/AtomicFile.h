@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace dokarscan::support {
+
+// Writes bytes to a temporary file beside `file`, flushes it to disk and renames it
+// over `file`, so a reader sees either the old or the new content, never a part.
+// Throws std::runtime_error with the file name when any step fails.
+void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, int mode = 0644);
+
+}  // namespace dokarscan::support

@@ -1,0 +1,239 @@
+#include "support/IniFile.h"
+
+#include "support/AtomicFile.h"
+#include "support/TextCodec.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace dokarscan::support {
+
+namespace {
+
+bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+std::string trim(std::string_view s) {
+    const char* ws = " \t\r\n";
+    auto b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    auto e = s.find_last_not_of(ws);
+    return std::string(s.substr(b, e - b + 1));
+}
+
+// "[name]" gives name; anything else gives false.
+bool sectionHeader(const std::string& line, std::string& name) {
+    std::string t = trim(line);
+    if (t.size() < 2 || t.front() != '[') return false;
+    auto close = t.find(']');
+    if (close == std::string::npos) return false;
+    name = trim(std::string_view(t).substr(1, close - 1));
+    return true;
+}
+
+// "key=value" gives key and trimmed value; lines without "=" or with an empty key give false.
+bool keyLine(const std::string& line, std::string& key, std::string& value) {
+    auto eq = line.find('=');
+    if (eq == std::string::npos) return false;
+    key = trim(std::string_view(line).substr(0, eq));
+    if (key.empty() || key[0] == ';') return false;
+    value = trim(std::string_view(line).substr(eq + 1));
+    return true;
+}
+
+}  // namespace
+
+struct IniFile::Content {
+    std::vector<std::string> lines;
+    TextCodec::Bom bom = TextCodec::Bom::None;
+
+    // Index of the first matching section header, or npos.
+    size_t findSection(const std::string& section) const {
+        std::string name;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (sectionHeader(lines[i], name) && equalsIgnoreAsciiCase(name, section)) return i;
+        return std::string::npos;
+    }
+    // One past the last line of the section that starts at header index h.
+    size_t sectionEnd(size_t h) const {
+        std::string name;
+        size_t i = h + 1;
+        while (i < lines.size() && !sectionHeader(lines[i], name)) ++i;
+        return i;
+    }
+    size_t findKey(size_t h, const std::string& key, std::string* value = nullptr) const {
+        if (h == std::string::npos) return std::string::npos;
+        std::string k, v;
+        for (size_t i = h + 1, end = sectionEnd(h); i < end; ++i) {
+            if (keyLine(lines[i], k, v) && equalsIgnoreAsciiCase(k, key)) {
+                if (value) *value = v;
+                return i;
+            }
+        }
+        return std::string::npos;
+    }
+};
+
+IniFile::IniFile(std::filesystem::path file, std::string codepage)
+    : file_(std::move(file)), codepage_(std::move(codepage)) {}
+
+IniFile::Content IniFile::load() const {
+    Content c;
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) return c;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    try {
+        text = TextCodec(codepage_).decode(bytes, c.bom);
+    } catch (const std::exception&) {
+        // A file that is not in the code page is read as UTF-8 rather than lost.
+        text = TextCodec::convert(bytes, "UTF-8", "UTF-8", true);
+    }
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            c.lines.push_back(text.substr(start));
+            break;
+        }
+        c.lines.push_back(text.substr(start, end - start));
+        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return c;
+}
+
+void IniFile::save(const Content& c) const {
+    std::string text;
+    for (const auto& l : c.lines) text += l + "\r\n";
+    writeFileAtomically(file_, TextCodec(codepage_).encode(text, c.bom));
+}
+
+std::string IniFile::readString(const std::string& section, const std::string& key, const std::string& def) const {
+    Content c = load();
+    std::string value;
+    return c.findKey(c.findSection(section), key, &value) == std::string::npos ? def : value;
+}
+
+long long IniFile::readInteger(const std::string& section, const std::string& key, long long def) const {
+    std::string s = readString(section, key, "");
+    if (s.empty()) return def;
+    bool negative = s[0] == '-';
+    std::string_view digits(s);
+    if (negative) digits.remove_prefix(1);
+    int base = 10;
+    if (digits.starts_with("0x") || digits.starts_with("0X")) {
+        base = 16;
+        digits.remove_prefix(2);
+    } else if (digits.starts_with("$")) {
+        base = 16;
+        digits.remove_prefix(1);
+    }
+    long long v = 0;
+    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, base);
+    if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size()) return def;
+    return negative ? -v : v;
+}
+
+bool IniFile::readBool(const std::string& section, const std::string& key, bool def) const {
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+bool IniFile::sectionExists(const std::string& section) const {
+    return load().findSection(section) != std::string::npos;
+}
+
+bool IniFile::valueExists(const std::string& section, const std::string& key) const {
+    Content c = load();
+    return c.findKey(c.findSection(section), key) != std::string::npos;
+}
+
+std::vector<std::string> IniFile::readSections() const {
+    std::vector<std::string> out;
+    std::string name;
+    for (const auto& l : load().lines) {
+        if (!sectionHeader(l, name)) continue;
+        bool seen = std::any_of(out.begin(), out.end(), [&](const auto& s) { return equalsIgnoreAsciiCase(s, name); });
+        if (!seen) out.push_back(name);
+    }
+    return out;
+}
+
+std::vector<std::string> IniFile::readSection(const std::string& section) const {
+    std::vector<std::string> out;
+    for (const auto& kv : readSectionValues(section)) out.push_back(kv.substr(0, kv.find('=')));
+    return out;
+}
+
+std::vector<std::string> IniFile::readSectionValues(const std::string& section) const {
+    Content c = load();
+    std::vector<std::string> out;
+    size_t h = c.findSection(section);
+    if (h == std::string::npos) return out;
+    std::vector<std::string> keys;
+    std::string k, v;
+    for (size_t i = h + 1, end = c.sectionEnd(h); i < end; ++i) {
+        if (!keyLine(c.lines[i], k, v)) continue;
+        bool seen = std::any_of(keys.begin(), keys.end(), [&](const auto& s) { return equalsIgnoreAsciiCase(s, k); });
+        if (seen) continue;
+        keys.push_back(k);
+        out.push_back(k + "=" + v);
+    }
+    return out;
+}
+
+void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
+    if (section.find_first_of("\r\n") != std::string::npos || key.find_first_of("\r\n=") != std::string::npos ||
+        value.find_first_of("\r\n") != std::string::npos)
+        throw std::invalid_argument("INI names and values cannot hold a line break");
+    Content c = load();
+    size_t h = c.findSection(section);
+    std::string line = key + "=" + value;
+    if (h == std::string::npos) {
+        c.lines.push_back("[" + section + "]");
+        c.lines.push_back(line);
+    } else if (size_t k = c.findKey(h, key); k != std::string::npos) {
+        std::string oldKey, oldValue;
+        keyLine(c.lines[k], oldKey, oldValue);
+        c.lines[k] = oldKey + "=" + value;
+    } else {
+        // After the section's last non-empty line, so a blank separator stays below.
+        size_t pos = c.sectionEnd(h);
+        while (pos > h + 1 && trim(c.lines[pos - 1]).empty()) --pos;
+        c.lines.insert(c.lines.begin() + static_cast<std::ptrdiff_t>(pos), line);
+    }
+    save(c);
+}
+
+void IniFile::writeInteger(const std::string& section, const std::string& key, long long value) {
+    writeString(section, key, std::to_string(value));
+}
+
+void IniFile::writeBool(const std::string& section, const std::string& key, bool value) {
+    writeString(section, key, value ? "1" : "0");
+}
+
+void IniFile::deleteKey(const std::string& section, const std::string& key) {
+    Content c = load();
+    size_t k = c.findKey(c.findSection(section), key);
+    if (k == std::string::npos) return;
+    c.lines.erase(c.lines.begin() + static_cast<std::ptrdiff_t>(k));
+    save(c);
+}
+
+void IniFile::eraseSection(const std::string& section) {
+    Content c = load();
+    size_t h = c.findSection(section);
+    if (h == std::string::npos) return;
+    c.lines.erase(c.lines.begin() + static_cast<std::ptrdiff_t>(h),
+                  c.lines.begin() + static_cast<std::ptrdiff_t>(c.sectionEnd(h)));
+    save(c);
+}
+
+}  // namespace dokarscan::support

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dokarscan::support {
+
+// An INI file with the platform's profile semantics: section and key names match
+// ignoring ASCII case, the first match wins, values are trimmed, lines that are
+// not touched are kept as they were, lines end with CR LF, and the file is made
+// on the first write. Every call reads the file afresh; every write rewrites it
+// whole through a temporary file. Texts are UTF-8; on disk the file keeps its
+// byte-order mark, or is in the code page when it has none.
+class IniFile {
+public:
+    // codepage: empty means the `codepage` local setting.
+    explicit IniFile(std::filesystem::path file, std::string codepage = {});
+
+    const std::filesystem::path& fileName() const { return file_; }
+
+    std::string readString(const std::string& section, const std::string& key, const std::string& def) const;
+    // Decimal (or "0x"/"$" hexadecimal) integer; the default when absent or not a number.
+    long long readInteger(const std::string& section, const std::string& key, long long def) const;
+    bool readBool(const std::string& section, const std::string& key, bool def) const;
+
+    bool sectionExists(const std::string& section) const;
+    bool valueExists(const std::string& section, const std::string& key) const;
+    // Section names in file order (each once, first spelling).
+    std::vector<std::string> readSections() const;
+    // Key names of a section in file order (each once).
+    std::vector<std::string> readSection(const std::string& section) const;
+    // "key=value" lines of a section, values trimmed.
+    std::vector<std::string> readSectionValues(const std::string& section) const;
+
+    // Throws std::runtime_error when the file cannot be written.
+    void writeString(const std::string& section, const std::string& key, const std::string& value);
+    void writeInteger(const std::string& section, const std::string& key, long long value);
+    void writeBool(const std::string& section, const std::string& key, bool value);
+    void deleteKey(const std::string& section, const std::string& key);
+    void eraseSection(const std::string& section);
+
+private:
+    struct Content;
+    Content load() const;
+    void save(const Content& content) const;
+
+    std::filesystem::path file_;
+    std::string codepage_;
+};
+
+}  // namespace dokarscan::support
