@@ -1,7 +1,9 @@
 # dokarscan_add_gtest(NAME <name> SOURCES <files...> [LIBS <libs...>] LABELS <labels...>
 #                     [ENV <VAR=value...>])
 # One GoogleTest executable, registered with CTest as one test carrying the labels.
+include_guard(GLOBAL)
 find_package(GTest REQUIRED)
+include(DokarscanFragments)
 
 function(dokarscan_add_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
@@ -12,12 +14,3 @@ function(dokarscan_add_gtest)
     ENVIRONMENT "DOKARSCAN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QT_QPA_PLATFORM=offscreen;${T_ENV}")
 endfunction()
 
-# Each folder under tests/ includes every *.cmake fragment it holds, so that areas
-# can add their suites without editing a shared list.
-macro(dokarscan_include_fragments)
-  file(GLOB _frags CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
-  list(SORT _frags)
-  foreach(_f IN LISTS _frags)
-    include(${_f})
-  endforeach()
-endmacro()
