@@ -1,0 +1,4 @@
+dokarscan_add_gtest(NAME com_abi_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/com/ComAbiTest.cpp
+  LIBS dokarscan_com
+  LABELS shell)
