@@ -1,0 +1,151 @@
+#include "imaging/BarcodeReader.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "imaging/BarcodeRuns.h"
+#include "imaging/Code128Decoder.h"
+#include "imaging/Code39Decoder.h"
+
+namespace dokarscan::imaging {
+namespace {
+
+constexpr double kQuietZoneInches = 0.05;
+constexpr double kMinWidthInches = 0.3;
+constexpr int kMaxLines = 100;
+
+// Working storage of one scan line, kept per thread so that no line allocates.
+struct LineBuffers {
+    RunArray bars{};
+    RunArray spaces{};
+    WideFlags wide;
+};
+
+LineBuffers& buffers() {
+    static thread_local LineBuffers lines;
+    return lines;
+}
+
+// Code 128, then Code 39 (two ways of telling wide from narrow), on the runs
+// as they stand.
+bool decodeLine(LineBuffers& line, int r, TBarcodeStringResult& result, bool forwards) {
+    if (r > 0 && r % 3 == 0) {
+        if (auto text = ReadCode128(line.bars, line.spaces, r)) {
+            result = {std::move(*text), kKindCode128};
+            return true;
+        }
+    }
+    if (r > 0 && (r + 1) % 5 == 0) {
+        MarkWideElements39(line.bars, line.spaces, r, line.wide);
+        auto text = DecodeCode39(line.wide, r, forwards);
+        if (!text) {
+            ClassifyWideNarrow(line.bars, line.spaces, r, 0, line.wide);
+            text = DecodeCode39(line.wide, r, forwards);
+        }
+        if (text) {
+            result = {std::move(*text), kKindCode39};
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename Runs>
+bool readLines(int lines, Runs runs, bool& reversed, TBarcodeStringResult& result) {
+    LineBuffers& line = buffers();
+    for (int k = 1; k < lines; ++k) {
+        reversed = false;
+        int r = runs(k, line);
+        if (decodeLine(line, r, result, true)) return true;
+        reversed = true;
+        ReverseRuns(line.bars, r);
+        ReverseRuns(line.spaces, r);
+        if (decodeLine(line, r, result, false)) return true;
+    }
+    reversed = false;
+    return false;
+}
+
+}  // namespace
+
+bool IsAcceptableBarcodeText(std::string_view text) {
+    return !text.empty() && text.find_first_of("?%$/\\:*\"<>|") == std::string_view::npos;
+}
+
+bool IsDuplicateBarcode(const TQtxBarcodeinf& info, std::string_view text, int count, const BarcodeRect& region,
+                        double dpi) {
+    const int h = static_cast<int>(std::nearbyint(dpi)) / 2;
+    count = std::min(count, info.Count);
+    for (int i = 0; i < count; ++i) {
+        const auto& other = info.Rects[static_cast<std::size_t>(i)];
+        if (info.Texts[static_cast<std::size_t>(i)] == text && std::abs(other.left - region.left) <= h &&
+            std::abs(other.top - region.top) <= h)
+            return true;
+    }
+    return false;
+}
+
+bool ReadBarcodeHorizontal(const Page& page, const BarcodeRect& region, bool& reversed, TBarcodeStringResult& result) {
+    reversed = false;
+    const int lines = std::min((region.bottom - region.top - 6) / 5, kMaxLines);
+    if (lines < 2) return false;
+    return readLines(
+        lines,
+        [&](int k, LineBuffers& line) {
+            return RowRunLengths(page, region.top + 5 * k + 1, region.left, region.right, line.bars, line.spaces);
+        },
+        reversed, result);
+}
+
+bool ReadBarcodeVertical(const Page& page, const BarcodeRect& region, bool& reversed, TBarcodeStringResult& result) {
+    reversed = false;
+    const int lines = std::min((region.right - region.left - 6) / 5, kMaxLines);
+    if (lines < 2) return false;
+    return readLines(
+        lines,
+        [&](int k, LineBuffers& line) {
+            return ColumnRunLengths(page, region.right - 5 * k - 1, region.top, region.bottom, line.bars, line.spaces);
+        },
+        reversed, result);
+}
+
+int ReadPageBarcodes(const Page& page, TQtxBarcodeinf& info) {
+    info.Count = 0;
+    if (page.empty() || page.format() != PixelFormat::Bw1) return 0;
+
+    TBarcodesFinder finder;
+    finder.MinQuietZoneH = kQuietZoneInches;
+    finder.MinQuietZoneV = kQuietZoneInches;
+    const double dpi = page.dpiX();
+
+    auto take = [&](const BarcodeRect& region, bool read, bool reversed, const TBarcodeStringResult& result,
+                    int forwardAngle, int backwardAngle) {
+        if (!read || !IsAcceptableBarcodeText(result.Text) ||
+            IsDuplicateBarcode(info, result.Text, info.Count, region, dpi))
+            return;
+        info.add(result.Text, region, reversed ? backwardAngle : forwardAngle);
+    };
+
+    if (finder.FindHorizontal(page, kMinWidthInches)) {
+        for (const auto& region : finder.Rects()) {
+            if (info.full()) return info.Count;
+            bool reversed = false;
+            TBarcodeStringResult result;
+            bool read = ReadBarcodeHorizontal(page, region, reversed, result);
+            take(region, read, reversed, result, 0, 180);
+        }
+    }
+    if (finder.FindVertical(page, kMinWidthInches)) {
+        for (const auto& region : finder.Rects()) {
+            if (info.full()) return info.Count;
+            bool reversed = false;
+            TBarcodeStringResult result;
+            bool read = ReadBarcodeVertical(page, region, reversed, result);
+            take(region, read, reversed, result, 270, 90);
+        }
+    }
+    return info.Count;
+}
+
+}  // namespace dokarscan::imaging

@@ -1,0 +1,106 @@
+#include "imaging/BarcodeRuns.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace dokarscan::imaging {
+namespace {
+
+// Black pixels of a 1-bit row as bits: bit (7 - x % 8) of byte x / 8.
+inline bool blackAt(const std::uint8_t* row, int x) { return !(row[x >> 3] & (0x80 >> (x & 7))); }
+
+// Shared walk: `black(i)` judges pixel i of the line; i runs from `from` to `to`.
+template <typename Black>
+int walkRuns(int from, int to, RunArray& bars, RunArray& spaces, Black black) {
+    int last = -1;  // index of the last bar begun
+    bool inBar = false;
+    int run = 0;
+    for (int i = from; i <= to; ++i) {
+        if (black(i)) {
+            if (!inBar) {
+                if (last + 1 >= kMaxRuns) break;
+                if (last >= 0) spaces[static_cast<std::size_t>(last)] = static_cast<std::uint16_t>(run);
+                ++last;
+                inBar = true;
+                run = 0;
+            }
+        } else if (inBar) {
+            bars[static_cast<std::size_t>(last)] = static_cast<std::uint16_t>(run);
+            inBar = false;
+            run = 0;
+        }
+        ++run;
+    }
+    return std::max(last, 0);
+}
+
+}  // namespace
+
+bool PixelVote5Rows(const Page& page, int x, int row) {
+    if (x < 0 || x >= page.width()) return true;
+    int black = 0;
+    for (int y = std::max(row - 2, 0); y <= std::min(row + 2, page.height() - 1); ++y) black += blackAt(page.row(y), x);
+    return black <= 1;
+}
+
+bool PixelVote5Columns(const Page& page, int column, int y) {
+    if (y < 0 || y >= page.height()) return true;
+    const std::uint8_t* row = page.row(y);
+    int black = 0;
+    for (int x = std::max(column - 2, 0); x <= std::min(column + 2, page.width() - 1); ++x) black += blackAt(row, x);
+    return black <= 2;
+}
+
+int RowRunLengths(const Page& page, int row, int fromX, int toX, RunArray& bars, RunArray& spaces) {
+    bars.fill(0);
+    spaces.fill(0);
+    if (row < 0 || row >= page.height() || page.format() != PixelFormat::Bw1) return 0;
+    int lo = std::max(std::min(fromX, toX), 0);
+    int hi = std::min(std::max(fromX, toX), page.width() - 1);
+    if (lo > hi) return 0;
+
+    // The vote over five rows, computed a byte at a time: black where at least
+    // two of the five rows are black.
+    const int firstByte = lo >> 3, lastByte = hi >> 3;
+    std::array<const std::uint8_t*, 5> rows{};
+    int used = 0;
+    for (int y = row - 2; y <= row + 2; ++y)
+        if (y >= 0 && y < page.height()) rows[static_cast<std::size_t>(used++)] = page.row(y);
+    static thread_local std::vector<std::uint8_t> voted;
+    voted.assign(static_cast<std::size_t>(lastByte - firstByte + 1), 0);
+    for (int b = firstByte; b <= lastByte; ++b) {
+        std::uint8_t once = 0, twice = 0;
+        for (int k = 0; k < used; ++k) {
+            auto black = static_cast<std::uint8_t>(~rows[static_cast<std::size_t>(k)][b]);
+            twice |= once & black;
+            once |= black;
+        }
+        voted[static_cast<std::size_t>(b - firstByte)] = twice;
+    }
+    return walkRuns(lo, hi, bars, spaces, [&](int x) {
+        return (voted[static_cast<std::size_t>((x >> 3) - firstByte)] & (0x80 >> (x & 7))) != 0;
+    });
+}
+
+int ColumnRunLengths(const Page& page, int column, int fromY, int toY, RunArray& bars, RunArray& spaces) {
+    bars.fill(0);
+    spaces.fill(0);
+    if (column < 0 || column >= page.width() || page.format() != PixelFormat::Bw1) return 0;
+    int lo = std::max(std::min(fromY, toY), 0);
+    int hi = std::min(std::max(fromY, toY), page.height() - 1);
+    if (lo > hi) return 0;
+    return walkRuns(lo, hi, bars, spaces, [&](int y) { return !PixelVote5Columns(page, column, y); });
+}
+
+void ReverseRuns(RunArray& runs, int r) {
+    if (r < 0) return;
+    int last = std::min(r, kMaxRuns - 1);
+    int kept = 0;
+    for (int i = 0; i <= last; ++i)
+        if (runs[static_cast<std::size_t>(i)] != 0)
+            runs[static_cast<std::size_t>(kept++)] = runs[static_cast<std::size_t>(i)];
+    std::reverse(runs.begin(), runs.begin() + kept);
+    std::fill(runs.begin() + kept, runs.begin() + last + 1, 0);
+}
+
+}  // namespace dokarscan::imaging

@@ -1,0 +1,200 @@
+#include "imaging/Code128Decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace dokarscan::imaging {
+namespace {
+
+constexpr int kStartA = 103, kStartB = 104, kStartC = 105;
+constexpr int kShift = 98, kCodeC = 99, kFnc1 = 102;
+
+// Six element widths of 1..4 as one number in base 5; -1 when any is outside.
+constexpr int patternKey(const int (&w)[6]) {
+    int key = 0;
+    for (int v : w) {
+        if (v < 1 || v > 4) return -1;
+        key = key * 5 + v;
+    }
+    return key;
+}
+
+constexpr int patternKey(std::string_view digits) {
+    int w[6]{};
+    for (int i = 0; i < 6; ++i) w[i] = digits[static_cast<std::size_t>(i)] - '0';
+    return patternKey(w);
+}
+
+constexpr int kKeys = 5 * 5 * 5 * 5 * 5 * 5;
+
+// Pattern key -> symbol value (0..102), or -1.
+constexpr std::array<std::int8_t, kKeys> makeLookup() {
+    std::array<std::int8_t, kKeys> table{};
+    for (auto& v : table) v = -1;
+    for (const auto& row : kCode128Table)
+        table[static_cast<std::size_t>(patternKey(row.pattern))] = static_cast<std::int8_t>(row.value);
+    return table;
+}
+
+constexpr auto kLookup = makeLookup();
+constexpr int kStartAKey = patternKey(kCode128StartA);
+constexpr int kStartBKey = patternKey(kCode128StartB);
+constexpr int kStartCKey = patternKey(kCode128StartC);
+constexpr int kStopKey = patternKey(kCode128Stop);
+
+int keyAt(const RunArray& bars, const RunArray& spaces, int i) {
+    if (i < 0 || i + 2 >= kMaxRuns) return -1;
+    auto at = [](const RunArray& a, int k) { return static_cast<int>(a[static_cast<std::size_t>(k)]); };
+    int w[6] = {at(bars, i), at(spaces, i), at(bars, i + 1), at(spaces, i + 1), at(bars, i + 2), at(spaces, i + 2)};
+    return patternKey(w);
+}
+
+void appendLatin1(std::string& text, int code) {
+    if (code < 0x80) {
+        text.push_back(static_cast<char>(code));
+    } else {
+        text.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+// Turns the data symbols (start value first) into text. Set switches, SHIFT and
+// the function symbols steer the decoding and add no text of their own.
+std::string symbolsToText(int startValue, const std::vector<int>& data) {
+    enum class Set { A, B, C };
+    Set set = startValue == kStartA ? Set::A : startValue == kStartB ? Set::B : Set::C;
+    std::string text;
+    bool shifted = false;    // the next symbol only is read in the other of sets A and B
+    bool fnc4Next = false;   // FNC4 once: the next character is from the upper half
+    bool fnc4Latch = false;  // FNC4 twice in a row: upper half until it is given twice again
+    int previous = -1;
+    for (std::size_t pos = 0; pos < data.size(); ++pos) {
+        int v = data[pos];
+        Set current = set;
+        if (shifted) current = set == Set::A ? Set::B : Set::A;
+        bool wasShifted = shifted;
+        shifted = false;
+
+        if (current == Set::C) {
+            if (v < 100) {
+                text.push_back(static_cast<char>('0' + v / 10));
+                text.push_back(static_cast<char>('0' + v % 10));
+            } else if (v == 100) {
+                set = Set::B;
+            } else if (v == 101) {
+                set = Set::A;
+            } else if (pos != 0) {  // FNC1 first says GS1; later it separates fields
+                text.push_back('\x1d');
+            }
+            previous = v;
+            continue;
+        }
+
+        bool inA = current == Set::A;
+        int fnc4 = inA ? 101 : 100;
+        int other = inA ? 100 : 101;  // CODE B in set A, CODE A in set B
+        if (v < 96) {
+            bool upper = fnc4Latch != fnc4Next;
+            fnc4Next = false;
+            if (upper) {
+                int code = inA ? (v < 64 ? v + 32 : v - 64) : v + 32;
+                appendLatin1(text, code + 128);
+            } else {
+                text += inA ? kCode128Table[static_cast<std::size_t>(v)].setA
+                            : kCode128Table[static_cast<std::size_t>(v)].setB;
+            }
+        } else if (v == fnc4) {
+            if (previous == fnc4 && fnc4Next) {
+                fnc4Next = false;
+                fnc4Latch = !fnc4Latch;
+                v = -1;  // a third FNC4 starts a new pair
+            } else {
+                fnc4Next = true;
+            }
+        } else if (v == other) {
+            if (!wasShifted) set = inA ? Set::B : Set::A;
+        } else if (v == kCodeC) {
+            if (!wasShifted) set = Set::C;
+        } else if (v == kShift) {
+            if (!wasShifted) shifted = true;
+        } else if (v == kFnc1) {
+            if (pos != 0) text.push_back('\x1d');
+        }
+        // FNC2 (message append) and FNC3 (reader initialisation) carry no text.
+        previous = v;
+    }
+    return text;
+}
+
+}  // namespace
+
+bool NormalizeRunsModule11(const RunArray& bars, int r, RunArray& out) {
+    out = bars;
+    if (r < 3 || r >= kMaxRuns) return false;
+    auto at = [&](int i) { return static_cast<double>(bars[static_cast<std::size_t>(i)]); };
+    double sum = at(0) + at(1) + at(r - 3) + at(r - 2) + at(r - 1) + at(r);
+    if (sum == 0) return false;
+    double module = sum / 11.0;
+    for (int i = 0; i <= r; ++i)
+        out[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(std::lrint(at(i) / module));
+    return true;
+}
+
+bool NormalizeRunsUnit12(const RunArray& spaces, const RunArray& normalizedBars, int r, RunArray& out) {
+    out = spaces;
+    if (r < 3 || r >= kMaxRuns) return false;
+    auto at = [&](int i) { return static_cast<double>(spaces[static_cast<std::size_t>(i)]); };
+    double sum = at(0) + at(1) + at(2) + at(r - 3) + at(r - 2) + at(r - 1);
+    if (sum == 0) return false;
+    auto scale = [&](double unit) {
+        for (int i = 0; i < r; ++i) {
+            double w = at(i);
+            if (w == 0) continue;
+            long m = std::clamp<long>(std::lrint(w / unit), 1, 4);
+            out[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(m);
+        }
+    };
+    scale(sum / 12.0);
+    // The set C start has 5 modules of space where the others have 7.
+    if (keyAt(normalizedBars, out, 0) == kStartCKey) scale(sum / 10.0);
+    return true;
+}
+
+std::optional<std::string> DecodeCode128(const RunArray& bars, const RunArray& spaces, int r) {
+    int startKey = keyAt(bars, spaces, 0);
+    int startValue = startKey == kStartAKey   ? kStartA
+                     : startKey == kStartBKey ? kStartB
+                     : startKey == kStartCKey ? kStartC
+                                              : -1;
+    if (startValue < 0) return std::nullopt;
+
+    std::vector<int> symbols;
+    bool stopped = false;
+    for (int i = 3; i < r; i += 3) {
+        int key = keyAt(bars, spaces, i);
+        if (key == kStopKey) {
+            stopped = true;
+            break;
+        }
+        if (key < 0 || kLookup[static_cast<std::size_t>(key)] < 0) return std::nullopt;
+        symbols.push_back(kLookup[static_cast<std::size_t>(key)]);
+    }
+    if (!stopped || symbols.empty()) return std::nullopt;
+
+    int check = symbols.back();
+    symbols.pop_back();
+    long sum = startValue;
+    for (std::size_t pos = 0; pos < symbols.size(); ++pos) sum += static_cast<long>(pos + 1) * symbols[pos];
+    if (sum % 103 != check) return std::nullopt;
+    return symbolsToText(startValue, symbols);
+}
+
+std::optional<std::string> ReadCode128(const RunArray& bars, const RunArray& spaces, int r) {
+    static thread_local RunArray normalBars, normalSpaces;
+    if (!NormalizeRunsModule11(bars, r, normalBars)) return std::nullopt;
+    NormalizeRunsUnit12(spaces, normalBars, r, normalSpaces);
+    return DecodeCode128(normalBars, normalSpaces, r);
+}
+
+}  // namespace dokarscan::imaging
