@@ -1,0 +1,7 @@
+#include "support/HttpError.h"
+
+namespace dokarscan::support {
+
+THttpError LastHttpError;
+
+}  // namespace dokarscan::support
