@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "control/ControlProperties.h"
+#include "control/ScannerSettings.h"
+#include "control/ServerParameters.h"
+#include "control/ServerTables.h"
+
+namespace dokarscan::control {
+
+// The state of one control instance that the start-up builds: its properties,
+// folders, server data and the readiness gate. The form holds one.
+struct ControlState {
+    ControlProperties props;
+
+    bool infoLoaded = false;  // the one gate of the workspace
+    bool listsCreated = false;
+    bool clearPageSelection = false;
+
+    std::filesystem::path workDir;    // ends with "/"; holds Language.Lng and DOKARCheck.log
+    std::filesystem::path localPath;  // mapped LOCAL_PATH, then the case root
+    std::filesystem::path omrSiteDir, keyinSiteDir, sampleDir, settingsDir, caseRoot;
+    std::string attachDir;  // "Attach" or "S_Attach"
+    std::string ftpBaseDir;
+    std::filesystem::path logFile;  // empty until the start-up opens it
+
+    std::string lastError;
+    std::string downloadError;
+    std::string busyText;
+    std::string replyMemo;  // text of the last server reply
+
+    std::string serverDate, serverTime;
+    int32_t clockOffset = 0;
+    std::vector<std::string> sampleFormIdList;
+    ServerTables tables;
+    ServerParameters params;
+    ScannerSettings scanner;
+    std::vector<std::string> existImgList, lastInitFormIdList;
+
+    std::string curCaseNo;  // the case of the selected tree node
+};
+
+}  // namespace dokarscan::control

@@ -1,0 +1,231 @@
+#include "control/StartupSequence.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "control/StartupFolders.h"
+#include "support/Clock.h"
+#include "support/LocalSettings.h"
+#include "support/MessageLookup.h"
+#include "support/PathGuard.h"
+
+namespace dokarscan::control {
+
+using support::GetMsg;
+
+namespace {
+
+void createFolders(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) throw std::runtime_error("Unable to create directory " + dir.string() + ": " + ec.message());
+}
+
+// Removes the direct sub-folders that hold nothing.
+void removeEmptySubDirs(const std::filesystem::path& dir) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        if (!e.is_directory() || e.is_symlink()) continue;
+        if (std::filesystem::is_empty(e.path(), ec)) std::filesystem::remove(e.path());
+    }
+}
+
+// Deletes a folder inside the data root with everything in it, never following links.
+void deleteTree(const std::filesystem::path& dir) {
+    const auto root = support::LocalSettings::current().dataRoot;
+    if (dir.empty() || !support::isInsideRoot(dir, root)) return;
+    std::error_code ec;
+    if (std::filesystem::equivalent(dir, root, ec)) return;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// Stand-in for the message formatter of the support units: "%s" and "%d" take
+// the arguments in turn; missing arguments leave nothing, extra ones are dropped.
+std::string FormatMsg(const std::string& format, const std::vector<std::string>& args) {
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd')) {
+            if (next < args.size()) out += args[next++];
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+StartupSequence::StartupSequence(ControlState& state, StartupUi& ui, StartupServices& services)
+    : s_(state), ui_(ui), services_(services) {}
+
+std::string StartupSequence::versionText(const std::string& fileVersion) { return "Ver" + fileVersion; }
+
+std::string StartupSequence::logPrefix(const std::string& caseNo) {
+    const auto t = support::toLocalTime(support::Clock::system().now());
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return std::string(buf) + "  caseNo=" + caseNo + "  ";
+}
+
+void StartupSequence::log(const std::string& text) {
+    if (s_.logFile.empty()) return;
+    // The log holds operator actions; only its owner may read it.
+    int fd = ::open(s_.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const std::string line = logPrefix(s_.curCaseNo) + text + "\r\n";
+    [[maybe_unused]] auto n = ::write(fd, line.data(), line.size());
+    ::close(fd);
+}
+
+bool StartupSequence::stop(const std::string& message, bool busyOff) {
+    ui_.showMessage(message);
+    if (busyOff) ui_.setBusy(false);
+    return false;
+}
+
+void StartupSequence::run() {
+    auto& p = s_.props;
+    // 2.
+    s_.clearPageSelection = true;
+    s_.infoLoaded = false;
+    s_.params.maxUploadSize = "10";
+    s_.params.fileCompression = 50;
+    s_.ftpBaseDir.clear();
+    s_.attachDir = p.isInWh == "Y" ? "Attach" : "S_Attach";
+    // 3-7.
+    ui_.layoutToolbarForMode(p.mode);
+    ui_.layoutOneViewer();
+    ui_.setStatusPanel(0, versionText(ui_.fileVersionText()));
+    ui_.setStatusPanel(1, "Login User:" + p.userName);
+    ui_.setStatusPanel(0, ui_.statusPanel(0) + "(test)");
+    if (p.printyn == "Y") ui_.showPrintLabel();
+    ui_.applyScanDefaultsAndResetViewers();
+    // 8-9.
+    if (p.url.empty()) {
+        stop(GetMsg("URL cannot be empty,please contact system administrator"), false);
+        return;
+    }
+    if (p.url.back() != '/') p.url += '/';
+    // 10.
+    s_.workDir = support::LocalSettings::xdgDataHome() / "QTX" / "LN_DOKAR" / "";
+    createFolders(s_.workDir);
+    // 11-12.
+    if (!services_.downloadLanguageFile(s_)) {
+        stop("Language File error!!" + s_.lastError, true);
+        return;
+    }
+    ui_.applyLanguage();
+    // 13-14.
+    if (p.workNo.empty()) {
+        stop(GetMsg("業務別不能為空白,請洽詢程式人員"), false);
+        return;
+    }
+    if (p.caseNoLen == 0) ui_.showMessage(GetMsg("案件編號長度限制不能為空白,請洽詢程式人員"));
+    // 15-16.
+    s_.listsCreated = true;
+    s_.busyText = GetMsg("資料載入中,請稍候");
+    ui_.setBusy(true);
+    // 17-18.
+    if (!readFromServer()) return;
+    services_.applyServerData(s_);
+    // 19.
+    if (s_.params.localPath.empty()) {
+        stop(GetMsg("本機暫存路徑不得為空白"), true);
+        ui_.disableWorkPanels();
+        return;
+    }
+    // 20.
+    services_.detectDuplexSupport(s_);
+    // 21-22.
+    prepareFolders();
+    s_.logFile = s_.workDir / "DOKARCheck.log";
+    services_.trimCheckLog(s_.logFile);
+    log("OCX取表data結束");
+    // 23-24.
+    s_.busyText = GetMsg("資料載入中,請稍候");
+    ui_.setBusy(true);
+    ui_.setStatusPanel(1, "登入人員:" + p.userName);
+    // 25.
+    if (!preparePageCase()) return;
+    // 26-27.
+    if (!services_.downloadOmrSettings(s_))
+        return (void)stop(GetMsg("下載檢核定位檔案時,網路發生錯誤!!") + s_.lastError, true);
+    if (!services_.downloadKeyinSettings(s_))
+        return (void)stop(GetMsg("下載登打定位檔案時,網路發生錯誤!!") + s_.lastError, true);
+    // 28.
+    if (!s_.params.scanHint.empty()) ui_.showScanHint(FormatMsg(s_.params.scanHint, {s_.params.caseInTime}));
+    // 29.
+    services_.readScannerSettings(s_);
+    ui_.setDuplexCheck(services_.scanDuplex(s_));
+    // 30-31.
+    if (p.mode != "SAMPLESCAN") ui_.rebuildTree();
+    if (p.mode == "RSCAN" || p.mode == "ESCAN" || p.mode == "FSCAN") ui_.selectFirstCase();
+    // 32-33.
+    s_.infoLoaded = true;
+    ui_.setBusy(false);
+    log("OCX初始化結束");
+    for (const auto& line : p.startupLogLines(s_.params.maxUploadSize)) log(line);
+}
+
+bool StartupSequence::readFromServer() {
+    if (!services_.getServerTime(s_)) return stop(GetMsg("取主機時間時,網路發生錯誤!!") + s_.lastError, true);
+    if (s_.props.mode == "SAMPLESCAN" && !services_.getServerSampleList(s_))
+        return stop(GetMsg("取存在範本資訊時,網路發生錯誤!!") + s_.lastError, true);
+    static const char* const kMessages[] = {"取文件資訊時,網路發生錯誤!!",
+                                            "取相依互斥資訊時,網路發生錯誤!!",
+                                            "取表單資訊時,網路發生錯誤!!",
+                                            "取檢核規則資訊時,網路發生錯誤!!",
+                                            "取常用片語資訊時,網路發生錯誤!!",
+                                            "取系統參數資訊時,網路發生錯誤!!",
+                                            "取最新版FORMID參數資訊時,網路發生錯誤!!"};
+    for (int mode = ServerTables::kFirstMode; mode <= ServerTables::kLastMode; ++mode) {
+        if (!services_.loadTable(s_, mode)) return stop(GetMsg(kMessages[mode - 1]) + s_.lastError, true);
+    }
+    return true;
+}
+
+void StartupSequence::prepareFolders() {
+    auto& p = s_.props;
+    const auto mapped = support::mapServerLocalPath(s_.params.localPath, support::LocalSettings::current().dataRoot);
+    const auto f = StartupFolders::derive(mapped, p.workNo, p.userUnit, p.mode);
+    s_.omrSiteDir = f.omrSiteDir;
+    s_.keyinSiteDir = f.keyinSiteDir;
+    s_.sampleDir = f.sampleDir;
+    s_.settingsDir = f.settingsDir;
+    s_.caseRoot = f.caseRoot;
+    s_.localPath = f.caseRoot;
+    createFolders(s_.omrSiteDir);
+    createFolders(s_.keyinSiteDir);
+    createFolders(s_.caseRoot);
+    createFolders(s_.sampleDir);
+    removeEmptySubDirs(s_.caseRoot);
+}
+
+bool StartupSequence::preparePageCase() {
+    auto& p = s_.props;
+    const auto& m = p.mode;
+    if (m != "RSCAN" && m != "DSCAN" && m != "ESCAN" && m != "FSCAN") return true;
+    // The page's case becomes a folder of its own: it must be one plain name.
+    support::requirePlainComponent(p.caseId, "caseid");
+    deleteTree(s_.caseRoot);
+    createFolders(s_.caseRoot);
+    const auto caseDir = s_.caseRoot / p.caseId;
+    createFolders(caseDir);
+    services_.initCaseFiles(s_);
+    const auto downloadDir = caseDir / "Download" / "";
+    createFolders(downloadDir);
+    if (m != "DSCAN" && m != "ESCAN") return true;
+    s_.busyText = GetMsg("案件下載中,請稍候");
+    ui_.setBusy(true);
+    if (!services_.downloadCase(s_, downloadDir))
+        return stop(p.caseId + GetMsg("載入異動影像時,網路發生錯誤") + s_.downloadError, true);
+    services_.prepareDownloadedCase(s_, downloadDir);
+    return true;
+}
+
+}  // namespace dokarscan::control

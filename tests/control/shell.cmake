@@ -1,0 +1,2 @@
+dokarscan_add_gtest(NAME control_properties_test SOURCES ${CMAKE_CURRENT_LIST_DIR} /
+                    ControlPropertiesTest.cpp LIBS dokarscan_control_core LABELS shell)
