@@ -4,7 +4,7 @@ namespace dokarscan::support {
 
 void ReplyMemo::setText(std::string_view text) {
     lines_.clear();
-    addLine(text);
+    if (!text.empty()) addLine(text);
 }
 
 void ReplyMemo::addLine(std::string_view text) {

@@ -1,0 +1,476 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "FakeServer.h"
+#include "TestPki.h"
+#include "support/HttpClient.h"
+#include "support/HttpProxy.h"
+#include "support/LocalSettings.h"
+#include "testsupport/TempDir.h"
+
+namespace dokarscan::support {
+namespace {
+
+using fakeserver::FakeServer;
+using fakeserver::RecordedRequest;
+using fakeserver::Reply;
+using test::readFileBytes;
+using test::TempDir;
+using test::writeFileBytes;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+
+// Settings, proxy switch and last error are process-wide: every test starts clean.
+class HttpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LocalSettings s;
+        s.dataRoot = dir.path();
+        LocalSettings::setCurrent(s);
+        UseProxy = false;
+        LastHttpError = {};
+        client.socketTimeout = std::chrono::milliseconds(5000);
+        server.start();
+    }
+    void TearDown() override {
+        UseProxy = false;
+        LocalSettings::setCurrent(LocalSettings{});
+    }
+
+    std::string url(const std::string& path) const { return server.baseUrl() + path; }
+
+    TempDir dir;
+    FakeServer server;
+    HttpClient client;
+    ReplyMemo memo;
+};
+
+std::vector<std::string> partNames(const RecordedRequest& r) {
+    std::vector<std::string> names;
+    for (const auto& p : r.parts) names.push_back(p.name);
+    return names;
+}
+
+// --- downloads -----------------------------------------------------------------
+
+struct SmallBodyCase {
+    std::string body;
+    bool fileRemains;
+};
+
+TEST_F(HttpTest, DownloadSmallBodyRuleAtTheBoundary) {
+    const std::vector<SmallBodyCase> cases = {
+        {"NO_FILE\r\n", false},
+        {"NO_DATA", false},
+        {"NO FILE\n", false},
+        {"1\r\nthe reason", false},
+        {"nodata\n" + std::string(400 - 7, 'x'), false},  // exactly 400 bytes
+        {"1\n" + std::string(401 - 2, 'x'), true},        // 401 bytes: a real file
+        {"NO_FILES\n", true},
+        {"no_file\n", true},
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 12) + " size " + std::to_string(c.body.size()));
+        server.script("GET", "/dl", {Reply::text(c.body)});
+        auto target = dir / "got.bin";
+        ASSERT_TRUE(HttpDownloadFile(client, server.baseUrl(), "/dl", "a=1", target, "", memo));
+        EXPECT_EQ(std::filesystem::exists(target), c.fileRemains);
+        if (c.fileRemains) {
+            EXPECT_EQ(readFileBytes(target), c.body);
+            if (c.body.size() > 400) {
+                EXPECT_THAT(memo.lines(),
+                            ElementsAre("Loading", "Received " + std::to_string(c.body.size()) + " bytes"));
+            }
+        } else {
+            EXPECT_EQ(memo.line(0), c.body.substr(0, c.body.find_first_of("\r\n")));
+        }
+        std::filesystem::remove(target);
+    }
+    ASSERT_TRUE(server.lastRequest());
+    EXPECT_EQ(server.lastRequest()->target, "/dl?a=1");
+}
+
+TEST_F(HttpTest, DownloadNoFileLeavesOnlyThatLineInTheMemo) {
+    server.script("GET", "/dl", {Reply::text("NO_FILE\r\n")});
+    auto target = dir / "case.zip";
+    ASSERT_TRUE(HttpDownloadFile(client, server.baseUrl(), "/dl", "", target, "", memo));
+    EXPECT_THAT(memo.lines(), ElementsAre("NO_FILE"));
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(HttpTest, DownloadOf404KeepsTheErrorPageAndReportsTheReason) {
+    server.script("GET", "/missing", {Reply::text("<html>gone</html>", 404)});
+    auto target = dir / "x.bin";
+    EXPECT_FALSE(HttpDownloadFile(client, server.baseUrl(), "/missing", "", target, "", memo));
+    EXPECT_EQ(LastHttpError.Code, 404);
+    EXPECT_EQ(LastHttpError.Text, "Not Found");
+    EXPECT_EQ(readFileBytes(target), "<html>gone</html>");
+    EXPECT_THAT(memo.lines(), ElementsAre("Loading", "Received 17 bytes"));
+}
+
+TEST_F(HttpTest, TruncatedDownloadLeavesTheEarlierFileAlone) {
+    auto target = dir / "Language.Lng";
+    writeFileBytes(target, "good old file");
+    Reply cut = Reply::text(std::string(5000, 'z'));
+    cut.truncateAfter = 1000;
+    server.script("GET", "/big", {cut});
+    EXPECT_FALSE(HttpDownloadFile(client, server.baseUrl(), "/big", "", target, "", memo));
+    EXPECT_EQ(LastHttpError.Code, -1);
+    EXPECT_FALSE(LastHttpError.Text.empty());
+    EXPECT_EQ(readFileBytes(target), "good old file");
+    EXPECT_EQ(memo.lineCount(), 0u);
+    // No temporary file is left beside it.
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(HttpTest, DownloadIntoAFolderThatCannotHoldItThrows) {
+    EXPECT_THROW(HttpDownloadFile(client, server.baseUrl(), "/x", "", dir / "no" / "such" / "f", "", memo),
+                 std::runtime_error);
+}
+
+// --- failures on the way ---------------------------------------------------------
+
+TEST_F(HttpTest, RefusedConnectionIsMinusOneWithAMessage) {
+    int port = server.port();
+    server.stop();
+    EXPECT_FALSE(HttpGetText(client, "http://127.0.0.1:" + std::to_string(port) + "/x", "", "", memo));
+    EXPECT_EQ(LastHttpError.Code, -1);
+    EXPECT_THAT(LastHttpError.Text, ::testing::HasSubstr("onnect"));
+    EXPECT_EQ(memo.lineCount(), 0u);
+}
+
+TEST_F(HttpTest, ServerThatSendsNothingTimesOut) {
+    client.socketTimeout = std::chrono::milliseconds(1000);
+    Reply slow = Reply::text("late");
+    slow.delay = std::chrono::seconds(20);
+    server.script("GET", "/slow", {slow});
+    EXPECT_FALSE(HttpGetText(client, url("/slow"), "", "", memo));
+    EXPECT_EQ(LastHttpError.Code, -1);
+    EXPECT_FALSE(LastHttpError.Text.empty());
+}
+
+TEST_F(HttpTest, FailingStatusPutsTheErrorPageIntoTheMemo) {
+    server.script("GET", "/err", {Reply::text("line one\rline two\n", 500)});
+    EXPECT_FALSE(HttpGetText(client, url("/err"), "q=1", "", memo));
+    EXPECT_EQ(LastHttpError.Code, 500);
+    EXPECT_EQ(LastHttpError.Text, "Internal Server Error");
+    EXPECT_THAT(memo.lines(), ElementsAre("line one", "line two"));
+}
+
+TEST_F(HttpTest, LastErrorIsKeptAfterALaterSuccess) {
+    server.script("GET", "/err", {Reply::text("", 403)});
+    server.script("GET", "/ok", {Reply::text("0\r\n")});
+    EXPECT_FALSE(HttpGetText(client, url("/err"), "", "", memo));
+    EXPECT_TRUE(HttpGetText(client, url("/ok"), "", "", memo));
+    EXPECT_EQ(LastHttpError.Code, 403);
+    EXPECT_EQ(LastHttpError.Text, "Forbidden");
+}
+
+// --- request shape -----------------------------------------------------------------
+
+TEST_F(HttpTest, GetTextSendsTheQueryMarkForAnEmptyQueryOverHttp10) {
+    server.script("GET", "/svc", {Reply::text("0\r\n2026/12/12\r\n")});
+    ASSERT_TRUE(HttpGetText(client, url("/svc"), "", "", memo));
+    auto r = server.lastRequest();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->target, "/svc?");
+    EXPECT_EQ(r->version, "HTTP/1.0");
+    EXPECT_FALSE(r->header("Expect"));
+    EXPECT_EQ(r->header("Content-Type").value_or(""), "application/x-www-form-urlencoded;");
+    EXPECT_THAT(memo.lines(), ElementsAre("0", "2026/12/12"));
+}
+
+TEST_F(HttpTest, QueryTextIsSentWithUnsafeBytesEncoded) {
+    server.script("GET", "/svc", {Reply::text("0")});
+    ASSERT_TRUE(HttpGetText(client, url("/svc"), "a=1&b=x y#z&c=%41&d=\xE4\xB8\xAD", "", memo));
+    EXPECT_EQ(server.lastRequest()->target, "/svc?a=1&b=x%20y%23z&c=%41&d=%E4%B8%AD");
+    EXPECT_EQ(server.lastRequest()->param("d").value_or(""), "\xE4\xB8\xAD");
+}
+
+TEST_F(HttpTest, FieldListsArePercentEncoded) {
+    server.script("GET", "/svc", {Reply::text("0")});
+    HttpFields fields = {{"work_no", "A&B=C"}, {"user", "\xE7\x8E\x8B x"}};
+    ASSERT_TRUE(HttpGetText(client, url("/svc"), fields, "", memo));
+    auto r = server.lastRequest();
+    EXPECT_EQ(r->query, "work_no=A%26B%3DC&user=%E7%8E%8B+x");
+    EXPECT_EQ(r->param("work_no").value_or(""), "A&B=C");
+    EXPECT_EQ(r->param("user").value_or(""), "\xE7\x8E\x8B x");
+}
+
+TEST_F(HttpTest, PostFormSendsTheBodyAsUtf8) {
+    server.script("POST", "/log", {Reply::text("0\r\n")});
+    ASSERT_TRUE(HttpPostForm(client, url("/log"), "case=1&who=\xE7\x8E\x8B", "", memo));
+    auto r = server.lastRequest();
+    EXPECT_EQ(r->body, "case=1&who=%E7%8E%8B");
+    EXPECT_EQ(r->param("who").value_or(""), "\xE7\x8E\x8B");
+    EXPECT_EQ(r->header("Content-Type").value_or(""), "application/x-www-form-urlencoded;");
+    EXPECT_EQ(r->version, "HTTP/1.0");
+}
+
+TEST_F(HttpTest, CookieLinesAreJoinedIntoOneHeader) {
+    server.script("GET", "/c", {Reply::text("0")});
+    ASSERT_TRUE(HttpGetText(client, url("/c"), "", "ASP.NET_SessionId=abc\r\nAUTH=x1\n\nlang=tw", memo));
+    EXPECT_EQ(server.lastRequest()->header("Cookie").value_or(""), "ASP.NET_SessionId=abc; AUTH=x1; lang=tw");
+}
+
+TEST_F(HttpTest, CookiesGoOnlyToTheOriginHost) {
+    server.script("GET", "/c", {Reply::text("0")});
+    client.setCookieOrigin("http://backoffice.example:8080/app/");
+    ASSERT_TRUE(HttpGetText(client, url("/c"), "", "AUTH=x1", memo));
+    EXPECT_FALSE(server.lastRequest()->header("Cookie"));
+    client.setCookieOrigin(server.baseUrl() + "/app/");
+    ASSERT_TRUE(HttpGetText(client, url("/c"), "", "AUTH=x1", memo));
+    EXPECT_EQ(server.lastRequest()->header("Cookie").value_or(""), "AUTH=x1");
+}
+
+// --- multipart ---------------------------------------------------------------------------
+
+TEST_F(HttpTest, MultipartPostMakesOneTextPartPerPair) {
+    server.script("POST", "/info", {Reply::text("0\r\nftp\r\n")});
+    ASSERT_TRUE(HttpPostMultipart(client, url("/info"), "caseno=A1&data=x%2By&empty=", "", memo));
+    auto r = server.lastRequest();
+    EXPECT_THAT(partNames(*r), UnorderedElementsAre("caseno", "data", "empty"));
+    EXPECT_EQ(r->part("data")->content, "x%2By");  // no decoding, no encoding
+    EXPECT_EQ(r->part("empty")->content, "");
+    EXPECT_FALSE(r->part("caseno")->isFile());
+    EXPECT_THAT(r->header("Content-Type").value_or(""), ::testing::StartsWith("multipart/form-data; boundary="));
+    EXPECT_FALSE(r->header("Expect"));
+    EXPECT_THAT(memo.lines(), ElementsAre("0", "ftp"));
+}
+
+TEST_F(HttpTest, MultipartPostWithARepeatedKeyThrowsBeforeSending) {
+    EXPECT_THROW(HttpPostMultipart(client, url("/info"), "a=1&a=2", "", memo), std::runtime_error);
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(HttpTest, MultipartFieldListKeepsItsOrderAndBytes) {
+    server.script("POST", "/info", {Reply::text("0")});
+    HttpFields fields = {{"z", "1"}, {"a", "a&b=c"}, {"m", ""}};
+    ASSERT_TRUE(HttpPostMultipart(client, url("/info"), fields, "", memo));
+    auto r = server.lastRequest();
+    EXPECT_THAT(partNames(*r), ElementsAre("z", "a", "m"));
+    EXPECT_EQ(r->part("a")->content, "a&b=c");
+}
+
+struct UploadFieldsCase {
+    std::string fields;
+    std::vector<std::pair<std::string, std::string>> parts;
+};
+
+TEST_F(HttpTest, UploadSplitsItsFieldsTextAndSendsTheFileLast) {
+    const std::vector<UploadFieldsCase> cases = {
+        {"a=1@b=2", {{"a", "1"}, {"b", "2"}}},
+        {"a=1&b=x@y", {{"a", "1"}, {"b", "x@y"}}},
+        {"a=1$b=2", {{"a", "1"}, {"b", "2"}}},
+        {"case_no=", {{"case_no=", ""}}},
+        {"  a=1&b=two words  ", {{"a", "1"}, {"b", "two words"}}},
+        {"a=1&", {{"a", "1"}, {"", ""}}},
+        {"=x&flag", {{"=x", ""}, {"flag", ""}}},
+        {"k=v=w", {{"k", "v=w"}}},
+    };
+    auto file = dir / "case A.zip";
+    std::string bytes("PK\x03\x04\x00\xff binary", 15);
+    writeFileBytes(file, bytes);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        server.script("POST", "/up", {Reply::text("0\r\n")});
+        ASSERT_TRUE(HttpUploadFile(client, server.baseUrl(), "/up", c.fields, "file1", file, "", memo));
+        auto r = server.lastRequest();
+        ASSERT_EQ(r->parts.size(), c.parts.size() + 1);
+        for (std::size_t i = 0; i < c.parts.size(); ++i) {
+            EXPECT_EQ(r->parts[i].name, c.parts[i].first);
+            EXPECT_EQ(r->parts[i].content, c.parts[i].second);
+            EXPECT_FALSE(r->parts[i].isFile());
+        }
+        const auto& filePart = r->parts.back();
+        EXPECT_EQ(filePart.name, "file1");
+        EXPECT_EQ(filePart.filename, "case A.zip");  // the base name, never the local path
+        EXPECT_EQ(filePart.contentType, "application/octet-stream");
+        EXPECT_EQ(filePart.content, bytes);
+    }
+}
+
+TEST_F(HttpTest, UploadOfAMissingFileThrows) {
+    EXPECT_THROW(HttpUploadFile(client, server.baseUrl(), "/up", "a=1", "f", dir / "none.zip", "", memo),
+                 std::runtime_error);
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// --- redirects -----------------------------------------------------------------------------
+
+TEST_F(HttpTest, RedirectWithinTheServerIsFollowed) {
+    server.script("GET", "/old", {Reply::redirect("/new?x=1")});
+    server.script("GET", "/new", {Reply::text("0\r\nmoved")});
+    ASSERT_TRUE(HttpGetText(client, url("/old"), "", "AUTH=1", memo));
+    EXPECT_THAT(memo.lines(), ElementsAre("0", "moved"));
+    auto all = server.requests();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].target, "/new?x=1");
+    EXPECT_EQ(all[1].header("Cookie").value_or(""), "AUTH=1");
+}
+
+TEST_F(HttpTest, RedirectToAnotherServerIsNotFollowed) {
+    FakeServer other;
+    other.start();
+    server.script("GET", "/old", {Reply::redirect(other.baseUrl() + "/steal")});
+    EXPECT_FALSE(HttpGetText(client, url("/old"), "", "AUTH=secret", memo));
+    EXPECT_EQ(LastHttpError.Code, 302);
+    EXPECT_THAT(LastHttpError.Text, ::testing::StartsWith("Found"));
+    EXPECT_EQ(other.requestCount(), 0u);
+}
+
+TEST_F(HttpTest, RedirectLoopStopsAfterFive) {
+    server.script("GET", "/loop", {Reply::redirect("/loop")});
+    EXPECT_FALSE(HttpGetText(client, url("/loop"), "", "", memo));
+    EXPECT_EQ(LastHttpError.Code, 302);
+    EXPECT_EQ(server.requestCount(), 6u);
+}
+
+TEST_F(HttpTest, PostRedirectedWith303BecomesAGet) {
+    server.script("POST", "/up", {Reply::redirect("/done", 303)});
+    server.script("GET", "/done", {Reply::text("0")});
+    ASSERT_TRUE(HttpPostMultipart(client, url("/up"), HttpFields{{"a", "1"}}, "", memo));
+    auto all = server.requests();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].method, "GET");
+}
+
+// --- proxy -------------------------------------------------------------------------------------
+
+TEST(HttpProxyTest, ProxyServerTextIsSplitAtItsLastColon) {
+    struct Case {
+        std::string text, host;
+        int port;
+    };
+    const std::vector<Case> cases = {
+        {"proxy:8080", "proxy", 8080},
+        {"proxy", "proxy", 80},
+        {"http://proxy.corp:3128/", "proxy.corp", 3128},
+        {"10.0.0.1:81", "10.0.0.1", 81},
+    };
+    for (const auto& c : cases) {
+        LocalSettings s;
+        s.proxy = c.text;
+        LocalSettings::setCurrent(s);
+        std::string host;
+        int port = -7;
+        EXPECT_TRUE(IsProxyEnabled());
+        GetProxyServer(host, port);
+        EXPECT_EQ(host, c.host) << c.text;
+        EXPECT_EQ(port, c.port) << c.text;
+    }
+    LocalSettings s;
+    s.proxy = "proxy:80a";
+    LocalSettings::setCurrent(s);
+    std::string host;
+    int port = 0;
+    EXPECT_THROW(GetProxyServer(host, port), std::invalid_argument);
+    LocalSettings::setCurrent(LocalSettings{});
+}
+
+TEST_F(HttpTest, ProxyIsUsedOnlyWithTheSwitchOn) {
+    FakeServer proxy;
+    proxy.start();
+    proxy.handle("*", "", [](const RecordedRequest&) { return Reply::text("0\r\nvia proxy"); });
+    server.script("GET", "/svc", {Reply::text("0\r\ndirect")});
+
+    // Switch off: no proxy, whatever the environment says.
+    ::setenv("http_proxy", ("127.0.0.1:" + std::to_string(proxy.port())).c_str(), 1);
+    ASSERT_TRUE(HttpGetText(client, url("/svc"), "", "", memo));
+    EXPECT_EQ(memo.line(1), "direct");
+    EXPECT_EQ(proxy.requestCount(), 0u);
+
+    // Switch on: the environment's proxy...
+    UseProxy = true;
+    ASSERT_TRUE(HttpGetText(client, url("/svc"), "", "", memo));
+    EXPECT_EQ(memo.line(1), "via proxy");
+    ::unsetenv("http_proxy");
+
+    // ...and the local setting.
+    LocalSettings s = LocalSettings::current();
+    s.proxy = "127.0.0.1:" + std::to_string(proxy.port());
+    LocalSettings::setCurrent(s);
+    ASSERT_TRUE(HttpGetText(client, "http://backoffice.invalid/svc", "a=1", "", memo));
+    auto r = proxy.lastRequest();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->target, "http://backoffice.invalid/svc?a=1");
+    EXPECT_EQ(proxy.requestCount(), 2u);
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+// --- TLS -----------------------------------------------------------------------------------------
+
+class HttpsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        pkiDir = new TempDir;
+        pki = new fakeserver::TestPki(fakeserver::TestPki::create(pkiDir->path() / "ok"));
+    }
+    static void TearDownTestSuite() {
+        delete pki;
+        delete pkiDir;
+    }
+    void SetUp() override {
+        FakeServer::Options o;
+        o.certFile = pki->serverCert;
+        o.keyFile = pki->serverKey;
+        server = std::make_unique<FakeServer>(o);
+        server->start();
+        server->script("GET", "/svc", {Reply::text("0\r\nsecure")});
+        LastHttpError = {};
+    }
+    void TearDown() override { LocalSettings::setCurrent(LocalSettings{}); }
+
+    void trust(const std::filesystem::path& caFile) {
+        LocalSettings s;
+        s.caFile = caFile.string();
+        LocalSettings::setCurrent(s);
+    }
+
+    static TempDir* pkiDir;
+    static fakeserver::TestPki* pki;
+    std::unique_ptr<FakeServer> server;
+    HttpClient client;
+    ReplyMemo memo;
+};
+TempDir* HttpsTest::pkiDir = nullptr;
+fakeserver::TestPki* HttpsTest::pki = nullptr;
+
+TEST_F(HttpsTest, UntrustedCertificateIsRefused) {
+    trust({});
+    EXPECT_FALSE(HttpGetText(client, server->baseUrl() + "/svc", "", "", memo));
+    EXPECT_EQ(LastHttpError.Code, -1);
+    EXPECT_THAT(LastHttpError.Text, ::testing::HasSubstr("certificate"));
+    EXPECT_EQ(server->requestCount(), 0u);
+}
+
+TEST_F(HttpsTest, CertificateFromAnotherAuthorityIsRefused) {
+    auto otherPki = fakeserver::TestPki::create(pkiDir->path() / "other", "another CA");
+    trust(otherPki.caCert);
+    EXPECT_FALSE(HttpGetText(client, server->baseUrl() + "/svc", "", "", memo));
+    EXPECT_EQ(LastHttpError.Code, -1);
+}
+
+TEST_F(HttpsTest, CaFileMakesTheServerTrusted) {
+    trust(pki->caCert);
+    ASSERT_TRUE(HttpGetText(client, server->baseUrl() + "/svc", "", "", memo)) << LastHttpError.Text;
+    EXPECT_THAT(memo.lines(), ElementsAre("0", "secure"));
+    EXPECT_TRUE(server->lastRequest()->tls);
+    // The name in the certificate is checked: "localhost" is listed too.
+    ASSERT_TRUE(HttpGetText(client, "https://localhost:" + std::to_string(server->port()) + "/svc", "", "", memo));
+}
+
+TEST_F(HttpsTest, UnreadableCaFileIsAClearFailure) {
+    trust(pkiDir->path() / "missing.pem");
+    EXPECT_FALSE(HttpGetText(client, server->baseUrl() + "/svc", "", "", memo));
+    EXPECT_EQ(LastHttpError.Code, -1);
+    EXPECT_FALSE(LastHttpError.Text.empty());
+}
+
+}  // namespace
+}  // namespace dokarscan::support
