@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "imaging/ImagingError.h"
+
+namespace dokarscan::imaging {
+
+// Failure of the TIFF reader or writer; the message is "ETiffError " and the
+// failure's text.
+class ETiffError : public ImagingError {
+public:
+    explicit ETiffError(const std::string& text) : ImagingError("ETiffError " + text), text_(text) {}
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+}  // namespace dokarscan::imaging

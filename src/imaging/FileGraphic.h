@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "imaging/Page.h"
+
+namespace dokarscan::imaging {
+
+// A page that can read itself from and write itself to one file format.
+// Streams are read and written from their current position on.
+class FileGraphic : public Page {
+public:
+    using Progress = std::function<void(int percent)>;
+
+    FileGraphic() = default;
+    virtual ~FileGraphic() = default;
+
+    // Takes a copy of the pixels, palette and resolution of `source`.
+    virtual void Assign(const Page& source);
+
+    // True when the stream starts with this format's signature; the stream
+    // position is left where it was.
+    virtual bool IsValidFormat(std::istream& stream) const = 0;
+
+    // Number of pages in the file held by the stream; 1 for single-page formats.
+    virtual int PageCount(std::istream& stream);
+
+    // Reads page `page` (counted from 1) of the file in the stream.
+    virtual void LoadPageFromStream(std::istream& stream, int page) = 0;
+    void LoadFromStream(std::istream& stream) { LoadPageFromStream(stream, 1); }
+
+    // Writes the page as a new file at the stream's position.
+    virtual void SaveToStream(std::ostream& stream) = 0;
+
+    // File helpers. Saving writes a temporary file and renames it over `file`.
+    void LoadPageFromFile(const std::filesystem::path& file, int page = 1);
+    void SaveToFile(const std::filesystem::path& file);
+
+    // Called with 0..100 while a page is read or written.
+    Progress OnProgress;
+
+protected:
+    FileGraphic(const FileGraphic&) = default;
+    FileGraphic& operator=(const FileGraphic&) = default;
+
+    void progress(int percent) const {
+        if (OnProgress) OnProgress(percent);
+    }
+    // Replaces the page model part (pixels, palette, dpi) of this object.
+    void setPage(Page page) { static_cast<Page&>(*this) = std::move(page); }
+};
+
+}  // namespace dokarscan::imaging

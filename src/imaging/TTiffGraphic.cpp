@@ -1,0 +1,597 @@
+#include "imaging/TTiffGraphic.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "imaging/ImageUtilities.h"
+#include "imaging/PixelAccess.h"
+#include "imaging/TiffHandle.h"
+#include "support/AtomicFile.h"
+
+namespace dokarscan::imaging {
+
+const char* const TTiffGraphic::kDefaultSoftware = "dokarscan";
+
+namespace {
+
+constexpr std::array<TiffTextTag, 9> kTextTags = {
+    TiffTextTag::DocumentName, TiffTextTag::ImageDescription, TiffTextTag::Make,
+    TiffTextTag::Model,        TiffTextTag::PageName,         TiffTextTag::Software,
+    TiffTextTag::DateTime,     TiffTextTag::Artist,           TiffTextTag::HostComputer,
+};
+
+bool isCcitt(TTiffCompression c) {
+    return c == TTiffCompression::tcCcittG3_1D || c == TTiffCompression::tcCcittG3_2D ||
+           c == TTiffCompression::tcCcittG4;
+}
+
+std::uint16_t tiffCompressionCode(TTiffCompression c) {
+    switch (c) {
+        case TTiffCompression::tcNone:
+            return COMPRESSION_NONE;
+        case TTiffCompression::tcPackBits:
+            return COMPRESSION_PACKBITS;
+        case TTiffCompression::tcCcittG3_1D:
+        case TTiffCompression::tcCcittG3_2D:
+            return COMPRESSION_CCITTFAX3;
+        case TTiffCompression::tcCcittG4:
+            return COMPRESSION_CCITTFAX4;
+        case TTiffCompression::tcZLib:
+            return COMPRESSION_DEFLATE;
+        case TTiffCompression::tcJpeg:
+            return COMPRESSION_JPEG;
+        case TTiffCompression::tcLzw:
+            return COMPRESSION_LZW;
+    }
+    return COMPRESSION_NONE;
+}
+
+void setIntField(TIFF* tif, ttag_t tag, std::uint32_t value, bool wide) {
+    int ok = wide ? TIFFSetField(tif, tag, value) : TIFFSetField(tif, tag, static_cast<int>(value));
+    if (!ok) throw ETiffError("TIFFSetIntField: Tag = " + std::to_string(tag));
+}
+
+void setShort(TIFF* tif, ttag_t tag, std::uint32_t value) { setIntField(tif, tag, value, false); }
+void setLong(TIFF* tif, ttag_t tag, std::uint32_t value) { setIntField(tif, tag, value, true); }
+
+void setFloatField(TIFF* tif, ttag_t tag, double value) {
+    if (!TIFFSetField(tif, tag, value)) throw ETiffError("TIFFSetFloatField: Tag = " + std::to_string(tag));
+}
+
+void setTextField(TIFF* tif, ttag_t tag, const std::string& value) {
+    if (!TIFFSetField(tif, tag, value.c_str())) throw ETiffError("TIFFSetField: Tag = " + std::to_string(tag));
+}
+
+std::string textField(TIFF* tif, ttag_t tag) {
+    char* text = nullptr;
+    if (TIFFGetField(tif, tag, &text) && text) return text;
+    return {};
+}
+
+// Whole number of dots per inch, halves to even; a missing or unusable value
+// becomes the default resolution.
+int toDpi(double value) {
+    if (!std::isfinite(value) || value < 0.5 || value > 65535.0) return Page::kDefaultDpi;
+    return static_cast<int>(std::nearbyint(value));
+}
+
+// Unpacks 1- or 2-bit samples into 4-bit pixels.
+void expandToNibbles(const std::uint8_t* src, int bits, std::uint8_t* dst, int width) {
+    std::memset(dst, 0, static_cast<std::size_t>(width + 1) / 2);
+    int perByte = 8 / bits;
+    int mask = (1 << bits) - 1;
+    for (int x = 0; x < width; ++x) {
+        int shift = 8 - bits * (x % perByte + 1);
+        int v = (src[x / perByte] >> shift) & mask;
+        dst[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? v : v << 4);
+    }
+}
+
+std::string libtiffError(const TiffHandle& h) {
+    std::string e = h.lastError();
+    return e.empty() ? std::string() : ": " + e;
+}
+
+}  // namespace
+
+std::string compressionDisplayName(TTiffCompression c) {
+    switch (c) {
+        case TTiffCompression::tcNone:
+            return "None";
+        case TTiffCompression::tcPackBits:
+            return "Packbits";
+        case TTiffCompression::tcCcittG3_1D:
+            return "CCITT Group 3, 1D";
+        case TTiffCompression::tcCcittG3_2D:
+            return "CCITT Group 3, 2D";
+        case TTiffCompression::tcCcittG4:
+            return "CCITT Group 4";
+        case TTiffCompression::tcZLib:
+            return "ZLib";
+        case TTiffCompression::tcJpeg:
+            return "JPEG";
+        case TTiffCompression::tcLzw:
+            return "LZW";
+    }
+    return std::to_string(static_cast<int>(c));
+}
+
+std::string pixelFormatDisplayName(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::Bw1:
+            return "Black and white";
+        case PixelFormat::Grey4:
+            return "16 shades of gray";
+        case PixelFormat::Grey8:
+            return "256 shades of gray";
+        case PixelFormat::Palette4:
+            return "16 color";
+        case PixelFormat::Palette8:
+            return "256 color";
+        case PixelFormat::Rgb24:
+            return "True color";
+    }
+    return "Unknown";
+}
+
+bool compressionSuitsFormat(TTiffCompression c, PixelFormat format) {
+    if (static_cast<int>(c) > static_cast<int>(TTiffCompression::tcLzw)) return false;
+    switch (format) {
+        case PixelFormat::Bw1:
+            return c != TTiffCompression::tcJpeg;
+        case PixelFormat::Grey8:
+        case PixelFormat::Rgb24:
+            return c == TTiffCompression::tcNone || c == TTiffCompression::tcPackBits ||
+                   c == TTiffCompression::tcZLib || c == TTiffCompression::tcJpeg || c == TTiffCompression::tcLzw;
+        case PixelFormat::Grey4:
+        case PixelFormat::Palette4:
+        case PixelFormat::Palette8:
+            return c == TTiffCompression::tcNone || c == TTiffCompression::tcPackBits ||
+                   c == TTiffCompression::tcZLib || c == TTiffCompression::tcLzw;
+    }
+    return false;
+}
+
+TTiffGraphic::TTiffGraphic() {
+    tags_[0].Read = true;
+    tags_[0].Write = true;
+}
+
+void TTiffGraphic::Assign(const Page& source) {
+    FileGraphic::Assign(source);
+    compression_ = format() == PixelFormat::Bw1 ? TTiffCompression::tcCcittG4 : TTiffCompression::tcPackBits;
+}
+
+void TTiffGraphic::Assign(const TTiffGraphic& source) {
+    Assign(static_cast<const Page&>(source));
+    rowsPerStrip_ = source.rowsPerStrip_;
+    JpegQuality = source.JpegQuality;
+}
+
+void TTiffGraphic::NewImage(int width, int height, PixelFormat format, const std::vector<PaletteEntry>& palette,
+                            int dpiX, int dpiY) {
+    Page page(width, height, format, dpiX, dpiY);
+    if ((format == PixelFormat::Palette4 || format == PixelFormat::Palette8) && !palette.empty())
+        page.setPalette(palette);
+    setPage(std::move(page));
+    compression_ = format == PixelFormat::Bw1 ? TTiffCompression::tcCcittG4 : TTiffCompression::tcPackBits;
+}
+
+void TTiffGraphic::SetCompression(TTiffCompression value) {
+    if (!compressionSuitsFormat(value, format()))
+        throw ImagingError(compressionDisplayName(value) + " compression not supported with " +
+                           pixelFormatDisplayName(format()) + " images");
+    compression_ = value;
+}
+
+void TTiffGraphic::SetRowsPerStrip(std::int32_t value) { rowsPerStrip_ = std::clamp(value, 1, kWholePage); }
+
+std::size_t TTiffGraphic::textIndex(TiffTextTag tag) {
+    auto it = std::find(kTextTags.begin(), kTextTags.end(), tag);
+    if (it == kTextTags.end()) throw std::invalid_argument("not a TIFF text tag");
+    return static_cast<std::size_t>(it - kTextTags.begin());
+}
+
+const std::string& TTiffGraphic::Text(TiffTextTag tag) const { return texts_[textIndex(tag)]; }
+void TTiffGraphic::SetText(TiffTextTag tag, std::string value) { texts_[textIndex(tag)] = std::move(value); }
+
+bool TTiffGraphic::IsValidFormat(std::istream& stream) const {
+    stream.clear();
+    auto here = stream.tellg();
+    char head[4] = {};
+    stream.read(head, 4);
+    bool ok = stream.gcount() == 4 && (std::memcmp(head, "MM\0*", 4) == 0 || std::memcmp(head, "II*\0", 4) == 0);
+    stream.clear();
+    stream.seekg(here);
+    return ok;
+}
+
+int TTiffGraphic::PageCount(std::istream& stream) {
+    TiffHandle h = TiffHandle::openRead(stream);
+    auto count = static_cast<int>(TIFFNumberOfDirectories(h));
+    h.close();
+    return count;
+}
+
+void TTiffGraphic::SaveToStream(std::ostream& stream) {
+    TiffHandle h = TiffHandle::openWrite(stream);
+    writeImage(h);
+    h.close();
+    progress(100);
+}
+
+void TTiffGraphic::AppendToStream(std::iostream& stream) {
+    stream.clear();
+    stream.seekg(0, std::ios::end);
+    auto size = stream.tellg();
+    stream.seekg(0);
+    stream.seekp(0);
+    if (size <= 0) {
+        SaveToStream(stream);
+        return;
+    }
+    TiffHandle h = TiffHandle::openAppend(stream);
+    writeImage(h);
+    h.close();
+    progress(100);
+}
+
+void TTiffGraphic::AppendToFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) || std::filesystem::file_size(file, ec) == 0) {
+        SaveToFile(file);
+        return;
+    }
+    std::stringstream buffer(std::ios::in | std::ios::out | std::ios::binary);
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) throw ImagingError("cannot open " + file.string());
+        buffer << in.rdbuf();
+        if (!in && !in.eof()) throw ImagingError("cannot read " + file.string());
+    }
+    AppendToStream(buffer);
+    support::writeFileAtomically(file, buffer.view());
+}
+
+void TTiffGraphic::writeImage(TiffHandle& handle) {
+    TIFF* tif = handle;
+    progress(0);
+    if (empty()) throw ETiffError("the page is empty");
+    if (!compressionSuitsFormat(compression_, format()))
+        throw ImagingError(compressionDisplayName(compression_) + " compression not supported with " +
+                           pixelFormatDisplayName(format()) + " images");
+    const bool jpeg = compression_ == TTiffCompression::tcJpeg;
+    const bool ccitt = isCcitt(compression_);
+    if (compression_ == TTiffCompression::tcCcittG3_1D || compression_ == TTiffCompression::tcCcittG3_2D) {
+        setShort(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+        setLong(tif, TIFFTAG_GROUP3OPTIONS, compression_ == TTiffCompression::tcCcittG3_2D ? 5 : 4);
+    }
+    setLong(tif, TIFFTAG_ROWSPERSTRIP, jpeg ? 8u : static_cast<std::uint32_t>(rowsPerStrip_));
+    setShort(tif, TIFFTAG_COMPRESSION, tiffCompressionCode(compression_));
+    if (jpeg) TIFFSetField(tif, TIFFTAG_JPEGQUALITY, static_cast<int>(JpegQuality));  // a refusal is ignored
+    setShort(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    for (int i = 0; i < kPrivateTagCount; ++i) {
+        const TCustomTiffTag& tag = tags_[static_cast<std::size_t>(i)];
+        if (tag.Write) setTextField(tif, static_cast<ttag_t>(kFirstPrivateTag + i), tag.Value);
+    }
+    for (std::size_t i = 0; i < kTextTags.size(); ++i)
+        if (!texts_[i].empty()) setTextField(tif, static_cast<ttag_t>(kTextTags[i]), texts_[i]);
+    if (Text(TiffTextTag::Software).empty()) setTextField(tif, TIFFTAG_SOFTWARE, kDefaultSoftware);
+    if (Text(TiffTextTag::DateTime).empty()) {
+        support::LocalTime t = support::toLocalTime(clock_->now());
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                      t.second);
+        setTextField(tif, TIFFTAG_DATETIME, text);
+    }
+    setShort(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    setFloatField(tif, TIFFTAG_XRESOLUTION, static_cast<double>(static_cast<std::uint16_t>(dpiX())));
+    setFloatField(tif, TIFFTAG_YRESOLUTION, static_cast<double>(static_cast<std::uint16_t>(dpiY())));
+    setLong(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width()));
+    setLong(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(height()));
+
+    const PixelFormat fmt = format();
+    const int bits = fmt == PixelFormat::Bw1 ? 1 : (fmt == PixelFormat::Grey4 || fmt == PixelFormat::Palette4) ? 4 : 8;
+    const bool palette = fmt == PixelFormat::Palette4 || fmt == PixelFormat::Palette8;
+    std::uint32_t photometric = PHOTOMETRIC_MINISBLACK;
+    if (fmt == PixelFormat::Bw1 && ccitt) photometric = PHOTOMETRIC_MINISWHITE;
+    if (palette) photometric = PHOTOMETRIC_PALETTE;
+    if (fmt == PixelFormat::Rgb24) photometric = PHOTOMETRIC_RGB;
+    setShort(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint32_t>(bits));
+    setShort(tif, TIFFTAG_SAMPLESPERPIXEL, fmt == PixelFormat::Rgb24 ? 3u : 1u);
+    setShort(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    if (palette) {
+        std::size_t n = std::size_t(1) << bits;
+        std::vector<std::uint16_t> r(n, 0), g(n, 0), b(n, 0);
+        const auto& pal = this->palette();
+        for (std::size_t i = 0; i < n && i < pal.size(); ++i) {
+            r[i] = static_cast<std::uint16_t>(pal[i].red << 8);
+            g[i] = static_cast<std::uint16_t>(pal[i].green << 8);
+            b[i] = static_cast<std::uint16_t>(pal[i].blue << 8);
+        }
+        if (!TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data())) throw ETiffError("TIFFSetColormap");
+    }
+    setLong(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    setShort(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    setShort(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+
+    // Only rows that must change are copied: CCITT rows are inverted (zero is
+    // white there) and colour rows go out as red, green, blue.
+    std::vector<std::uint8_t> buffer;
+    if ((fmt == PixelFormat::Bw1 && ccitt) || fmt == PixelFormat::Rgb24) buffer.resize(stride());
+    for (int y = 0; y < height(); ++y) {
+        const std::uint8_t* src = row(y);
+        std::uint8_t* out = const_cast<std::uint8_t*>(src);
+        if (!buffer.empty()) {
+            out = buffer.data();
+            if (fmt == PixelFormat::Bw1) {
+                for (std::size_t i = 0; i < stride(); ++i) out[i] = static_cast<std::uint8_t>(~src[i]);
+            } else {
+                for (int x = 0; x < width(); ++x) {
+                    out[3 * x] = src[3 * x + 2];
+                    out[3 * x + 1] = src[3 * x + 1];
+                    out[3 * x + 2] = src[3 * x];
+                }
+            }
+        }
+        if (TIFFWriteScanline(tif, out, static_cast<std::uint32_t>(y), 0) < 0)
+            throw ETiffError("TIFFWriteScanLine" + libtiffError(handle));
+    }
+}
+
+void TTiffGraphic::LoadPageFromStream(std::istream& stream, int page) {
+    progress(0);
+    TiffHandle h = TiffHandle::openRead(stream);
+    readImage(h, page);
+    h.close();
+    progress(100);
+}
+
+namespace {
+
+TTiffCompression compressionFromFile(TIFF* tif, std::uint16_t code) {
+    switch (code) {
+        case COMPRESSION_NONE:
+            return TTiffCompression::tcNone;
+        case COMPRESSION_CCITTRLE:
+        case COMPRESSION_CCITTRLEW:
+            return TTiffCompression::tcCcittG3_1D;
+        case COMPRESSION_CCITTFAX3: {
+            std::uint32_t options = 0;
+            if (TIFFGetField(tif, TIFFTAG_GROUP3OPTIONS, &options) && (options & 1))
+                return TTiffCompression::tcCcittG3_2D;
+            return TTiffCompression::tcCcittG3_1D;
+        }
+        case COMPRESSION_CCITTFAX4:
+            return TTiffCompression::tcCcittG4;
+        case COMPRESSION_LZW:
+            return TTiffCompression::tcLzw;
+        case COMPRESSION_JPEG:
+            return TTiffCompression::tcJpeg;
+        case COMPRESSION_PACKBITS:
+            return TTiffCompression::tcPackBits;
+        case COMPRESSION_DEFLATE:
+            return TTiffCompression::tcZLib;
+        default:
+            break;
+    }
+    throw ETiffError("Unsupported compression tag, " + std::to_string(code));
+}
+
+// Reads the page through libtiff's RGBA interface in bands of rows, so that a
+// large page never needs a full 32-bit raster. Returns false when libtiff
+// cannot read it this way (the page then stays as created).
+bool readRgba(TIFF* tif, Page& page, const std::function<void(int)>& progress) {
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tif, message)) return false;
+    TIFFRGBAImage img{};
+    if (!TIFFRGBAImageBegin(&img, tif, 1, message)) return false;
+    std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> guard(&img, TIFFRGBAImageEnd);
+    // Orientation is applied by the caller; read the rows as stored, top first.
+    img.req_orientation = ORIENTATION_TOPLEFT;
+    img.orientation = ORIENTATION_TOPLEFT;
+    const int width = page.width(), height = page.height();
+    constexpr int kBand = 64;
+    std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * kBand);
+    PixelColourSetter setter(page);
+    if (progress) progress(5);
+    if (progress) progress(10);
+    for (int top = 0; top < height; top += kBand) {
+        int rows = std::min(kBand, height - top);
+        img.row_offset = top;
+        img.col_offset = 0;
+        if (!TIFFRGBAImageGet(&img, raster.data(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(rows)))
+            return false;
+        for (int r = 0; r < rows; ++r) {
+            const std::uint32_t* px = raster.data() + static_cast<std::size_t>(r) * width;
+            for (int x = 0; x < width; ++x)
+                setter.set(x, top + r,
+                           {static_cast<std::uint8_t>(TIFFGetR(px[x])), static_cast<std::uint8_t>(TIFFGetG(px[x])),
+                            static_cast<std::uint8_t>(TIFFGetB(px[x]))});
+        }
+    }
+    if (progress) progress(80);
+    if (progress) progress(90);
+    return true;
+}
+
+}  // namespace
+
+void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
+    TIFF* tif = handle;
+    if (pageNumber < 1 || !TIFFSetDirectory(tif, static_cast<tdir_t>(pageNumber - 1)))
+        throw ETiffError("page " + std::to_string(pageNumber) + " not found" + libtiffError(handle));
+
+    std::uint32_t width = 0, height = 0;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) ||
+        width == 0 || height == 0)
+        throw ETiffError("image size not specified");
+    if (width > static_cast<std::uint32_t>(Page::kMaxSide) || height > static_cast<std::uint32_t>(Page::kMaxSide))
+        throw ETiffError("image size " + std::to_string(width) + "x" + std::to_string(height) + " is too large");
+    std::uint16_t photometric = 0;
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) photometric = 0;
+    std::uint16_t compressionCode = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compressionCode);
+    const bool ccitt = compressionCode == COMPRESSION_CCITTRLE || compressionCode == COMPRESSION_CCITTFAX3 ||
+                       compressionCode == COMPRESSION_CCITTFAX4 || compressionCode == COMPRESSION_CCITTRLEW;
+    std::uint16_t bits = 0;
+    if (!TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits)) {
+        if (!ccitt) throw ETiffError("Bits per sample not specified");
+        bits = 1;
+    }
+    if (bits == 0 || bits > 32) throw ETiffError("Bits per sample " + std::to_string(bits) + " not supported");
+    std::uint16_t planar = PLANARCONFIG_CONTIG, samples = 1, orientation = ORIENTATION_TOPLEFT, unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    if (!TIFFGetField(tif, TIFFTAG_ORIENTATION, &orientation)) orientation = ORIENTATION_TOPLEFT;
+    if (!TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit)) unit = RESUNIT_INCH;
+    float xres = 0, yres = 0;
+    const double perUnit = (unit == RESUNIT_INCH || unit == RESUNIT_NONE) ? 1.0 : 2.54;
+    const int dpiX = TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) ? toDpi(xres * perUnit) : Page::kDefaultDpi;
+    const int dpiY = TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres) ? toDpi(yres * perUnit) : Page::kDefaultDpi;
+
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const tmsize_t scanline = TIFFScanlineSize(tif);
+    if (scanline <= 0) throw ETiffError("bad scanline size" + libtiffError(handle));
+    const int bytesPerPixel =
+        std::max(1, static_cast<int>(std::nearbyint(static_cast<double>(scanline) / static_cast<double>(width))));
+    const int depth = bits * bytesPerPixel;
+    bool rgba = compressionCode == COMPRESSION_JPEG || tiled || photometric == PHOTOMETRIC_SEPARATED ||
+                photometric == PHOTOMETRIC_YCBCR || bits > 8 || planar > PLANARCONFIG_CONTIG ||
+                (depth != 1 && depth != 4 && depth != 8 && depth != 24);
+    if (ccitt && photometric == PHOTOMETRIC_MINISBLACK) photometric = PHOTOMETRIC_MINISWHITE;
+
+    PixelFormat format = PixelFormat::Rgb24;
+    std::vector<PaletteEntry> palette;
+    bool invert = false, sixteen = false;
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    const bool whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
+    if (grey && bits == 1) format = PixelFormat::Bw1, invert = whiteIsZero;
+    if (grey && bits == 4) format = PixelFormat::Grey4, invert = whiteIsZero;
+    if (grey && bits == 8) format = PixelFormat::Grey8, invert = whiteIsZero && !rgba;
+    if (photometric == PHOTOMETRIC_PALETTE && bits <= 8) {
+        format = bits <= 4 ? PixelFormat::Palette4 : PixelFormat::Palette8;
+        std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b)) throw ETiffError("ColorMap missing");
+        std::size_t n = std::size_t(1) << bits;
+        bool small = true;
+        for (std::size_t i = 0; i < n; ++i) small = small && r[i] < 256 && g[i] < 256 && b[i] < 256;
+        palette.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            auto scale = [small](std::uint16_t v) { return static_cast<std::uint8_t>(small ? v : v >> 8); };
+            palette[i] = {scale(r[i]), scale(g[i]), scale(b[i])};
+        }
+        sixteen = depth == 16;
+    }
+    // Palettes of more than 8 bits cannot be held; such pages are read as colour.
+    if (grey && bits == 16) format = PixelFormat::Grey8, sixteen = true, invert = whiteIsZero;
+    // The RGBA interface already turns white-is-zero grey into ordinary grey, so
+    // a JPEG page of that kind must not be inverted a second time.
+    if (whiteIsZero && compressionCode == COMPRESSION_JPEG) invert = false;
+    // The 16-bit row reader handles one contiguous grey sample per pixel only.
+    if (sixteen && (tiled || planar != PLANARCONFIG_CONTIG || samples != 1)) sixteen = false, invert = false;
+
+    Page page;
+    try {
+        page = Page(static_cast<int>(width), static_cast<int>(height), format, dpiX, dpiY);
+        if (!palette.empty()) page.setPalette(palette);
+    } catch (const std::invalid_argument& e) {
+        throw ETiffError(e.what());
+    }
+
+    std::array<std::string, kPrivateTagCount> tags;
+    for (int i = 0; i < kPrivateTagCount; ++i)
+        if (tags_[static_cast<std::size_t>(i)].Read)
+            tags[static_cast<std::size_t>(i)] = textField(tif, static_cast<ttag_t>(kFirstPrivateTag + i));
+    std::array<std::string, 9> texts;
+    for (std::size_t i = 0; i < kTextTags.size(); ++i) texts[i] = textField(tif, static_cast<ttag_t>(kTextTags[i]));
+
+    const TTiffCompression compression = compressionFromFile(tif, compressionCode);
+    if (!compressionSuitsFormat(compression, format))
+        throw ImagingError(compressionDisplayName(compression) + " compression not supported with " +
+                           pixelFormatDisplayName(format) + " images");
+    std::uint32_t fileRowsPerStrip = 0;
+    std::int32_t rowsPerStrip = kWholePage;
+    if (TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &fileRowsPerStrip)) {
+        if (fileRowsPerStrip == 0 && !tiled) throw ETiffError("RowsPerStrip 0");
+        rowsPerStrip = fileRowsPerStrip == 0xFFFFFFFFu ? static_cast<std::int32_t>(height)
+                       : fileRowsPerStrip > static_cast<std::uint32_t>(kWholePage)
+                           ? kWholePage
+                           : static_cast<std::int32_t>(fileRowsPerStrip);
+    }
+
+    const auto copyLength =
+        static_cast<std::size_t>(std::min<tmsize_t>(scanline, static_cast<tmsize_t>(page.stride())));
+    if (sixteen) {
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(scanline));
+        for (std::uint32_t y = 0; y < height; ++y) {
+            if (TIFFReadScanline(tif, buffer.data(), y, 0) < 0)
+                throw ETiffError("TIFFReadScanline" + libtiffError(handle));
+            const auto* samples16 = reinterpret_cast<const std::uint16_t*>(buffer.data());
+            std::uint8_t* out = page.row(static_cast<int>(y));
+            std::size_t count = std::min<std::size_t>(width, static_cast<std::size_t>(scanline) / 2);
+            for (std::size_t x = 0; x < count; ++x)
+                if (format == PixelFormat::Grey8)
+                    out[x] = static_cast<std::uint8_t>(samples16[x] >> 8);
+                else
+                    setPixelIndex(page, static_cast<int>(x), static_cast<int>(y), samples16[x] >> 8);
+        }
+    } else if (ccitt && !tiled) {
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(scanline));
+        for (std::uint32_t y = 0; y < height; ++y) {
+            if (TIFFReadScanline(tif, buffer.data(), y, 0) < 0)
+                throw ETiffError("TIFFReadScanline" + libtiffError(handle));
+            std::memcpy(page.row(static_cast<int>(y)), buffer.data(), copyLength);
+        }
+    } else if (rgba) {
+        readRgba(tif, page, OnProgress);
+    } else {
+        const tmsize_t stripSize = TIFFStripSize(tif);
+        if (stripSize <= 0) throw ETiffError("bad strip size" + libtiffError(handle));
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(stripSize));
+        const std::uint32_t stripRows = std::min<std::uint32_t>(static_cast<std::uint32_t>(rowsPerStrip), height);
+        const bool nibbles = format == PixelFormat::Palette4 && bits < 4;
+        PixelColourSetter setter(page);
+        for (std::uint32_t top = 0, strip = 0; top < height; top += stripRows, ++strip) {
+            tmsize_t got = TIFFReadEncodedStrip(tif, strip, buffer.data(), stripSize);
+            if (got < 0) throw ETiffError("TIFFReadEncodedStrip" + libtiffError(handle));
+            std::uint32_t rows = std::min(stripRows, height - top);
+            for (std::uint32_t r = 0; r < rows; ++r) {
+                std::size_t offset = static_cast<std::size_t>(r) * static_cast<std::size_t>(scanline);
+                if (offset + static_cast<std::size_t>(scanline) > static_cast<std::size_t>(got)) break;
+                const std::uint8_t* src = buffer.data() + offset;
+                int y = static_cast<int>(top + r);
+                if (bytesPerPixel == 3 && samples >= 3) {
+                    for (std::uint32_t x = 0; x < width; ++x)
+                        setter.set(static_cast<int>(x), y, {src[3 * x], src[3 * x + 1], src[3 * x + 2]});
+                } else if (nibbles) {
+                    expandToNibbles(src, bits, page.row(y), static_cast<int>(width));
+                } else {
+                    std::memcpy(page.row(y), src, copyLength);
+                }
+            }
+        }
+    }
+
+    if (invert) NegativeImage(page);
+    if (orientation == ORIENTATION_BOTRIGHT) RotateImage(page, 180);
+
+    setPage(std::move(page));
+    compression_ = compression;
+    rowsPerStrip_ = rowsPerStrip;
+    for (int i = 0; i < kPrivateTagCount; ++i)
+        tags_[static_cast<std::size_t>(i)].Value = tags[static_cast<std::size_t>(i)];
+    texts_ = texts;
+}
+
+}  // namespace dokarscan::imaging

@@ -1,0 +1,554 @@
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <tuple>
+
+#include "PagePatterns.h"
+#include "imaging/ImageUtilities.h"
+#include "imaging/TTiffGraphic.h"
+#include "imaging/TiffHandle.h"
+#include "testsupport/TempDir.h"
+
+namespace dokarscan::test {
+namespace {
+
+using imaging::ETiffError;
+using imaging::ImagingError;
+using imaging::TiffTextTag;
+using imaging::TTiffCompression;
+using imaging::TTiffGraphic;
+
+std::string tiffBytes(TTiffGraphic& g) {
+    std::ostringstream out(std::ios::binary);
+    g.SaveToStream(out);
+    return out.str();
+}
+
+TTiffGraphic readPage(const std::string& bytes, int page = 1) {
+    std::istringstream in(bytes, std::ios::binary);
+    TTiffGraphic g;
+    g.LoadPageFromStream(in, page);
+    return g;
+}
+
+TTiffGraphic graphicOf(const Page& page, TTiffCompression compression) {
+    TTiffGraphic g;
+    g.Assign(page);
+    g.SetCompression(compression);
+    return g;
+}
+
+// Opens bytes we wrote with plain libtiff, to look at the tags as any reader would.
+struct RawTiff {
+    explicit RawTiff(const std::filesystem::path& file) : tif(TIFFOpen(file.c_str(), "rc")) {}
+    ~RawTiff() {
+        if (tif) TIFFClose(tif);
+    }
+    std::uint32_t get32(ttag_t tag) {
+        std::uint32_t v = 0;
+        EXPECT_TRUE(TIFFGetField(tif, tag, &v)) << "tag " << tag;
+        return v;
+    }
+    std::uint16_t get16(ttag_t tag) {
+        std::uint16_t v = 0;
+        EXPECT_TRUE(TIFFGetField(tif, tag, &v)) << "tag " << tag;
+        return v;
+    }
+    TIFF* tif;
+};
+
+// Writes a TIFF with libtiff itself: one page of 8-bit grey rows from `rows`,
+// with extra tags set by `setup`.
+void writeForeignTiff(const std::filesystem::path& file, int width, int height,
+                      const std::function<std::uint8_t(int, int)>& pixel, const std::function<void(TIFF*)>& setup) {
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    setup(tif);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) row[static_cast<std::size_t>(x)] = pixel(x, y);
+        ASSERT_GE(TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0), 0);
+    }
+    TIFFClose(tif);
+}
+
+TTiffGraphic loadFile(const std::filesystem::path& file, int page = 1) {
+    TTiffGraphic g;
+    g.LoadPageFromFile(file, page);
+    return g;
+}
+
+// ---- round trips -----------------------------------------------------------
+
+const PixelFormat kFormats[] = {PixelFormat::Bw1,      PixelFormat::Grey4,    PixelFormat::Grey8,
+                                PixelFormat::Palette4, PixelFormat::Palette8, PixelFormat::Rgb24};
+const TTiffCompression kCompressions[] = {TTiffCompression::tcNone,       TTiffCompression::tcPackBits,
+                                          TTiffCompression::tcCcittG3_1D, TTiffCompression::tcCcittG3_2D,
+                                          TTiffCompression::tcCcittG4,    TTiffCompression::tcZLib,
+                                          TTiffCompression::tcJpeg,       TTiffCompression::tcLzw};
+
+class TiffRoundTrip : public ::testing::TestWithParam<std::tuple<PixelFormat, TTiffCompression>> {};
+
+TEST_P(TiffRoundTrip, ReadsBackWhatWasWrittenOrRefusesThePair) {
+    auto [format, compression] = GetParam();
+    // Odd sizes so that partial bytes and a short last strip are exercised.
+    Page page = compression == TTiffCompression::tcJpeg ? gradientPage(format, 61, 37) : noisePage(format, 61, 37, 7);
+    page.setDpi(300, 240);
+    TTiffGraphic g;
+    g.Assign(page);
+    if (!imaging::compressionSuitsFormat(compression, format)) {
+        TTiffCompression before = g.Compression();
+        try {
+            g.SetCompression(compression);
+            FAIL() << "pair accepted";
+        } catch (const ImagingError& e) {
+            EXPECT_EQ(std::string(e.what()), imaging::compressionDisplayName(compression) +
+                                                 " compression not supported with " +
+                                                 imaging::pixelFormatDisplayName(format) + " images");
+        }
+        EXPECT_EQ(g.Compression(), before);
+        return;
+    }
+    g.SetCompression(compression);
+    g.SetRowsPerStrip(10);
+    TTiffGraphic back = readPage(tiffBytes(g));
+    EXPECT_EQ(back.Compression(), compression);
+    EXPECT_EQ(back.dpiX(), 300);
+    EXPECT_EQ(back.dpiY(), 240);
+    if (compression == TTiffCompression::tcJpeg) {
+        EXPECT_EQ(back.format(), format);
+        EXPECT_LE(maxColourDifference(page, back), 12);
+        EXPECT_EQ(back.RowsPerStrip(), 8);
+    } else {
+        EXPECT_TRUE(samePixels(page, back));
+        EXPECT_EQ(back.palette(), page.palette());
+        EXPECT_EQ(back.RowsPerStrip(), 10);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormatAndCompression, TiffRoundTrip,
+                         ::testing::Combine(::testing::ValuesIn(kFormats), ::testing::ValuesIn(kCompressions)));
+
+TEST(TTiffGraphic, DefaultsAndCompressionTable) {
+    TTiffGraphic g;
+    EXPECT_EQ(g.RowsPerStrip(), 2147483647);
+    EXPECT_EQ(g.JpegQuality, 20);
+    EXPECT_TRUE(g.CustomTag(0).Read && g.CustomTag(0).Write);
+    for (int i = 1; i < 20; ++i) EXPECT_FALSE(g.CustomTag(i).Read || g.CustomTag(i).Write) << i;
+
+    g.NewImage(10, 10, PixelFormat::Bw1, {}, 200, 200);
+    EXPECT_EQ(g.Compression(), TTiffCompression::tcCcittG4);
+    g.NewImage(10, 10, PixelFormat::Grey8, {}, 200, 200);
+    EXPECT_EQ(g.Compression(), TTiffCompression::tcPackBits);
+    EXPECT_THROW(g.SetCompression(static_cast<TTiffCompression>(8)), ImagingError);
+
+    g.SetRowsPerStrip(0);
+    EXPECT_EQ(g.RowsPerStrip(), 1);
+    g.SetRowsPerStrip(-5);
+    EXPECT_EQ(g.RowsPerStrip(), 1);
+
+    g.NewImage(10, 10, PixelFormat::Bw1, {}, 200, 200);
+    try {
+        g.SetCompression(TTiffCompression::tcJpeg);
+        FAIL();
+    } catch (const ImagingError& e) {
+        EXPECT_STREQ(e.what(), "JPEG compression not supported with Black and white images");
+    }
+}
+
+TEST(TTiffGraphic, AssignResetsCompressionAndCopiesStripAndQuality) {
+    TTiffGraphic a;
+    a.Assign(noisePage(PixelFormat::Grey8, 8, 8));
+    a.SetCompression(TTiffCompression::tcJpeg);
+    a.SetRowsPerStrip(4);
+    a.JpegQuality = 75;
+    a.SetUserTag1("kept apart");
+    TTiffGraphic b;
+    b.Assign(a);
+    EXPECT_EQ(b.Compression(), TTiffCompression::tcPackBits);
+    EXPECT_EQ(b.RowsPerStrip(), 4);
+    EXPECT_EQ(b.JpegQuality, 75);
+    EXPECT_EQ(b.GetUserTag1(), "");
+    EXPECT_TRUE(samePixels(a, b));
+}
+
+// ---- what the file holds ---------------------------------------------------
+
+TEST(TTiffGraphic, WrittenTagsAsOtherReadersSeeThem) {
+    TempDir dir;
+    struct Case {
+        PixelFormat format;
+        TTiffCompression compression;
+        std::uint16_t photometric, bits, samples;
+    } cases[] = {
+        {PixelFormat::Bw1, TTiffCompression::tcCcittG4, PHOTOMETRIC_MINISWHITE, 1, 1},
+        {PixelFormat::Bw1, TTiffCompression::tcCcittG3_2D, PHOTOMETRIC_MINISWHITE, 1, 1},
+        {PixelFormat::Bw1, TTiffCompression::tcPackBits, PHOTOMETRIC_MINISBLACK, 1, 1},
+        {PixelFormat::Grey4, TTiffCompression::tcLzw, PHOTOMETRIC_MINISBLACK, 4, 1},
+        {PixelFormat::Palette4, TTiffCompression::tcZLib, PHOTOMETRIC_PALETTE, 4, 1},
+        {PixelFormat::Palette8, TTiffCompression::tcNone, PHOTOMETRIC_PALETTE, 8, 1},
+        {PixelFormat::Rgb24, TTiffCompression::tcJpeg, PHOTOMETRIC_RGB, 8, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(imaging::compressionDisplayName(c.compression));
+        TTiffGraphic g = graphicOf(noisePage(c.format, 20, 20), c.compression);
+        auto file = dir / "t.tif";
+        g.SaveToFile(file);
+        RawTiff raw(file);
+        ASSERT_NE(raw.tif, nullptr);
+        EXPECT_EQ(raw.get16(TIFFTAG_PHOTOMETRIC), c.photometric);
+        EXPECT_EQ(raw.get16(TIFFTAG_BITSPERSAMPLE), c.bits);
+        EXPECT_EQ(raw.get16(TIFFTAG_SAMPLESPERPIXEL), c.samples);
+        EXPECT_EQ(raw.get32(TIFFTAG_SUBFILETYPE), static_cast<std::uint32_t>(FILETYPE_PAGE));
+        EXPECT_EQ(raw.get16(TIFFTAG_RESOLUTIONUNIT), RESUNIT_INCH);
+        if (c.compression == TTiffCompression::tcZLib) {
+            EXPECT_EQ(raw.get16(TIFFTAG_COMPRESSION), 32946);
+        }
+        if (c.compression == TTiffCompression::tcCcittG3_2D) {
+            EXPECT_EQ(raw.get32(TIFFTAG_GROUP3OPTIONS), 5u);
+        }
+        EXPECT_EQ(raw.get32(TIFFTAG_ROWSPERSTRIP), c.compression == TTiffCompression::tcJpeg ? 8u : 2147483647u);
+        if (c.photometric == PHOTOMETRIC_PALETTE) {
+            std::uint16_t *r, *gr, *b;
+            ASSERT_TRUE(TIFFGetField(raw.tif, TIFFTAG_COLORMAP, &r, &gr, &b));
+            EXPECT_EQ(r[3], static_cast<std::uint16_t>(g.palette()[3].red << 8));
+            EXPECT_EQ(b[5], static_cast<std::uint16_t>(g.palette()[5].blue << 8));
+        }
+    }
+}
+
+TEST(TTiffGraphic, LibtiffsOwnToolsReadOurFiles) {
+    TempDir dir;
+    auto file = dir / "pages.tif";
+    std::fstream io(file, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
+    for (auto [format, compression] : {std::pair{PixelFormat::Bw1, TTiffCompression::tcCcittG4},
+                                       std::pair{PixelFormat::Grey8, TTiffCompression::tcJpeg},
+                                       std::pair{PixelFormat::Rgb24, TTiffCompression::tcLzw},
+                                       std::pair{PixelFormat::Palette8, TTiffCompression::tcZLib}}) {
+        TTiffGraphic g = graphicOf(noisePage(format, 33, 21), compression);
+        g.AppendToStream(io);
+    }
+    io.close();
+    std::string cmd = "tiffinfo -D '" + file.string() + "' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+    int status = pclose(p);
+    ASSERT_NE(status, -1);
+    if (WEXITSTATUS(status) == 127) GTEST_SKIP() << "tiffinfo is not installed (scripts/deps installs it)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_EQ(output.find("rror"), std::string::npos) << output;
+    // The only complaint allowed is that tiffinfo does not know our private tag.
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("arning") != std::string::npos) {
+            EXPECT_NE(line.find("tag 40000"), std::string::npos) << line;
+        }
+    std::size_t directories = 0;
+    for (std::size_t at = output.find("TIFF Directory"); at != std::string::npos;
+         at = output.find("TIFF Directory", at + 1))
+        ++directories;
+    EXPECT_EQ(directories, 4u) << output;
+}
+
+// ---- pages and streams -----------------------------------------------------
+
+TEST(TTiffGraphic, AppendAddsAPageAndLeavesTheOthers) {
+    std::stringstream io(std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<Page> pages;
+    for (unsigned i = 0; i < 3; ++i) {
+        pages.push_back(noisePage(i == 1 ? PixelFormat::Grey8 : PixelFormat::Bw1, 40 + int(i), 30, i + 1));
+        TTiffGraphic g;
+        g.Assign(pages.back());
+        g.AppendToStream(io);
+    }
+    io.seekg(0);
+    EXPECT_EQ(TTiffGraphic().PageCount(io), 3);
+    pages.push_back(noisePage(PixelFormat::Palette4, 17, 9, 99));
+    TTiffGraphic fourth;
+    fourth.Assign(pages.back());
+    fourth.AppendToStream(io);
+
+    std::string bytes = io.str();
+    std::istringstream in(bytes);
+    EXPECT_EQ(TTiffGraphic().PageCount(in), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(samePixels(readPage(bytes, i + 1), pages[static_cast<std::size_t>(i)]));
+    }
+    EXPECT_THROW(readPage(bytes, 5), ETiffError);
+    EXPECT_THROW(readPage(bytes, 0), ETiffError);
+}
+
+TEST(TTiffGraphic, AppendToAnEmptyStreamOrMissingFileMakesOnePage) {
+    std::stringstream io(std::ios::in | std::ios::out | std::ios::binary);
+    TTiffGraphic g;
+    g.Assign(noisePage(PixelFormat::Bw1, 9, 9));
+    g.AppendToStream(io);
+    io.seekg(0);
+    EXPECT_EQ(TTiffGraphic().PageCount(io), 1);
+
+    TempDir dir;
+    auto file = dir / "001_A.tif";
+    g.AppendToFile(file);
+    g.AppendToFile(file);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(TTiffGraphic().PageCount(in), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "001_A.tif.tmp"));
+}
+
+TEST(TTiffGraphic, StreamsAreUsedFromTheirPosition) {
+    TTiffGraphic g;
+    Page page = noisePage(PixelFormat::Rgb24, 12, 7);
+    g.Assign(page);
+    std::stringstream io(std::ios::in | std::ios::out | std::ios::binary);
+    const std::string head(100, 'x');
+    io << head;
+    g.SaveToStream(io);
+    std::string bytes = io.str();
+    EXPECT_EQ(bytes.substr(0, 100), head);
+    const std::string magic = bytes.substr(100, 4);
+    EXPECT_TRUE(magic == std::string("II*\0", 4) || magic == std::string("MM\0*", 4));
+
+    std::istringstream in(bytes);
+    in.seekg(100);
+    EXPECT_TRUE(g.IsValidFormat(in));
+    EXPECT_EQ(in.tellg(), 100);
+    TTiffGraphic back;
+    back.LoadPageFromStream(in, 1);
+    EXPECT_TRUE(samePixels(back, page));
+
+    in.seekg(0);
+    EXPECT_FALSE(g.IsValidFormat(in));
+    EXPECT_EQ(in.tellg(), 0);
+}
+
+TEST(TTiffGraphic, SavesIntoAWriteOnlyFile) {
+    TempDir dir;
+    auto file = dir / "w.tif";
+    TTiffGraphic g;
+    Page page = noisePage(PixelFormat::Grey4, 31, 5);
+    g.Assign(page);
+    {
+        std::ofstream out(file, std::ios::binary);
+        g.SaveToStream(out);
+    }
+    EXPECT_TRUE(samePixels(loadFile(file), page));
+}
+
+// ---- tags ------------------------------------------------------------------
+
+TEST(TTiffGraphic, AnnotationTagIsWrittenEmptyOrFilled) {
+    TempDir dir;
+    for (std::string text : {std::string(), std::string("note: 第一頁 ok")}) {
+        TTiffGraphic g;
+        g.Assign(noisePage(PixelFormat::Bw1, 16, 16));
+        g.SetUserTag1(text);
+        auto file = dir / "a.tif";
+        g.SaveToFile(file);
+        {
+            imaging::TiffHandle::registerPrivateTags();
+            RawTiff raw(file);
+            char* value = nullptr;
+            ASSERT_TRUE(TIFFGetField(raw.tif, 40000, &value)) << "tag 40000 missing for '" << text << "'";
+            EXPECT_EQ(std::string(value), text);
+        }
+        TTiffGraphic back = loadFile(file);
+        EXPECT_EQ(back.GetUserTag1(), text);
+    }
+}
+
+TEST(TTiffGraphic, OtherPrivateTagsFollowTheirFlags) {
+    TTiffGraphic g;
+    g.Assign(noisePage(PixelFormat::Bw1, 8, 8));
+    g.CustomTag(5).Write = true;
+    g.CustomTag(5).Value = "six";
+    g.CustomTag(6).Value = "not written";
+    std::string bytes = tiffBytes(g);
+
+    TTiffGraphic reader;
+    reader.CustomTag(5).Read = true;
+    reader.CustomTag(6).Read = true;
+    reader.CustomTag(7).Value = "stale";
+    std::istringstream in(bytes);
+    reader.LoadPageFromStream(in, 1);
+    EXPECT_EQ(reader.CustomTag(5).Value, "six");
+    EXPECT_EQ(reader.CustomTag(6).Value, "");
+    EXPECT_EQ(reader.CustomTag(7).Value, "");  // not read: emptied
+
+    TTiffGraphic deaf;
+    std::istringstream again(bytes);
+    deaf.LoadPageFromStream(again, 1);
+    EXPECT_EQ(deaf.CustomTag(5).Value, "");
+}
+
+TEST(TTiffGraphic, TextTagsAndDateTime) {
+    using namespace std::chrono;
+    support::FixedClock clock(system_clock::now());
+    TTiffGraphic g;
+    g.SetClock(clock);
+    g.Assign(noisePage(PixelFormat::Grey8, 8, 8));
+    g.SetText(TiffTextTag::Artist, "scanner 3");
+    g.SetText(TiffTextTag::PageName, "page");
+    TTiffGraphic first = readPage(tiffBytes(g));
+    clock.set(clock.now() + seconds(1));
+    TTiffGraphic second = readPage(tiffBytes(g));
+
+    const std::string date = first.Text(TiffTextTag::DateTime);
+    ASSERT_EQ(date.size(), 19u) << date;
+    EXPECT_EQ(date[4], ':');
+    EXPECT_EQ(date[7], ':');
+    EXPECT_EQ(date[10], ' ');
+    EXPECT_EQ(date[13], ':');
+    EXPECT_NE(second.Text(TiffTextTag::DateTime), date);
+    support::LocalTime t = support::toLocalTime(clock.now() - seconds(1));
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%04d:%02d:%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    EXPECT_EQ(date, expected);
+    EXPECT_EQ(first.Text(TiffTextTag::Software), TTiffGraphic::kDefaultSoftware);
+    EXPECT_EQ(first.Text(TiffTextTag::Artist), "scanner 3");
+    EXPECT_EQ(first.Text(TiffTextTag::PageName), "page");
+    EXPECT_EQ(first.Text(TiffTextTag::Make), "");
+
+    // A page read from a file keeps its texts when written again ...
+    clock.set(clock.now() + hours(5));
+    first.SetClock(clock);
+    TTiffGraphic rewritten = readPage(tiffBytes(first));
+    EXPECT_EQ(rewritten.Text(TiffTextTag::DateTime), date);
+    // ... while a copy made with Assign takes the time of writing.
+    TTiffGraphic copy;
+    copy.SetClock(clock);
+    copy.Assign(first);
+    EXPECT_NE(readPage(tiffBytes(copy)).Text(TiffTextTag::DateTime), date);
+}
+
+// ---- foreign files ---------------------------------------------------------
+
+TEST(TTiffGraphic, ResolutionUnitsAndMissingResolution) {
+    TempDir dir;
+    struct Case {
+        int unit;  // 0: no resolution tags at all
+        float x, y;
+        int dpiX, dpiY;
+    } cases[] = {
+        {RESUNIT_CENTIMETER, 118.11f, 118.11f, 300, 300},
+        {RESUNIT_CENTIMETER, 78.74f, 39.37f, 200, 100},
+        {RESUNIT_INCH, 299.6f, 150.4f, 300, 150},
+        {RESUNIT_NONE, 72.0f, 72.0f, 72, 72},
+        {0, 0, 0, 200, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        auto file = dir / "r.tif";
+        writeForeignTiff(
+            file, 4, 4, [](int, int) { return 0; },
+            [&](TIFF* tif) {
+                if (!c.unit) return;
+                TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, c.unit);
+                TIFFSetField(tif, TIFFTAG_XRESOLUTION, c.x);
+                TIFFSetField(tif, TIFFTAG_YRESOLUTION, c.y);
+            });
+        TTiffGraphic g = loadFile(file);
+        EXPECT_EQ(g.dpiX(), c.dpiX);
+        EXPECT_EQ(g.dpiY(), c.dpiY);
+    }
+}
+
+TEST(TTiffGraphic, OrientationAndWhiteIsZero) {
+    TempDir dir;
+    auto ramp = [](int x, int y) { return static_cast<std::uint8_t>(10 * y + x); };
+    auto file = dir / "o.tif";
+
+    writeForeignTiff(file, 5, 3, ramp, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_BOTRIGHT); });
+    TTiffGraphic turned = loadFile(file);
+    EXPECT_EQ(turned.row(0)[0], ramp(4, 2));
+    EXPECT_EQ(turned.row(2)[4], ramp(0, 0));
+
+    writeForeignTiff(file, 5, 3, ramp, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_RIGHTTOP); });
+    TTiffGraphic asStored = loadFile(file);
+    EXPECT_EQ(asStored.width(), 5);
+    EXPECT_EQ(asStored.row(0)[1], ramp(1, 0));
+
+    writeForeignTiff(file, 5, 3, ramp,
+                     [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE); });
+    TTiffGraphic inverted = loadFile(file);
+    EXPECT_EQ(inverted.format(), PixelFormat::Grey8);
+    EXPECT_EQ(inverted.row(1)[2], 255 - ramp(2, 1));
+
+    // The same through the JPEG codec: inverted once, not twice.
+    auto flat = [](int, int) { return std::uint8_t(20); };
+    writeForeignTiff(file, 16, 16, flat, [](TIFF* tif) {
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+    });
+    TTiffGraphic jpeg = loadFile(file);
+    EXPECT_NEAR(jpeg.row(8)[8], 235, 3);
+}
+
+TEST(TTiffGraphic, SixteenBitGreyKeepsTheHighByte) {
+    TempDir dir;
+    auto file = dir / "16.tif";
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 3);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    std::uint16_t row[3] = {0x1234, 0xABCD, 0xFF00};
+    TIFFWriteScanline(tif, row, 0, 0);
+    TIFFClose(tif);
+    TTiffGraphic g = loadFile(file);
+    EXPECT_EQ(g.format(), PixelFormat::Grey8);
+    EXPECT_EQ(g.row(0)[0], 0x12);
+    EXPECT_EQ(g.row(0)[1], 0xAB);
+    EXPECT_EQ(g.row(0)[2], 0xFF);
+}
+
+TEST(TTiffGraphic, ClearErrorsForFilesItCannotRead) {
+    TempDir dir;
+    auto file = dir / "bad.tif";
+    auto expectError = [&](const std::string& text) {
+        try {
+            loadFile(file);
+            ADD_FAILURE() << "no error, expected " << text;
+        } catch (const ImagingError& e) {
+            EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+        }
+    };
+    writeFileBytes(file, "GIF89a not a tiff at all");
+    expectError("ETiffError TIFFOpen");
+    writeFileBytes(file, "");
+    expectError("ETiffError TIFFOpen");
+
+    writeForeignTiff(
+        file, 8, 8, [](int, int) { return 1; },
+        [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE); });
+    expectError("ETiffError Unsupported compression tag, 8");
+
+    // A full page cut short: the strip data is missing.
+    writeForeignTiff(
+        file, 64, 64, [](int x, int y) { return std::uint8_t(x ^ y); }, [](TIFF*) {});
+    std::string bytes = readFileBytes(file);
+    writeFileBytes(file, bytes.substr(0, bytes.size() / 3));
+    expectError("ETiffError");
+}
+
+}  // namespace
+}  // namespace dokarscan::test
