@@ -1,0 +1,66 @@
+#include "control/ReplyConventions.h"
+
+#include "support/HttpError.h"
+#include "support/MessageLookup.h"
+
+namespace dokarscan::control {
+
+namespace {
+
+constexpr size_t kQuotedLineMax = 80;
+
+// A reply line fit to quote in a message: cut at a sensible length on a
+// character boundary of UTF-8.
+std::string quoteLine(const std::string& line) {
+    if (line.size() <= kQuotedLineMax) return "\"" + line + "\"";
+    size_t cut = kQuotedLineMax;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    return "\"" + line.substr(0, cut) + "...\"";
+}
+
+bool containsLoginTag(const support::ReplyMemo& memo, std::string_view tag) {
+    for (const std::string& line : memo.lines())
+        if (line.find(tag) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string TransportErrorText(std::string_view codeSeparator) {
+    const support::THttpError& e = support::LastHttpError;
+    return support::GetMsg("錯誤代碼:") + std::to_string(e.Code) + std::string(codeSeparator) + e.Text;
+}
+
+std::string RefusalText(const support::ReplyMemo& memo) { return support::GetMsg("錯誤原因:") + memo.line(1); }
+
+std::string LoginExpiredText() { return support::GetMsg("錯誤原因:") + support::GetMsg("閒置過久或被登出,請重新登入"); }
+
+std::string UnexpectedReplyText(const support::ReplyMemo& memo) {
+    if (memo.lineCount() == 0 || memo.text().find_first_not_of("\r\n \t") == std::string::npos)
+        return support::GetMsg("錯誤原因:") + support::GetMsg("The server sent an empty reply.");
+    return support::GetMsg("錯誤原因:") + support::GetMsg("The server's reply was not understood:") + " " +
+           quoteLine(memo.line(0));
+}
+
+ReplyStatus CheckReply(bool transportOk, const support::ReplyMemo& memo, std::string& lastError,
+                       const ReplyRules& rules) {
+    if (!transportOk) {
+        lastError = TransportErrorText(rules.codeSeparator);
+        return ReplyStatus::TransportFailure;
+    }
+    const std::string first = memo.line(0);
+    if (first == "1") {
+        lastError = RefusalText(memo);
+        return ReplyStatus::Refused;
+    }
+    if (first == "0" && !rules.anyFirstLineButOneSucceeds) return ReplyStatus::Success;
+    if (containsLoginTag(memo, rules.loginTag)) {
+        lastError = LoginExpiredText();
+        return ReplyStatus::LoginExpired;
+    }
+    if (rules.anyFirstLineButOneSucceeds) return ReplyStatus::Success;
+    lastError = UnexpectedReplyText(memo);
+    return ReplyStatus::Unexpected;
+}
+
+}  // namespace dokarscan::control
