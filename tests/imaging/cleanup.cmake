@@ -1,0 +1,4 @@
+dokarscan_add_gtest(NAME cleanup_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeskewTransformTest.cpp
+  LIBS dokarscan_imaging
+  LABELS cleanup)
