@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kServiceRoot = "service/dokarc/DOKARC01/";
 
 bool getText(ServerSession& s, const std::string& service, const support::HttpFields& query) {
+    s.client.setCookieOrigin(s.url);  // the cookie lines belong to the control's own server
     const bool ok = support::HttpGetText(s.client, s.url + kServiceRoot + service, query, s.rewrite, s.memo);
     return CheckReply(ok, s.memo, s.lastError) == ReplyStatus::Success;
 }
