@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BarcodeTestPages.h"
+#include "imaging/BarcodeReader.h"
+#include "imaging/BarcodeRuns.h"
+
+namespace dokarscan::imaging {
+namespace {
+
+using test::Modules;
+
+constexpr int kStartA = 103, kStartB = 104, kStartC = 105;
+
+// A 200-dpi page with the symbol upright, 2 pixels a module, 0.3 inch tall,
+// between wide white margins.
+Page pageWith(const Modules& modules, int module = 2) {
+    int width = 0;
+    for (int m : modules) width += m * module;
+    Page page(width + 160, 120, PixelFormat::Bw1, 200, 200);
+    test::paintSymbol(page, modules, 80, 30, module, 60);
+    return page;
+}
+
+struct Entry {
+    std::string text;
+    int angle;
+    bool operator==(const Entry&) const = default;
+};
+
+void PrintTo(const Entry& e, std::ostream* os) { *os << '"' << e.text << "\"@" << e.angle; }
+
+std::vector<Entry> read(const Page& page) {
+    TQtxBarcodeinf info;
+    int count = ReadPageBarcodes(page, info);
+    EXPECT_EQ(count, info.Count);
+    std::vector<Entry> entries;
+    for (int i = 0; i < info.Count; ++i)
+        entries.push_back({info.Texts[static_cast<std::size_t>(i)], info.Angles[static_cast<std::size_t>(i)]});
+    return entries;
+}
+
+// ---- runs of a scan line
+
+TEST(BarcodeRuns, RowRunsKeepBarsAndTheSpacesBetweenThem) {
+    Page page(60, 9, PixelFormat::Bw1);
+    // white 5, bar 3, space 2, bar 1, space 4, bar 2, white to the end
+    for (int x : {5, 6, 7, 10, 15, 16})
+        for (int y = 0; y < 9; ++y) page.setBlack(x, y, true);
+    RunArray bars{}, spaces{};
+    ASSERT_EQ(RowRunLengths(page, 4, 0, 59, bars, spaces), 2);
+    EXPECT_EQ(std::vector<int>(bars.begin(), bars.begin() + 4), (std::vector<int>{3, 1, 2, 0}));
+    EXPECT_EQ(std::vector<int>(spaces.begin(), spaces.begin() + 4), (std::vector<int>{2, 4, 0, 0}));
+
+    // Bounds in either order; a bar cut by the end of the line counts in r only.
+    ASSERT_EQ(RowRunLengths(page, 4, 15, 0, bars, spaces), 2);
+    EXPECT_EQ(std::vector<int>(bars.begin(), bars.begin() + 3), (std::vector<int>{3, 1, 0}));
+    EXPECT_EQ(std::vector<int>(spaces.begin(), spaces.begin() + 3), (std::vector<int>{2, 4, 0}));
+
+    EXPECT_EQ(RowRunLengths(page, 4, 0, 8, bars, spaces), 0) << "a single stroke";
+    EXPECT_EQ(bars[0], 3);
+    EXPECT_EQ(RowRunLengths(page, 9, 0, 59, bars, spaces), 0) << "a row outside the page";
+    EXPECT_EQ(bars[0], 0);
+    EXPECT_EQ(RowRunLengths(page, -1, 0, 59, bars, spaces), 0);
+}
+
+TEST(BarcodeRuns, RowsVoteFourOfFiveColumnsThreeOfFive) {
+    Page page(20, 20, PixelFormat::Bw1);
+    page.setBlack(5, 8, true);  // one black pixel among rows 8..12 of column 5
+    EXPECT_TRUE(PixelVote5Rows(page, 5, 10));
+    page.setBlack(5, 12, true);
+    EXPECT_FALSE(PixelVote5Rows(page, 5, 10));
+
+    page.setBlack(8, 3, true);
+    page.setBlack(12, 3, true);  // two black pixels among columns 8..12 of row 3
+    EXPECT_TRUE(PixelVote5Columns(page, 10, 3));
+    page.setBlack(10, 3, true);
+    EXPECT_FALSE(PixelVote5Columns(page, 10, 3));
+}
+
+TEST(BarcodeRuns, ReverseRunsDropsGapsAndClearsTheRest) {
+    RunArray runs{};
+    const std::vector<int> before{4, 0, 1, 2, 0}, after{2, 1, 4, 0, 0};
+    for (std::size_t i = 0; i < before.size(); ++i) runs[i] = static_cast<std::uint16_t>(before[i]);
+    runs[5] = 9;  // beyond r: untouched
+    ReverseRuns(runs, 4);
+    EXPECT_EQ(std::vector<int>(runs.begin(), runs.begin() + 5), after);
+    EXPECT_EQ(runs[5], 9);
+}
+
+// ---- Code 128
+
+TEST(Code128, SetsReadAsTheirTables) {
+    struct Case {
+        std::vector<int> values;
+        std::string text;
+    } cases[] = {
+        {{kStartA, 33, 34, 16}, "AB0"},
+        {{kStartB, 65, 66, 67}, "abc"},
+        {{kStartC, 1, 2}, "0102"},
+        {{kStartC, 20, 26, 12, 12, 0, 0, 1, 37}, "2026121200000137"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read(pageWith(test::code128Modules(c.values))), (std::vector<Entry>{{c.text, 0}}));
+}
+
+TEST(Code128, WrongCheckSymbolReadsNothing) {
+    const std::vector<int> values{kStartB, 33, 34};
+    Page good = pageWith(test::code128Modules(values));
+    ASSERT_EQ(read(good).size(), 1u);
+    EXPECT_TRUE(read(pageWith(test::code128Modules(values, 5))).empty());
+}
+
+// Switches, SHIFT and the function symbols steer the decoding; none of them
+// ends up in the text (a set C form identifier that switches to set B for its
+// last letter must read as printed).
+TEST(Code128, SwitchesAndFunctionSymbolsAddNoText) {
+    struct Case {
+        const char* what;
+        std::vector<int> values;
+        std::string text;
+    } cases[] = {
+        {"C then CODE B", {kStartC, 10, 0, 0, 1, 1, 1, 1, 100, 33}, "10000001010101A"},
+        {"C then CODE A", {kStartC, 12, 101, 33, 65}, "12ASOH"},
+        {"B then CODE C", {kStartB, 33, 99, 12, 34}, "A1234"},
+        {"B then CODE A then CODE B", {kStartB, 65, 101, 33, 100, 65}, "aAa"},
+        {"SHIFT in A reads one symbol of B", {kStartA, 33, 98, 65, 33}, "AaA"},
+        {"SHIFT in B reads one symbol of A", {kStartB, 65, 98, 16, 65}, "a0a"},
+        {"FNC1 first marks GS1 data", {kStartC, 102, 1, 2}, "0102"},
+        {"FNC1 later separates fields",
+         {kStartB, 33, 102, 34},
+         "A\x1d"
+         "B"},
+        {"FNC2 and FNC3", {kStartB, 33, 96, 97, 34}, "AB"},
+        {"FNC4 lifts one character",
+         {kStartB, 100, 33, 33},
+         "\xC3\x81"
+         "A"},
+        {"FNC4 twice lifts until given twice again",
+         {kStartB, 100, 100, 33, 33, 100, 100, 33},
+         "\xC3\x81\xC3\x81"
+         "A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool reversed = true;
+        TBarcodeStringResult result;
+        Page page = pageWith(test::code128Modules(c.values));
+        ASSERT_TRUE(ReadBarcodeHorizontal(page, {60, 30, page.width() - 60, 90}, reversed, result));
+        EXPECT_EQ(result.Text, c.text);
+        EXPECT_EQ(result.Kind, kKindCode128);
+        EXPECT_FALSE(reversed);
+    }
+}
+
+// ---- Code 39 and the four directions
+
+TEST(Code39, ReadsInEveryDirection) {
+    Page upright = pageWith(test::code39Modules("CASE123"));
+    const std::pair<int, int> turns[] = {{0, 0}, {90, 270}, {180, 180}, {270, 90}};
+    for (auto [turn, angle] : turns) {
+        SCOPED_TRACE(turn);
+        EXPECT_EQ(read(test::rotatedClockwise(upright, turn)), (std::vector<Entry>{{"CASE123", angle}}));
+    }
+}
+
+TEST(Code39, NarrowWideRatiosAndCharactersWithoutWideBars) {
+    for (int ratio : {2, 3})
+        EXPECT_EQ(read(pageWith(test::code39Modules("FORM-0.1 X", ratio))), (std::vector<Entry>{{"FORM-0.1 X", 0}}));
+    // "+" has three wide spaces and no wide bar: only the whole-line threshold reads it.
+    EXPECT_EQ(read(pageWith(test::code39Modules("A+B"))), (std::vector<Entry>{{"A+B", 0}}));
+}
+
+TEST(BarcodeReader, RefusedCharactersLeaveNoEntry) {
+    bool reversed = false;
+    TBarcodeStringResult result;
+    Page percent = pageWith(test::code39Modules("AB%C"));
+    ASSERT_TRUE(ReadBarcodeHorizontal(percent, {60, 30, percent.width() - 60, 90}, reversed, result));
+    EXPECT_EQ(result.Text, "AB%C");
+    EXPECT_TRUE(read(percent).empty());
+    EXPECT_TRUE(read(pageWith(test::code128Modules({kStartB, 33, 26, 34}))).empty()) << "A:B";
+
+    for (char c : std::string("?%$/\\:*\"<>|")) EXPECT_FALSE(IsAcceptableBarcodeText(std::string("A") + c)) << c;
+    EXPECT_FALSE(IsAcceptableBarcodeText(""));
+    EXPECT_TRUE(IsAcceptableBarcodeText("ZZZZZ00101ABC-."));
+}
+
+// ---- regions, duplicates and the size of the record
+
+TEST(BarcodeReader, RegionsUnderSixteenLinesAreNotRead) {
+    Page page = pageWith(test::code128Modules({kStartB, 33, 34}));
+    bool reversed = false;
+    TBarcodeStringResult result;
+    EXPECT_FALSE(ReadBarcodeHorizontal(page, {60, 30, page.width() - 60, 45}, reversed, result));
+    EXPECT_TRUE(ReadBarcodeHorizontal(page, {60, 30, page.width() - 60, 46}, reversed, result));
+    Page turned = test::rotatedClockwise(page, 90);
+    const int w = turned.width();
+    EXPECT_FALSE(ReadBarcodeVertical(turned, {w - 45, 60, w - 30, turned.height() - 60}, reversed, result));
+    EXPECT_TRUE(ReadBarcodeVertical(turned, {w - 46, 60, w - 30, turned.height() - 60}, reversed, result));
+}
+
+TEST(BarcodeReader, DuplicateMeansSameTextWithinHalfAnInch) {
+    TQtxBarcodeinf info;
+    info.add("CASE1", {100, 100, 300, 150}, 0);
+    info.add("CASE2", {100, 400, 300, 450}, 0);
+    struct Case {
+        std::string text;
+        int count;
+        BarcodeRect region;
+        bool duplicate;
+    } cases[] = {
+        {"CASE1", 2, {150, 150, 300, 200}, true},   // 50 pixels off both ways at 100 dpi
+        {"CASE1", 2, {50, 50, 300, 200}, true},     // exactly half an inch
+        {"CASE1", 2, {151, 100, 300, 200}, false},  // one pixel more
+        {"CASE1", 2, {100, 151, 300, 200}, false}, {"CASE3", 2, {100, 100, 300, 150}, false},  // another text
+        {"CASE2", 1, {100, 400, 300, 450}, false},  // only the first entry is looked at
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDuplicateBarcode(info, c.text, c.count, c.region, 100.4), c.duplicate)
+            << c.text << " at " << c.region.left << "," << c.region.top;
+}
+
+TEST(BarcodeReader, SameTextFarApartGivesTwoEntries) {
+    const Modules modules = test::code128Modules({kStartB, 33, 34});
+    Page page(1000, 400, PixelFormat::Bw1, 200, 200);
+    test::paintSymbol(page, modules, 60, 30, 2, 60);
+    test::paintSymbol(page, modules, 60, 250, 2, 60);
+    EXPECT_EQ(read(page), (std::vector<Entry>{{"AB", 0}, {"AB", 0}}));
+}
+
+TEST(BarcodeReader, RecordStopsAtFortyEntries) {
+    Page page(1400, 10 * 70, PixelFormat::Bw1, 200, 200);
+    int n = 0;
+    for (int row = 0; row < 10; ++row)
+        for (int col = 0; col < 5; ++col, ++n)
+            test::paintSymbol(page, test::code128Modules({kStartB, 33 + n / 10, 16 + n % 10}), 40 + col * 270,
+                              20 + row * 70, 2, 36);
+    TQtxBarcodeinf info;
+    EXPECT_EQ(ReadPageBarcodes(page, info), TQtxBarcodeinf::kCapacity);
+    EXPECT_EQ(info.Texts[0], "A0");
+    EXPECT_FALSE(info.add("more", {}, 0));
+    EXPECT_EQ(info.Count, TQtxBarcodeinf::kCapacity);
+}
+
+TEST(BarcodeReader, OnlyBlackAndWhitePagesAreRead) {
+    TQtxBarcodeinf info;
+    info.Count = 3;
+    EXPECT_EQ(ReadPageBarcodes(Page(), info), 0);
+    EXPECT_EQ(info.Count, 0);
+    for (auto format : {PixelFormat::Grey8, PixelFormat::Rgb24, PixelFormat::Palette4})
+        EXPECT_EQ(ReadPageBarcodes(Page(200, 200, format), info), 0);
+}
+
+}  // namespace
+}  // namespace dokarscan::imaging
