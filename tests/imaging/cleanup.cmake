@@ -1,4 +1,5 @@
 dokarscan_add_gtest(NAME cleanup_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeskewTransformTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/CleanupBorderTest.cpp
   LIBS dokarscan_imaging
   LABELS cleanup)
