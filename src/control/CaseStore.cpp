@@ -1,0 +1,264 @@
+#include "control/CaseStore.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+#include "control/FormIdentifiers.h"
+#include "control/ListFile.h"
+#include "control/StoreFiles.h"
+#include "support/MessageLookup.h"
+#include "support/PathGuard.h"
+
+namespace dokarscan::control {
+
+namespace fs = std::filesystem;
+using support::requirePlainComponent;
+
+namespace {
+
+bool changesContent(char op) { return op == 'A' || op == 'E' || op == 'I'; }
+
+// A value about to become a list line that names a file or folder.
+void requireEntryName(const std::string& value, std::string_view what) {
+    requirePlainComponent(value, what);
+    requireSingleLine(value, what);
+}
+
+}  // namespace
+
+int parseCopies(const std::string& text) {
+    int value = 0;
+    bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) {
+        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc() && ptr == text.data() + text.size()) return value;
+    }
+    throw std::invalid_argument("'" + text + "' is not a valid number of copies");
+}
+
+std::string CaseStoreSettings::attachDirFor(const std::string& isInWh) { return isInWh == "Y" ? "Attach" : "S_Attach"; }
+
+CaseStore::CaseStore(CaseStoreSettings settings) : settings_(std::move(settings)) {}
+
+fs::path CaseStore::caseListFile() const { return settings_.caseRoot / kCaseListFile; }
+
+fs::path CaseStore::caseFolder(const std::string& caseNo) const {
+    requirePlainComponent(caseNo, "case number");
+    return settings_.caseRoot / caseNo;
+}
+
+fs::path CaseStore::docFolder(const std::string& caseNo, const std::string& docDir) const {
+    const std::string& folder = docDir.empty() ? settings_.attachDir : docDir;
+    requirePlainComponent(folder, "document folder");
+    return caseFolder(caseNo) / folder;
+}
+
+fs::path CaseStore::contextFile(const std::string& caseNo, const std::string& docDir) const {
+    return docFolder(caseNo, docDir) / kContextFile;
+}
+
+fs::path CaseStore::caseDocNoFile(const std::string& caseNo) const { return caseFolder(caseNo) / kCaseDocNoFile; }
+
+fs::path CaseStore::copiesFile(const std::string& caseNo) const { return caseFolder(caseNo) / kCopiesFile; }
+
+std::vector<std::string> CaseStore::readList(const fs::path& file) const {
+    return readListFile(file, settings_.codepage);
+}
+
+void CaseStore::writeList(const fs::path& file, const std::vector<std::string>& lines) const {
+    writeListFile(file, lines, settings_.codepage);
+}
+
+void CaseStore::storeEdited(const fs::path& file, const std::vector<std::string>& list, char op) const {
+    if (list.empty()) {
+        if (op == 'D') removeFile(file);
+        return;
+    }
+    writeList(file, list);
+}
+
+void CaseStore::editCaseList(char op, int index, const std::string& caseNo) {
+    if (changesContent(op)) requireEntryName(caseNo, "case number");
+    fs::path file = caseListFile();
+    caseList_ = readList(file);
+    applyListEdit(caseList_, op, index, caseNo);
+    storeEdited(file, caseList_, op);
+}
+
+void CaseStore::loadDocLists(const std::string& caseNo, std::vector<std::string>& docs,
+                             std::vector<std::string>& copies) const {
+    docs = readList(caseDocNoFile(caseNo));
+    copies = readList(copiesFile(caseNo));
+    copies.resize(docs.size(), "1");
+}
+
+void CaseStore::editCaseDocList(char op, int index, const std::string& copies, const std::string& docDir,
+                                const std::string& caseNo) {
+    if (changesContent(op)) {
+        requireEntryName(docDir, "document folder");
+        requireSingleLine(copies, "number of copies");
+    }
+    std::vector<std::string> docs, copyLines;
+    loadDocLists(caseNo, docs, copyLines);
+    checkListEditIndex(docs, op, index);
+
+    std::string removed;
+    if (op == 'D') {
+        int at = index;
+        if (at == -1 && !docDir.empty()) {
+            auto it = std::find(docs.begin(), docs.end(), docDir);
+            if (it != docs.end()) at = static_cast<int>(it - docs.begin());
+        }
+        if (at >= 0) {
+            removed = docs[static_cast<size_t>(at)];
+            docs.erase(docs.begin() + at);
+            copyLines.erase(copyLines.begin() + at);
+        }
+    } else {
+        int at = applyListEdit(docs, op, index, docDir);
+        if (op == 'A') copyLines.push_back(copies);
+        if (op == 'E') copyLines[static_cast<size_t>(at)] = copies;
+        if (op == 'I') copyLines.insert(copyLines.begin() + at, copies);
+    }
+
+    if (op == 'A') editEditedDocDir('A', caseNo, docDir);
+    if (!removed.empty()) editEditedDocDir('A', caseNo, removed);
+
+    if (docs.empty()) {
+        if (op == 'D') {
+            removeFile(caseDocNoFile(caseNo));
+            removeFile(copiesFile(caseNo));
+        }
+        return;
+    }
+    // The copies list goes first: a reader that finds the document list finds
+    // copies for every line of it.
+    writeList(copiesFile(caseNo), copyLines);
+    writeList(caseDocNoFile(caseNo), docs);
+}
+
+void CaseStore::editDocContext(char op, int index, const std::string& pageFile, const std::string& docDir,
+                               const std::string& caseNo) {
+    if (changesContent(op)) requireEntryName(pageFile, "page file name");
+    const std::string folder = docDir.empty() ? settings_.attachDir : docDir;
+    fs::path file = contextFile(caseNo, folder);
+    contextList_ = readList(file);
+    checkListEditIndex(contextList_, op, index);
+    editEditedDocDir('A', caseNo, folder);
+    applyListEdit(contextList_, op, index, pageFile);
+    storeEdited(file, contextList_, op);
+}
+
+void CaseStore::editAttContext(char op, int index, const std::string& encodedName, const std::string& caseNo) {
+    if (changesContent(op)) requireEntryName(encodedName, "attachment name");
+    fs::path file = caseFolder(caseNo) / kAttContextFile;
+    attContextList_ = readList(file);
+    applyListEdit(attContextList_, op, index, encodedName);
+    storeEdited(file, attContextList_, op);
+}
+
+void CaseStore::editEditedDocDir(char op, const std::string& caseNo, const std::string& docDir) {
+    if (op != 'A' && op != 'D') return;
+    requireEntryName(docDir, "document folder");
+    fs::path file = caseFolder(caseNo) / kEditedDocDirFile;
+    std::vector<std::string> list = readList(file);
+    auto it = std::find(list.begin(), list.end(), docDir);
+    if (op == 'A') {
+        if (it != list.end()) return;
+        list.push_back(docDir);
+        writeList(file, list);
+        return;
+    }
+    if (it == list.end()) return;
+    list.erase(it);
+    storeEdited(file, list, 'D');
+}
+
+void CaseStore::initCaseFiles(const std::string& caseNo) {
+    requireEntryName(caseNo, "case number");
+    writeList(caseFolder(caseNo) / kContextFile, {});
+    writeList(caseListFile(), {caseNo});
+}
+
+bool CaseStore::saveCaseIndex(const fs::path& folder) {
+    if (folder.empty()) return false;
+    try {
+        writeList(folder / kCaseIndexFile, {loanDocAnswer_});
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int CaseStore::loadCaseIndex(const fs::path& folder, const std::function<void(int)>& selectItem) {
+    if (selectItem) selectItem(-1);
+    // Each case starts without an answer, so one case's answer never passes to another.
+    loanDocAnswer_.clear();
+    if (!folder.empty()) {
+        std::vector<std::string> lines = readList(folder / kCaseIndexFile);
+        if (!lines.empty()) loanDocAnswer_ = lines.front();
+    }
+    if (loanDocAnswer_.empty() && !settings_.loanDocValue.empty()) {
+        loanDocAnswer_ = settings_.loanDocValue;
+        saveCaseIndex(folder);
+    }
+    int item = loanDocAnswer_ == "Y" ? 0 : loanDocAnswer_ == "N" ? 1 : -1;
+    if (selectItem && item >= 0) selectItem(item);
+    return item;
+}
+
+bool CaseStore::newUnassignedCaseNo(std::string& name) const {
+    const std::string prefix = support::GetMsg("未配號");
+    requirePlainComponent(prefix + "0001", "unassigned case number");
+    for (int n = 1; n <= 9999; ++n) {
+        std::string candidate = prefix + zeroPad(n, 4);
+        std::error_code ec;
+        if (!fs::exists(settings_.caseRoot / candidate, ec)) {
+            name = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+int CaseStore::sumDocCopies(const std::string& caseNo, const std::string& docNo) const {
+    fs::path docsFile = caseDocNoFile(caseNo);
+    std::error_code ec;
+    if (!fs::exists(docsFile, ec)) return 0;
+    std::vector<std::string> docs = readList(docsFile);
+    if (!fs::exists(copiesFile(caseNo), ec))
+        throw std::runtime_error("cannot open \"" + copiesFile(caseNo).string() + "\": it is missing");
+    std::vector<std::string> copies = readList(copiesFile(caseNo));
+    int sum = 0;
+    for (size_t i = 0; i < docs.size(); ++i)
+        if (baseDocDir(docs[i]) == docNo) sum += i < copies.size() ? parseCopies(copies[i]) : 1;
+    return sum;
+}
+
+int CaseStore::getDocCopies(const std::string& caseNo, const std::string& docDir) const {
+    std::error_code ec;
+    if (!fs::exists(caseDocNoFile(caseNo), ec) || !fs::exists(copiesFile(caseNo), ec)) return 1;
+    std::vector<std::string> docs = readList(caseDocNoFile(caseNo));
+    auto it = std::find(docs.begin(), docs.end(), docDir);
+    if (it == docs.end()) return 1;
+    std::vector<std::string> copies = readList(copiesFile(caseNo));
+    size_t i = static_cast<size_t>(it - docs.begin());
+    return i < copies.size() ? parseCopies(copies[i]) : 1;
+}
+
+void CaseStore::setDocCopies(const std::string& caseNo, const std::string& docDir, int copies) {
+    std::error_code ec;
+    if (!fs::exists(caseDocNoFile(caseNo), ec)) return;
+    std::vector<std::string> docs = readList(caseDocNoFile(caseNo));
+    auto it = std::find(docs.begin(), docs.end(), docDir);
+    if (it == docs.end()) return;
+    if (!fs::exists(copiesFile(caseNo), ec))
+        throw std::runtime_error("cannot open \"" + copiesFile(caseNo).string() + "\": it is missing");
+    std::vector<std::string> lines = readList(copiesFile(caseNo));
+    lines.resize(docs.size(), "1");
+    lines[static_cast<size_t>(it - docs.begin())] = std::to_string(copies);
+    writeList(copiesFile(caseNo), lines);
+}
+
+}  // namespace dokarscan::control

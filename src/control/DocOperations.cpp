@@ -1,0 +1,440 @@
+#include "control/DocOperations.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "control/CaseStore.h"
+#include "control/CustomDocs.h"
+#include "control/FormIdentifiers.h"
+#include "control/FormLookup.h"
+#include "control/ListFile.h"
+#include "control/StoreFiles.h"
+#include "support/MessageLookup.h"
+#include "support/PathGuard.h"
+
+namespace dokarscan::control {
+
+namespace fs = std::filesystem;
+using support::requirePlainComponent;
+
+namespace {
+
+bool present(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+std::string replaceAll(const std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty()) return text;
+    std::string out;
+    size_t start = 0;
+    for (size_t pos; (pos = text.find(from, start)) != std::string::npos; start = pos + from.size())
+        out += text.substr(start, pos - start) + to;
+    return out + text.substr(start);
+}
+
+// A path without a trailing separator, so "a/b/" and "a/b" compare equal.
+fs::path normalFolder(const fs::path& folder) {
+    fs::path p = folder.lexically_normal();
+    return p.has_filename() ? p : p.parent_path();
+}
+
+void createFolder(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::create_directory(folder, ec) && ec)
+        throw std::runtime_error("cannot create the folder \"" + folder.string() + "\": " + ec.message());
+}
+
+int countEqual(const std::vector<std::string>& items, const std::string& value) {
+    return static_cast<int>(std::count(items.begin(), items.end(), value));
+}
+
+}  // namespace
+
+DocOperations::DocOperations(CaseStore& store, const FormLookup& lookup, const CustomDocs& customDocs)
+    : store_(store), lookup_(lookup), customDocs_(customDocs) {}
+
+fs::path DocOperations::checkedFolder(const fs::path& folder) const {
+    support::requireInsideRoot(folder, store_.settings().caseRoot);
+    return folder;
+}
+
+std::string DocOperations::makeUniqueDirName(const fs::path& parent, const std::string& docNo) const {
+    if (docNo.empty()) return store_.settings().attachDir;
+    requirePlainComponent(docNo, "document number");
+    for (long long n = 1;; ++n) {
+        std::string name = docNo + "(" + std::to_string(n) + ")";
+        if (!present(parent / name)) return name;
+    }
+}
+
+int DocOperations::getDocPageCount(const std::string& caseNo, const std::string& docDir) const {
+    return static_cast<int>(store_.readList(store_.contextFile(caseNo, docDir)).size());
+}
+
+std::string DocOperations::getDocDirByPath(const fs::path& folder, const std::string& caseNo) const {
+    fs::path target = normalFolder(folder);
+    fs::path caseFolder = store_.caseFolder(caseNo);
+    for (const auto& line : store_.readList(store_.caseDocNoFile(caseNo)))
+        if (normalFolder(caseFolder / line) == target) return line;
+    return {};
+}
+
+std::string DocOperations::findDocDir(const std::string& caseNo, const std::string& docNo) const {
+    if (docNo.empty()) return {};
+    std::vector<std::string> docs = store_.readList(store_.caseDocNoFile(caseNo));
+    for (auto it = docs.rbegin(); it != docs.rend(); ++it)
+        if (startsWith(*it, docNo)) return *it;
+    return {};
+}
+
+std::string DocOperations::findDocDirWithRoom(const std::string& caseNo, const std::string& docNo) const {
+    std::string docDir = findDocDir(caseNo, docNo);
+    if (docDir.empty()) return {};
+    fs::path folder = store_.docFolder(caseNo, docDir);
+    for (const auto& page : store_.readList(folder / CaseStore::kContextFile))
+        if (lookup_.isExistingServerImage(folder / page)) return {};
+    return docDir;
+}
+
+void DocOperations::renameAll(const fs::path& folder, const std::vector<std::string>& names,
+                              const std::vector<std::string>& newNames) {
+    std::vector<std::pair<fs::path, fs::path>> done;
+    try {
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == newNames[i]) continue;
+            fs::path from = folder / names[i];
+            // A listed page whose file is gone only changes its line.
+            if (!present(from)) continue;
+            fs::path to = folder / newNames[i];
+            renameNoReplace(from, to);
+            done.emplace_back(from, to);
+        }
+    } catch (...) {
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            try {
+                renameNoReplace(it->second, it->first);
+            } catch (const std::exception&) {
+            }
+        }
+        throw;
+    }
+}
+
+void DocOperations::renumberPages(const fs::path& folder) {
+    checkedFolder(folder);
+    fs::path context = folder / CaseStore::kContextFile;
+    if (!present(context)) return;
+    std::vector<std::string> names = store_.readList(context);
+    std::vector<std::string> newNames;
+    for (size_t i = 0; i < names.size(); ++i)
+        newNames.push_back(zeroPad(static_cast<long long>(i) + 1, 3) + fileSuffixOf(names[i]));
+    renameAll(folder, names, newNames);
+    try {
+        store_.writeList(context, newNames);
+    } catch (...) {
+        try {
+            renameAll(folder, newNames, names);
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    store_.contextList() = store_.readList(context);
+}
+
+void DocOperations::deletePageFile(const fs::path& folder, const std::string& pageFile, const std::string& caseNo) {
+    requirePlainComponent(pageFile, "page file name");
+    checkedFolder(folder);
+    std::string docDir = getDocDirByPath(folder, caseNo);
+    removeFile(folder / pageFile);
+    store_.editDocContext('D', -1, pageFile, docDir, caseNo);
+}
+
+void DocOperations::deleteFormPages(const std::string& caseNo, const std::string& docDir, const std::string& formCode) {
+    const auto& s = store_.settings();
+    fs::path folder = store_.docFolder(caseNo, docDir);
+    std::vector<std::string> pages = store_.readList(folder / CaseStore::kContextFile);
+    // A supplementary scan keeps what the server already has and every page of the form before it.
+    bool keepServerPages = s.mode == "ESCAN" && s.modeName != support::GetMsg("異動件");
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
+        if (formCodeOfFile(*it) != formCode) continue;
+        if (keepServerPages && lookup_.isExistingServerImage(folder / *it)) break;
+        requirePlainComponent(*it, "page file name");
+        removeFile(folder / *it);
+        store_.editDocContext('D', -1, *it, docDir, caseNo);
+    }
+    renumberPages(folder);
+}
+
+bool DocOperations::deleteDocPagesNotOnServer(const std::string& caseNo, const std::string& docDir) {
+    fs::path folder = store_.docFolder(caseNo, docDir);
+    fs::path context = folder / CaseStore::kContextFile;
+    std::vector<std::string>& list = store_.contextList();
+    list = store_.readList(context);
+    const bool every = docDir == store_.settings().attachDir;
+    bool result = false;
+    auto save = [&] {
+        if (present(folder)) store_.writeList(context, list);
+    };
+    try {
+        for (size_t i = list.size(); i-- > 0;) {
+            if (!every && lookup_.docNoOfForm(formCodeOfFile(list[i])) != docDir) continue;
+            result = true;
+            if (lookup_.isExistingServerImage(folder / list[i])) continue;
+            requirePlainComponent(list[i], "page file name");
+            removeFile(folder / list[i]);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    } catch (...) {
+        // The pages deleted so far leave the list with their files.
+        try {
+            save();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    save();
+    list = store_.readList(context);
+    if (list.empty()) {
+        removeTreeInsideDataRoot(folder);
+        store_.editCaseDocList('D', -1, "", docDir, caseNo);
+    }
+    return result;
+}
+
+void DocOperations::moveFormPages(const std::string& caseNo, const std::string& sourceDir, const std::string& newFormId,
+                                  const std::string& oldFormCode) {
+    requirePlainComponent(newFormId, "form identifier");
+    requireSingleLine(newFormId, "form identifier");
+    const std::string& attachDir = store_.settings().attachDir;
+    fs::path caseFolder = store_.caseFolder(caseNo);
+    std::string d = lookup_.docNoOfForm(newFormId);
+    std::string target = findDocDir(caseNo, d);
+    if (!d.empty() && lookup_.isDocDivided(d)) {
+        if (target.empty() || (formPartOfCode(newFormId) == "01" && getDocPageCount(caseNo, target) > 0)) {
+            target = makeUniqueDirName(caseFolder, d);
+        } else {
+            fs::path folder = store_.docFolder(caseNo, target);
+            std::vector<std::string> pages = store_.readList(folder / CaseStore::kContextFile);
+            if (!pages.empty() && lookup_.isExistingServerImage(folder / pages.front()))
+                target = makeUniqueDirName(caseFolder, d);
+        }
+    } else {
+        target = d.empty() ? attachDir : d;
+    }
+    fs::path sourceFolder = store_.docFolder(caseNo, sourceDir);
+    fs::path targetFolder = store_.docFolder(caseNo, target);
+    // Pages given their own form in their own folder: nothing moves (the copies
+    // would carry the old code and be deleted with the originals).
+    if (newFormId == oldFormCode && normalFolder(sourceFolder) == normalFolder(targetFolder)) return;
+
+    bool created = false;
+    if (!present(targetFolder)) {
+        createFolder(targetFolder);
+        created = true;
+    }
+    std::vector<std::string> copied;
+    try {
+        if (created && target != attachDir) store_.editCaseDocList('A', -1, "1", target, caseNo);
+        std::vector<std::string> targetPages = store_.readList(targetFolder / CaseStore::kContextFile);
+        for (const auto& page : store_.readList(sourceFolder / CaseStore::kContextFile)) {
+            if (formCodeOfFile(page) != oldFormCode) continue;
+            requirePlainComponent(page, "page file name");
+            if (!present(sourceFolder / page)) continue;
+            std::string name = makePageFileName(static_cast<long long>(targetPages.size()) + 1, newFormId,
+                                                fs::path(page).extension().string());
+            if (std::find(targetPages.begin(), targetPages.end(), name) != targetPages.end())
+                throw std::runtime_error("cannot copy \"" + page + "\": the document \"" + target +
+                                         "\" already lists a page \"" + name + "\"");
+            copyFileReplacing(sourceFolder / page, targetFolder / name);
+            copied.push_back(name);
+            targetPages.push_back(name);
+        }
+        store_.editEditedDocDir('A', caseNo, target);
+        store_.writeList(targetFolder / CaseStore::kContextFile, targetPages);
+        store_.contextList() = targetPages;
+    } catch (...) {
+        for (const auto& name : copied) {
+            std::error_code ec;
+            fs::remove(targetFolder / name, ec);
+        }
+        if (created) {
+            try {
+                if (target != attachDir) store_.editCaseDocList('D', -1, "", target, caseNo);
+            } catch (const std::exception&) {
+            }
+            std::error_code ec;
+            fs::remove(targetFolder, ec);
+        }
+        throw;
+    }
+    deleteFormPages(caseNo, sourceDir, oldFormCode);
+}
+
+void DocOperations::movePage(const fs::path& folder, int from, int to) {
+    checkedFolder(folder);
+    fs::path context = folder / CaseStore::kContextFile;
+    if (!present(context)) throw std::runtime_error("cannot open \"" + context.string() + "\": it is missing");
+    std::vector<std::string> names = store_.readList(context);
+    const int n = static_cast<int>(names.size());
+    if (from < 1 || from > n) throw ListIndexError(from - 1);
+    if (to < 1 || to > n) throw ListIndexError(to - 1);
+
+    // Every page first takes a marked name, so no rename meets a name still in use.
+    std::vector<std::string> marked;
+    for (const auto& name : names) marked.push_back("@" + name);
+    renameAll(folder, names, marked);
+    std::vector<std::string> order = marked;
+    std::string moved = order[static_cast<size_t>(from - 1)];
+    order.erase(order.begin() + (from - 1));
+    order.insert(order.begin() + (to - 1), moved);
+    try {
+        store_.writeList(context, order);
+    } catch (...) {
+        try {
+            renameAll(folder, marked, names);
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    renumberPages(folder);
+}
+
+void DocOperations::createDocDirsFromList(const std::string& caseNo) {
+    const auto& s = store_.settings();
+    std::vector<std::string> docNos = splitAt(s.docNoList, "\t");
+    std::vector<std::string> docNames = splitAt(s.docNameList, "\t");
+    for (const auto& d : docNos) {
+        if (d.empty()) continue;
+        requirePlainComponent(d, "document number");
+        requireSingleLine(d, "document number");
+    }
+    for (const auto& name : docNames) requireSingleLine(name, "document name");
+    fs::path caseFolder = store_.caseFolder(caseNo);
+
+    // An old HLN case has just had this document moved to its new number.
+    std::string replacedDoc;
+    if (s.isOldCase == "Y" && s.workNo == "HLN") replacedDoc = lookup_.docNoOfForm("10000001011112A");
+    for (size_t i = 0; i < docNos.size(); ++i) {
+        const std::string& d = docNos[i];
+        if (d.empty() || d == replacedDoc) continue;
+        bool divided = lookup_.isDocDivided(d);
+        std::string folder = d;
+        if (divided) {
+            int j =
+                static_cast<int>(std::count(docNos.begin(), docNos.begin() + static_cast<std::ptrdiff_t>(i) + 1, d));
+            if (store_.sumDocCopies(caseNo, d) >= j || present(caseFolder / (d + "(" + std::to_string(j) + ")")) ||
+                (j == 1 && present(caseFolder / d)))
+                continue;
+            folder = makeUniqueDirName(caseFolder, d);
+        }
+        if (!present(caseFolder / folder)) {
+            createFolder(caseFolder / folder);
+            store_.editCaseDocList('A', -1, "1", folder, caseNo);
+        }
+        if (!divided) store_.setDocCopies(caseNo, d, customDocs_.countInDocNos(d));
+    }
+    for (const auto& name : docNames) {
+        if (name.empty()) continue;
+        int k = customDocs_.countInDocNames(name);
+        std::string section = customDocs_.findByName(caseFolder, name);
+        if (!section.empty()) {
+            store_.setDocCopies(caseNo, section, k);
+            continue;
+        }
+        section = customDocs_.add(caseFolder, name);
+        if (!present(caseFolder / section)) {
+            createFolder(caseFolder / section);
+            store_.editCaseDocList('A', -1, std::to_string(k), section, caseNo);
+        }
+    }
+}
+
+void DocOperations::writeDocCopies(const std::string& caseNo) {
+    const auto& s = store_.settings();
+    fs::path docsFile = store_.caseDocNoFile(caseNo);
+    if (!present(docsFile)) throw std::runtime_error("cannot open \"" + docsFile.string() + "\": it is missing");
+    std::vector<std::string> docs = store_.readList(docsFile);
+    std::vector<std::string> copies(docs.size(), "0");
+    if (!s.docNoList.empty()) {
+        std::vector<std::string> items = splitAt(s.docNoList, "\t");
+        for (size_t i = 0; i < docs.size(); ++i)
+            if (int k = countEqual(items, baseDocDir(docs[i])); k > 0) copies[i] = std::to_string(k);
+        store_.writeList(store_.copiesFile(caseNo), copies);
+    }
+    if (!s.docNameList.empty()) {
+        std::vector<std::string> names = splitAt(s.docNameList, "\t");
+        fs::path caseFolder = store_.caseFolder(caseNo);
+        for (size_t i = 0; i < docs.size(); ++i) {
+            std::string name = customDocs_.name(caseFolder, docs[i]);
+            if (name.empty()) continue;
+            if (int k = countEqual(names, name); k > 0) copies[i] = std::to_string(k);
+        }
+    }
+    store_.writeList(store_.copiesFile(caseNo), copies);
+}
+
+void DocOperations::replaceFormIdInCase(const std::string& caseNo, const std::string& oldFormId,
+                                        const std::string& newFormId) {
+    if (oldFormId.empty() || newFormId.empty())
+        throw std::invalid_argument("replacing a form identifier needs both identifiers");
+    requirePlainComponent(newFormId, "form identifier");
+    std::string oldDoc = lookup_.docNoOfForm(oldFormId);
+    std::string newDoc = lookup_.docNoOfForm(newFormId);
+    fs::path caseFolder = store_.caseFolder(caseNo);
+    fs::path docsFile = store_.caseDocNoFile(caseNo);
+    if (!present(docsFile)) throw std::runtime_error("cannot open \"" + docsFile.string() + "\": it is missing");
+    std::vector<std::string> docs = store_.readList(docsFile);
+
+    for (auto& docDir : docs) {
+        fs::path folder = store_.docFolder(caseNo, docDir);
+        fs::path context = folder / CaseStore::kContextFile;
+        std::vector<std::string> pages = store_.readList(context);
+        for (auto& page : pages) {
+            if (formCodeOfFile(page) != oldFormId) continue;
+            std::string newName = replaceAll(page, oldFormId, newFormId);
+            requirePlainComponent(newName, "page file name");
+            std::string oldName = page;
+            renameAll(folder, {oldName}, {newName});
+            page = newName;
+            try {
+                store_.writeList(context, pages);
+            } catch (...) {
+                renameAll(folder, {newName}, {oldName});
+                throw;
+            }
+        }
+        if (oldDoc.empty() || baseDocDir(docDir) != oldDoc) continue;
+        std::string newDir = replaceAll(docDir, oldDoc, newDoc);
+        requirePlainComponent(newDir, "document folder");
+        std::string oldDir = docDir;
+        if (present(folder)) renameNoReplace(folder, caseFolder / newDir);
+        docDir = newDir;
+        try {
+            store_.writeList(docsFile, docs);
+        } catch (...) {
+            if (present(caseFolder / newDir)) renameNoReplace(caseFolder / newDir, folder);
+            docDir = oldDir;
+            throw;
+        }
+    }
+}
+
+void DocOperations::rebuildCaseDocFiles(const fs::path& folder) {
+    fs::path context = folder / CaseStore::kContextFile;
+    if (!present(context)) return;
+    std::vector<std::string> docDirs, caseDocs, copies;
+    for (const auto& page : store_.readList(context)) {
+        std::string d = lookup_.docNoOfForm(formCodeOfFile(page));
+        docDirs.push_back(d);
+        if (std::find(caseDocs.begin(), caseDocs.end(), d) == caseDocs.end()) {
+            caseDocs.push_back(d);
+            copies.push_back("1");
+        }
+    }
+    store_.writeList(folder / "DocDir.dat", docDirs);
+    store_.writeList(folder / CaseStore::kCopiesFile, copies);
+    store_.writeList(folder / CaseStore::kCaseDocNoFile, caseDocs);
+}
+
+}  // namespace dokarscan::control

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+
+namespace dokarscan::control {
+
+// File steps of the case store. Each one either does what it says or throws
+// std::runtime_error naming the files, so callers can keep their list files in
+// step with the disk.
+
+// Renames a file or folder; refuses (throws) when `to` already exists, so a
+// page is never replaced by another one.
+void renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Copies a file to `to` through a temporary file beside it, replacing `to`;
+// a failed copy leaves no part-written file behind.
+void copyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes one file (not a folder). False when there was nothing to remove.
+bool removeFile(const std::filesystem::path& file);
+
+// Removes a folder with everything in it, but only when it lies inside the
+// data folder of the local settings, is not that folder itself and is not a
+// symbolic link; links inside are removed, never followed. False when there
+// was nothing to remove.
+bool removeTreeInsideDataRoot(const std::filesystem::path& dir);
+
+}  // namespace dokarscan::control
