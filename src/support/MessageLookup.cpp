@@ -1,8 +1,9 @@
 #include "support/MessageLookup.h"
 
-#include "support/IniFile.h"
-
 #include <vector>
+
+#include "support/IniFile.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::support {
 
@@ -10,13 +11,7 @@ std::string MsgFile;
 std::string MsgSection;
 
 std::string PickMessageVariant(const std::string& value) {
-    std::vector<std::string> parts;
-    if (!value.empty()) {
-        size_t start = 0;
-        for (size_t pos; (pos = value.find("||", start)) != std::string::npos; start = pos + 2)
-            parts.push_back(value.substr(start, pos - start));
-        parts.push_back(value.substr(start));
-    }
+    std::vector<std::string> parts = SplitToNewList("||", value);
     if (parts.empty() || parts[0].empty()) return {};
     // After the first empty part (when it is neither the first nor the last) comes the variant.
     for (size_t i = 1; i < parts.size(); ++i)

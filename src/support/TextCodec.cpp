@@ -1,11 +1,12 @@
 #include "support/TextCodec.h"
 
-#include "support/LocalSettings.h"
+#include <iconv.h>
 
 #include <cerrno>
-#include <iconv.h>
 #include <memory>
 #include <stdexcept>
+
+#include "support/LocalSettings.h"
 
 namespace dokarscan::support {
 
@@ -20,12 +21,10 @@ struct IconvCloser {
 TextCodec::TextCodec(std::string codepage)
     : codepage_(codepage.empty() ? LocalSettings::current().codepage : std::move(codepage)) {}
 
-std::string TextCodec::convert(std::string_view bytes, const std::string& from, const std::string& to,
-                               bool lossy) {
+std::string TextCodec::convert(std::string_view bytes, const std::string& from, const std::string& to, bool lossy) {
     if (bytes.empty()) return {};
     iconv_t raw = iconv_open(to.c_str(), from.c_str());
-    if (raw == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("unknown text encoding: " + from + " or " + to);
+    if (raw == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("unknown text encoding: " + from + " or " + to);
     std::unique_ptr<void, IconvCloser> cd(raw);
 
     std::string out;
@@ -41,13 +40,15 @@ std::string TextCodec::convert(std::string_view bytes, const std::string& from, 
         if (rc != static_cast<size_t>(-1)) break;
         if (errno == E2BIG) {
             out.resize(out.size() * 2);
-        } else if (lossy && errno == EILSEQ) {
-            // Skip one input character: for UTF-8 input, the whole sequence.
+        } else if (lossy && (errno == EILSEQ || errno == EINVAL)) {
+            // Skip one input character (for UTF-8 input, the whole sequence); a
+            // sequence cut off at the end counts as one bad character too.
             size_t skip = 1;
             if (from == "UTF-8") {
                 unsigned char c = static_cast<unsigned char>(*in);
-                skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-                if (skip > inLeft) skip = inLeft;
+                size_t want = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+                // Only the continuation bytes that follow belong to the bad character.
+                while (skip < want && skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) ++skip;
             }
             in += skip;
             inLeft -= skip;
@@ -88,10 +89,14 @@ std::string TextCodec::encode(std::string_view utf8) const { return convert(utf8
 
 std::string TextCodec::encode(std::string_view utf8, Bom bom) const {
     switch (bom) {
-    case Bom::Utf8: return "\xEF\xBB\xBF" + std::string(utf8);
-    case Bom::Utf16LE: return "\xFF\xFE" + convert(utf8, "UTF-8", "UTF-16LE");
-    case Bom::Utf16BE: return "\xFE\xFF" + convert(utf8, "UTF-8", "UTF-16BE");
-    case Bom::None: break;
+        case Bom::Utf8:
+            return "\xEF\xBB\xBF" + std::string(utf8);
+        case Bom::Utf16LE:
+            return "\xFF\xFE" + convert(utf8, "UTF-8", "UTF-16LE");
+        case Bom::Utf16BE:
+            return "\xFE\xFF" + convert(utf8, "UTF-8", "UTF-16BE");
+        case Bom::None:
+            break;
     }
     return encode(utf8);
 }

@@ -1,0 +1,89 @@
+#include "support/Measure.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/SupportError.h"
+
+namespace dokarscan::support {
+
+namespace {
+
+// Comma text: items are separated by commas and, outside double quotes, by blanks;
+// a quoted item keeps its blanks and writes a quote as two.
+std::vector<std::string> commaTextItems(std::string_view s) {
+    s = s.substr(0, s.find('\0'));
+    std::vector<std::string> items;
+    std::size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+    };
+    skipBlanks();
+    while (i < s.size()) {
+        std::string item;
+        if (s[i] == '"') {
+            ++i;
+            while (i < s.size()) {
+                if (s[i] == '"') {
+                    if (i + 1 < s.size() && s[i + 1] == '"') {
+                        item += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += s[i++];
+            }
+        } else {
+            while (i < s.size() && static_cast<unsigned char>(s[i]) > ' ' && s[i] != ',') item += s[i++];
+        }
+        items.push_back(std::move(item));
+        skipBlanks();
+        if (i < s.size() && s[i] == ',') {
+            if (i + 1 == s.size()) items.emplace_back();
+            ++i;
+            skipBlanks();
+        }
+    }
+    return items;
+}
+
+long double number(const std::string& item) {
+    long double v = 0;
+    const char* end = item.data() + item.size();
+    auto [ptr, ec] = std::from_chars(item.data(), end, v);
+    if (item.empty() || ec != std::errc() || ptr != end || !std::isfinite(v))
+        throw ConversionError("'" + item + "' is not a valid floating point value");
+    return v;
+}
+
+int toPixels(long double cm, int dpi) {
+    long double px = cm / 2.54L * dpi;
+    // nearbyint rounds halves to even in the default rounding mode.
+    long double r = std::nearbyintl(px);
+    if (r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())
+        throw ConversionError("the value " + std::to_string(static_cast<double>(cm)) + " cm is out of range");
+    return static_cast<int>(r);
+}
+
+}  // namespace
+
+PixelRect CmRectToPixels(std::string_view text, int dpi, PixelPoint origin) {
+    std::vector<std::string> items = commaTextItems(text);
+    if (items.size() < 4) throw std::out_of_range("List index out of bounds (" + std::to_string(items.size()) + ")");
+    PixelRect r;
+    r.left = toPixels(number(items[0]), dpi) + origin.x;
+    r.top = toPixels(number(items[1]), dpi) + origin.y;
+    r.right = toPixels(number(items[2]), dpi) + origin.x;
+    r.bottom = toPixels(number(items[3]), dpi) + origin.y;
+    return r;
+}
+
+long double MinFloat(long double a, long double b) { return b < a ? b : a; }
+
+}  // namespace dokarscan::support

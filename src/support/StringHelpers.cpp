@@ -1,0 +1,86 @@
+#include "support/StringHelpers.h"
+
+#include <stdexcept>
+
+namespace dokarscan::support {
+
+std::string ZeroPad(long long n, int width) {
+    std::string s = std::to_string(n);
+    if (width > 0 && s.size() < static_cast<std::size_t>(width))
+        s.insert(0, static_cast<std::size_t>(width) - s.size(), '0');
+    return s;
+}
+
+std::size_t PosFrom(std::string_view sub, std::string_view text, std::size_t start) {
+    if (sub.empty() || start < 1 || start > text.size()) return 0;
+    std::size_t p = text.find(sub, start - 1);
+    return p == std::string_view::npos ? 0 : p + 1;
+}
+
+std::size_t LastPos(std::string_view sub, std::string_view text) {
+    if (sub.empty()) return 0;
+    std::size_t p = text.rfind(sub);
+    return p == std::string_view::npos ? 0 : p + 1;
+}
+
+std::size_t NthPos(std::string_view sub, std::string_view text, std::size_t n) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        pos = PosFrom(sub, text, pos + 1);
+        if (pos == 0) return 0;
+    }
+    return pos;
+}
+
+std::size_t CountOf(std::string_view sub, std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t pos = PosFrom(sub, text, 1); pos != 0; pos = PosFrom(sub, text, pos + 1)) ++count;
+    return count;
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    if (from.empty()) return std::string(text);
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t p; (p = text.find(from, start)) != std::string_view::npos; start = p + from.size()) {
+        out.append(text.substr(start, p - start));
+        out.append(to);
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
+void SplitToList(std::string_view delimiter, std::string_view text, std::vector<std::string>& list) {
+    list.clear();
+    if (text.empty()) return;
+    if (delimiter.empty()) {
+        list.emplace_back(text);
+        return;
+    }
+    std::size_t start = 0;
+    for (std::size_t p; (p = text.find(delimiter, start)) != std::string_view::npos; start = p + delimiter.size())
+        list.emplace_back(text.substr(start, p - start));
+    list.emplace_back(text.substr(start));
+}
+
+std::vector<std::string> SplitToNewList(std::string_view delimiter, std::string_view text) {
+    std::vector<std::string> list;
+    SplitToList(delimiter, text, list);
+    return list;
+}
+
+void ParseQueryString(std::string_view query, TDC& out) {
+    out.clear();
+    out.emplace_back();
+    QueryFields& fields = out.front();
+    for (const std::string& item : SplitToNewList("&", query)) {
+        std::size_t eq = item.find('=');
+        std::string key = eq == std::string::npos ? std::string() : item.substr(0, eq);
+        std::string value = eq == std::string::npos ? item : item.substr(eq + 1);
+        for (const auto& field : fields)
+            if (field.first == key) throw std::runtime_error("Duplicates not allowed");
+        fields.emplace_back(std::move(key), std::move(value));
+    }
+}
+
+}  // namespace dokarscan::support

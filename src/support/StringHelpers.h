@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace dokarscan::support {
+
+// Positions are 1-based and count bytes of the UTF-8 text; 0 means "not found".
+// Comparisons are exact (case-sensitive).
+
+// Decimal text of n with "0" put in front until it is `width` long (never cut);
+// the zeros go before a minus sign: ZeroPad(-5, 3) == "0-5".
+std::string ZeroPad(long long n, int width);
+
+// First position of `sub` in `text` at or after `start`; 0 when absent, when `sub`
+// is empty or when start is below 1.
+std::size_t PosFrom(std::string_view sub, std::string_view text, std::size_t start);
+// Position of the last occurrence, overlapping ones included ("aa" in "aaa" gives 2).
+std::size_t LastPos(std::string_view sub, std::string_view text);
+// Position of the n-th occurrence, overlapping ones counted; 0 when n is below 1 or
+// there are fewer than n occurrences.
+std::size_t NthPos(std::string_view sub, std::string_view text, std::size_t n);
+// Number of occurrences, overlapping ones included ("aa" in "aaaa" counts 3).
+std::size_t CountOf(std::string_view sub, std::string_view text);
+
+// Every occurrence of `from` replaced by `to`, left to right; replaced text is not
+// searched again. An empty `from` leaves the text as it is.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// The parts of `text` between delimiters: the empty text gives no parts, a text
+// ending with the delimiter gives an empty last part, a text without it gives
+// itself. SplitToList clears `list` first.
+std::vector<std::string> SplitToNewList(std::string_view delimiter, std::string_view text);
+void SplitToList(std::string_view delimiter, std::string_view text, std::vector<std::string>& list);
+
+// Fields of one query string in their order; keys are unique.
+using QueryFields = std::vector<std::pair<std::string, std::string>>;
+using TDC = std::vector<QueryFields>;
+
+// Splits "a=1&b=2" at "&" and each item at its first "=" (no decoding); an item
+// without "=" gives the empty key. `out` becomes one element holding the fields.
+// A repeated key throws std::runtime_error("Duplicates not allowed"), the fields
+// before it staying in `out`.
+void ParseQueryString(std::string_view query, TDC& out);
+
+}  // namespace dokarscan::support
