@@ -50,8 +50,8 @@ int verifyAndLog(int preverified, X509_STORE_CTX* store) {
     if (preverified) {
         (*log)("Certificate is OK");
     } else {
-        (*log)(std::string("Certificate is not valid: ") +
-               X509_verify_cert_error_string(X509_STORE_CTX_get_error(store)));
+        (*log)("Warning: certificate is not valid!");
+        (*log)(X509_verify_cert_error_string(X509_STORE_CTX_get_error(store)));
     }
     return preverified;
 }
