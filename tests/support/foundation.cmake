@@ -16,3 +16,7 @@ dokarscan_add_gtest(NAME cipher_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CipherTest.cpp
   LIBS dokarscan_support
   LABELS foundation)
+dokarscan_add_gtest(NAME xmltool_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/XMLToolTest.cpp
+  LIBS dokarscan_support
+  LABELS foundation)
