@@ -12,6 +12,28 @@ void FileGraphic::Assign(const Page& source) { setPage(Page(source)); }
 
 int FileGraphic::PageCount(std::istream&) { return 1; }
 
+std::string FileGraphic::readRest(std::istream& stream, std::size_t limit) {
+    std::string bytes;
+    char buffer[65536];
+    while (stream.read(buffer, sizeof buffer) || stream.gcount() > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(stream.gcount()));
+        if (bytes.size() > limit) throw ImagingError("the file is too large");
+    }
+    stream.clear();
+    return bytes;
+}
+
+bool FileGraphic::startsWith(std::istream& stream, std::string_view signature) {
+    stream.clear();
+    auto here = stream.tellg();
+    std::string head(signature.size(), '\0');
+    stream.read(head.data(), static_cast<std::streamsize>(head.size()));
+    bool ok = stream.gcount() == static_cast<std::streamsize>(head.size()) && head == signature;
+    stream.clear();
+    stream.seekg(here);
+    return ok;
+}
+
 void FileGraphic::LoadPageFromFile(const std::filesystem::path& file, int page) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ImagingError("cannot open " + file.string());

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "imaging/Page.h"
 
@@ -49,6 +50,11 @@ protected:
     void progress(int percent) const {
         if (OnProgress) OnProgress(percent);
     }
+    // The stream's bytes from its position to its end (ImagingError beyond `limit`).
+    static std::string readRest(std::istream& stream, std::size_t limit);
+    // Compares the next bytes of the stream with `signature`; the position is kept.
+    static bool startsWith(std::istream& stream, std::string_view signature);
+
     // Replaces the page model part (pixels, palette, dpi) of this object.
     void setPage(Page page) { static_cast<Page&>(*this) = std::move(page); }
 };

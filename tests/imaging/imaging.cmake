@@ -1,5 +1,5 @@
 # Page files, image formats and the page utilities.
 dokarscan_add_gtest(NAME imaging_formats_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTiffGraphicTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTiffGraphicTest.cpp ${CMAKE_CURRENT_LIST_DIR}/GraphicFormatsTest.cpp
   LIBS dokarscan_imaging
   LABELS imaging)

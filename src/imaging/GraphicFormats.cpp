@@ -1,0 +1,126 @@
+#include "imaging/GraphicFormats.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <istream>
+
+#include "imaging/ImagingError.h"
+#include "imaging/TBitmapGraphic.h"
+#include "imaging/TJpegGraphic.h"
+#include "imaging/TPngGraphic.h"
+#include "imaging/TTiffGraphic.h"
+
+namespace dokarscan::imaging {
+
+namespace {
+
+struct Registration {
+    const char* extension;
+    const char* description;
+    std::unique_ptr<FileGraphic> (*create)();
+};
+
+template <class T>
+std::unique_ptr<FileGraphic> make() {
+    return std::make_unique<T>();
+}
+
+constexpr std::array<Registration, 6> kRegistry = {{
+    {"TIF", "TIFF file", make<TTiffGraphic>},
+    {"TIFF", "TIFF file", make<TTiffGraphic>},
+    {"JPG", "JPEG file", make<TJpegGraphic>},
+    {"JPEG", "JPEG file", make<TJpegGraphic>},
+    {"PNG", "PNG file", make<TPngGraphic>},
+    {"BMP", "Bitmap file", make<TBitmapGraphic>},
+}};
+
+std::string normalise(std::string_view extension) {
+    if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
+    std::string out(extension);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+const Registration* find(std::string_view extension) {
+    std::string key = normalise(extension);
+    for (const Registration& r : kRegistry)
+        if (key == r.extension) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<FileGraphic> CreateGraphicForExtension(std::string_view extension) {
+    const Registration* r = find(extension);
+    return r ? r->create() : nullptr;
+}
+
+bool IsGraphicExtensionRegistered(std::string_view extension) { return find(extension) != nullptr; }
+
+std::string GraphicFormatDescription(std::string_view extension) {
+    const Registration* r = find(extension);
+    return r ? r->description : "";
+}
+
+std::vector<std::string> RegisteredGraphicExtensions() {
+    std::vector<std::string> out;
+    for (const Registration& r : kRegistry) out.emplace_back(r.extension);
+    return out;
+}
+
+std::string ProbeGraphicFormat(std::istream& stream) {
+    stream.clear();
+    const auto start = stream.tellg();
+    const std::pair<const char*, std::unique_ptr<FileGraphic>> candidates[] = {
+        {".TIF", std::make_unique<TTiffGraphic>()},
+        {".JPG", std::make_unique<TJpegGraphic>()},
+        {".PNG", std::make_unique<TPngGraphic>()},
+        {".BMP", std::make_unique<TBitmapGraphic>()},
+    };
+    std::string found;
+    for (const auto& [extension, graphic] : candidates) {
+        // A reader that does not know the signature cannot load the file, so
+        // only those that do are asked to.
+        if (!graphic->IsValidFormat(stream)) continue;
+        try {
+            graphic->LoadPageFromStream(stream, 1);
+            found = extension;
+        } catch (const std::exception&) {
+        }
+        stream.clear();
+        stream.seekg(start);
+        if (!found.empty()) break;
+    }
+    return found;
+}
+
+std::string ProbeGraphicFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return in ? ProbeGraphicFormat(in) : std::string();
+}
+
+std::unique_ptr<FileGraphic> LoadGraphic(std::istream& stream, const std::filesystem::path& fileName, int page) {
+    const std::string own = fileName.extension().string();
+    std::string probed = ProbeGraphicFormat(stream);
+    std::unique_ptr<FileGraphic> graphic = CreateGraphicForExtension(probed.empty() ? own : probed);
+    if (!graphic)
+        throw ImagingError("Graphic files of " + normalise(own) + " format are not supported or not registered");
+    graphic->LoadPageFromStream(stream, page <= 0 ? 1 : page);
+    return graphic;
+}
+
+std::unique_ptr<FileGraphic> LoadGraphicFile(const std::filesystem::path& file, int page) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ImagingError("cannot open " + file.string());
+    return LoadGraphic(in, file, page);
+}
+
+int PageCountOfStream(std::istream& stream, const std::filesystem::path& fileName) {
+    std::unique_ptr<FileGraphic> graphic = CreateGraphicForExtension(fileName.extension().string());
+    return graphic ? graphic->PageCount(stream) : 1;
+}
+
+}  // namespace dokarscan::imaging

@@ -1,0 +1,251 @@
+#include "imaging/PackedDib.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "imaging/ImagingError.h"
+#include "imaging/PixelAccess.h"
+
+namespace dokarscan::imaging {
+
+namespace {
+
+constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
+
+std::uint32_t u32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+int dpiFromPelsPerMeter(std::int32_t ppm) {
+    if (ppm <= 0) return Page::kDefaultDpi;
+    double dpi = std::nearbyint(ppm * 0.0254);
+    return dpi < 1 || dpi > 65535 ? Page::kDefaultDpi : static_cast<int>(dpi);
+}
+
+bool isGrey(const PaletteEntry& e) { return e.red == e.green && e.green == e.blue; }
+
+bool isGreyRamp(const std::vector<PaletteEntry>& pal, std::size_t entries, int step) {
+    if (pal.size() != entries) return false;
+    for (std::size_t i = 0; i < entries; ++i)
+        if (!isGrey(pal[i]) || pal[i].red != i * static_cast<std::size_t>(step)) return false;
+    return true;
+}
+
+// Value of a channel under a bit mask, scaled to 0..255.
+std::uint8_t maskedChannel(std::uint32_t pixel, std::uint32_t mask) {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    std::uint32_t max = mask >> shift;
+    std::uint32_t v = (pixel & mask) >> shift;
+    return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
+}
+
+// Decodes RLE8/RLE4 rows into an 8-bit-per-pixel index buffer (bottom row first).
+std::vector<std::uint8_t> decodeRle(const std::uint8_t* p, std::size_t n, int width, int height, bool four) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height, 0);
+    int x = 0, y = 0;
+    std::size_t i = 0;
+    auto put = [&](int v) {
+        if (x < width && y < height) out[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(v);
+        ++x;
+    };
+    while (i + 1 < n && y < height) {
+        int count = p[i], value = p[i + 1];
+        i += 2;
+        if (count > 0) {
+            for (int k = 0; k < count; ++k) put(four ? ((k & 1) ? value & 0x0F : value >> 4) : value);
+        } else if (value == 0) {
+            x = 0, ++y;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (i + 1 >= n) break;
+            x += p[i], y += p[i + 1];
+            i += 2;
+        } else {
+            std::size_t bytes = four ? (value + 1) / 2 : value;
+            if (i + bytes > n) throw ImagingError("bitmap: RLE data is cut short");
+            for (int k = 0; k < value; ++k) put(four ? ((k & 1) ? p[i + k / 2] & 0x0F : p[i + k / 2] >> 4) : p[i + k]);
+            i += (bytes + 1) & ~std::size_t(1);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+Page ReadPackedDib(const std::uint8_t* data, std::size_t size, std::size_t bitsOffset) {
+    if (size < 12) throw ImagingError("bitmap: header is cut short");
+    const std::uint32_t headerSize = u32(data);
+    std::int64_t width, height;
+    int bits;
+    std::uint32_t compression = kRgb, colours = 0;
+    std::int32_t xppm = 0, yppm = 0;
+    std::size_t paletteEntrySize = 4;
+    if (headerSize == 12) {
+        width = u16(data + 4), height = static_cast<std::int16_t>(u16(data + 6));
+        bits = u16(data + 10);
+        paletteEntrySize = 3;
+    } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 || headerSize == 108 ||
+               headerSize == 124) {
+        if (size < headerSize) throw ImagingError("bitmap: header is cut short");
+        width = static_cast<std::int32_t>(u32(data + 4));
+        height = static_cast<std::int32_t>(u32(data + 8));
+        bits = u16(data + 14);
+        compression = u32(data + 16);
+        xppm = static_cast<std::int32_t>(u32(data + 24));
+        yppm = static_cast<std::int32_t>(u32(data + 28));
+        colours = u32(data + 32);
+    } else {
+        throw ImagingError("bitmap: unknown header size " + std::to_string(headerSize));
+    }
+    const bool topDown = height < 0;
+    if (topDown) height = -height;
+    if (width <= 0 || height <= 0 || width > Page::kMaxSide || height > Page::kMaxSide)
+        throw ImagingError("bitmap: size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range");
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        throw ImagingError("bitmap: " + std::to_string(bits) + " bits per pixel not supported");
+    const bool rle = compression == kRle8 || compression == kRle4;
+    if ((compression == kRle8 && bits != 8) || (compression == kRle4 && bits != 4) ||
+        (compression == kBitfields && bits != 16 && bits != 32) || compression > kBitfields)
+        throw ImagingError("bitmap: compression " + std::to_string(compression) + " not supported");
+
+    std::size_t at = headerSize;
+    std::uint32_t masks[3] = {0, 0, 0};
+    if (bits == 16) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+    if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+    if (compression == kBitfields) {
+        const std::size_t maskAt = headerSize >= 52 ? 40 : headerSize;
+        if (size < maskAt + 12) throw ImagingError("bitmap: colour masks are cut short");
+        for (int i = 0; i < 3; ++i) masks[i] = u32(data + maskAt + 4 * i);
+        if (headerSize < 52) at += 12;
+    }
+    std::vector<PaletteEntry> palette;
+    if (bits <= 8) {
+        const std::uint32_t max = 1u << bits;
+        std::uint32_t count = colours ? colours : max;
+        if (count > max) throw ImagingError("bitmap: palette of " + std::to_string(count) + " entries is too large");
+        if (size < at + count * paletteEntrySize) throw ImagingError("bitmap: palette is cut short");
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint8_t* e = data + at + i * paletteEntrySize;
+            palette.push_back({e[2], e[1], e[0]});
+        }
+        at += count * paletteEntrySize;
+    } else if (colours) {
+        if (colours > 256)
+            throw ImagingError("bitmap: palette of " + std::to_string(colours) + " entries is too large");
+        at += colours * paletteEntrySize;  // an optional palette that colour pixels do not use
+    }
+    if (bitsOffset) at = bitsOffset;
+    if (at > size) throw ImagingError("bitmap: pixel data is missing");
+
+    const std::size_t srcStride = (static_cast<std::size_t>(w) * bits + 31) / 32 * 4;
+    std::vector<std::uint8_t> rleIndexes;
+    if (rle) {
+        rleIndexes = decodeRle(data + at, size - at, w, h, compression == kRle4);
+    } else if ((size - at) / srcStride < static_cast<std::size_t>(h)) {
+        throw ImagingError("bitmap: pixel data is cut short");
+    }
+
+    PixelFormat format = PixelFormat::Rgb24;
+    bool invertBits = false;
+    if (bits == 1) {
+        if (palette.size() < 2) palette.resize(2, PaletteEntry{255, 255, 255});
+        if (isGrey(palette[0]) && isGrey(palette[1]) && palette[0].red != palette[1].red) {
+            format = PixelFormat::Bw1;
+            invertBits = palette[0].red > palette[1].red;
+        } else {
+            format = PixelFormat::Palette4;
+        }
+    } else if (bits == 4) {
+        format = isGreyRamp(palette, 16, 17) ? PixelFormat::Grey4 : PixelFormat::Palette4;
+    } else if (bits == 8) {
+        format = isGreyRamp(palette, 256, 1) ? PixelFormat::Grey8 : PixelFormat::Palette8;
+    }
+
+    Page page;
+    try {
+        page = Page(w, h, format, dpiFromPelsPerMeter(xppm), dpiFromPelsPerMeter(yppm));
+        if (format == PixelFormat::Palette4 || format == PixelFormat::Palette8) page.setPalette(palette);
+    } catch (const std::invalid_argument& e) {
+        throw ImagingError(std::string("bitmap: ") + e.what());
+    }
+    for (int y = 0; y < h; ++y) {
+        const int fileRow = topDown ? y : h - 1 - y;
+        std::uint8_t* dst = page.row(y);
+        if (rle) {
+            const std::uint8_t* idx = rleIndexes.data() + static_cast<std::size_t>(fileRow) * w;
+            for (int x = 0; x < w; ++x) {
+                int v = idx[x] < palette.size() ? idx[x] : 0;
+                setPixelIndex(page, x, y, v);
+            }
+            continue;
+        }
+        const std::uint8_t* src = data + at + static_cast<std::size_t>(fileRow) * srcStride;
+        if (bits == 1 && format == PixelFormat::Palette4) {
+            for (int x = 0; x < w; ++x) setPixelIndex(page, x, y, (src[x >> 3] >> (7 - (x & 7))) & 1);
+        } else if (bits <= 8 || bits == 24) {
+            std::memcpy(dst, src, std::min(srcStride, page.stride()));
+            if (invertBits)
+                for (std::size_t i = 0; i < page.stride(); ++i) dst[i] = static_cast<std::uint8_t>(~dst[i]);
+        } else {
+            for (int x = 0; x < w; ++x) {
+                std::uint32_t px = bits == 16 ? u16(src + 2 * x) : u32(src + 4 * x);
+                dst[3 * x] = maskedChannel(px, masks[2]);
+                dst[3 * x + 1] = maskedChannel(px, masks[1]);
+                dst[3 * x + 2] = maskedChannel(px, masks[0]);
+            }
+        }
+    }
+    // Indexes beyond a short palette would point at nothing; they read as entry 0.
+    if ((format == PixelFormat::Palette4 || format == PixelFormat::Palette8) && !rle && bits != 1) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (static_cast<std::size_t>(pixelIndex(page, x, y)) >= palette.size()) setPixelIndex(page, x, y, 0);
+    }
+    return page;
+}
+
+std::string EncodePackedDib(const Page& page) {
+    if (page.empty()) throw ImagingError("cannot encode an empty page");
+    const int bits = page.bitsPerPixel();
+    std::vector<PaletteEntry> palette;
+    if (page.format() == PixelFormat::Bw1)
+        palette = {{0, 0, 0}, {255, 255, 255}};
+    else if (page.format() == PixelFormat::Grey4)
+        palette = Page::greyRamp(16);
+    else if (page.format() == PixelFormat::Grey8)
+        palette = Page::greyRamp(256);
+    else if (page.format() != PixelFormat::Rgb24)
+        palette = page.palette();
+    const std::size_t stride = page.stride();
+    std::string out(40 + palette.size() * 4 + stride * page.height(), '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto ppm = [](int dpi) { return static_cast<std::uint32_t>(std::nearbyint(std::max(dpi, 0) / 0.0254)); };
+    put32(0, 40);
+    put32(4, static_cast<std::uint32_t>(page.width()));
+    put32(8, static_cast<std::uint32_t>(page.height()));
+    out[12] = 1;
+    out[14] = static_cast<char>(bits);
+    put32(20, static_cast<std::uint32_t>(stride * page.height()));
+    put32(24, ppm(page.dpiX()));
+    put32(28, ppm(page.dpiY()));
+    put32(32, static_cast<std::uint32_t>(palette.size()));
+    std::size_t at = 40;
+    for (const PaletteEntry& e : palette) {
+        out[at] = static_cast<char>(e.blue), out[at + 1] = static_cast<char>(e.green);
+        out[at + 2] = static_cast<char>(e.red);
+        at += 4;
+    }
+    for (int y = page.height() - 1; y >= 0; --y, at += stride) std::memcpy(out.data() + at, page.row(y), stride);
+    return out;
+}
+
+}  // namespace dokarscan::imaging

@@ -1,0 +1,48 @@
+#include "imaging/TBitmapGraphic.h"
+
+#include <istream>
+#include <ostream>
+
+#include "imaging/ImagingError.h"
+#include "imaging/PackedDib.h"
+
+namespace dokarscan::imaging {
+
+namespace {
+constexpr std::size_t kFileHeader = 14;
+}
+
+bool TBitmapGraphic::IsValidFormat(std::istream& stream) const { return startsWith(stream, "BM"); }
+
+void TBitmapGraphic::LoadPageFromStream(std::istream& stream, int page) {
+    progress(0);
+    if (page > 1) throw ImagingError("bitmap: page " + std::to_string(page) + " not found");
+    std::string bytes = readRest(stream, Page::kMaxBytes + (1u << 20));
+    if (bytes.size() < kFileHeader + 12 || bytes.compare(0, 2, "BM") != 0)
+        throw ImagingError("bitmap: not a bitmap file");
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    std::uint32_t offBits = data[10] | (data[11] << 8) | (data[12] << 16) | (std::uint32_t(data[13]) << 24);
+    if (offBits < kFileHeader + 12 || offBits > bytes.size()) throw ImagingError("bitmap: pixel data is missing");
+    setPage(ReadPackedDib(data + kFileHeader, bytes.size() - kFileHeader, offBits - kFileHeader));
+    progress(100);
+}
+
+void TBitmapGraphic::SaveToStream(std::ostream& stream) {
+    progress(0);
+    std::string dib = EncodePackedDib(*this);
+    const auto* d = reinterpret_cast<const std::uint8_t*>(dib.data());
+    std::uint32_t colours = d[32] | (d[33] << 8) | (d[34] << 16) | (std::uint32_t(d[35]) << 24);
+    std::uint32_t offBits = static_cast<std::uint32_t>(kFileHeader + 40 + colours * 4);
+    std::uint32_t total = static_cast<std::uint32_t>(kFileHeader + dib.size());
+    char header[kFileHeader] = {'B', 'M'};
+    for (int i = 0; i < 4; ++i) {
+        header[2 + i] = static_cast<char>((total >> (8 * i)) & 0xFF);
+        header[10 + i] = static_cast<char>((offBits >> (8 * i)) & 0xFF);
+    }
+    stream.write(header, kFileHeader);
+    stream.write(dib.data(), static_cast<std::streamsize>(dib.size()));
+    if (!stream) throw ImagingError("bitmap: cannot write the file");
+    progress(100);
+}
+
+}  // namespace dokarscan::imaging

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "imaging/FileGraphic.h"
+
+namespace dokarscan::imaging {
+
+// Windows bitmap files (".BMP"): a 14-byte file header and a packed bitmap.
+class TBitmapGraphic : public FileGraphic {
+public:
+    bool IsValidFormat(std::istream& stream) const override;
+    void LoadPageFromStream(std::istream& stream, int page) override;
+    void SaveToStream(std::ostream& stream) override;
+};
+
+}  // namespace dokarscan::imaging

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "PagePatterns.h"
+#include "imaging/GraphicFormats.h"
+#include "imaging/ImagingError.h"
+#include "imaging/PackedDib.h"
+#include "imaging/TBitmapGraphic.h"
+#include "imaging/TJpegGraphic.h"
+#include "imaging/TPngGraphic.h"
+#include "imaging/TTiffGraphic.h"
+#include "testsupport/TempDir.h"
+
+namespace dokarscan::test {
+namespace {
+
+using imaging::FileGraphic;
+using imaging::ImagingError;
+using imaging::Rgb;
+
+std::filesystem::path fixture(const std::string& name) { return testDataPath("imaging/" + name); }
+
+template <class G>
+std::string saved(const Page& page, const std::function<void(G&)>& setup = {}) {
+    G g;
+    g.Assign(page);
+    if (setup) setup(g);
+    std::ostringstream out(std::ios::binary);
+    g.SaveToStream(out);
+    return out.str();
+}
+
+template <class G>
+G loaded(const std::string& bytes) {
+    std::istringstream in(bytes, std::ios::binary);
+    G g;
+    g.LoadPageFromStream(in, 1);
+    return g;
+}
+
+const PixelFormat kAllFormats[] = {PixelFormat::Bw1,      PixelFormat::Grey4,    PixelFormat::Grey8,
+                                   PixelFormat::Palette4, PixelFormat::Palette8, PixelFormat::Rgb24};
+
+// ---- lossless formats --------------------------------------------------------
+
+TEST(LosslessFormats, PngAndBmpKeepEveryPixelFormat) {
+    for (PixelFormat format : kAllFormats) {
+        SCOPED_TRACE(static_cast<int>(format));
+        Page page = noisePage(format, 29, 13, 3, 300, 150);
+        for (auto [name, back] :
+             {std::pair{"png", Page(loaded<imaging::TPngGraphic>(saved<imaging::TPngGraphic>(page)))},
+              std::pair{"bmp", Page(loaded<imaging::TBitmapGraphic>(saved<imaging::TBitmapGraphic>(page)))}}) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(samePixels(page, back));
+            if (format == PixelFormat::Palette4 || format == PixelFormat::Palette8) {
+                EXPECT_EQ(back.palette(), page.palette());
+            }
+            EXPECT_EQ(back.dpiX(), 300);
+            EXPECT_EQ(back.dpiY(), 150);
+        }
+    }
+}
+
+TEST(LosslessFormats, FilesMadeByOtherPrograms) {
+    imaging::TPngGraphic png;
+    png.LoadPageFromFile(fixture("good/colour.png"));
+    EXPECT_EQ(png.format(), PixelFormat::Rgb24);
+    EXPECT_EQ(png.dpiX(), 300);
+    EXPECT_EQ(imaging::pixelColour(png, 3, 3), (Rgb{0x10, 0x20, 0xF0}));
+
+    // Transparent parts lie on white paper.
+    png.LoadPageFromFile(fixture("good/rgba.png"));
+    EXPECT_EQ(png.dpiX(), Page::kDefaultDpi);
+    EXPECT_EQ(imaging::pixelColour(png, 1, 5), (Rgb{255, 255, 255}));
+    EXPECT_EQ(imaging::pixelColour(png, 7, 5), (Rgb{0, 0, 255}));
+
+    imaging::TBitmapGraphic bmp;
+    bmp.LoadPageFromFile(fixture("good/inverted_1bit.bmp"));
+    ASSERT_EQ(bmp.format(), PixelFormat::Bw1);
+    EXPECT_EQ(bmp.dpiX(), 300);
+    // Bit 0 means white in this file; the top row has its set bit at x = 7.
+    for (int x = 0; x < 10; ++x) {
+        EXPECT_EQ(bmp.isBlack(x, 0), x >= 7) << x;
+        EXPECT_EQ(bmp.isBlack(x, 1), x == 0 || x == 9) << x;
+    }
+
+    bmp.LoadPageFromFile(fixture("good/rle4.bmp"));
+    ASSERT_EQ(bmp.format(), PixelFormat::Palette4);
+    const int bottom[] = {1, 2, 1, 2, 1, 2}, top[] = {4, 5, 4, 6, 7, 8};
+    for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(imaging::pixelIndex(bmp, x, 1), bottom[x]) << x;
+        EXPECT_EQ(imaging::pixelIndex(bmp, x, 0), top[x]) << x;
+    }
+
+    bmp.LoadPageFromFile(fixture("good/bitfields565.bmp"));
+    ASSERT_EQ(bmp.format(), PixelFormat::Rgb24);
+    EXPECT_EQ(imaging::pixelColour(bmp, 0, 0), (Rgb{255, 0, 0}));
+    EXPECT_EQ(imaging::pixelColour(bmp, 1, 0), (Rgb{0, 255, 0}));
+    EXPECT_EQ(imaging::pixelColour(bmp, 2, 0), (Rgb{0, 0, 255}));
+    EXPECT_EQ(imaging::pixelColour(bmp, 3, 0), (Rgb{255, 255, 255}));
+}
+
+// ---- JPEG --------------------------------------------------------------------
+
+TEST(JpegGraphic, WritesAtTheGivenQualityAndReadsBack) {
+    Page colour = gradientPage(PixelFormat::Rgb24, 64, 48);
+    colour.setDpi(300, 300);
+    auto at = [&](int q) { return saved<imaging::TJpegGraphic>(colour, [q](auto& g) { g.Quality = q; }); };
+    const std::string low = at(30), high = at(95);
+    EXPECT_LT(low.size(), high.size());
+    auto back = loaded<imaging::TJpegGraphic>(high);
+    EXPECT_EQ(back.format(), PixelFormat::Rgb24);
+    EXPECT_EQ(back.dpiX(), 300);
+    EXPECT_LE(maxColourDifference(colour, back), 8);
+
+    // Grey stays grey; 1-bit and palette pages go out as grey and colour.
+    Page grey = gradientPage(PixelFormat::Grey8, 32, 32);
+    EXPECT_EQ(loaded<imaging::TJpegGraphic>(saved<imaging::TJpegGraphic>(grey)).format(), PixelFormat::Grey8);
+    Page bw = noisePage(PixelFormat::Bw1, 16, 16);
+    EXPECT_EQ(loaded<imaging::TJpegGraphic>(saved<imaging::TJpegGraphic>(bw)).format(), PixelFormat::Grey8);
+    Page pal = noisePage(PixelFormat::Palette8, 16, 16);
+    EXPECT_EQ(loaded<imaging::TJpegGraphic>(saved<imaging::TJpegGraphic>(pal)).format(), PixelFormat::Rgb24);
+}
+
+TEST(JpegGraphic, FilesMadeByOtherPrograms) {
+    imaging::TJpegGraphic jpeg;
+    jpeg.LoadPageFromFile(fixture("good/grey_cm.jpg"));
+    EXPECT_EQ(jpeg.format(), PixelFormat::Grey8);
+    EXPECT_EQ(jpeg.width(), 40);
+    EXPECT_EQ(jpeg.dpiX(), 300);  // 118 per centimetre
+    EXPECT_LT(jpeg.row(0)[5], jpeg.row(29)[5]);
+
+    jpeg.LoadPageFromFile(fixture("good/cmyk.jpg"));
+    ASSERT_EQ(jpeg.format(), PixelFormat::Rgb24);
+    Rgb c = imaging::pixelColour(jpeg, 4, 4);
+    EXPECT_GT(c.red, 200);
+    EXPECT_LT(c.green, 60);
+    EXPECT_LT(c.blue, 60);
+}
+
+// ---- packed bitmaps from the scanner -----------------------------------------
+
+std::string dibHeader(int width, int height, int bits, std::uint32_t colours, std::int32_t ppm) {
+    std::string h(40, '\0');
+    auto put = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) h[static_cast<std::size_t>(at + i)] = static_cast<char>(v >> (8 * i));
+    };
+    put(0, 40);
+    put(4, static_cast<std::uint32_t>(width));
+    put(8, static_cast<std::uint32_t>(height));
+    h[12] = 1;
+    h[14] = static_cast<char>(bits);
+    put(24, static_cast<std::uint32_t>(ppm));
+    put(28, static_cast<std::uint32_t>(ppm));
+    put(32, colours);
+    return h;
+}
+
+Page readDib(const std::string& dib) {
+    return imaging::ReadPackedDib(reinterpret_cast<const std::uint8_t*>(dib.data()), dib.size());
+}
+
+TEST(PackedDib, ScannerBitmaps) {
+    // 1-bit with the palette white, black (as many sources send it): bit 0 is white.
+    std::string dib = dibHeader(3, 2, 1, 2, 7874) + std::string("\xFF\xFF\xFF\0\0\0\0\0", 8) +
+                      std::string("\x20\0\0\0", 4) /* bottom row: x=2 black */ + std::string("\x80\0\0\0", 4);
+    Page bw = readDib(dib);
+    ASSERT_EQ(bw.format(), PixelFormat::Bw1);
+    EXPECT_EQ(bw.dpiX(), 200);
+    EXPECT_TRUE(bw.isBlack(0, 0));
+    EXPECT_FALSE(bw.isBlack(1, 0));
+    EXPECT_TRUE(bw.isBlack(2, 1));
+    EXPECT_FALSE(bw.isBlack(0, 1));
+
+    // 8-bit grey, top-down, without resolution.
+    std::string greyPal;
+    for (int i = 0; i < 256; ++i) greyPal += std::string{char(i), char(i), char(i), '\0'};
+    std::string top = dibHeader(2, -2, 8, 0, 0) + greyPal + std::string("\x10\x20\0\0\x30\x40\0\0", 8);
+    Page grey = readDib(top);
+    ASSERT_EQ(grey.format(), PixelFormat::Grey8);
+    EXPECT_EQ(grey.dpiX(), Page::kDefaultDpi);
+    EXPECT_EQ(grey.row(0)[1], 0x20);
+    EXPECT_EQ(grey.row(1)[0], 0x30);
+
+    // Every page format survives our own encoding.
+    for (PixelFormat format : kAllFormats) {
+        Page page = noisePage(format, 23, 5, 11, 400, 400);
+        Page back = readDib(imaging::EncodePackedDib(page));
+        EXPECT_TRUE(samePixels(page, back)) << static_cast<int>(format);
+        EXPECT_EQ(back.dpiX(), 400);
+    }
+}
+
+TEST(PackedDib, MalformedBitmapsAreRefused) {
+    const std::string pal2 = std::string("\0\0\0\0\xFF\xFF\xFF\0", 8);
+    const std::pair<std::string, std::string> cases[] = {
+        {"cut short", std::string("\x28\0\0", 3)},
+        {"out of range", dibHeader(70000, 1, 24, 0, 0) + std::string(12, '\0')},
+        {"out of range", dibHeader(1, 0, 24, 0, 0)},
+        {"bits per pixel", dibHeader(1, 1, 7, 0, 0) + std::string(8, '\0')},
+        {"too large", dibHeader(1, 1, 1, 3, 0) + std::string(20, '\0')},
+        {"cut short", dibHeader(64, 64, 1, 2, 0) + pal2 + std::string(8, '\0')},
+        {"header size", std::string("\x50\0\0\0", 4) + std::string(100, '\0')},
+    };
+    for (const auto& [text, bytes] : cases) {
+        try {
+            readDib(bytes);
+            ADD_FAILURE() << "accepted, expected " << text;
+        } catch (const ImagingError& e) {
+            EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+        }
+    }
+}
+
+// ---- registry and probing ----------------------------------------------------
+
+TEST(GraphicFormats, ExtensionsAndDescriptions) {
+    EXPECT_EQ(imaging::GraphicFormatDescription("TIF"), "TIFF file");
+    EXPECT_EQ(imaging::GraphicFormatDescription(".tiff"), "TIFF file");
+    EXPECT_NE(dynamic_cast<imaging::TTiffGraphic*>(imaging::CreateGraphicForExtension(".Tif").get()), nullptr);
+    EXPECT_NE(dynamic_cast<imaging::TJpegGraphic*>(imaging::CreateGraphicForExtension("jpeg").get()), nullptr);
+    EXPECT_NE(dynamic_cast<imaging::TPngGraphic*>(imaging::CreateGraphicForExtension("PNG").get()), nullptr);
+    EXPECT_NE(dynamic_cast<imaging::TBitmapGraphic*>(imaging::CreateGraphicForExtension(".bmp").get()), nullptr);
+    EXPECT_EQ(imaging::CreateGraphicForExtension(".pdf"), nullptr);
+    EXPECT_FALSE(imaging::IsGraphicExtensionRegistered(""));
+}
+
+TEST(GraphicFormats, ContentDecidesOverTheExtension) {
+    TempDir dir;
+    Page grey = gradientPage(PixelFormat::Grey8, 20, 20);
+    writeFileBytes(dir / "001_A.tif", saved<imaging::TJpegGraphic>(grey));
+    writeFileBytes(dir / "p.png", saved<imaging::TPngGraphic>(grey));
+    writeFileBytes(dir / "p.bmp", saved<imaging::TBitmapGraphic>(grey));
+    writeFileBytes(dir / "junk.tif", "not an image");
+
+    EXPECT_EQ(imaging::ProbeGraphicFile(dir / "001_A.tif"), ".JPG");
+    EXPECT_EQ(imaging::ProbeGraphicFile(dir / "p.png"), ".PNG");
+    EXPECT_EQ(imaging::ProbeGraphicFile(dir / "p.bmp"), ".BMP");
+    EXPECT_EQ(imaging::ProbeGraphicFile(fixture("good/two_pages.tif")), ".TIF");
+    EXPECT_EQ(imaging::ProbeGraphicFile(dir / "junk.tif"), "");
+
+    auto loadedJpeg = imaging::LoadGraphicFile(dir / "001_A.tif");
+    EXPECT_NE(dynamic_cast<imaging::TJpegGraphic*>(loadedJpeg.get()), nullptr);
+    EXPECT_LE(maxColourDifference(*loadedJpeg, grey), 8);
+
+    // A registered extension that nothing can read raises its own reader's error.
+    EXPECT_THROW(imaging::LoadGraphicFile(dir / "junk.tif"), imaging::ETiffError);
+    writeFileBytes(dir / "x.xyz", "???");
+    try {
+        imaging::LoadGraphicFile(dir / "x.xyz");
+        FAIL();
+    } catch (const ImagingError& e) {
+        EXPECT_STREQ(e.what(), "Graphic files of XYZ format are not supported or not registered");
+    }
+}
+
+TEST(GraphicFormats, PageCountsAndPagesOfAForeignTiff) {
+    std::ifstream in(fixture("good/two_pages.tif"), std::ios::binary);
+    EXPECT_EQ(imaging::PageCountOfStream(in, "two_pages.tif"), 2);
+    in.seekg(0);
+    EXPECT_EQ(imaging::PageCountOfStream(in, "two_pages.xyz"), 1);
+    in.seekg(0);
+    EXPECT_EQ(imaging::PageCountOfStream(in, "two_pages.png"), 1);
+
+    auto first = imaging::LoadGraphicFile(fixture("good/two_pages.tif"), 0);
+    EXPECT_EQ(first->format(), PixelFormat::Grey8);
+    EXPECT_EQ(first->dpiX(), 200);  // 78.74 per centimetre
+    EXPECT_EQ(first->row(5)[5], 0);
+    EXPECT_EQ(first->row(15)[25], 255);
+    auto second = imaging::LoadGraphicFile(fixture("good/two_pages.tif"), 2);
+    EXPECT_NE(second->row(0)[0], second->row(19)[0]);  // the gradient
+}
+
+// ---- untrusted files ---------------------------------------------------------
+
+TEST(UntrustedFiles, HostileFilesGiveClearErrorsAndPrintNothing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"huge.tif", "too large"},
+        {"zero_rows_per_strip.tif", "ETiffError"},
+        {"strip_beyond_end.tif", "ETiffError"},
+        {"no_bits_per_sample.tif", "ETiffError Bits per sample not specified"},
+        {"deflate_code_8.tif", "ETiffError Unsupported compression tag, 8"},
+        {"header_only.tif", "ETiffError"},
+        {"huge.png", "PNG: "},
+        {"bad_crc.png", "PNG: "},
+        {"truncated.png", "PNG: "},
+        {"huge.jpg", "JPEG: "},
+        {"garbage_after_soi.jpg", "JPEG: "},
+        {"huge.bmp", "out of range"},
+        {"palette_overflow.bmp", "too large"},
+        {"pixels_missing.bmp", "cut short"},
+        {"negative_width.bmp", "out of range"},
+        {"odd_header_size.bmp", "header size"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        std::filesystem::path file = fixture(std::string("hostile/") + name);
+        ASSERT_TRUE(std::filesystem::exists(file)) << file;
+        ::testing::internal::CaptureStderr();
+        try {
+            auto graphic = imaging::CreateGraphicForExtension(file.extension().string());
+            graphic->LoadPageFromFile(file, 1);
+            ADD_FAILURE() << "accepted";
+        } catch (const ImagingError& e) {
+            EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
+}
+
+TEST(UntrustedFiles, ADirectoryLoopEndsTheCount) {
+    std::ifstream in(fixture("hostile/ifd_loop.tif"), std::ios::binary);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(imaging::TTiffGraphic().PageCount(in), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
+}  // namespace dokarscan::test
