@@ -54,10 +54,15 @@ std::vector<std::string> commaTextItems(std::string_view s) {
 }
 
 long double number(const std::string& item) {
+    // Blanks around the number (inside quotes) and a leading "+" are allowed.
+    std::size_t b = item.find_first_not_of(' ');
+    std::size_t e = item.find_last_not_of(' ');
+    std::string_view t = b == std::string::npos ? std::string_view() : std::string_view(item).substr(b, e - b + 1);
+    if (t.size() > 1 && t[0] == '+' && t[1] != '-') t.remove_prefix(1);
     long double v = 0;
-    const char* end = item.data() + item.size();
-    auto [ptr, ec] = std::from_chars(item.data(), end, v);
-    if (item.empty() || ec != std::errc() || ptr != end || !std::isfinite(v))
+    const char* end = t.data() + t.size();
+    auto [ptr, ec] = std::from_chars(t.data(), end, v);
+    if (t.empty() || ec != std::errc() || ptr != end || !std::isfinite(v))
         throw ConversionError("'" + item + "' is not a valid floating point value");
     return v;
 }

@@ -12,6 +12,7 @@ TEST(CmRectToPixels, CentimetresToPixelsPlusOrigin) {
     EXPECT_EQ(CmRectToPixels("0,1.27,2.54,0", 300, {10, -20}), (PixelRect{10, 130, 310, -20}));
     // Comma text: blanks separate as commas do, quotes hold an item.
     EXPECT_EQ(CmRectToPixels(" 2.54 \"2.54\",2.54   ,2.54,extra", 100, {}), (PixelRect{100, 100, 100, 100}));
+    EXPECT_EQ(CmRectToPixels("\" 1.27 \",+2.54,-2.54,0.0", 100, {}), (PixelRect{50, 100, -100, 0}));
 }
 
 TEST(CmRectToPixels, HalvesRoundToEven) {
@@ -27,7 +28,8 @@ TEST(CmRectToPixels, HalvesRoundToEven) {
 }
 
 TEST(CmRectToPixels, BadListsFail) {
-    for (const char* bad : {"1,2,x,4", "1,2,,4", "1,2,3,4e", "nan,1,1,1", "1e999,1,1,1", "1,2,3,\"\""})
+    for (const char* bad :
+         {"1,2,x,4", "1,2,,4", "1,2,3,4e", "nan,1,1,1", "1e999,1,1,1", "1,2,3,\"\"", "1,2,3,+-4", "1,2,3,\" \""})
         EXPECT_THROW(CmRectToPixels(bad, 200, {}), ConversionError) << bad;
     for (const char* shortList : {"", "1,2,3", "1 2 3", "   ", "1;2;3;4"})
         EXPECT_THROW(CmRectToPixels(shortList, 200, {}), std::out_of_range) << shortList;
