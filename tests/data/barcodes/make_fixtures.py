@@ -45,7 +45,8 @@ def barcode(tmp, symbology, text, dpi, index):
     return path
 
 
-def page(name, dpi, codes, rotation=0, skew=0.0, noise=0.0, border=0, text=True, extra=None, folder="."):
+def page(name, dpi, codes, rotation=0, skew=0.0, noise=0.0, border=0, text=True, extra=None, folder=".",
+         expected=True):
     """Lays the barcodes out one below the other with lines of text between them."""
     width, height = int(5.2 * dpi), int(0.6 * dpi * max(len(codes), 2) + 0.6 * dpi)
     with tempfile.TemporaryDirectory() as tmp:
@@ -67,7 +68,7 @@ def page(name, dpi, codes, rotation=0, skew=0.0, noise=0.0, border=0, text=True,
             args += ["-rotate", str(rotation)]
         if noise:
             # Salt and pepper: flip a share of the pixels after thresholding.
-            args += ["-threshold", "50%", "-attenuate", str(noise), "+noise", "Impulse"]
+            args += ["-threshold", "50%", "-seed", "7", "-attenuate", str(noise), "+noise", "Impulse"]
         if border:
             args += ["-bordercolor", "black", "-border", str(border)]
         target = os.path.join(OUT, folder, name + ".png")
@@ -75,7 +76,7 @@ def page(name, dpi, codes, rotation=0, skew=0.0, noise=0.0, border=0, text=True,
         args += ["-colorspace", "gray", "-threshold", "50%", "-type", "bilevel", "-units", "PixelsPerInch",
                  "-density", str(dpi), "-strip", "-define", "png:include-chunk=pHYs", "PNG:" + target]
         run(*args)
-    if codes:
+    if codes and expected:
         angle = ANGLE_OF_ROTATION[rotation]
         with open(os.path.join(OUT, folder, name + ".txt"), "w") as f:
             for _, data in codes:
@@ -110,7 +111,7 @@ def main():
         page(f"rules_{dpi}_r90", dpi, [], extra=ruled_table, rotation=90, folder="none")
         page(f"noise_{dpi}", dpi, [], noise=0.5, folder="none")
     # Texts the reader refuses although the symbols are sound.
-    page("refused_300", 300, [("CODE39", "AB%C"), ("CODE128B", "FORM:1")], folder="none")
+    page("refused_300", 300, [("CODE39", "AB%C"), ("CODE128B", "FORM:1")], folder="none", expected=False)
 
 
 if __name__ == "__main__":
