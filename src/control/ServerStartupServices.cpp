@@ -47,6 +47,9 @@ bool ServerStartupServices::downloadLanguageFile(ControlState& s) {
                                              s.props.rewrite, s.replyMemo);
     if (!r.ok) {
         s.lastError = GetMsg("錯誤代碼:") + std::to_string(r.code) + "," + r.text;
+        // The file holds the error page now; a later language write must not apply it.
+        std::error_code ec;
+        std::filesystem::remove(s.workDir / "Language.Lng", ec);
         return false;
     }
     if (standin::ReplyLine(s.replyMemo, 0) == "1") {
@@ -55,6 +58,8 @@ bool ServerStartupServices::downloadLanguageFile(ControlState& s) {
     }
     if (s.replyMemo.find(kLoginTag) != std::string::npos) {
         s.lastError = GetMsg("錯誤原因:") + GetMsg("閒置過久或被登出,請重新登入");
+        std::error_code ec;
+        std::filesystem::remove(s.workDir / "Language.Lng", ec);
         return false;
     }
     return true;

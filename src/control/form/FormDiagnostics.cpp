@@ -1,0 +1,58 @@
+#include <QPlainTextEdit>
+
+#include "control/form/TLN_DOKARScanX.h"
+#include "ui_LN_DOKARScanX.h"
+
+namespace dokarscan::control {
+
+namespace {
+
+// The dumps separate their entries with line feed + carriage return.
+std::string joinEntries(const std::vector<std::string>& entries) {
+    std::string out;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i) out += "\n\r";
+        out += entries[i];
+    }
+    return out;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) out += "\n";
+        out += lines[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+void TLN_DOKARScanX::StatusBar1DblClick() {
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_->Button3, ui_->Button4, ui_->Memo1, ui_->Display1})
+        w->setVisible(!w->isVisible());
+    ui_->Memo1->setPlainText(QString::fromStdString(s_.replyMemo));
+    placeBusyPanels();
+}
+
+void TLN_DOKARScanX::Button3Click() {
+    prompts_->showMessage(joinEntries(s_.props.dumpTextEntries()));
+    prompts_->showMessage(joinEntries(s_.props.dumpNumberEntries(s_.params.maxUploadSize)));
+    // The tree is built from the case list, which exists only after the start-up created the lists.
+    if (s_.listsCreated) rebuildTree();
+}
+
+void TLN_DOKARScanX::Button4Click() {
+    // Stand-in records: the check rules come with the check-rules area.
+    std::string rules = "OMRErrInfo=";
+    for (int i = 0; i < 11; ++i) rules += std::string("False,False,,") + "\n\r";
+    prompts_->showMessage(rules);
+    for (int mode = ServerTables::kFirstMode; mode <= ServerTables::kLastMode; ++mode)
+        prompts_->showMessage(ServerTables::nameFor(mode) + "=" + joinLines(s_.tables.byMode(mode).lines()));
+    prompts_->showMessage("SampleFormIDList=" + joinLines(s_.sampleFormIdList));
+    prompts_->showMessage("ExistImgList=" + joinLines(s_.existImgList));
+    prompts_->showMessage("LastInitFormidList=" + joinLines(s_.lastInitFormIdList));
+    prompts_->showMessage("IN_WH_DocNoList=" + joinLines(s_.tables.inWarehouseDocNoList));
+}
+
+}  // namespace dokarscan::control

@@ -1,0 +1,232 @@
+#include <QApplication>
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QThread>
+#include <filesystem>
+
+#include "control/ServerStartupServices.h"
+#include "control/StartupStandIns.h"
+#include "control/form/TLN_DOKARScanX.h"
+#include "platform/ui/QtPromptService.h"
+#include "support/LocalSettings.h"
+#include "support/PathGuard.h"
+#include "ui_LN_DOKARScanX.h"
+
+namespace dokarscan::control {
+
+namespace {
+TLN_DOKARScanX::Timing gTiming;
+}  // namespace
+
+int gTimingCreateWait() { return gTiming.createWaitMs; }
+
+void TLN_DOKARScanX::setTiming(Timing t) { gTiming = t; }
+
+TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prompts,
+                               std::unique_ptr<StartupServices> services, QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::LN_DOKARScanX>()),
+      prompts_(std::move(prompts)),
+      services_(std::move(services)) {
+    if (!prompts_) prompts_ = std::make_shared<platform::ui::QtPromptService>(this);
+    if (!services_) services_ = std::make_unique<ServerStartupServices>();
+    ui_->setupUi(this);
+    setObjectName("LN_DOKARScanX");
+    buildMenus();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setSingleShot(false);
+    Timer1->setInterval(gTiming.startupTimerMs);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(500);
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+
+    ui_->StatusBar1->installEventFilter(this);
+    for (int i = 0; i < 5; ++i) findChild<QWidget*>(QString("StatusBar1_%1").arg(i))->installEventFilter(this);
+    connect(ui_->Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(ui_->Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+
+    // The form description's creation handler runs while the form is built.
+    ActiveFormCreate();
+}
+
+TLN_DOKARScanX::~TLN_DOKARScanX() {
+    if (!destroyed_) DestroyEvent();
+}
+
+void TLN_DOKARScanX::buildMenus() {
+    // The items live in the form description with the name of their menu.
+    for (QAction* a : findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        const QString menuName = a->property("menu").toString();
+        if (menuName.isEmpty()) continue;
+        QMenu*& m = menus_[menuName];
+        if (!m) {
+            m = new QMenu(this);
+            m->setObjectName(menuName);
+        }
+        m->addAction(a);
+    }
+    // The layout entries "4", "6" and "8" are never offered.
+    ui_->mode3->setVisible(false);
+    ui_->mode4->setVisible(false);
+    ui_->N51->setVisible(false);
+}
+
+QMenu* TLN_DOKARScanX::popupMenu(const QString& name) const {
+    auto it = menus_.find(name);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+void TLN_DOKARScanX::Initialize() {
+    eventsBound_ = true;
+    s_.props.initialize(support::LocalSettings::current().textKey);
+}
+
+void TLN_DOKARScanX::fire(int32_t dispid, int16_t* key) {
+    // OnCreate is bound after the creation event has run: it never reaches the page.
+    if (!eventsBound_ || destroyedEventsOff_ || !FEventSink) return;
+    FEventSink->fireEvent(dispid, key);
+}
+
+void TLN_DOKARScanX::KeyPressEvent(int16_t& key) { fire(events::OnKeyPress, &key); }
+
+void TLN_DOKARScanX::putProperty(int32_t dispid, const std::string& text) {
+    switch (s_.props.put(dispid, text)) {
+        case PropertyEffect::None:
+            break;
+        case PropertyEffect::ApplyLanguage:
+            // One spelling of the file name: the start-up downloads "Language.Lng".
+            if (std::filesystem::exists(s_.workDir / "Language.Lng")) ApplyLanguage(this);
+            break;
+        case PropertyEffect::EnableAddCredit:
+            ui_->AddCredit1RG->setEnabled(true);
+            break;
+        case PropertyEffect::HideAddCredit:
+            ui_->AddCredit1RG->setVisible(false);
+            ui_->Panel5->setVisible(false);
+            break;
+        case PropertyEffect::TurnOnProxy:
+            standin::TurnOnUseProxy();
+            break;
+    }
+}
+
+void TLN_DOKARScanX::ResetAddCreditChoice() {
+    ui_->AddCredit1RG->setEnabled(false);
+    for (auto* r : {ui_->AddCredit1RG_0, ui_->AddCredit1RG_1}) {
+        r->setAutoExclusive(false);
+        r->setChecked(false);
+        r->setAutoExclusive(true);
+    }
+}
+
+void TLN_DOKARScanX::DestroyEvent() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    Timer1->stop();
+    Timer2->stop();
+    // 1. The lists go with the state; nothing to free by hand.
+    s_.listsCreated = false;
+    // 2. The downloaded case of these modes never outlives the control.
+    const auto& mode = s_.props.mode;
+    if ((mode == "DSCAN" || mode == "ESCAN") && !s_.caseRoot.empty()) {
+        const auto root = support::LocalSettings::current().dataRoot;
+        std::error_code ec;
+        if (support::isInsideRoot(s_.caseRoot, root) && !std::filesystem::equivalent(s_.caseRoot, root, ec))
+            std::filesystem::remove_all(s_.caseRoot, ec);
+    }
+    // 3.
+    fire(events::OnDestroy);
+    destroyedEventsOff_ = true;
+}
+
+bool TLN_DOKARScanX::event(QEvent* e) {
+    if (e->type() == static_cast<QEvent::Type>(QEvent::User + 1)) {  // posted by ActiveFormCreate
+        ActivateEvent();
+        return true;
+    }
+    switch (e->type()) {
+        case QEvent::WindowActivate:
+            ActivateEvent();
+            break;
+        case QEvent::WindowDeactivate:
+            DeactivateEvent();
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(e);
+}
+
+void TLN_DOKARScanX::mouseReleaseEvent(QMouseEvent* e) {
+    ClickEvent();
+    QWidget::mouseReleaseEvent(e);
+}
+
+void TLN_DOKARScanX::mouseDoubleClickEvent(QMouseEvent* e) {
+    DblClickEvent();
+    QWidget::mouseDoubleClickEvent(e);
+}
+
+void TLN_DOKARScanX::keyPressEvent(QKeyEvent* e) {
+    const QString t = e->text();
+    if (t.size() == 1) {
+        int16_t key = static_cast<int16_t>(t.at(0).unicode());
+        KeyPressEvent(key);
+        // A key the page set to 0 is swallowed.
+        if (key == 0) {
+            e->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void TLN_DOKARScanX::enterEvent(QEnterEvent* e) {
+    MouseEnterEvent();
+    QWidget::enterEvent(e);
+}
+
+void TLN_DOKARScanX::leaveEvent(QEvent* e) {
+    MouseLeaveEvent();
+    QWidget::leaveEvent(e);
+}
+
+void TLN_DOKARScanX::paintEvent(QPaintEvent* e) {
+    PaintEvent();
+    QWidget::paintEvent(e);
+}
+
+void TLN_DOKARScanX::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeBusyPanels();
+}
+
+bool TLN_DOKARScanX::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonDblClick &&
+        (watched == ui_->StatusBar1 || watched->objectName().startsWith("StatusBar1_"))) {
+        StatusBar1DblClick();
+        return true;
+    }
+    if (e->type() == QEvent::Enter && watched->property("componentKind").toString() == "BitBtn") {
+        BitBtnMouseEnter(static_cast<QWidget*>(watched));
+    }
+    if (keyPreview_ && e->type() == QEvent::KeyPress && watched != this) {
+        // With KeyPreview the form sees its controls' key presses first.
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->text().size() == 1) {
+            int16_t key = static_cast<int16_t>(k->text().at(0).unicode());
+            KeyPressEvent(key);
+            if (key == 0) return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TLN_DOKARScanX::showMessage(const std::string& text) { prompts_->showMessage(text); }
+
+}  // namespace dokarscan::control

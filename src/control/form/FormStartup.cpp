@@ -1,0 +1,173 @@
+#include <QApplication>
+#include <QCoreApplication>
+#include <QThread>
+#include <QTreeWidget>
+
+#include "control/form/TLN_DOKARScanX.h"
+#include "support/MessageLookup.h"
+#include "ui_LN_DOKARScanX.h"
+
+#ifndef DOKARSCAN_FILE_VERSION
+#define DOKARSCAN_FILE_VERSION ""
+#endif
+
+namespace dokarscan::control {
+
+int gTimingCreateWait();
+
+namespace {
+// Posted by the creation handler: the form activates itself once it runs.
+const QEvent::Type kActivateOnClick = static_cast<QEvent::Type>(QEvent::User + 1);
+
+class ActivateEventPost : public QEvent {
+public:
+    ActivateEventPost() : QEvent(kActivateOnClick) {}
+};
+}  // namespace
+
+std::string TLN_DOKARScanX::GetFileVersionText() { return DOKARSCAN_FILE_VERSION; }
+
+std::string TLN_DOKARScanX::GetLogPrefix() const { return StartupSequence::logPrefix(s_.curCaseNo); }
+
+void TLN_DOKARScanX::ActiveFormCreate() {
+    QCoreApplication::postEvent(this, new ActivateEventPost);
+    ViewType = 1;
+    ViewerTool = -1;  // no tool; the viewers' own modes come with the page viewer
+    QThread::msleep(static_cast<unsigned long>(gTimingCreateWait()));
+    Timer1->start();
+}
+
+void TLN_DOKARScanX::Timer1Timer() {
+    Timer1->stop();
+    StartupSequence startup(s_, *this, *services_);
+    try {
+        startup.run();
+    } catch (const std::exception& e) {
+        // As the host framework does with an exception of a handler: show it.
+        prompts_->showMessage(e.what());
+    }
+    ui_->Memo1->setPlainText(QString::fromStdString(s_.replyMemo));
+}
+
+void TLN_DOKARScanX::Timer2Timer() {
+    const QString busy = QString::fromStdString(s_.busyText);
+    if (ui_->Panel22->text() == busy + "......")
+        ui_->Panel22->setText(busy);
+    else
+        ui_->Panel22->setText(ui_->Panel22->text() + ".");
+    QCoreApplication::processEvents();
+}
+
+void TLN_DOKARScanX::placeBusyPanels() {
+    QWidget* area = ui_->Panel9;
+    for (QWidget* w : {static_cast<QWidget*>(ui_->Panel22), static_cast<QWidget*>(ui_->Panel8)})
+        w->move(area->width() / 2 - w->width() / 2, area->height() / 2 - w->height() / 2);
+    // The diagnostics memos lie along the bottom of the viewer area.
+    int bottom = area->height();
+    for (QWidget* m : {static_cast<QWidget*>(ui_->Display1), static_cast<QWidget*>(ui_->Memo1)}) {
+        if (!m->isVisible()) continue;
+        const int h = 90;
+        m->setGeometry(0, bottom - h, area->width(), h);
+        bottom -= h;
+    }
+}
+
+void TLN_DOKARScanX::ShowBusy(bool on, bool withText) {
+    if (on) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (withText) {
+            ui_->Panel22->setText(QString::fromStdString(s_.busyText));
+            placeBusyPanels();
+            ui_->Panel22->show();
+            ui_->Panel22->raise();
+            Timer2->start();
+        } else {
+            placeBusyPanels();
+            ui_->Panel8->show();
+            ui_->Panel8->raise();
+        }
+        QCoreApplication::processEvents();
+        ui_->Panel1->setEnabled(false);
+        ui_->Panel2->setEnabled(false);
+    } else {
+        ui_->Panel22->hide();
+        ui_->Panel8->hide();
+        Timer2->stop();
+        ui_->Panel1->setEnabled(true);
+        ui_->Panel2->setEnabled(true);
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    }
+}
+
+void TLN_DOKARScanX::layoutToolbarForMode(const std::string& mode) {
+    auto& u = *ui_;
+    if (mode == "SAMPLESCAN") {
+        for (QWidget* w : std::initializer_list<QWidget*>{u.NewScanBtn, u.PJLinkedMenuSpeedButton2, u.AddScanBtn,
+                                                          u.CheckCaseBtn, u.Panel18, u.TransBtn, u.FC6, u.ScanDuplexCB})
+            w->setVisible(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{u.SampleScanBtn, u.Panel1, u.Panel6}) w->setVisible(true);
+    } else if (mode == "FSCAN") {
+        u.Panel1->setVisible(true);
+    } else {
+        for (QWidget* w : std::initializer_list<QWidget*>{u.Panel18, u.Panel1, u.Panel6, u.Panel21, u.Panel23,
+                                                          u.AttFileGB, u.Splitter2})
+            w->setVisible(true);
+    }
+}
+
+void TLN_DOKARScanX::layoutOneViewer() {
+    // One viewer filling the viewer area less the frame margin (the layout of
+    // the page-viewer area replaces this).
+    const int m = s_.props.frameOffset;
+    QWidget* area = ui_->Panel9;
+    for (int n = 1; n <= 8; ++n) findChild<QWidget*>(QString("imgp%1").arg(n))->hide();
+    const int w = area->width() - 2 * m, h = area->height() - 2 * m;
+    ui_->imgp1->setGeometry(m, m, std::max(w, 1), std::max(h, 1));
+    ui_->imgp1->show();
+    ui_->Shape1->setGeometry(0, 0, w + 2 * m, h + 2 * m);
+    ui_->Shape1->show();
+    ui_->Shape1->lower();
+    QCoreApplication::processEvents();
+}
+
+void TLN_DOKARScanX::setStatusPanel(int index, const std::string& text) {
+    if (auto* l = findChild<QLabel*>(QString("StatusBar1_%1").arg(index))) l->setText(QString::fromStdString(text));
+}
+
+std::string TLN_DOKARScanX::statusPanel(int index) const {
+    auto* l = findChild<QLabel*>(QString("StatusBar1_%1").arg(index));
+    return l ? l->text().toStdString() : std::string();
+}
+
+void TLN_DOKARScanX::showPrintLabel() { ui_->PrtLb->setVisible(true); }
+
+// Stand-in: the scan defaults and the viewer states come with the scanner
+// settings dialog and the page-viewer area.
+void TLN_DOKARScanX::applyScanDefaultsAndResetViewers() {}
+
+void TLN_DOKARScanX::disableWorkPanels() {
+    ui_->Panel1->setEnabled(false);
+    ui_->Panel2->setEnabled(false);
+}
+
+void TLN_DOKARScanX::setDuplexCheck(bool on) { ui_->ScanDuplexCB->setChecked(on); }
+
+void TLN_DOKARScanX::showScanHint(const std::string& caption) {
+    ui_->DenialTimeLb->setText(QString::fromStdString(caption));
+    ui_->DenialTimeLb->setVisible(true);
+}
+
+// Stand-in for the document tree's rebuild: the root node alone.
+void TLN_DOKARScanX::rebuildTree() {
+    ui_->TreeView1->clear();
+    auto* root = new QTreeWidgetItem(ui_->TreeView1);
+    QString caption = QString::fromStdString(support::GetMsg("%s-共%d筆共%d頁"));
+    caption.replace(caption.indexOf("%s"), 2, QString::fromStdString(s_.props.modeName));
+    for (int i = 0; i < 2 && caption.contains("%d"); ++i) caption.replace(caption.indexOf("%d"), 2, "0");
+    root->setText(0, caption);
+}
+
+// Stand-in: selecting the first case comes with the tree selection.
+void TLN_DOKARScanX::selectFirstCase() {}
+
+}  // namespace dokarscan::control

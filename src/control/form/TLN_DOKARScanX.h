@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "control/ControlState.h"
+#include "control/StartupSequence.h"
+#include "platform/ui/PromptService.h"
+
+namespace Ui {
+class LN_DOKARScanX;
+}
+class QMenu;
+
+namespace dokarscan::control {
+
+// Receives the form's events for the page (the control's event sink).
+class FormEventSink {
+public:
+    virtual ~FormEventSink() = default;
+    // `key` is set for OnKeyPress only; the page may change it.
+    virtual void fireEvent(int32_t dispid, int16_t* key) = 0;
+};
+
+// Dispids of the event interface.
+namespace events {
+constexpr int32_t OnActivate = 0xC9, OnClick = 0xCA, OnCreate = 0xCB, OnDblClick = 0xCC, OnDestroy = 0xCD,
+                  OnDeactivate = 0xCE, OnKeyPress = 0xCF, OnMouseEnter = 0xD0, OnMouseLeave = 0xD1, OnPaint = 0xD2,
+                  OnClosePage = 0xD3;
+}
+
+// The control's main form: it holds the state and the event handlers; the
+// rules live in the plain classes of control/ (properties, start-up, tables).
+class TLN_DOKARScanX : public QWidget, private StartupUi {
+public:
+    // Delays of the creation wait and of the start-up timer (500 ms each).
+    struct Timing {
+        int createWaitMs = 500;
+        int startupTimerMs = 500;
+    };
+    static void setTiming(Timing t);
+
+    explicit TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prompts = {},
+                            std::unique_ptr<StartupServices> services = {}, QWidget* parent = nullptr);
+    ~TLN_DOKARScanX() override;
+
+    // Binds the events and sets the fixed values (after construction).
+    void Initialize();
+    void setEventSink(FormEventSink* sink) { FEventSink = sink; }
+
+    // Custom property write by dispid; throws std::invalid_argument for a
+    // non-number written to an integer property.
+    void putProperty(int32_t dispid, const std::string& text);
+
+    ControlState& state() { return s_; }
+    const ControlState& state() const { return s_; }
+    Ui::LN_DOKARScanX& ui() { return *ui_; }
+    platform::ui::PromptService& prompts() { return *prompts_; }
+    QMenu* popupMenu(const QString& name) const;
+
+    // Handlers and operations named after the form's events.
+    void ActiveFormCreate();
+    void Timer1Timer();
+    void Timer2Timer();
+    std::string GetLogPrefix() const;
+    static std::string GetFileVersionText();
+    void ApplyLanguage(QWidget* form);
+    void BitBtnMouseEnter(QWidget* button);
+    void ResetAddCreditChoice();
+    void ShowBusy(bool on, bool withText);
+    void StatusBar1DblClick();
+    void Button3Click();
+    void Button4Click();
+    // The form's destruction: frees the lists, deletes the downloaded case root
+    // in "DSCAN" and "ESCAN", and raises OnDestroy.
+    void DestroyEvent();
+
+    void ActivateEvent() { fire(events::OnActivate); }
+    void ClickEvent() { fire(events::OnClick); }
+    void CreateEvent() { fire(events::OnCreate); }
+    void DblClickEvent() { fire(events::OnDblClick); }
+    void DeactivateEvent() { fire(events::OnDeactivate); }
+    void KeyPressEvent(int16_t& key);
+    void MouseEnterEvent() { fire(events::OnMouseEnter); }
+    void MouseLeaveEvent() { fire(events::OnMouseLeave); }
+    void PaintEvent() { fire(events::OnPaint); }
+    void ClosePageEvent() { fire(events::OnClosePage); }
+
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+
+protected:
+    bool event(QEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void fire(int32_t dispid, int16_t* key = nullptr);
+    void buildMenus();
+    void placeBusyPanels();
+
+    // StartupUi
+    void showMessage(const std::string& text) override;
+    std::string fileVersionText() const override { return GetFileVersionText(); }
+    void setBusy(bool on) override { ShowBusy(on, true); }
+    void layoutToolbarForMode(const std::string& mode) override;
+    void layoutOneViewer() override;
+    void setStatusPanel(int index, const std::string& text) override;
+    std::string statusPanel(int index) const override;
+    void showPrintLabel() override;
+    void applyScanDefaultsAndResetViewers() override;
+    void applyLanguage() override { ApplyLanguage(this); }
+    void disableWorkPanels() override;
+    void setDuplexCheck(bool on) override;
+    void showScanHint(const std::string& caption) override;
+    void rebuildTree() override;
+    void selectFirstCase() override;
+
+    std::unique_ptr<Ui::LN_DOKARScanX> ui_;
+    std::shared_ptr<platform::ui::PromptService> prompts_;
+    std::unique_ptr<StartupServices> services_;
+    ControlState s_;
+    FormEventSink* FEventSink = nullptr;
+    bool eventsBound_ = false;
+    bool destroyed_ = false;
+    bool destroyedEventsOff_ = false;
+    bool keyPreview_ = false;
+    int ViewType = 0;
+    int ViewerTool = -1;
+    std::map<QString, QMenu*> menus_;
+
+    friend class DokarscanXControl;
+};
+
+}  // namespace dokarscan::control

@@ -1,0 +1,75 @@
+#include "platform/ui/QtPromptService.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QToolTip>
+
+namespace dokarscan::platform::ui {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QString caption() { return QApplication::applicationDisplayName(); }
+
+}  // namespace
+
+void QtPromptService::showMessage(const std::string& text) { QMessageBox::information(parent_, caption(), q(text)); }
+
+PromptService::Answer QtPromptService::confirm(const std::string& text) {
+    auto b =
+        QMessageBox::question(parent_, caption(), q(text), QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+    return b == QMessageBox::Yes ? Answer::Yes : Answer::Cancel;
+}
+
+std::string QtPromptService::inputBox(const std::string& caption, const std::string& prompt,
+                                      const std::string& defaultText) {
+    bool ok = false;
+    QString v = QInputDialog::getText(parent_, q(caption), q(prompt), QLineEdit::Normal, q(defaultText), &ok);
+    return ok ? v.toStdString() : defaultText;
+}
+
+std::vector<std::string> QtPromptService::openFiles(const std::string& filter, bool multiple) {
+    // The platform's filter text "Name|*.a;*.b" becomes Qt's "Name (*.a *.b)".
+    QString f = q(filter);
+    QStringList parts = f.split('|');
+    QStringList qtFilters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        qtFilters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    const QString joined = qtFilters.join(";;");
+    std::vector<std::string> out;
+    if (multiple) {
+        for (const auto& name : QFileDialog::getOpenFileNames(parent_, {}, {}, joined))
+            out.push_back(name.toStdString());
+    } else {
+        QString name = QFileDialog::getOpenFileName(parent_, {}, {}, joined);
+        if (!name.isEmpty()) out.push_back(name.toStdString());
+    }
+    return out;
+}
+
+void ShowControlTip(QWidget* control, int, int icon, const QString& text, const QString& title, unsigned backColor,
+                    unsigned textColor) {
+    // One tip per process, as the platform's tooltip window is.
+    static QPointer<QWidget> current;
+    if (control && control == current) return;
+    current = control;
+    QToolTip::hideText();
+    if (!control) return;
+    if (icon < 0 || icon > 3) icon = 0;
+    QString tip = text;
+    if (!title.isEmpty()) tip = "<b>" + title.left(255).toHtmlEscaped() + "</b><br>" + text.toHtmlEscaped();
+    if (backColor != 0 || textColor != 0) {
+        QPalette pal = QToolTip::palette();
+        // Colours arrive as 0x00BBGGRR.
+        auto toColor = [](unsigned c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+        if (backColor) pal.setColor(QPalette::ToolTipBase, toColor(backColor));
+        if (textColor) pal.setColor(QPalette::ToolTipText, toColor(textColor));
+        QToolTip::setPalette(pal);
+    }
+    QToolTip::showText(control->mapToGlobal(control->rect().center()), tip, control, control->rect());
+}
+
+}  // namespace dokarscan::platform::ui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/ui/PromptService.h"
+
+namespace dokarscan::platform::ui {
+
+// The prompts as Qt dialogs, parented to the control's window.
+class QtPromptService : public PromptService {
+public:
+    explicit QtPromptService(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    void showMessage(const std::string& text) override;
+    Answer confirm(const std::string& text) override;
+    std::string inputBox(const std::string& caption, const std::string& prompt,
+                         const std::string& defaultText) override;
+    std::vector<std::string> openFiles(const std::string& filter, bool multiple) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+// Shows a tooltip for a control while the mouse is over it. Nothing happens
+// when the tip already belongs to this control. The title goes before the text
+// (at most 255 characters of it); icon, background and text colours of 0 keep
+// the defaults.
+void ShowControlTip(QWidget* control, int unused, int icon, const QString& text, const QString& title = {},
+                    unsigned backColor = 0, unsigned textColor = 0);
+
+}  // namespace dokarscan::platform::ui

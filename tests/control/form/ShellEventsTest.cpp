@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "FormTestSupport.h"
+#include "ui_LN_DOKARScanX.h"
+
+using namespace dokarscan;
+
+namespace {
+
+class Sink : public control::FormEventSink {
+public:
+    void fireEvent(int32_t dispid, int16_t* key) override {
+        events.push_back(dispid);
+        if (key && *key == 'a') *key = 0;
+    }
+    std::vector<int32_t> events;
+};
+
+}  // namespace
+
+TEST(ShellEvents, ReachAConnectedSinkAndAreSkippedWithoutOne) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm();
+    form->show();
+    QCoreApplication::processEvents();
+    Sink sink;
+    form->ClickEvent();  // no sink: nothing happens
+    form->setEventSink(&sink);
+    QTest::mouseClick(form.get(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseDClick(form.get(), Qt::LeftButton, {}, QPoint(2, 2));
+    int16_t key = 'a';
+    form->KeyPressEvent(key);
+    EXPECT_EQ(key, 0);  // the page changed the key
+    form->CreateEvent();
+    form->ClosePageEvent();
+    EXPECT_NE(std::find(sink.events.begin(), sink.events.end(), control::events::OnClick), sink.events.end());
+    EXPECT_NE(std::find(sink.events.begin(), sink.events.end(), control::events::OnDblClick), sink.events.end());
+    EXPECT_NE(std::find(sink.events.begin(), sink.events.end(), control::events::OnKeyPress), sink.events.end());
+    EXPECT_NE(std::find(sink.events.begin(), sink.events.end(), control::events::OnClosePage), sink.events.end());
+    sink.events.clear();
+    form->DestroyEvent();
+    EXPECT_EQ(sink.events, std::vector<int32_t>{control::events::OnDestroy});
+}
+
+TEST(ShellEvents, DestroyDeletesTheDownloadedCaseRootOnly) {
+    for (const char* mode : {"DSCAN", "RSCAN"}) {
+        SCOPED_TRACE(mode);
+        test::ShellFixture fx;
+        auto form = fx.makeForm(mode);
+        ASSERT_TRUE(fx.runStartup(*form).empty());
+        const auto root = form->state().caseRoot;
+        ASSERT_TRUE(std::filesystem::exists(root));
+        form.reset();
+        EXPECT_EQ(std::filesystem::exists(root), std::string(mode) == "RSCAN");
+    }
+}
+
+TEST(ShellEvents, ReleasedBeforeTheStartUpDeletesNothing) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm("DSCAN");
+    const auto data = fx.dir / "data";
+    std::filesystem::create_directories(data / "keep");
+    form.reset();
+    EXPECT_TRUE(std::filesystem::exists(data / "keep"));
+}

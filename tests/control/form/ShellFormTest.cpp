@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QTest>
+#include <fstream>
+
+#include "FormTestSupport.h"
+#include "control/StartupStandIns.h"
+#include "support/MessageLookup.h"
+#include "ui_LN_DOKARScanX.h"
+
+using namespace dokarscan;
+using control::TLN_DOKARScanX;
+
+namespace {
+
+std::string readAll(const std::filesystem::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+TEST(ShellStartup, FullStartUpReachesReady) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm("NSCAN");
+    const auto messages = fx.runStartup(*form);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    const auto& s = form->state();
+    EXPECT_TRUE(s.infoLoaded);
+    EXPECT_EQ(s.props.url, fx.url());
+    EXPECT_EQ(s.serverDate, "20240102");
+    EXPECT_EQ(s.serverTime, "030405");
+    EXPECT_EQ(s.caseRoot, fx.dir / "data/DokarScan/Scantemp/MTG01/U01/NSCAN/");
+    EXPECT_TRUE(std::filesystem::is_directory(s.caseRoot));
+    EXPECT_TRUE(std::filesystem::is_directory(fx.dir / "data/DokarScan/OMRSITE"));
+    EXPECT_TRUE(std::filesystem::is_directory(fx.dir / "data/DokarScan/Sample/MTG01"));
+    EXPECT_EQ(s.workDir, fx.dir / "share/QTX/LN_DOKAR/");
+    // The template list is read only in template mode.
+    for (const auto& r : fx.server.requests()) EXPECT_EQ(r.path.find("serversampleforocx"), std::string::npos);
+
+    auto& ui = form->ui();
+    EXPECT_EQ(ui.StatusBar1_0->text().toStdString(), "Ver" + TLN_DOKARScanX::GetFileVersionText() + "(test)");
+    EXPECT_EQ(ui.StatusBar1_1->text().toStdString(), "登入人員:王小明");
+    EXPECT_TRUE(ui.Panel22->isHidden());
+    EXPECT_TRUE(ui.Panel1->isEnabled());
+    EXPECT_TRUE(ui.Panel2->isEnabled());
+    EXPECT_FALSE(ui.Panel18->isHidden());
+    EXPECT_FALSE(ui.AttFileGB->isHidden());
+    EXPECT_EQ(ui.DenialTimeLb->text().toStdString(), "請於16:30:00前送件");
+    EXPECT_FALSE(ui.DenialTimeLb->isHidden());
+    // "Loading" is the language file's word for the busy text.
+    EXPECT_EQ(s.busyText, "Loading");
+
+    const auto log = readAll(s.workDir / "DOKARCheck.log");
+    EXPECT_NE(log.find("OCX取表data結束"), std::string::npos);
+    EXPECT_NE(log.find("OCX初始化結束"), std::string::npos);
+    EXPECT_NE(log.find("  caseNo=  FUrl=" + fx.url() + ",FCaseID=A123456789012345,FMode=NSCAN,"), std::string::npos);
+    for (const char* secret : {"data-secret", "verify-secret", "cookie-secret"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    EXPECT_NE(log.find("FData=<hidden, 11 chars>"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(s.workDir / "DOKARCheck.log").permissions() & std::filesystem::perms::group_read,
+              std::filesystem::perms::none);
+    // The cookie lines went with the requests.
+    EXPECT_EQ(fx.server.lastRequest()->header("Cookie"), "JSESSIONID=cookie-secret");
+}
+
+TEST(ShellStartup, TemplateModeReadsTheTemplateListAndShowsTheTemplateButton) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm("samplescan");
+    EXPECT_TRUE(fx.runStartup(*form).empty());
+    EXPECT_TRUE(form->state().infoLoaded);
+    EXPECT_EQ(form->state().sampleFormIdList, (std::vector<std::string>{"10000001011112A", "10000005011112A"}));
+    auto& ui = form->ui();
+    EXPECT_FALSE(ui.SampleScanBtn->isHidden());
+    EXPECT_TRUE(ui.NewScanBtn->isHidden());
+    EXPECT_TRUE(ui.TransBtn->isHidden());
+    EXPECT_TRUE(ui.ScanDuplexCB->isHidden());
+    EXPECT_EQ(ui.TreeView1->topLevelItemCount(), 0);  // no tree in template mode
+}
+
+TEST(ShellStartup, PageCaseModesStartFromAFreshCaseRoot) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm("RSCAN");
+    const auto root = fx.dir / "data/DokarScan/Scantemp/MTG01/U01/RSCAN/";
+    std::filesystem::create_directories(root / "OLD0001");
+    std::ofstream(root / "OLD0001/x.tif") << "x";
+    EXPECT_TRUE(fx.runStartup(*form).empty());
+    EXPECT_TRUE(form->state().infoLoaded);
+    EXPECT_FALSE(std::filesystem::exists(root / "OLD0001"));
+    EXPECT_TRUE(std::filesystem::is_directory(root / "A123456789012345/Download"));
+    EXPECT_TRUE(std::filesystem::is_empty(root / "A123456789012345/Download"));
+    EXPECT_EQ(readAll(root / "CaseList.dat"), "A123456789012345\r\n");
+}
+
+TEST(ShellStartup, EachStopShowsOneMessageAndLeavesTheControlUnready) {
+    struct Case {
+        const char* name;
+        std::function<void(test::ShellFixture&, TLN_DOKARScanX&)> arrange;
+        std::string message;  // expected text; "*" prefix: the message starts with the rest
+        bool panelsDisabled = false;
+    };
+    const Case cases[] = {
+        {"empty url", [](auto&, auto& f) { f.putProperty(0xE4, ""); },
+         "URL cannot be empty,please contact system administrator"},
+        {"language 500", [](auto& fx, auto&) { fx.languageReply = fakeserver::Reply::text("oops", 500); },
+         "*Language File error!!錯誤代碼:500,"},
+        {"language refused",
+         [](auto& fx, auto&) { fx.languageReply = fakeserver::Reply::text("1\r\nno language\r\n"); },
+         "Language File error!!錯誤原因:no language"},
+        {"language login expired",
+         [](auto& fx, auto&) {
+             fx.languageReply = fakeserver::Reply::text(
+                 "<html><script type=\"text/javascript\" src=\"scripts/PV00/login.js\"></script></html>");
+         },
+         "Language File error!!錯誤原因:閒置過久或被登出,請重新登入"},
+        {"empty work_no", [](auto&, auto& f) { f.putProperty(0xE7, ""); }, "業務別不能為空白,請洽詢程式人員"},
+        {"server time refused",
+         [](auto& fx, auto&) {
+             fx.server.handle("GET", "/service/dokarc/DOKARC01/servertimeforocx",
+                              [](auto&) { return fakeserver::Reply::text("1\r\nclosed\r\n"); });
+         },
+         "取主機時間時,網路發生錯誤!!錯誤原因:closed"},
+        {"form table fails", [](auto& fx, auto&) { fx.tableReplies[3] = fakeserver::Reply::text("Server Error", 503); },
+         "*取表單資訊時,網路發生錯誤!!錯誤代碼:503,"},
+        {"latest forms refused", [](auto& fx, auto&) { fx.tableReplies[7] = fakeserver::Reply::text("1\r\nbusy\r\n"); },
+         "取最新版FORMID參數資訊時,網路發生錯誤!!錯誤原因:busy"},
+        {"no LOCAL_PATH", [](auto& fx, auto&) { fx.workParams = {"SCAN_DPI!@!300"}; }, "本機暫存路徑不得為空白", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ShellFixture fx;
+        auto form = fx.makeForm("NSCAN");
+        c.arrange(fx, *form);
+        const auto messages = fx.runStartup(*form);
+        ASSERT_EQ(messages.size(), 1u);
+        if (c.message[0] == '*')
+            EXPECT_EQ(messages[0].rfind(c.message.substr(1), 0), 0u) << messages[0];
+        else
+            EXPECT_EQ(messages[0], c.message);
+        EXPECT_FALSE(form->state().infoLoaded);
+        EXPECT_TRUE(form->ui().Panel22->isHidden());
+        EXPECT_EQ(form->ui().Panel1->isEnabled(), !c.panelsDisabled);
+        EXPECT_EQ(form->ui().Panel2->isEnabled(), !c.panelsDisabled);
+        // A failed or refused language download never blanks the form's texts.
+        EXPECT_EQ(form->ui().AttFileGB->title().isEmpty(), false);
+    }
+}
+
+TEST(ShellStartup, EmptyUrlStopsBeforeTheWorkFolderExists) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm();
+    form->putProperty(0xE4, "");
+    fx.runStartup(*form);
+    EXPECT_FALSE(std::filesystem::exists(fx.dir / "share/QTX"));
+    EXPECT_EQ(fx.server.requestCount(), 0u);
+}
+
+TEST(ShellStartup, AServerThatIsGoneEndsWithATransportMessage) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm();
+    fx.server.stop();
+    const auto messages = fx.runStartup(*form);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Language File error!!錯誤代碼:-1,", 0), 0u) << messages[0];
+    EXPECT_FALSE(form->state().infoLoaded);
+}
+
+TEST(ShellStartup, EmptyCaseNumberLengthWarnsAndGoesOn) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm();
+    form->putProperty(0xFE, "");
+    const auto messages = fx.runStartup(*form);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "案件編號長度限制不能為空白,請洽詢程式人員");
+    EXPECT_TRUE(form->state().infoLoaded);
+}
+
+TEST(ShellStartup, BusyTextGrowsToSixDotsThenStartsAgain) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm();
+    form->state().busyText = "資料載入中,請稍候";
+    form->ShowBusy(true, true);
+    EXPECT_FALSE(form->ui().Panel1->isEnabled());
+    std::vector<QString> seen;
+    for (int i = 0; i < 8; ++i) {
+        form->Timer2Timer();
+        seen.push_back(form->ui().Panel22->text());
+    }
+    EXPECT_EQ(seen[0], "資料載入中,請稍候.");
+    EXPECT_EQ(seen[5], "資料載入中,請稍候......");
+    EXPECT_EQ(seen[6], "資料載入中,請稍候");
+    EXPECT_EQ(seen[7], "資料載入中,請稍候.");
+    form->ShowBusy(false, true);
+    EXPECT_TRUE(form->ui().Panel22->isHidden());
+    EXPECT_TRUE(form->ui().Panel1->isEnabled());
+}
+
+TEST(ShellLanguage, AppliedToTheFormByNameAndKind) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm();
+    ASSERT_TRUE(fx.runStartup(*form).empty());
+    auto& ui = form->ui();
+    EXPECT_EQ(ui.Button3->text(), "設定值");      // plain button: caption
+    EXPECT_EQ(ui.ScanDuplexCB->text(), "雙面");   // check box
+    EXPECT_EQ(ui.AttFileGB->title(), "附件");     // group box
+    EXPECT_EQ(ui.AddCredit1RG->title(), "授信");  // radio group and its items
+    EXPECT_EQ(ui.AddCredit1RG_0->text(), "要");
+    EXPECT_EQ(ui.AddCredit1RG_1->text(), "不要");
+    EXPECT_EQ(ui.PageLV->headerItem()->text(2), "表單");  // list-view columns
+    EXPECT_EQ(ui.PM101->text(), "移除");                  // menu item with a key
+    EXPECT_EQ(ui.PM102->text(), "修改案件編號");          // menu item without one keeps its text
+    EXPECT_EQ(ui.TransBtn->toolTip(), "送出案件");        // bit button: hint only
+    EXPECT_EQ(ui.TransBtn->text(), "傳送");
+    EXPECT_EQ(ui.ViewModeBtn->toolTip(), "版面配置");  // menu speed button: hint
+    EXPECT_EQ(ui.CB1->text(), "");                     // a missing key blanks a caption
+    EXPECT_EQ(ui.SpeedButton19->text(), "1:1");        // other kinds stay
+    EXPECT_EQ(support::MsgSection, "zh_tw");
+    EXPECT_EQ(support::GetMsg("資料載入中,請稍候"), "Loading");
+
+    // Writing `language` switches the texts at once.
+    form->putProperty(0xEF, "EN");
+    EXPECT_EQ(ui.ScanDuplexCB->text(), "Duplex");
+    EXPECT_EQ(ui.AttFileGB->title(), "");
+    EXPECT_EQ(support::MsgSection, "en");
+}
+
+TEST(ShellLanguage, NoFileReplyKeepsTheCaptions) {
+    test::ShellFixture fx;
+    fx.languageReply = fakeserver::Reply::text("NO_FILE\r\n");
+    auto form = fx.makeForm();
+    EXPECT_TRUE(fx.runStartup(*form).empty());
+    EXPECT_TRUE(form->state().infoLoaded);
+    EXPECT_EQ(form->ui().AttFileGB->title(), "PDF檔");
+    EXPECT_EQ(form->ui().CB1->text(), "掃瞄對話窗");
+    EXPECT_FALSE(std::filesystem::exists(form->state().workDir / "Language.Lng"));
+}
+
+TEST(ShellLanguage, WritingLanguageBeforeTheStartUpChangesNothing) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm();
+    form->putProperty(0xEF, "zh-TW");
+    EXPECT_EQ(form->state().props.language, "zh_tw");
+    EXPECT_EQ(form->ui().CB1->text(), "掃瞄對話窗");
+}
+
+TEST(ShellProperties, LoanDocumentSwitchActsOnTheForm) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm();
+    auto& ui = form->ui();
+    form->putProperty(0xF1, "y");
+    EXPECT_FALSE(ui.AddCredit1RG->isEnabled());
+    form->putProperty(0xF1, "Y");
+    EXPECT_TRUE(ui.AddCredit1RG->isEnabled());
+    ui.AddCredit1RG_0->setChecked(true);
+    form->ResetAddCreditChoice();
+    EXPECT_FALSE(ui.AddCredit1RG->isEnabled());
+    EXPECT_FALSE(ui.AddCredit1RG_0->isChecked());
+    EXPECT_FALSE(ui.AddCredit1RG_1->isChecked());
+    form->putProperty(0xF1, "I");
+    EXPECT_TRUE(ui.AddCredit1RG->isHidden());
+    EXPECT_TRUE(ui.Panel5->isHidden());
+}
+
+TEST(ShellProperties, ProxySwitchOnlyTurnsOn) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm();
+    form->putProperty(0xF2, "y");
+    EXPECT_TRUE(control::standin::UseProxy());
+    form->putProperty(0xF2, "N");
+    EXPECT_TRUE(control::standin::UseProxy());
+}
+
+TEST(ShellDiagnostics, StatusBarDoubleClickTogglesAndDumpsHideSecrets) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm();
+    form->show();
+    ASSERT_TRUE(fx.runStartup(*form).empty());
+    auto& ui = form->ui();
+    QTest::mouseDClick(ui.StatusBar1_2, Qt::LeftButton);
+    for (QWidget* w : {static_cast<QWidget*>(ui.Button3), static_cast<QWidget*>(ui.Button4),
+                       static_cast<QWidget*>(ui.Memo1), static_cast<QWidget*>(ui.Display1)})
+        EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_TRUE(ui.Memo1->toPlainText().startsWith("0"));  // the last reply
+
+    fx.prompts->messages.clear();
+    form->Button3Click();
+    ASSERT_EQ(fx.prompts->messages.size(), 2u);
+    const auto& first = fx.prompts->messages[0];
+    EXPECT_EQ(first.rfind("FUrl=" + fx.url() + "\n\rFCaseID=A123456789012345\n\rFMode=NSCAN", 0), 0u);
+    EXPECT_NE(first.find("FVerify=<hidden, 13 chars>"), std::string::npos);
+    EXPECT_EQ(first.find("secret"), std::string::npos);
+    EXPECT_EQ(fx.prompts->messages[1].rfind("FImgDPI=0\n\rFScanColor=0", 0), 0u);
+
+    fx.prompts->messages.clear();
+    form->Button4Click();
+    ASSERT_EQ(fx.prompts->messages.size(), 12u);
+    EXPECT_EQ(fx.prompts->messages[6].rfind("WORK_INF_List=WORK_NO,PARA_NO,PARA_CONTENT\nMTG01!@!LOCAL_PATH", 0), 0u);
+
+    QTest::mouseDClick(ui.StatusBar1_2, Qt::LeftButton);
+    for (QWidget* w : {static_cast<QWidget*>(ui.Button3), static_cast<QWidget*>(ui.Memo1)}) EXPECT_TRUE(w->isHidden());
+}
+
+TEST(ShellForm, MainFormHoldsTheNamedComponents) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm();
+    for (const char* name : {"Panel1",        "Panel2",
+                             "Panel5",        "Panel6",
+                             "Panel8",        "Panel9",
+                             "Panel10",       "Panel14",
+                             "Panel15",       "Panel16",
+                             "Panel18",       "Panel21",
+                             "Panel22",       "Panel23",
+                             "TreeView1",     "TransBtn",
+                             "NewScanBtn",    "AddScanBtn",
+                             "SelectScanBtn", "OptionBtn",
+                             "SampleScanBtn", "CheckCaseBtn",
+                             "CaseHelpBtn",   "WNoteBtn",
+                             "CB1",           "ScanDuplexCB",
+                             "ScanGrayCB",    "SmoothCB",
+                             "AttFileGB",     "AttListBox",
+                             "AddAttFileLB",  "DelAttFileLB",
+                             "AddCredit1RG",  "UseOldCaseLb",
+                             "PrtLb",         "DenialTimeLb",
+                             "ViewModeBtn",   "FC0",
+                             "FC6",           "PrePageBtn",
+                             "NextPageBtn",   "Edit1",
+                             "Shape1",        "ISB1",
+                             "ISB8",          "imgp1",
+                             "imgp8",         "lb1",
+                             "lb8",           "ImageScrollBox1",
+                             "ISB_BW",        "ScrollBox1",
+                             "ScrollBar1",    "PageLV",
+                             "Memo1",         "Display1",
+                             "Gauge1",        "Label1",
+                             "Label2",        "Splitter2",
+                             "StatusBar1",    "Button1",
+                             "Button2",       "Button3",
+                             "Button4",       "Button5",
+                             "Button6",       "PJLinkedMenuSpeedButton2",
+                             "SpeedButton3",  "SpeedButton22"})
+        EXPECT_NE(form->findChild<QObject*>(name), nullptr) << name;
+    ASSERT_NE(form->popupMenu("PopupMenu1"), nullptr);
+    EXPECT_EQ(form->popupMenu("PopupMenu1")->actions().size(), 13);
+    EXPECT_EQ(form->popupMenu("PopupMenu6")->actions().size(), 8);
+    EXPECT_EQ(form->ui().Panel22->text(), "資料載入中,請稍侯");
+    EXPECT_TRUE(form->ui().Panel18->isHidden());
+    EXPECT_TRUE(form->ui().SampleScanBtn->isHidden());
+}
