@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "BarcodeTestPages.h"
+#include "imaging/BarcodeReader.h"
 #include "imaging/BarcodesFinder.h"
 
 namespace dokarscan::imaging {
@@ -181,6 +182,11 @@ TEST(BarcodesFinder, CrowdedPageKeepsTheFirstRegions) {
     ASSERT_TRUE(finder.FindHorizontal(page, 0.3));
     EXPECT_EQ(finder.Count(), TBarcodesFinder::kMaxRegions);
     EXPECT_EQ(finder.GetRect(0).top, 0);
+
+    // The reader goes on with the regions it has instead of failing the page.
+    TQtxBarcodeinf info;
+    EXPECT_NO_THROW(ReadPageBarcodes(page, info));
+    EXPECT_EQ(info.Count, 0);
 }
 
 }  // namespace
