@@ -13,6 +13,7 @@
 #include "control/CaseStore.h"
 #include "control/CustomDocs.h"
 #include "control/DocOperations.h"
+#include "control/FileDigest.h"
 #include "control/FormLookup.h"
 #include "control/ListFile.h"
 #include "control/ServerTables.h"
