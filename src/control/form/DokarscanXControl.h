@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include "control/form/DokarscanXIds.h"
 #include "control/form/TLN_DOKARScanX.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/DispatchNames.h"
@@ -12,15 +13,6 @@
 namespace dokarscan::control {
 
 namespace com = platform::com;
-
-// Identifiers of the control's class and interfaces.
-inline constexpr com::Guid CLSID_LN_DOKARScanX{
-    0x3F6B1C2A, 0x8D4E, 0x4A71, {0x9B, 0x52, 0x1E, 0x7C, 0x0D, 0x93, 0x46, 0xA8}};
-inline constexpr com::Guid IID_ILN_DOKARScanX{
-    0x3F6B1C2B, 0x8D4E, 0x4A71, {0x9B, 0x52, 0x1E, 0x7C, 0x0D, 0x93, 0x46, 0xA8}};
-inline constexpr com::Guid DIID_ILN_DOKARScanXEvents{
-    0x3F6B1C2C, 0x8D4E, 0x4A71, {0x9B, 0x52, 0x1E, 0x7C, 0x0D, 0x93, 0x46, 0xA8}};
-inline constexpr const char* kProgId = "LN_DOKARScan_test.LN_DOKARScanX";
 
 // Objects and server locks alive in the module (for DllCanUnloadNow).
 std::atomic<long>& moduleObjectCount();
