@@ -9,6 +9,7 @@
 #include "control/StoreFiles.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::control {
 
@@ -212,7 +213,7 @@ bool CaseStore::newUnassignedCaseNo(std::string& name) const {
     const std::string prefix = support::GetMsg("未配號");
     requirePlainComponent(prefix + "0001", "unassigned case number");
     for (int n = 1; n <= 9999; ++n) {
-        std::string candidate = prefix + zeroPad(n, 4);
+        std::string candidate = prefix + support::ZeroPad(n, 4);
         std::error_code ec;
         if (!fs::exists(settings_.caseRoot / candidate, ec)) {
             name = candidate;

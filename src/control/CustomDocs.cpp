@@ -6,6 +6,7 @@
 #include "control/FormIdentifiers.h"
 #include "control/ListFile.h"
 #include "support/IniFile.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::control {
 
@@ -19,7 +20,7 @@ const char* const kFormIdKey = "FormID";
 const char* const kNameKey = "Name";
 
 int countItems(const std::string& tabText, const std::string& value) {
-    auto items = splitAt(tabText, "\t");
+    auto items = support::SplitToNewList("\t", tabText);
     return static_cast<int>(std::count(items.begin(), items.end(), value));
 }
 
@@ -37,7 +38,7 @@ std::string CustomDocs::add(const fs::path& caseFolder, const std::string& name)
     requireSingleLine(name, "document name");
     support::IniFile ini(caseFolder / kFileName, store_.settings().codepage);
     long long n = ini.readInteger(kCountSection, kCountKey, 0) + 1;
-    std::string section = newSectionPrefix() + zeroPad(n, 3);
+    std::string section = newSectionPrefix() + support::ZeroPad(n, 3);
     ini.writeInteger(kCountSection, kCountKey, n);
     ini.writeString(section, kFormIdKey, section + std::string(kCustomFormSuffix));
     ini.writeString(section, kNameKey, name);
@@ -57,7 +58,7 @@ std::string CustomDocs::findByName(const fs::path& caseFolder, const std::string
     long long count = ini.readInteger(kCountSection, kCountKey, 0);
     for (long long i = 1; i <= count; ++i) {
         for (const char* prefix : {"ZZZZZ", "YYYYY"}) {
-            std::string section = prefix + zeroPad(i, 3);
+            std::string section = prefix + support::ZeroPad(i, 3);
             if (ini.valueExists(section, kNameKey) && ini.readString(section, kNameKey, "") == name) return section;
         }
     }

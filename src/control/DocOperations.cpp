@@ -9,8 +9,10 @@
 #include "control/FormLookup.h"
 #include "control/ListFile.h"
 #include "control/StoreFiles.h"
+#include "support/FolderHelpers.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::control {
 
@@ -22,15 +24,6 @@ namespace {
 bool present(const fs::path& p) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec));
-}
-
-std::string replaceAll(const std::string& text, const std::string& from, const std::string& to) {
-    if (from.empty()) return text;
-    std::string out;
-    size_t start = 0;
-    for (size_t pos; (pos = text.find(from, start)) != std::string::npos; start = pos + from.size())
-        out += text.substr(start, pos - start) + to;
-    return out + text.substr(start);
 }
 
 // A path without a trailing separator, so "a/b/" and "a/b" compare equal.
@@ -128,7 +121,7 @@ void DocOperations::renumberPages(const fs::path& folder) {
     std::vector<std::string> names = store_.readList(context);
     std::vector<std::string> newNames;
     for (size_t i = 0; i < names.size(); ++i)
-        newNames.push_back(zeroPad(static_cast<long long>(i) + 1, 3) + fileSuffixOf(names[i]));
+        newNames.push_back(support::ZeroPad(static_cast<long long>(i) + 1, 3) + fileSuffixOf(names[i]));
     renameAll(folder, names, newNames);
     try {
         store_.writeList(context, newNames);
@@ -196,7 +189,7 @@ bool DocOperations::deleteDocPagesNotOnServer(const std::string& caseNo, const s
     save();
     list = store_.readList(context);
     if (list.empty()) {
-        removeTreeInsideDataRoot(folder);
+        support::DeleteDirectory(folder.string());
         store_.editCaseDocList('D', -1, "", docDir, caseNo);
     }
     return result;
@@ -302,8 +295,8 @@ void DocOperations::movePage(const fs::path& folder, int from, int to) {
 
 void DocOperations::createDocDirsFromList(const std::string& caseNo) {
     const auto& s = store_.settings();
-    std::vector<std::string> docNos = splitAt(s.docNoList, "\t");
-    std::vector<std::string> docNames = splitAt(s.docNameList, "\t");
+    std::vector<std::string> docNos = support::SplitToNewList("\t", s.docNoList);
+    std::vector<std::string> docNames = support::SplitToNewList("\t", s.docNameList);
     for (const auto& d : docNos) {
         if (d.empty()) continue;
         requirePlainComponent(d, "document number");
@@ -357,13 +350,13 @@ void DocOperations::writeDocCopies(const std::string& caseNo) {
     std::vector<std::string> docs = store_.readList(docsFile);
     std::vector<std::string> copies(docs.size(), "0");
     if (!s.docNoList.empty()) {
-        std::vector<std::string> items = splitAt(s.docNoList, "\t");
+        std::vector<std::string> items = support::SplitToNewList("\t", s.docNoList);
         for (size_t i = 0; i < docs.size(); ++i)
             if (int k = countEqual(items, baseDocDir(docs[i])); k > 0) copies[i] = std::to_string(k);
         store_.writeList(store_.copiesFile(caseNo), copies);
     }
     if (!s.docNameList.empty()) {
-        std::vector<std::string> names = splitAt(s.docNameList, "\t");
+        std::vector<std::string> names = support::SplitToNewList("\t", s.docNameList);
         fs::path caseFolder = store_.caseFolder(caseNo);
         for (size_t i = 0; i < docs.size(); ++i) {
             std::string name = customDocs_.name(caseFolder, docs[i]);
@@ -392,7 +385,7 @@ void DocOperations::replaceFormIdInCase(const std::string& caseNo, const std::st
         std::vector<std::string> pages = store_.readList(context);
         for (auto& page : pages) {
             if (formCodeOfFile(page) != oldFormId) continue;
-            std::string newName = replaceAll(page, oldFormId, newFormId);
+            std::string newName = support::ReplaceAll(page, oldFormId, newFormId);
             requirePlainComponent(newName, "page file name");
             std::string oldName = page;
             renameAll(folder, {oldName}, {newName});
@@ -405,7 +398,7 @@ void DocOperations::replaceFormIdInCase(const std::string& caseNo, const std::st
             }
         }
         if (oldDoc.empty() || baseDocDir(docDir) != oldDoc) continue;
-        std::string newDir = replaceAll(docDir, oldDoc, newDoc);
+        std::string newDir = support::ReplaceAll(docDir, oldDoc, newDoc);
         requirePlainComponent(newDir, "document folder");
         std::string oldDir = docDir;
         if (present(folder)) renameNoReplace(folder, caseFolder / newDir);

@@ -4,15 +4,9 @@
 #include <charconv>
 #include <stdexcept>
 
-namespace dokarscan::control {
+#include "support/StringHelpers.h"
 
-std::string zeroPad(long long n, int width) {
-    std::string digits = std::to_string(n < 0 ? -n : n);
-    std::string sign = n < 0 ? "-" : "";
-    int have = static_cast<int>(digits.size() + sign.size());
-    if (have >= width) return sign + digits;
-    return std::string(static_cast<size_t>(width - have), '0') + sign + digits;
-}
+namespace dokarscan::control {
 
 std::string_view fileNameOf(std::string_view nameOrPath) {
     size_t slash = nameOrPath.find_last_of("/\\");
@@ -60,7 +54,7 @@ std::string docVersionOfForm(std::string_view formCode) {
 }
 
 std::string makePageFileName(long long position, std::string_view formId, std::string_view extension) {
-    std::string name = zeroPad(position, 3);
+    std::string name = support::ZeroPad(position, 3);
     if (!formId.empty()) {
         name += '_';
         name += formId;
@@ -94,15 +88,5 @@ std::string docNoOfForm(std::string_view formCode, const std::vector<std::string
 std::string baseDocDir(std::string_view folder) { return std::string(folder.substr(0, folder.find('('))); }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-std::vector<std::string> splitAt(std::string_view text, std::string_view delimiter) {
-    std::vector<std::string> parts;
-    if (text.empty()) return parts;
-    size_t start = 0;
-    for (size_t pos; (pos = text.find(delimiter, start)) != std::string_view::npos; start = pos + delimiter.size())
-        parts.emplace_back(text.substr(start, pos - start));
-    parts.emplace_back(text.substr(start));
-    return parts;
-}
 
 }  // namespace dokarscan::control

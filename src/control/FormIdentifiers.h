@@ -17,10 +17,6 @@ inline constexpr size_t kFormIdLength = 15;
 // Form identifier of a custom document: its section name followed by this.
 inline constexpr std::string_view kCustomFormSuffix = "010101A";
 
-// Decimal text of n with zeros in front up to `width` characters; a longer
-// text is not cut, and the zeros go before a minus sign.
-std::string zeroPad(long long n, int width);
-
 // The file name of a path (text after the last "/" or "\").
 std::string_view fileNameOf(std::string_view nameOrPath);
 
@@ -62,9 +58,5 @@ std::string baseDocDir(std::string_view folder);
 // True for the custom-document prefixes "ZZZZZ" (in-warehouse side) and "YYYYY".
 bool startsWith(std::string_view text, std::string_view prefix);
 inline bool isWarehouseCustomDoc(std::string_view folderOrNo) { return startsWith(folderOrNo, "ZZZZZ"); }
-
-// Splits at every delimiter: empty text gives no items, a final delimiter an
-// empty last item.
-std::vector<std::string> splitAt(std::string_view text, std::string_view delimiter);
 
 }  // namespace dokarscan::control

@@ -19,10 +19,4 @@ void copyFileReplacing(const std::filesystem::path& from, const std::filesystem:
 // Removes one file (not a folder). False when there was nothing to remove.
 bool removeFile(const std::filesystem::path& file);
 
-// Removes a folder with everything in it, but only when it lies inside the
-// data folder of the local settings, is not that folder itself and is not a
-// symbolic link; links inside are removed, never followed. False when there
-// was nothing to remove.
-bool removeTreeInsideDataRoot(const std::filesystem::path& dir);
-
 }  // namespace dokarscan::control

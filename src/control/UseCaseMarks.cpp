@@ -5,6 +5,7 @@
 #include "control/ListFile.h"
 #include "support/IniFile.h"
 #include "support/PathGuard.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::control {
 
@@ -52,8 +53,8 @@ bool UseCaseMarks::isCaseNotQuoted(const std::string& caseNo, const fs::path& cu
 
 std::vector<OldCaseInfo> parseOldCaseInfo(const std::string& text, std::vector<std::string>* refused) {
     std::vector<OldCaseInfo> cases;
-    for (const auto& entry : splitAt(text, "\t")) {
-        std::vector<std::string> f = splitAt(entry, "@#,");
+    for (const auto& entry : support::SplitToNewList("\t", text)) {
+        std::vector<std::string> f = support::SplitToNewList("@#,", entry);
         if (f.size() < 6) {
             if (refused) refused->push_back("old case entry \"" + entry + "\" has fewer than six fields");
             continue;

@@ -39,10 +39,6 @@ TEST(PageFileNames, AreMadeFromPositionFormAndExtension) {
     EXPECT_EQ(makePageFileName(3, "D1000001011112A", ".tif"), "003_D1000001011112A.tif");
     EXPECT_EQ(makePageFileName(3, "", ".tif"), "003.tif");
     EXPECT_EQ(makePageFileName(1234, "X", ".jpg"), "1234_X.jpg");
-    EXPECT_EQ(zeroPad(7, 3), "007");
-    EXPECT_EQ(zeroPad(1234, 3), "1234");
-    EXPECT_EQ(zeroPad(-5, 3), "0-5");
-    EXPECT_EQ(zeroPad(12, 4), "0012");
 }
 
 TEST(FormIdentifierParts, ComeFromFixedPositions) {
@@ -53,8 +49,6 @@ TEST(FormIdentifierParts, ComeFromFixedPositions) {
     EXPECT_EQ(baseDocDir("K0000001(3)"), "K0000001");
     EXPECT_EQ(baseDocDir("K0000001"), "K0000001");
     EXPECT_EQ(baseDocDir("S_Attach"), "S_Attach");
-    EXPECT_EQ(splitAt("a\t\tb\t", "\t"), (Lines{"a", "", "b", ""}));
-    EXPECT_TRUE(splitAt("", "\t").empty());
 }
 
 TEST(FormIdentifierParts, FindFileOfFormPicksTheFirstMatch) {
