@@ -193,6 +193,7 @@ Outcome perform(HttpClient& client, Request request, const std::string& cookies,
             GetProxyServer(host, port);
             curl_easy_setopt(c, CURLOPT_PROXY, host.c_str());
             curl_easy_setopt(c, CURLOPT_PROXYPORT, static_cast<long>(port));
+            curl_easy_setopt(c, CURLOPT_NOPROXY, "");  // every request goes through it
         } else {
             curl_easy_setopt(c, CURLOPT_PROXY, "");  // also ignore the environment
         }

@@ -373,6 +373,56 @@ TEST(HttpProxyTest, ProxyServerTextIsSplitAtItsLastColon) {
     LocalSettings::setCurrent(LocalSettings{});
 }
 
+// Clears environment variables for one test and puts them back afterwards.
+class ScopedEnv {
+public:
+    explicit ScopedEnv(std::vector<std::string> names) {
+        for (auto& n : names) {
+            const char* v = std::getenv(n.c_str());
+            saved_.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
+            ::unsetenv(n.c_str());
+        }
+    }
+    ~ScopedEnv() {
+        for (auto& [n, v] : saved_) {
+            if (v)
+                ::setenv(n.c_str(), v->c_str(), 1);
+            else
+                ::unsetenv(n.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(HttpProxyTest, EnvironmentIsTheFallbackAndNothingMeansNoProxy) {
+    ScopedEnv clean({"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"});
+    LocalSettings::setCurrent(LocalSettings{});
+    std::string host = "x";
+    int port = 1234;
+    EXPECT_FALSE(IsProxyEnabled());
+    GetProxyServer(host, port);
+    EXPECT_EQ(host, "");
+    EXPECT_EQ(port, 1234);
+
+    ::setenv("http_proxy", "http://envproxy:3128", 1);
+    EXPECT_TRUE(IsProxyEnabled());
+    GetProxyServer(host, port);
+    EXPECT_EQ(host, "envproxy");
+    EXPECT_EQ(port, 3128);
+    ::setenv("https_proxy", "secureproxy:8443", 1);
+    GetProxyServer(host, port);
+    EXPECT_EQ(host, "secureproxy");
+
+    LocalSettings s;
+    s.proxy = "setting:8080";
+    LocalSettings::setCurrent(s);
+    GetProxyServer(host, port);
+    EXPECT_EQ(host, "setting");
+    LocalSettings::setCurrent(LocalSettings{});
+}
+
 TEST_F(HttpTest, ProxyIsUsedOnlyWithTheSwitchOn) {
     FakeServer proxy;
     proxy.start();
@@ -380,7 +430,9 @@ TEST_F(HttpTest, ProxyIsUsedOnlyWithTheSwitchOn) {
     server.script("GET", "/svc", {Reply::text("0\r\ndirect")});
 
     // Switch off: no proxy, whatever the environment says.
+    ScopedEnv clean({"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"});
     ::setenv("http_proxy", ("127.0.0.1:" + std::to_string(proxy.port())).c_str(), 1);
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
     ASSERT_TRUE(HttpGetText(client, url("/svc"), "", "", memo));
     EXPECT_EQ(memo.line(1), "direct");
     EXPECT_EQ(proxy.requestCount(), 0u);
