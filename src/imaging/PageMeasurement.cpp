@@ -203,4 +203,47 @@ std::string CheckFormSize(Page& page, MarkPoint topLeft, MarkPoint topRight, std
            ",寬變動" + std::to_string(nw);
 }
 
+FieldZoom MeasureFieldZoom(std::string_view fieldText, MarkPoint origin, int dpiX, int dpiY, int viewerWidth,
+                           int viewerHeight) {
+    double cm[4];
+    std::string_view rest = fieldText;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = rest.find(',');
+        if ((i < 3) == (comma == std::string_view::npos))
+            throw std::invalid_argument("field '" + std::string(fieldText) + "' does not hold four numbers");
+        cm[i] = parseCentimetres(rest.substr(0, comma), "field position");
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    }
+    const double r = dpiX;
+    auto pixels = [&](int base, double v) {
+        const double p = std::nearbyint(base + r * v / 2.54);
+        if (!(std::fabs(p) <= Page::kMaxSide * 4.0)) throw std::invalid_argument("field position out of range");
+        return static_cast<int>(p);
+    };
+    FieldZoom z;
+    z.left = pixels(origin.x, cm[0]);
+    z.top = pixels(origin.y, cm[1]);
+    z.right = pixels(origin.x, cm[2]);
+    z.bottom = pixels(origin.y, cm[3]);
+
+    double zoom = 100;
+    const double across = 0.3 * r + (z.right - z.left);
+    const double down = 0.3 * dpiY + (z.bottom - z.top);
+    if (across > 0) zoom = std::min(zoom, (viewerWidth - 20) / across * 100);
+    if (down > 0) zoom = std::min(zoom, (viewerHeight - 20) / down * 100);
+    // A viewer too small for its own margin would get no sensible zoom at all.
+    zoom = std::max(zoom, 1.0);
+    z.zoom = zoom;
+    z.antiAliased = zoom < 100;
+
+    auto scaled = [&](double v) { return static_cast<int>(std::trunc(v * zoom / 100)); };
+    z.scrollX = scaled(z.left) - scaled(0.3 * r);
+    z.scrollY = scaled(z.top) - scaled(0.2 * dpiY);
+    z.frameLeft = scaled(z.left) - z.scrollX;
+    z.frameTop = scaled(z.top) - z.scrollY;
+    z.frameWidth = scaled(z.right) - scaled(z.left);
+    z.frameHeight = scaled(z.bottom) - scaled(z.top);
+    return z;
+}
+
 }  // namespace dokarscan::imaging

@@ -65,4 +65,20 @@ float AngleFrom3Points(MarkPoint topLeft, MarkPoint bottomLeft, MarkPoint topRig
 std::string CheckFormSize(Page& page, MarkPoint topLeft, MarkPoint topRight, std::string_view heightCm,
                           std::string_view widthCm, MarkPoint bottomLeft);
 
+// Where a page viewer zooms and scrolls to show a form field, and where the field's frame
+// lies in the viewer. `fieldText` holds "left,top,right,bottom" in centimetres from
+// `origin` (the page's top-left mark); positions are page pixels at the X resolution.
+struct FieldZoom {
+    int left = 0, top = 0, right = 0, bottom = 0;                      // the field on the page, in pixels
+    double zoom = 100;                                                 // percent, at most 100
+    bool antiAliased = false;                                          // drawn smoothed below 100 percent
+    int scrollX = 0, scrollY = 0;                                      // viewer scroll positions
+    int frameLeft = 0, frameTop = 0, frameWidth = 0, frameHeight = 0;  // in the viewer
+};
+
+// Leaves a margin of 0.3 inch at the left and 0.2 inch above the field. Throws
+// std::invalid_argument when the text does not hold four numbers.
+FieldZoom MeasureFieldZoom(std::string_view fieldText, MarkPoint origin, int dpiX, int dpiY, int viewerWidth,
+                           int viewerHeight);
+
 }  // namespace dokarscan::imaging

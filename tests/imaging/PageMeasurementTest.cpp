@@ -253,5 +253,44 @@ TEST(CheckFormSize, LeavesThePageAloneWhenItCannotOrNeedNotFit) {
     EXPECT_THROW(CheckFormSize(page, tl, tr, "10.5", "9e9", bl), std::invalid_argument) << "absurd size";
 }
 
+TEST(MeasureFieldZoom, ZoomScrollAndFrameOfAField) {
+    // 2 x 1 cm at 200 dpi (157 x 79 pixels) in a 600 x 400 viewer: shown at 100 percent,
+    // scrolled so that 0.3 inch (60) is left and 0.2 inch (40) is above.
+    const FieldZoom a = MeasureFieldZoom("0,0,2,1", {0, 0}, 200, 200, 600, 400);
+    EXPECT_EQ(a.right, 157);
+    EXPECT_EQ(a.bottom, 79);
+    EXPECT_DOUBLE_EQ(a.zoom, 100);
+    EXPECT_FALSE(a.antiAliased);
+    EXPECT_EQ(a.scrollX, -60);
+    EXPECT_EQ(a.scrollY, -40);
+    EXPECT_EQ(a.frameLeft, 60);
+    EXPECT_EQ(a.frameTop, 40);
+    EXPECT_EQ(a.frameWidth, 157);
+    EXPECT_EQ(a.frameHeight, 79);
+
+    // A wide field from the mark at (50, 60) in a small viewer: the width decides the zoom,
+    // 280 / (60 + 630) = 40.58 percent.
+    const FieldZoom b = MeasureFieldZoom(" 1, 2,9 ,6", {50, 60}, 200, 200, 300, 200);
+    EXPECT_EQ(b.left, 129);
+    EXPECT_EQ(b.top, 217);
+    EXPECT_EQ(b.right, 759);
+    EXPECT_EQ(b.bottom, 532);
+    EXPECT_NEAR(b.zoom, 40.5797, 0.0001);
+    EXPECT_TRUE(b.antiAliased);
+    EXPECT_EQ(b.scrollX, 28);
+    EXPECT_EQ(b.scrollY, 72);
+    EXPECT_EQ(b.frameLeft, 24);
+    EXPECT_EQ(b.frameTop, 16);
+    EXPECT_EQ(b.frameWidth, 256);
+    EXPECT_EQ(b.frameHeight, 127);
+
+    // Degenerate viewers and fields still give a usable zoom.
+    EXPECT_GE(MeasureFieldZoom("0,0,1,1", {0, 0}, 200, 200, 10, 10).zoom, 1.0);
+    EXPECT_DOUBLE_EQ(MeasureFieldZoom("5,5,-5,-5", {0, 0}, 0, 0, 300, 200).zoom, 100);
+
+    for (const char* bad : {"", "1,2,3", "1,2,3,4,5", "1,2,x,4", "1;2;3;4"})
+        EXPECT_THROW(MeasureFieldZoom(bad, {0, 0}, 200, 200, 600, 400), std::invalid_argument) << bad;
+}
+
 }  // namespace
 }  // namespace dokarscan::imaging
