@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "TestPki.h"
 #include "support/FtpTransfer.h"
 #include "support/LocalSettings.h"
@@ -53,9 +55,10 @@ protected:
         LocalSettings::setCurrent(LocalSettings{});
     }
 
-    void startServer(VsftpdServer::Mode mode) {
+    void startServer(VsftpdServer::Mode mode, long maxBytesPerSecond = 0) {
         VsftpdServer::Options o;
         o.mode = mode;
+        o.maxBytesPerSecond = maxBytesPerSecond;
         o.certFile = pki->serverCert;
         o.keyFile = pki->serverKey;
         server = std::make_unique<VsftpdServer>(o);
@@ -172,6 +175,35 @@ TEST_F(FtpTest, FailedDownloadLeavesTheEarlierLocalFile) {
     ASSERT_TRUE(FtpConnect());
     EXPECT_FALSE(FtpDownload("c", "case.zip", target, log));
     EXPECT_THAT(FtpLastMessage, HasSubstr("\r\ncase.zip\r\n"));
+    EXPECT_EQ(readFileBytes(target), "the good one");
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(local.path())) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(FtpTest, ServerGoneMidTransferIsAFailureAndLeavesNoHalfFile) {
+    startServer(VsftpdServer::Mode::Plain, 200000);
+    const std::string big(2000000, 'b');
+    server->putFile("upload/c/big.zip", big);
+    auto target = localFile("big.zip", "the good one");
+    ASSERT_TRUE(FtpConnect());
+    // The transfer takes about ten seconds at that rate; the server goes away first.
+    std::thread killer([this] {
+        // Wait until data has arrived, then take the server away.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool receiving = false;
+        while (!receiving && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::error_code ec;
+            for (auto& e : std::filesystem::directory_iterator(local.path(), ec))
+                if (e.path().filename().string().rfind("big.zip.part", 0) == 0 && e.file_size(ec) > 0 && !ec)
+                    receiving = true;
+        }
+        server->stop();
+    });
+    EXPECT_FALSE(FtpDownload("c", "big.zip", target, log));
+    killer.join();
+    EXPECT_THAT(FtpLastMessage, HasSubstr("\r\nbig.zip\r\n"));
     EXPECT_EQ(readFileBytes(target), "the good one");
     int entries = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(local.path())) ++entries;

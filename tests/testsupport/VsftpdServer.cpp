@@ -133,6 +133,7 @@ void VsftpdServer::writeConfig() {
       << "pasv_min_port=" << pasv << "\npasv_max_port=" << pasv + kPassivePorts - 1 << "\n"
       << "secure_chroot_dir=" << emptyDir.string() << "\n"
       << "xferlog_enable=NO\nconnect_from_port_20=NO\n";
+    if (options_.maxBytesPerSecond > 0) c << "anon_max_rate=" << options_.maxBytesPerSecond << "\n";
     if (options_.mode == Mode::ImplicitTls) {
         c << "ssl_enable=YES\nimplicit_ssl=YES\n"
           << "rsa_cert_file=" << options_.certFile.string() << "\n"

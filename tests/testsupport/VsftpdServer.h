@@ -21,6 +21,7 @@ public:
         Mode mode = Mode::Plain;
         std::filesystem::path certFile;  // PEM, for ImplicitTls
         std::filesystem::path keyFile;
+        long maxBytesPerSecond = 0;  // transfer rate cap per session; 0: none
     };
 
     explicit VsftpdServer(Options options);
