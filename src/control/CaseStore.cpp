@@ -4,6 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "control/ControlState.h"
 #include "control/FormIdentifiers.h"
 #include "control/ListFile.h"
 #include "control/StoreFiles.h"
@@ -39,6 +40,24 @@ int parseCopies(const std::string& text) {
 }
 
 std::string CaseStoreSettings::attachDirFor(const std::string& isInWh) { return isInWh == "Y" ? "Attach" : "S_Attach"; }
+
+CaseStoreSettings caseStoreSettingsOf(const ControlState& state) {
+    const ControlProperties& p = state.props;
+    CaseStoreSettings s;
+    s.caseRoot = state.caseRoot;
+    s.attachDir = state.attachDir.empty() ? CaseStoreSettings::attachDirFor(p.isInWh) : state.attachDir;
+    s.caseId = p.caseId;
+    s.mode = p.mode;
+    s.modeName = p.modeName;
+    s.workNo = p.workNo;
+    s.isInWh = p.isInWh;
+    s.whCategory = p.whCategory;
+    s.isOldCase = p.isOldCase;
+    s.docNoList = p.cDocNoList;
+    s.docNameList = p.cDocNameList;
+    s.loanDocValue = p.loanDocValue;
+    return s;
+}
 
 CaseStore::CaseStore(CaseStoreSettings settings) : settings_(std::move(settings)) {}
 

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "control/ListFile.h"
+
 namespace dokarscan::control {
+
+struct ControlState;
 
 // What the case store needs of the control's state: the case root, the
 // unclassified folder and the properties its rules read. The form fills it at
@@ -129,6 +133,11 @@ private:
     std::vector<std::string> attContextList_;
     std::string loanDocAnswer_;
 };
+
+// The store's settings as the control's state holds them now (case root,
+// unclassified folder and the properties the rules read). The form takes them
+// again after the start-up and after a property write.
+CaseStoreSettings caseStoreSettingsOf(const ControlState& state);
 
 // Strict decimal number of a copies line; throws std::invalid_argument.
 int parseCopies(const std::string& text);

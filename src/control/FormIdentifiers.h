@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/StringHelpers.h"
+
 namespace dokarscan::control {
 
 // A form identifier has 15 characters: 1-8 the document number, 9-10 the
@@ -16,6 +18,9 @@ inline constexpr size_t kDocNoLength = 8;
 inline constexpr size_t kFormIdLength = 15;
 // Form identifier of a custom document: its section name followed by this.
 inline constexpr std::string_view kCustomFormSuffix = "010101A";
+
+// ZeroPad under the name the case-store callers use.
+inline std::string zeroPad(long long n, int width) { return support::ZeroPad(n, width); }
 
 // The file name of a path (text after the last "/" or "\").
 std::string_view fileNameOf(std::string_view nameOrPath);

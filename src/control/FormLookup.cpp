@@ -4,6 +4,7 @@
 
 #include "control/CaseStore.h"
 #include "control/CommaText.h"
+#include "control/ControlState.h"
 #include "control/CustomDocs.h"
 #include "control/FileDigest.h"
 #include "control/FormIdentifiers.h"
@@ -27,6 +28,11 @@ std::string lookupValue(const ServerTable& table, const std::string& column, con
 }
 
 }  // namespace
+
+FormLookupSources formLookupSourcesOf(const ControlState& state) {
+    return FormLookupSources{state.tables, state.params.guideFormIdList, state.params.divPageFormIdList,
+                             state.existImgList, state.serverDate};
+}
 
 FormLookup::FormLookup(FormLookupSources sources, const CaseStore& store) : src_(sources), store_(store) {}
 

@@ -9,6 +9,7 @@
 namespace dokarscan::control {
 
 class CaseStore;
+struct ControlState;
 
 // Where the form lookups read: the server tables with their derived lists, the
 // guide and divider form lists of the parameters, the digests of the pages the
@@ -21,6 +22,9 @@ struct FormLookupSources {
     const std::vector<std::string>& existImages;     // digests of pages on the server
     const std::string& serverDate;
 };
+
+// The sources as the control's state holds them.
+FormLookupSources formLookupSourcesOf(const ControlState& state);
 
 // Lookups that turn a form identifier or a document number into a document
 // number, a name, a business line or a validity. A lookup that finds nothing

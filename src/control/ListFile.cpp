@@ -1,11 +1,10 @@
 #include "control/ListFile.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "support/AtomicFile.h"
 #include "support/TextCodec.h"
+#include "support/TextFileHelpers.h"
 
 namespace dokarscan::control {
 
@@ -30,17 +29,7 @@ std::vector<std::string> splitListLines(std::string_view text) {
 }
 
 std::vector<std::string> readListFile(const fs::path& file, const std::string& codepage) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read \"" + file.string() + "\"");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("cannot read \"" + file.string() + "\"");
-    try {
-        return splitListLines(support::TextCodec(codepage).decode(bytes));
-    } catch (const std::exception& e) {
-        throw std::runtime_error("cannot read \"" + file.string() + "\": " + e.what());
-    }
+    return splitListLines(support::LoadTextFile(file, codepage));
 }
 
 void writeListFile(const fs::path& file, const std::vector<std::string>& lines, const std::string& codepage) {

@@ -26,7 +26,8 @@ std::vector<std::string> splitListLines(std::string_view text);
 
 // The lines of a list file; a missing file is an empty list. A byte-order mark
 // selects UTF-8 or UTF-16, otherwise the bytes are in `codepage` (empty: the
-// local setting). Throws when the file exists but cannot be read or decoded.
+// local setting; bytes that are not valid in it are read as UTF-8). Throws
+// when the file exists but cannot be read.
 std::vector<std::string> readListFile(const std::filesystem::path& file, const std::string& codepage = {});
 
 // Writes the whole list to a temporary file and renames it over `file`.

@@ -11,6 +11,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/LocalSettings.h"
+#include "support/PathGuard.h"
+
 namespace dokarscan::control {
 
 namespace fs = std::filesystem;
@@ -63,6 +66,26 @@ bool removeFile(const fs::path& file) {
     if (unlink(file.c_str()) == 0) return true;
     if (errno == ENOENT) return false;
     fail("cannot delete \"" + file.string() + "\"", errno);
+}
+
+bool removeTreeInsideDataRoot(const fs::path& dir) {
+    const fs::path& root = support::LocalSettings::current().dataRoot;
+    std::error_code ec;
+    auto status = fs::symlink_status(dir, ec);
+    if (ec || !fs::exists(status)) return false;
+    if (fs::is_symlink(status))
+        throw std::runtime_error("refusing to delete \"" + dir.string() + "\": it is a symbolic link");
+    if (!fs::is_directory(status))
+        throw std::runtime_error("refusing to delete \"" + dir.string() + "\": it is not a folder");
+    fs::path canonDir = fs::weakly_canonical(dir, ec);
+    fs::path canonRoot = fs::weakly_canonical(root, ec);
+    if (root.empty() || !support::isInsideRoot(dir, root) || canonDir == canonRoot)
+        throw std::runtime_error("refusing to delete \"" + dir.string() + "\": it is not inside the data folder \"" +
+                                 root.string() + "\"");
+    // remove_all removes links themselves and does not descend through them.
+    fs::remove_all(dir, ec);
+    if (ec) throw std::runtime_error("cannot delete \"" + dir.string() + "\": " + ec.message());
+    return true;
 }
 
 }  // namespace dokarscan::control

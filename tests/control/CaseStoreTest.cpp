@@ -1,4 +1,6 @@
 #include "CaseStoreFixture.h"
+#include "control/ControlState.h"
+#include "control/StoreFiles.h"
 #include "support/IniFile.h"
 #include "support/MessageLookup.h"
 
@@ -296,6 +298,52 @@ TEST_F(CaseStoreFixture, UnassignedCaseNumberPrefixComesThroughTheLanguageFile) 
     EXPECT_ANY_THROW(store.newUnassignedCaseNo(name));
     support::MsgFile = savedFile;
     support::MsgSection = savedSection;
+}
+
+}  // namespace
+}  // namespace dokarscan::control::test
+
+namespace dokarscan::control::test {
+namespace {
+
+TEST_F(CaseStoreFixture, SettingsAreTakenFromTheControlState) {
+    ControlState state;
+    state.caseRoot = root;
+    state.props.isInWh = "Y";
+    state.props.mode = "ESCAN";
+    state.props.cDocNoList = "A\tB";
+    state.props.loanDocValue = "N";
+    CaseStoreSettings s = caseStoreSettingsOf(state);
+    EXPECT_EQ(s.caseRoot, root);
+    EXPECT_EQ(s.attachDir, "Attach");
+    EXPECT_EQ(s.mode, "ESCAN");
+    EXPECT_EQ(s.docNoList, "A\tB");
+    EXPECT_EQ(s.loanDocValue, "N");
+    state.attachDir = "S_Attach";  // the start-up's choice stands
+    EXPECT_EQ(caseStoreSettingsOf(state).attachDir, "S_Attach");
+}
+
+TEST_F(CaseStoreFixture, TreesAreRemovedOnlyInsideTheDataFolderAndNeverThroughLinks) {
+    fs::path outside = tmp / "outside";  // a stand-in for a folder the store must never reach
+    fs::create_directories(outside);
+    writePage(outside / "keep.tif", "keep");
+    fs::create_directories(caseDir("C1") / "D1000001");
+    writePage(docDir("C1", "D1000001") / "001.tif", "x");
+    fs::create_directory_symlink(outside, docDir("C1", "D1000001") / "link");
+    fs::create_directory_symlink(outside, root / "LINKED");
+
+    EXPECT_THROW(removeTreeInsideDataRoot(root / "LINKED"), std::runtime_error);
+    EXPECT_TRUE(removeTreeInsideDataRoot(caseDir("C1")));
+    EXPECT_FALSE(fs::exists(caseDir("C1")));
+    EXPECT_EQ(pageTag(outside / "keep.tif"), "keep");
+    EXPECT_FALSE(removeTreeInsideDataRoot(caseDir("C1")));
+
+    support::LocalSettings s = support::LocalSettings::current();
+    EXPECT_THROW(removeTreeInsideDataRoot(s.dataRoot), std::runtime_error);
+    s.dataRoot = root;
+    support::LocalSettings::setCurrent(s);
+    EXPECT_THROW(removeTreeInsideDataRoot(outside), std::runtime_error);
+    EXPECT_TRUE(fs::exists(outside / "keep.tif"));
 }
 
 }  // namespace
