@@ -517,6 +517,21 @@ TEST_F(HttpsTest, CaFileMakesTheServerTrusted) {
     ASSERT_TRUE(HttpGetText(client, "https://localhost:" + std::to_string(server->port()) + "/svc", "", "", memo));
 }
 
+TEST_F(HttpsTest, CertificateForAnotherNameIsRefused) {
+    trust(pki->caCert);
+    // 127.0.0.2 is a loopback address too, but the certificate does not name it.
+    FakeServer::Options o;
+    o.host = "127.0.0.2";
+    o.certFile = pki->serverCert;
+    o.keyFile = pki->serverKey;
+    FakeServer elsewhere(o);
+    elsewhere.start();
+    EXPECT_FALSE(HttpGetText(client, elsewhere.baseUrl() + "/svc", "", "", memo));
+    EXPECT_EQ(LastHttpError.Code, -1);
+    EXPECT_THAT(LastHttpError.Text, ::testing::HasSubstr("127.0.0.2"));
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+}
+
 TEST_F(HttpsTest, UnreadableCaFileIsAClearFailure) {
     trust(pkiDir->path() / "missing.pem");
     EXPECT_FALSE(HttpGetText(client, server->baseUrl() + "/svc", "", "", memo));
