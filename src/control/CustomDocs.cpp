@@ -24,6 +24,13 @@ int countItems(const std::string& tabText, const std::string& value) {
     return static_cast<int>(std::count(items.begin(), items.end(), value));
 }
 
+std::string trimBlanks(const std::string& s) {
+    const char* ws = " \t";
+    size_t b = s.find_first_not_of(ws);
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
 }  // namespace
 
 CustomDocs::CustomDocs(const CaseStore& store) : store_(store) {}
@@ -56,10 +63,13 @@ std::string CustomDocs::formId(const fs::path& caseFolder, const std::string& se
 std::string CustomDocs::findByName(const fs::path& caseFolder, const std::string& name) const {
     support::IniFile ini(caseFolder / kFileName, store_.settings().codepage);
     long long count = ini.readInteger(kCountSection, kCountKey, 0);
+    // Stored names come back without outer blanks; compare the same way, or a
+    // listed name with blanks around it would never be found and be added again.
+    const std::string wanted = trimBlanks(name);
     for (long long i = 1; i <= count; ++i) {
         for (const char* prefix : {"ZZZZZ", "YYYYY"}) {
             std::string section = prefix + support::ZeroPad(i, 3);
-            if (ini.valueExists(section, kNameKey) && ini.readString(section, kNameKey, "") == name) return section;
+            if (ini.valueExists(section, kNameKey) && ini.readString(section, kNameKey, "") == wanted) return section;
         }
     }
     return {};

@@ -28,6 +28,7 @@ void UseCaseMarks::write(char op, const fs::path& caseFolder, const std::string&
         if (ini.sectionExists(section)) ini.eraseSection(section);
         return;
     }
+    support::requirePlainComponent(section, "document folder");
     requireSingleLine(section, "document folder");
     requireSingleLine(fromCase, "case number");
     requireSingleLine(toCase, "case number");

@@ -206,6 +206,10 @@ TEST_F(CaseStoreFixture, UseCaseMarksAreWrittenReadAndErased) {
     EXPECT_EQ(marks.read('F', c, "D1000001"), "");
     EXPECT_EQ(marks.read('T', c, "K0000001(1)"), "NEW9");
 
+    EXPECT_ANY_THROW(marks.write('A', c, "../x", "OLD1", ""));
+    EXPECT_ANY_THROW(marks.write('A', c, "D1000001", "OLD\r\n[x]", ""));
+    EXPECT_EQ(marks.read('F', c, "D1000001"), "");
+
     marks.markOldCaseUsed(c);
     EXPECT_EQ(bytes(c / "UseCase.dat"), "Y\r\n");
 }

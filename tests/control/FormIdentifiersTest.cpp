@@ -210,6 +210,7 @@ TEST_F(CaseStoreFixture, CustomDocumentsAreFoundByNameOnEitherSide) {
     EXPECT_TRUE(customDocs.nameExists(c, "保證書"));
     EXPECT_FALSE(customDocs.nameExists(c, "other"));
     EXPECT_FALSE(customDocs.nameExists(c, ""));  // a missing section has no name
+    EXPECT_EQ(customDocs.findByName(c, " 存摺 "), "ZZZZZ001");
     EXPECT_EQ(customDocs.findByName(caseDir("NONE"), "存摺"), "");
     EXPECT_TRUE(customDocs.isCustomFormId(c, "YYYYY002010101A"));
     EXPECT_FALSE(customDocs.isCustomFormId(c, "YYYYY002010102A"));
