@@ -7,7 +7,7 @@ namespace {
 using ::testing::ElementsAre;
 
 const std::string kPlain = "D1000001011112A";     // D1000001, not divided
-const std::string kDivFirst = "K0000001010001A";  // K0000001 part 01, divided
+const std::string kDivFirst = "K0000001010001A";  // first form of the divided K0000001
 const std::string kDivSecond = "K0000001020001A";
 
 class DocOperationsTest : public CaseStoreFixture {
