@@ -36,8 +36,10 @@ private:
 // GET baseUrl + path + "?" + query into `localFile`. A body of at most 400 bytes
 // whose first line is "NO_FILE", "NO_DATA", "nodata", "NO FILE" or "1" means the
 // server has no file: the memo holds the body and the file is removed. Otherwise
-// the memo holds "Loading" and "Received N bytes". A transfer that fails on the way
-// leaves any earlier `localFile` untouched. Throws when `localFile` cannot be created.
+// the memo holds "Loading" and "Received N bytes". After a failing status the file
+// holds the server's error page; a transfer that fails on the way (refused, cut
+// short, timed out) leaves any earlier `localFile` untouched and the memo empty.
+// Throws when `localFile` cannot be created.
 bool HttpDownloadFile(HttpClient& client, const std::string& baseUrl, const std::string& path, const std::string& query,
                       const std::filesystem::path& localFile, const std::string& cookies, ReplyMemo& memo);
 
