@@ -243,9 +243,11 @@ void DocOperations::moveFormPages(const std::string& caseNo, const std::string& 
             copied.push_back(name);
             targetPages.push_back(name);
         }
-        store_.editEditedDocDir('A', caseNo, target);
-        store_.writeList(targetFolder / CaseStore::kContextFile, targetPages);
-        store_.contextList() = targetPages;
+        if (!copied.empty()) {
+            store_.editEditedDocDir('A', caseNo, target);
+            store_.writeList(targetFolder / CaseStore::kContextFile, targetPages);
+            store_.contextList() = targetPages;
+        }
     } catch (...) {
         for (const auto& name : copied) {
             std::error_code ec;
