@@ -8,6 +8,7 @@
 #include "control/ControlProperties.h"
 #include "control/ScannerSettings.h"
 #include "control/ServerParameters.h"
+#include "control/ServerSession.h"
 #include "control/ServerTables.h"
 
 namespace dokarscan::control {
@@ -28,6 +29,7 @@ struct ControlState {
     std::string ftpBaseDir;
     std::filesystem::path logFile;  // empty until the start-up opens it
 
+    ServerSession session;  // client, reply memo and clock of the server requests
     std::string lastError;
     std::string downloadError;
     std::string busyText;

@@ -8,6 +8,7 @@
 
 #include "control/StartupFolders.h"
 #include "support/Clock.h"
+#include "support/FormatMsg.h"
 #include "support/LocalSettings.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
@@ -40,22 +41,6 @@ void deleteTree(const std::filesystem::path& dir) {
     std::error_code ec;
     if (std::filesystem::equivalent(dir, root, ec)) return;
     std::filesystem::remove_all(dir, ec);
-}
-
-// Stand-in for the message formatter of the support units: "%s" and "%d" take
-// the arguments in turn; missing arguments leave nothing, extra ones are dropped.
-std::string FormatMsg(const std::string& format, const std::vector<std::string>& args) {
-    std::string out;
-    size_t next = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd')) {
-            if (next < args.size()) out += args[next++];
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -158,7 +143,7 @@ void StartupSequence::run() {
     if (!services_.downloadKeyinSettings(s_))
         return (void)stop(GetMsg("下載登打定位檔案時,網路發生錯誤!!") + s_.lastError, true);
     // 28.
-    if (!s_.params.scanHint.empty()) ui_.showScanHint(FormatMsg(s_.params.scanHint, {s_.params.caseInTime}));
+    if (!s_.params.scanHint.empty()) ui_.showScanHint(support::FormatMsg(s_.params.scanHint, {s_.params.caseInTime}));
     // 29.
     services_.readScannerSettings(s_);
     ui_.setDuplexCheck(services_.scanDuplex(s_));

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "control/ServerStartupServices.h"
-#include "control/StartupStandIns.h"
 #include "control/form/TLN_DOKARScanX.h"
 #include "platform/ui/QtPromptService.h"
+#include "support/HttpProxy.h"
 #include "support/LocalSettings.h"
 #include "support/PathGuard.h"
 #include "ui_LN_DOKARScanX.h"
@@ -110,7 +110,7 @@ void TLN_DOKARScanX::putProperty(int32_t dispid, const std::string& text) {
             ui_->Panel5->setVisible(false);
             break;
         case PropertyEffect::TurnOnProxy:
-            standin::TurnOnUseProxy();
+            support::UseProxy = true;
             break;
     }
 }

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "FormTestSupport.h"
-#include "control/StartupStandIns.h"
+#include "support/HttpProxy.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
 
@@ -266,9 +266,9 @@ TEST(ShellProperties, ProxySwitchOnlyTurnsOn) {
     test::ShellFixture fx;
     auto form = fx.makeForm();
     form->putProperty(0xF2, "y");
-    EXPECT_TRUE(control::standin::UseProxy());
+    EXPECT_TRUE(support::UseProxy);
     form->putProperty(0xF2, "N");
-    EXPECT_TRUE(control::standin::UseProxy());
+    EXPECT_TRUE(support::UseProxy);
 }
 
 TEST(ShellDiagnostics, StatusBarDoubleClickTogglesAndDumpsHideSecrets) {
