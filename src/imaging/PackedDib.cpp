@@ -44,19 +44,22 @@ std::uint8_t maskedChannel(std::uint32_t pixel, std::uint32_t mask) {
     return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
 }
 
-// Decodes RLE8/RLE4 rows into an 8-bit-per-pixel index buffer (bottom row first).
-std::vector<std::uint8_t> decodeRle(const std::uint8_t* p, std::size_t n, int width, int height, bool four) {
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height, 0);
+// Decodes RLE8/RLE4 data straight into the page (the file's rows run from the
+// bottom unless top-down). Indexes beyond the palette read as entry 0.
+void decodeRle(const std::uint8_t* p, std::size_t n, Page& page, bool topDown, bool four, std::size_t colours) {
+    const int width = page.width(), height = page.height();
     int x = 0, y = 0;
     std::size_t i = 0;
     auto put = [&](int v) {
-        if (x < width && y < height) out[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(v);
+        if (x < width && y < height)
+            setPixelIndex(page, x, topDown ? y : height - 1 - y, static_cast<std::size_t>(v) < colours ? v : 0);
         ++x;
     };
     while (i + 1 < n && y < height) {
         int count = p[i], value = p[i + 1];
         i += 2;
         if (count > 0) {
+            count = std::min(count, width - x + 1);
             for (int k = 0; k < count; ++k) put(four ? ((k & 1) ? value & 0x0F : value >> 4) : value);
         } else if (value == 0) {
             x = 0, ++y;
@@ -73,7 +76,6 @@ std::vector<std::uint8_t> decodeRle(const std::uint8_t* p, std::size_t n, int wi
             i += (bytes + 1) & ~std::size_t(1);
         }
     }
-    return out;
 }
 
 }  // namespace
@@ -145,10 +147,7 @@ Page ReadPackedDib(const std::uint8_t* data, std::size_t size, std::size_t bitsO
     if (at > size) throw ImagingError("bitmap: pixel data is missing");
 
     const std::size_t srcStride = (static_cast<std::size_t>(w) * bits + 31) / 32 * 4;
-    std::vector<std::uint8_t> rleIndexes;
-    if (rle) {
-        rleIndexes = decodeRle(data + at, size - at, w, h, compression == kRle4);
-    } else if ((size - at) / srcStride < static_cast<std::size_t>(h)) {
+    if (!rle && (size - at) / srcStride < static_cast<std::size_t>(h)) {
         throw ImagingError("bitmap: pixel data is cut short");
     }
 
@@ -175,17 +174,15 @@ Page ReadPackedDib(const std::uint8_t* data, std::size_t size, std::size_t bitsO
     } catch (const std::invalid_argument& e) {
         throw ImagingError(std::string("bitmap: ") + e.what());
     }
+    if (rle) {
+        // Pixels the data never reaches stay at entry 0.
+        for (int y = 0; y < h; ++y) std::memset(page.row(y), 0, page.stride());
+        decodeRle(data + at, size - at, page, topDown, compression == kRle4, palette.size());
+        return page;
+    }
     for (int y = 0; y < h; ++y) {
         const int fileRow = topDown ? y : h - 1 - y;
         std::uint8_t* dst = page.row(y);
-        if (rle) {
-            const std::uint8_t* idx = rleIndexes.data() + static_cast<std::size_t>(fileRow) * w;
-            for (int x = 0; x < w; ++x) {
-                int v = idx[x] < palette.size() ? idx[x] : 0;
-                setPixelIndex(page, x, y, v);
-            }
-            continue;
-        }
         const std::uint8_t* src = data + at + static_cast<std::size_t>(fileRow) * srcStride;
         if (bits == 1 && format == PixelFormat::Palette4) {
             for (int x = 0; x < w; ++x) setPixelIndex(page, x, y, (src[x >> 3] >> (7 - (x & 7))) & 1);
@@ -203,7 +200,7 @@ Page ReadPackedDib(const std::uint8_t* data, std::size_t size, std::size_t bitsO
         }
     }
     // Indexes beyond a short palette would point at nothing; they read as entry 0.
-    if ((format == PixelFormat::Palette4 || format == PixelFormat::Palette8) && !rle && bits != 1) {
+    if ((format == PixelFormat::Palette4 || format == PixelFormat::Palette8) && bits != 1) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (static_cast<std::size_t>(pixelIndex(page, x, y)) >= palette.size()) setPixelIndex(page, x, y, 0);

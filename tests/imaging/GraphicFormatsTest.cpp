@@ -102,6 +102,36 @@ TEST(LosslessFormats, FilesMadeByOtherPrograms) {
     EXPECT_EQ(imaging::pixelColour(bmp, 3, 0), (Rgb{255, 255, 255}));
 }
 
+TEST(LosslessFormats, TwoBitPalettePng) {
+    imaging::TPngGraphic png;
+    png.LoadPageFromFile(fixture("good/palette2bit.png"));
+    ASSERT_EQ(png.format(), PixelFormat::Palette4);
+    EXPECT_EQ(imaging::pixelColour(png, 0, 0), (Rgb{255, 0, 0}));
+    EXPECT_EQ(imaging::pixelColour(png, 1, 0), (Rgb{0, 255, 0}));
+    EXPECT_EQ(imaging::pixelColour(png, 5, 1), (Rgb{255, 0, 0}));
+}
+
+TEST(ForeignTiffs, PagesForTheColourReader) {
+    for (const char* name : {"jpeg.tif", "tiled.tif", "planar.tif"}) {
+        SCOPED_TRACE(name);
+        imaging::TTiffGraphic tiff;
+        tiff.LoadPageFromFile(fixture(std::string("good/") + name));
+        ASSERT_EQ(tiff.format(), PixelFormat::Rgb24);
+        ASSERT_EQ(tiff.width(), 32);
+        const int tolerance = std::string(name) == "jpeg.tif" ? 12 : 0;
+        Rgb left = imaging::pixelColour(tiff, 4, 8), right = imaging::pixelColour(tiff, 24, 8);
+        EXPECT_NEAR(left.red, 0xC0, tolerance);
+        EXPECT_NEAR(left.green, 0x30, tolerance);
+        EXPECT_NEAR(left.blue, 0x20, tolerance);
+        EXPECT_NEAR(right.red, 0x20, tolerance);
+        EXPECT_NEAR(right.green, 0x40, tolerance);
+        EXPECT_NEAR(right.blue, 0xE0, tolerance);
+    }
+    imaging::TTiffGraphic jpeg;
+    jpeg.LoadPageFromFile(fixture("good/jpeg.tif"));
+    EXPECT_EQ(jpeg.Compression(), imaging::TTiffCompression::tcJpeg);
+}
+
 // ---- JPEG --------------------------------------------------------------------
 
 TEST(JpegGraphic, WritesAtTheGivenQualityAndReadsBack) {
@@ -310,11 +340,24 @@ TEST(UntrustedFiles, HostileFilesGiveClearErrorsAndPrintNothing) {
     }
 }
 
-TEST(UntrustedFiles, ADirectoryLoopEndsTheCount) {
+TEST(UntrustedFiles, ADirectoryLoopEndsTheCountAndRefusesAppending) {
     std::ifstream in(fixture("hostile/ifd_loop.tif"), std::ios::binary);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(imaging::TTiffGraphic().PageCount(in), 1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    TempDir dir;
+    const std::string original = readFileBytes(fixture("hostile/ifd_loop.tif"));
+    writeFileBytes(dir / "loop.tif", original);
+    imaging::TTiffGraphic page;
+    page.NewImage(8, 8, PixelFormat::Bw1, {}, 200, 200);
+    try {
+        page.AppendToFile(dir / "loop.tif");
+        FAIL() << "appended";
+    } catch (const imaging::ETiffError& e) {
+        EXPECT_NE(std::string(e.what()).find("loop"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readFileBytes(dir / "loop.tif"), original);
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ def write(folder, name, data):
 
 
 def convert(*args):
-    subprocess.run(["convert", *args], check=True)
+    # No time stamps in the files, so that running the script again changes nothing.
+    subprocess.run(["convert", *args[:-1], "-define", "png:exclude-chunks=date,time", "+set", "date:create",
+                    "+set", "date:modify", args[-1]], check=True)
 
 
 # ---- well-formed files made by another program -------------------------------
@@ -41,6 +43,14 @@ def good_files():
     # Two-page LZW TIFF with centimetre resolution written by ImageMagick's libtiff use.
     convert("-size", "30x20", "xc:white", "-fill", "black", "-draw", "rectangle 2,2 10,10", "-size", "30x20",
             "gradient:", "-units", "PixelsPerCentimeter", "-density", "78.74", "-compress", "LZW", g("two_pages.tif"))
+    # Pages that libtiff's colour reader must take: JPEG, tiles, separate planes.
+    swatch = ["-depth", "8", "-size", "32x16", "xc:#C03020", "-fill", "#2040E0", "-draw", "rectangle 16,0 31,15"]
+    convert(*swatch, "-compress", "JPEG", "-quality", "95", g("jpeg.tif"))
+    convert(*swatch, "-define", "tiff:tile-geometry=16x16", "-compress", "None", g("tiled.tif"))
+    convert(*swatch, "-interlace", "plane", "-compress", "None", g("planar.tif"))
+    # Two-colour palette PNG with 2-bit indexes.
+    convert("-size", "6x2", "xc:#FF0000", "-fill", "#00FF00", "-draw", "point 1,0", "-define", "png:bit-depth=2",
+            "-define", "png:color-type=3", g("palette2bit.png"))
 
 
 def bmp_file(dib, palette_bytes=0):
