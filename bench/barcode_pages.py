@@ -9,6 +9,7 @@ carries, one TEXT@ANGLE a line; pages without barcodes have no .txt file.
 
 Needs zint and ImageMagick. Usage: barcode_pages.py OUTPUT_FOLDER [PAGES_PER_KIND]
 """
+import concurrent.futures
 import os
 import random
 import subprocess
@@ -70,7 +71,7 @@ def make_page(out, name, rng, dpi, rotation=0, skew=0.0, noise=0.0, border=0, ba
             args += ["-annotate", f"+{int(0.8 * dpi)}+{top + r * (bottom - top) // 8 + dpi // 5}",
                      f"{rng.choice(WORDS)} {rng.randrange(100000)}"]
         if skew:
-            args += ["-background", "white", "-rotate", str(skew)]
+            args += ["-background", "white", "-rotate", str(skew), "+repage"]
         if rotation:
             args += ["-rotate", str(rotation)]
         if noise:
@@ -90,17 +91,35 @@ def main():
     out = sys.argv[1]
     per_kind = int(sys.argv[2]) if len(sys.argv) > 2 else 4
     os.makedirs(out, exist_ok=True)
-    rng = random.Random(2026)
-    n = 0
+    jobs = []
     for i in range(per_kind):
         for rotation in (0, 90, 180, 270):
-            make_page(out, f"clean_{n:03d}_r{rotation}", rng, 300, rotation=rotation); n += 1
-        make_page(out, f"skew_{n:03d}", rng, 300, skew=rng.choice([-3, -2, -1, 1, 2, 3]) * rng.uniform(0.4, 1.0),
-                  rotation=rng.choice([0, 180])); n += 1
-        make_page(out, f"noise_{n:03d}", rng, 300, noise=rng.uniform(0.2, 0.5), rotation=rng.choice([0, 90])); n += 1
-        make_page(out, f"border_{n:03d}", rng, 300, border=rng.randrange(30, 120), rotation=rng.choice([0, 270])); n += 1
-        make_page(out, f"clean200_{n:03d}", rng, 200, rotation=rng.choice([0, 90, 180, 270])); n += 1
-        make_page(out, f"none_{n:03d}", rng, 300, barcodes=False, noise=rng.choice([0, 0.3])); n += 1
+            jobs.append(("clean", dict(dpi=300, rotation=rotation)))
+        jobs.append(("skew", dict(dpi=300, skew=None, rotation=(0, 180))))
+        jobs.append(("noise", dict(dpi=300, noise=None, rotation=(0, 90))))
+        jobs.append(("border", dict(dpi=300, border=None, rotation=(0, 270))))
+        jobs.append(("clean200", dict(dpi=200, rotation=(0, 90, 180, 270))))
+        jobs.append(("none", dict(dpi=300, barcodes=False, noise=(0, 0.3))))
+
+    def make(n, kind, spec):
+        # Each page draws from its own generator, so pages do not depend on the order they are made in.
+        rng = random.Random(2026 * 1000 + n)
+        kw = dict(spec)
+        for key, value in spec.items():
+            if isinstance(value, tuple):
+                kw[key] = rng.choice(value)
+        if kind == "skew":
+            kw["skew"] = rng.choice([-3, -2, -1, 1, 2, 3]) * rng.uniform(0.4, 1.0)
+        if kind == "noise":
+            kw["noise"] = rng.uniform(0.2, 0.5)
+        if kind == "border":
+            kw["border"] = rng.randrange(30, 120)
+        suffix = f"_r{kw['rotation']}" if "rotation" in kw else ""
+        make_page(out, f"{kind}_{n:03d}{suffix}", rng, **kw)
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        for future in [pool.submit(make, n, kind, spec) for n, (kind, spec) in enumerate(jobs)]:
+            future.result()
 
 
 if __name__ == "__main__":
