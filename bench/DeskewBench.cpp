@@ -1,0 +1,184 @@
+// deskew_bench FILE|FOLDER... [--benchmark_...]
+//
+// Deskews every TIFF (.tif, .tiff) and binary PBM (.pbm) page given (folders are searched
+// recursively) and prints one line per file: FILE, the angle FindSkewAngle finds (degrees,
+// positive when the text rises to the right) and the milliseconds of finding and applying
+// it (the median of five runs; reading the file not included). Pages that are not
+// black-and-white are thresholded first, as the scan pipeline would. A file name holding
+// <ANGLE>deg (as bench/make_skewed_pages.py writes them) gives the true angle; the summary
+// line then also reports the mean and largest angle error. With --benchmark_... options the
+// pages are also run as Google Benchmark cases ("deskew/<file name>").
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "imaging/DeskewTransform.h"
+#include "imaging/ImageUtilities.h"
+#include "imaging/Page.h"
+#include "imaging/TTiffGraphic.h"
+
+namespace fs = std::filesystem;
+using namespace dokarscan::imaging;
+
+namespace {
+
+// Binary PBM (P4): 1 is black there, so the bits are inverted into the page's 1 = white.
+Page loadPbm(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    in >> magic;
+    if (magic != "P4") throw std::runtime_error("not a binary PBM file");
+    auto number = [&]() {
+        int v = -1;
+        while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
+        in >> v;
+        return v;
+    };
+    const int w = number(), h = number();
+    if (!in || w <= 0 || h <= 0) throw std::runtime_error("bad PBM header");
+    in.get();
+    Page page(w, h, PixelFormat::Bw1, 300, 300);
+    const std::size_t rowBytes = (static_cast<std::size_t>(w) + 7) / 8;
+    for (int y = 0; y < h; ++y) {
+        in.read(reinterpret_cast<char*>(page.row(y)), static_cast<std::streamsize>(rowBytes));
+        for (std::size_t i = 0; i < rowBytes; ++i) page.row(y)[i] = static_cast<std::uint8_t>(~page.row(y)[i]);
+    }
+    if (!in) throw std::runtime_error("PBM file is cut short");
+    return page;
+}
+
+Page loadPage(const fs::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    Page page;
+    if (ext == ".pbm") {
+        page = loadPbm(file);
+    } else {
+        TTiffGraphic tiff;
+        tiff.LoadPageFromFile(file, 1);
+        page = static_cast<const Page&>(tiff);
+    }
+    if (page.format() != PixelFormat::Bw1) ToBlackWhite(page);
+    return page;
+}
+
+bool isPageFile(const fs::path& p) {
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".tif" || ext == ".tiff" || ext == ".pbm";
+}
+
+std::optional<double> trueAngle(const fs::path& file) {
+    static const std::regex pattern(R"(([+-]?[0-9]+(\.[0-9]+)?)deg)");
+    std::smatch m;
+    const std::string name = file.filename().string();
+    if (!std::regex_search(name, m, pattern)) return std::nullopt;
+    return std::stod(m[1].str());
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Find and apply, as DeskewImage does, on a fresh copy each time.
+double timeDeskew(const Page& page) {
+    Page work = page;
+    const auto t0 = std::chrono::steady_clock::now();
+    DeskewImage(work);
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(work.data());
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> benchArgs{argv[0]};
+    std::vector<fs::path> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--benchmark", 0) == 0) {
+            benchArgs.push_back(argv[i]);
+            continue;
+        }
+        const fs::path p(arg);
+        if (fs::is_directory(p)) {
+            std::vector<fs::path> found;
+            for (const auto& e : fs::recursive_directory_iterator(p))
+                if (e.is_regular_file() && isPageFile(e.path())) found.push_back(e.path());
+            std::sort(found.begin(), found.end());
+            files.insert(files.end(), found.begin(), found.end());
+        } else {
+            files.push_back(p);
+        }
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "usage: deskew_bench FILE|FOLDER... [--benchmark_...]\n");
+        return 2;
+    }
+
+    std::vector<double> times, errors;
+    std::vector<std::pair<std::string, Page>> pages;
+    int failed = 0;
+    for (const fs::path& file : files) {
+        Page page;
+        try {
+            page = loadPage(file);
+        } catch (const std::exception& e) {
+            std::printf("%s\tERROR\t%s\n", file.string().c_str(), e.what());
+            ++failed;
+            continue;
+        }
+        const double angle = DeskewTransform().FindSkewAngle(page);
+        std::vector<double> runs;
+        for (int r = 0; r < 5; ++r) runs.push_back(timeDeskew(page));
+        const double ms = median(runs);
+        times.push_back(ms);
+        std::printf("%s\t%.2f\t%.1f\n", file.string().c_str(), angle, ms);
+        if (auto expected = trueAngle(file)) errors.push_back(std::fabs(angle - *expected));
+        pages.emplace_back(file.filename().string(), std::move(page));
+    }
+
+    std::printf("SUMMARY\tfiles %zu\tfailed %d\tmedian %.1f ms\tmax %.1f ms", times.size(), failed, median(times),
+                times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()));
+    if (!errors.empty()) {
+        double sum = 0;
+        for (double e : errors) sum += e;
+        std::printf("\tangle error mean %.3f max %.2f deg (%zu pages of known angle)", sum / errors.size(),
+                    *std::max_element(errors.begin(), errors.end()), errors.size());
+    }
+    std::printf("\n");
+
+    if (benchArgs.size() > 1) {
+        for (const auto& [name, page] : pages) {
+            const Page* p = &page;
+            benchmark::RegisterBenchmark(("deskew/" + name).c_str(), [p](benchmark::State& state) {
+                for (auto _ : state) {
+                    state.PauseTiming();
+                    Page work = *p;
+                    state.ResumeTiming();
+                    DeskewImage(work);
+                    benchmark::DoNotOptimize(work.data());
+                }
+            })->Unit(benchmark::kMillisecond);
+        }
+        int n = static_cast<int>(benchArgs.size());
+        benchmark::Initialize(&n, benchArgs.data());
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    return failed ? 1 : 0;
+}
