@@ -1,0 +1,6 @@
+# The case upload: upload folder and archive, transfer information, and the
+# transfer run against the fakeserver and vsftpd on loopback.
+dokarscan_add_gtest(NAME upload_folder_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/UploadFolderTest.cpp
+  LIBS dokarscan_control_core
+  LABELS upload)
