@@ -4,3 +4,7 @@ dokarscan_add_gtest(NAME upload_folder_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UploadFolderTest.cpp
   LIBS dokarscan_control_core
   LABELS upload)
+dokarscan_add_gtest(NAME upload_transfer_info_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TransferInfoTest.cpp
+  LIBS dokarscan_control_core fakeserver_lib
+  LABELS upload)
