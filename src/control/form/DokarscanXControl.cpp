@@ -120,10 +120,17 @@ DokarscanXControl::~DokarscanXControl() {
     if (form_) {
         form_->DestroyEvent();
         form_->setEventSink(nullptr);
-        delete form_.data();
+        form_->hide();
+        form_->setParent(nullptr);
+        // The release may come from inside one of the form's own handlers (a
+        // message box of the start-up, for one): the form goes when control is
+        // back in the event loop, and the module stays in use until then.
+        QObject::connect(form_.data(), &QObject::destroyed, [] { --moduleObjectCount(); });
+        form_->deleteLater();
+    } else {
+        --moduleObjectCount();
     }
     events_.disconnect();
-    --moduleObjectCount();
 }
 
 HRESULT DokarscanXControl::QueryInterface(const Guid& iid, void** out) {

@@ -128,6 +128,7 @@ TEST(ShellModule, HostCreatesWritesConnectsAndReleasesTheControl) {
     control.reset();
     EXPECT_EQ(sink.events, std::vector<DispId>{0xCD});  // OnDestroy at the release
     EXPECT_EQ(sink.refs, 0u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(module->canUnloadNow());
 
     EXPECT_EQ(module->unregisterServer(), S_OK);

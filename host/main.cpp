@@ -1,0 +1,208 @@
+// dokarscan-host: stands in for the back-office page. It registers the control
+// module when needed, creates the control by its class id through the registry
+// file and the class factory, writes the properties it is given, embeds the
+// control's window, prints the events it receives and releases the control when
+// its window closes.
+//
+//   dokarscan-host [--module FILE] [--properties FILE] [--screenshot FILE [--after MS]] [name=value ...]
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "control/form/DokarscanXIds.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/InprocModule.h"
+
+using namespace dokarscan::platform::com;
+namespace ids = dokarscan::control;
+
+namespace {
+
+// Prints every event of the control on standard output.
+class PrintingSink final : public IDispatch {
+public:
+    HRESULT QueryInterface(const Guid& iid, void** out) override {
+        if (iid == IUnknown::iid || iid == IDispatch::iid || iid == ids::DIID_ILN_DOKARScanXEvents) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return ++refs_; }
+    uint32_t Release() override { return --refs_; }
+    HRESULT GetIDsOfNames(const char* const*, uint32_t, DispId*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DispId id, InvokeKind, DispParams* params, Variant*, ExcepInfo*) override {
+        const char* name = "unknown";
+        for (const auto& e : ids::kEventNames)
+            if (e.id == id) name = e.name;
+        if (id == 0xD2) return S_OK;  // paints are too many to print
+        std::cout << "event " << name;
+        if (params && params->count == 1 && params->args[0].type() == Variant::Type::Int16Ref)
+            std::cout << " Key=" << *params->args[0].asInt16Ref();
+        std::cout << std::endl;
+        return S_OK;
+    }
+
+private:
+    uint32_t refs_ = 0;
+};
+
+struct Options {
+    std::string module = DOKARSCANX_MODULE;
+    std::string propertiesFile;
+    std::string screenshot;
+    int screenshotAfterMs = 5000;
+    std::vector<std::pair<std::string, std::string>> properties;
+};
+
+bool splitAssignment(const std::string& text, std::pair<std::string, std::string>& out) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    out = {text.substr(0, eq), text.substr(eq + 1)};
+    return true;
+}
+
+int usage() {
+    std::cerr << "usage: dokarscan-host [--module FILE] [--properties FILE] [--screenshot FILE [--after MS]] "
+                 "[name=value ...]\n";
+    return 2;
+}
+
+// Reads "name=value" lines; blank lines and lines starting with "#" are skipped.
+bool readPropertiesFile(const std::string& file, Options& o) {
+    std::ifstream in(file);
+    if (!in) {
+        std::cerr << "dokarscan-host: cannot read " << file << "\n";
+        return false;
+    }
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::pair<std::string, std::string> kv;
+        if (!splitAssignment(line, kv)) {
+            std::cerr << "dokarscan-host: not a name=value line in " << file << ": " << line << "\n";
+            return false;
+        }
+        o.properties.push_back(kv);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName("dokarscan");
+    Options o;
+    const QStringList args = QApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const std::string a = args[i].toStdString();
+        auto next = [&]() -> std::string { return i + 1 < args.size() ? args[++i].toStdString() : std::string(); };
+        if (a == "--module") {
+            o.module = next();
+        } else if (a == "--properties") {
+            if (!readPropertiesFile(next(), o)) return 2;
+        } else if (a == "--screenshot") {
+            o.screenshot = next();
+        } else if (a == "--after") {
+            o.screenshotAfterMs = std::atoi(next().c_str());
+        } else {
+            std::pair<std::string, std::string> kv;
+            if (!splitAssignment(a, kv)) return usage();
+            o.properties.push_back(kv);
+        }
+    }
+
+    ClassRegistry registry;
+    std::unique_ptr<InprocModule> module;
+    const auto reg = registry.find(ids::CLSID_LN_DOKARScanX);
+    if (!reg || !std::filesystem::exists(reg->module) ||
+        (!o.module.empty() && std::filesystem::exists(o.module) &&
+         !std::filesystem::equivalent(reg->module, o.module))) {
+        try {
+            module = std::make_unique<InprocModule>(o.module);
+        } catch (const std::exception& e) {
+            std::cerr << "dokarscan-host: " << e.what() << "\n";
+            return 1;
+        }
+        if (failed(module->registerServer())) {
+            std::cerr << "dokarscan-host: registering " << o.module << " failed\n";
+            return 1;
+        }
+        std::cout << "registered " << o.module << " in " << registry.file() << std::endl;
+    }
+
+    ComPtr<IDispatch> control;
+    std::string error;
+    HRESULT hr = InprocModule::createInstance(registry, ids::CLSID_LN_DOKARScanX, ids::IID_ILN_DOKARScanX,
+                                              control.putVoid(), module, &error);
+    if (failed(hr)) {
+        std::cerr << "dokarscan-host: cannot create the control: " << error << "\n";
+        return 1;
+    }
+
+    for (const auto& [name, value] : o.properties) {
+        const char* n = name.c_str();
+        DispId id = -1;
+        if (failed(control->GetIDsOfNames(&n, 1, &id))) {
+            std::cerr << "dokarscan-host: the control has no property " << name << "\n";
+            continue;
+        }
+        Variant v(value);
+        DispParams p{&v, 1};
+        ExcepInfo ex;
+        hr = control->Invoke(id, InvokeKind::PropertyPut, &p, nullptr, &ex);
+        if (failed(hr)) std::cerr << "dokarscan-host: writing " << name << " failed: " << ex.description << "\n";
+    }
+
+    PrintingSink sink;
+    uint32_t cookie = 0;
+    ComPtr<IConnectionPoint> cp;
+    if (auto container = control.query<IConnectionPointContainer>();
+        container && succeeded(container->FindConnectionPoint(ids::DIID_ILN_DOKARScanXEvents, cp.put())))
+        cp->Advise(&sink, &cookie);
+
+    void* widget = nullptr;
+    auto window = control.query<IControlWindow>();
+    if (!window || failed(window->GetWindow(&widget)) || !widget) {
+        std::cerr << "dokarscan-host: the control has no window\n";
+        return 1;
+    }
+    QMainWindow main;
+    main.setWindowTitle("dokarscan-host");
+    main.setCentralWidget(static_cast<QWidget*>(widget));
+    main.resize(1280, 800);
+    main.show();
+
+    if (!o.screenshot.empty()) {
+        QTimer::singleShot(o.screenshotAfterMs, &main, [&] {
+            if (main.grab().save(QString::fromStdString(o.screenshot)))
+                std::cout << "screenshot saved to " << o.screenshot << std::endl;
+            else
+                std::cerr << "dokarscan-host: cannot save " << o.screenshot << "\n";
+            main.close();
+        });
+    }
+
+    // The control goes when its window closes: take the window back first so
+    // that the main window does not delete it, then release.
+    QObject::connect(&app, &QApplication::lastWindowClosed, [&] {
+        if (auto* w = main.takeCentralWidget()) w->setParent(nullptr);
+        if (cp) cp->Unadvise(cookie);
+        cp.reset();
+        window.reset();
+        control.reset();
+    });
+    const int rc = app.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (module) std::cout << "released; module can unload: " << (module->canUnloadNow() ? "yes" : "no") << std::endl;
+    return rc;
+}
