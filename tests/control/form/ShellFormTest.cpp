@@ -166,6 +166,22 @@ TEST(ShellStartup, AServerThatIsGoneEndsWithATransportMessage) {
     EXPECT_FALSE(form->state().infoLoaded);
 }
 
+TEST(ShellStartup, AServerThatDoesNotAnswerEndsWithTheTimeOutMessage) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm();
+    form->state().session.client.socketTimeout = std::chrono::milliseconds(300);
+    fx.server.handle("GET", "/service/dokarc/DOKARC01/servertimeforocx", [](auto&) {
+        auto r = fakeserver::Reply::text("0\r\n20240102030405\r\n");
+        r.delay = std::chrono::milliseconds(5000);
+        return r;
+    });
+    const auto messages = fx.runStartup(*form);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("取主機時間時,網路發生錯誤!!錯誤代碼:-1,", 0), 0u) << messages[0];
+    EXPECT_FALSE(form->state().infoLoaded);
+    EXPECT_TRUE(form->ui().Panel22->isHidden());
+}
+
 TEST(ShellStartup, EmptyCaseNumberLengthWarnsAndGoesOn) {
     test::ShellFixture fx;
     auto form = fx.makeForm();
