@@ -116,6 +116,9 @@ Page rotateRegion(const Page& page, double degrees, bool keepSize) {
     const double ex3 = ex1 + std::fabs(t) * ey2;
     const int cw = std::max(W, 2 * static_cast<int>(std::ceil(ex3)) + 4);
     const int ch = std::max(H, 2 * static_cast<int>(std::ceil(ey2)) + 4);
+    // Two work planes of this size; refuse what a page could never need.
+    if ((static_cast<std::size_t>(cw) + 7) / 8 * static_cast<std::size_t>(ch) > 2 * Page::kMaxBytes)
+        throw std::invalid_argument("page too large to turn by this angle");
     const int ox = (cw - W) / 2;
     const int oy = (ch - H) / 2;
     const double rcx = ox + W / 2.0;  // centre of the turn in plane coordinates
