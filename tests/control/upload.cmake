@@ -12,3 +12,7 @@ dokarscan_add_gtest(NAME upload_case_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CaseUploaderTest.cpp
   LIBS dokarscan_control_core fakeserver_services fakeserver_lib
   LABELS upload)
+dokarscan_add_gtest(NAME upload_ftp_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CaseUploaderFtpTest.cpp ${CMAKE_CURRENT_LIST_DIR}/DroppingFtpServer.cpp
+  LIBS dokarscan_control_core fakeserver_services fakeserver_lib dokarscan_vsftpd_harness
+  LABELS upload)
