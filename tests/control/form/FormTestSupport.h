@@ -50,6 +50,11 @@ public:
                 for (const auto& row : workParams) body += "MTG01!@!" + row + "\r\n";
             return fakeserver::Reply::text(body);
         });
+        // No case to fetch and no newer settings archives.
+        server.handle("POST", "/service/dokarc/DOKARC02/ftps",
+                      [](const fakeserver::RecordedRequest&) { return fakeserver::Reply::text("1\r\nnodata\r\n"); });
+        server.handle("GET", "/service/dokarc/DOKARC01/settings",
+                      [](const fakeserver::RecordedRequest&) { return fakeserver::Reply::text("nodata\r\n"); });
         server.start();
     }
 
@@ -59,6 +64,7 @@ public:
     std::unique_ptr<control::TLN_DOKARScanX> makeForm(const std::string& mode = "NSCAN") {
         auto form = std::make_unique<control::TLN_DOKARScanX>(prompts);
         form->Initialize();
+        form->Timer1->stop();  // the tests run the start-up's tick themselves
         form->resize(1024, 700);
         put(*form, 0xE4, url());
         put(*form, 0xE5, "A123456789012345");

@@ -297,7 +297,9 @@ TEST(ShellDiagnostics, StatusBarDoubleClickTogglesAndDumpsHideSecrets) {
     for (QWidget* w : {static_cast<QWidget*>(ui.Button3), static_cast<QWidget*>(ui.Button4),
                        static_cast<QWidget*>(ui.Memo1), static_cast<QWidget*>(ui.Display1)})
         EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
-    EXPECT_TRUE(ui.Memo1->toPlainText().startsWith("0"));  // the last reply
+    // The memo shows the last reply of the start-up.
+    EXPECT_FALSE(form->state().replyMemo.empty());
+    EXPECT_EQ(ui.Memo1->toPlainText(), QString::fromStdString(form->state().replyMemo).replace("\r\n", "\n"));
 
     fx.prompts->messages.clear();
     form->Button3Click();
