@@ -99,6 +99,26 @@ INSTANTIATE_TEST_SUITE_P(PlainAndImplicitTls, CaseUploaderFtpModeTest,
                                                                             : std::string("ImplicitTls");
                          });
 
+TEST_F(CaseUploaderFtpTest, TheArchiveTravelsOverHttpsToo) {
+    fakeserver::FakeServer::Options o;
+    o.certFile = pki->serverCert;
+    o.keyFile = pki->serverKey;
+    fakeserver::FakeServer https(o);
+    fakeserver::ServiceRegistry::installAll(https, {});
+    https.start();
+    session.url = https.baseUrl() + "/";
+    makeCase("C1");
+
+    const auto result = run();
+
+    EXPECT_EQ(result.sent, 1);
+    EXPECT_TRUE(caseGone("C1"));
+    const auto received = UploadBackOffice::of(https).received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_TRUE(https.lastRequest()->tls);
+    EXPECT_EQ(entriesOf(received[0].archive).front(), "001_V0000001010001A.tif");
+}
+
 TEST_F(CaseUploaderFtpTest, AFailedNotificationKeepsTheCase) {
     if (!startVsftpd(VsftpdServer::Mode::Plain)) GTEST_SKIP() << VsftpdServer::unavailableReason();
     makeCase("C1");
