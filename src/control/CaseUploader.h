@@ -72,7 +72,8 @@ public:
     std::string CollectAllCheckReasons() override { return {}; }
 };
 
-// The form's state that the transfer reads. All references outlive the uploader.
+// The form's state that the transfer reads, taken when the transfer starts.
+// All references outlive the uploader.
 struct UploadEnvironment {
     ServerSession& session;
     const ControlProperties& props;
@@ -85,8 +86,8 @@ struct UploadEnvironment {
     const DocOperations& docs;
     const std::vector<std::string>& lastInitFormIds;  // form codes of the case as downloaded
     support::ReplyMemo& ftpLog;                       // log of the FTP(S) steps
-    const bool& infoLoaded;                           // the start-up has finished
-    const long long& clockOffset;                     // server time of day minus local, seconds
+    bool infoLoaded = false;                          // the start-up has finished
+    long long clockOffset = 0;                        // server time of day minus local, seconds
     const support::Clock& clock = support::Clock::system();
 };
 

@@ -142,17 +142,17 @@ TEST_F(CaseUploaderTest, TheCutOffIsReadOnTheServersClock) {
     params.caseInTime = "16:30:00";
     support::FixedClock clockAt(todayAt(16, 0));
     clock = &clockAt;
-    CaseUploader uploader(env(), ui, prompts, checks);
-    EXPECT_TRUE(uploader.IsBeforeCaseInTime());
+    auto before = [this] { return CaseUploader(env(), ui, prompts, checks).IsBeforeCaseInTime(); };
+    EXPECT_TRUE(before());
     clockOffset = 1800;  // the server is half an hour ahead: 16:30:00 is not before the cut-off
-    EXPECT_FALSE(uploader.IsBeforeCaseInTime());
+    EXPECT_FALSE(before());
     clockAt.set(todayAt(23, 30));
     clockOffset = 3600;  // 00:30 of the next day
-    EXPECT_TRUE(uploader.IsBeforeCaseInTime());
+    EXPECT_TRUE(before());
     params.caseInTime = "";
-    EXPECT_TRUE(uploader.IsBeforeCaseInTime());
+    EXPECT_TRUE(before());
     params.caseInTime = "late";
-    EXPECT_THROW(uploader.IsBeforeCaseInTime(), std::runtime_error);
+    EXPECT_THROW(before(), std::runtime_error);
 }
 
 TEST_F(CaseUploaderTest, NothingToSendDeletesTheCaseAndCountsItAsSent) {
