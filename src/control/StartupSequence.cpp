@@ -1,17 +1,16 @@
 #include "control/StartupSequence.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <system_error>
 
 #include "control/StartupFolders.h"
 #include "support/Clock.h"
+#include "support/FolderHelpers.h"
 #include "support/FormatMsg.h"
 #include "support/LocalSettings.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
+#include "support/TLogFile.h"
 
 namespace dokarscan::control {
 
@@ -20,27 +19,8 @@ using support::GetMsg;
 namespace {
 
 void createFolders(const std::filesystem::path& dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) throw std::runtime_error("Unable to create directory " + dir.string() + ": " + ec.message());
-}
-
-// Removes the direct sub-folders that hold nothing.
-void removeEmptySubDirs(const std::filesystem::path& dir) {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-        if (!e.is_directory() || e.is_symlink()) continue;
-        if (std::filesystem::is_empty(e.path(), ec)) std::filesystem::remove(e.path());
-    }
-}
-
-// Deletes a folder inside the data root with everything in it, never following links.
-void deleteTree(const std::filesystem::path& dir) {
-    const auto root = support::LocalSettings::current().dataRoot;
-    if (dir.empty() || !support::isInsideRoot(dir, root)) return;
-    std::error_code ec;
-    if (std::filesystem::equivalent(dir, root, ec)) return;
-    std::filesystem::remove_all(dir, ec);
+    std::string path = dir.string();
+    support::ForceDirectories(path);
 }
 
 }  // namespace
@@ -58,13 +38,9 @@ std::string StartupSequence::logPrefix(const std::string& caseNo) {
 }
 
 void StartupSequence::log(const std::string& text) {
-    if (s_.logFile.empty()) return;
-    // The log holds operator actions; only its owner may read it.
-    int fd = ::open(s_.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    const std::string line = logPrefix(s_.curCaseNo) + text + "\r\n";
-    [[maybe_unused]] auto n = ::write(fd, line.data(), line.size());
-    ::close(fd);
+    support::TLogFile logFile1;
+    logFile1.SetLogFile(s_.logFile.string());
+    logFile1.WriteLog(logPrefix(s_.curCaseNo) + text);
 }
 
 bool StartupSequence::stop(const std::string& message, bool busyOff) {
@@ -97,7 +73,7 @@ void StartupSequence::run() {
     }
     if (p.url.back() != '/') p.url += '/';
     // 10.
-    s_.workDir = support::LocalSettings::xdgDataHome() / "QTX" / "LN_DOKAR" / "";
+    s_.workDir = std::filesystem::path(support::LocalAppDataPath()) / "QTX" / "LN_DOKAR" / "";
     createFolders(s_.workDir);
     // 11-12.
     if (!services_.downloadLanguageFile(s_)) {
@@ -188,7 +164,7 @@ void StartupSequence::prepareFolders() {
     createFolders(s_.keyinSiteDir);
     createFolders(s_.caseRoot);
     createFolders(s_.sampleDir);
-    removeEmptySubDirs(s_.caseRoot);
+    support::RemoveEmptySubDirs(s_.caseRoot.string());
 }
 
 bool StartupSequence::preparePageCase() {
@@ -197,7 +173,7 @@ bool StartupSequence::preparePageCase() {
     if (m != "RSCAN" && m != "DSCAN" && m != "ESCAN" && m != "FSCAN") return true;
     // The page's case becomes a folder of its own: it must be one plain name.
     support::requirePlainComponent(p.caseId, "caseid");
-    deleteTree(s_.caseRoot);
+    support::DeleteDirectory(s_.caseRoot.string());
     createFolders(s_.caseRoot);
     const auto caseDir = s_.caseRoot / p.caseId;
     createFolders(caseDir);

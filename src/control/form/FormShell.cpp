@@ -8,9 +8,9 @@
 #include "control/ServerStartupServices.h"
 #include "control/form/TLN_DOKARScanX.h"
 #include "platform/ui/QtPromptService.h"
+#include "support/FolderHelpers.h"
 #include "support/HttpProxy.h"
 #include "support/LocalSettings.h"
-#include "support/PathGuard.h"
 #include "ui_LN_DOKARScanX.h"
 
 namespace dokarscan::control {
@@ -133,12 +133,7 @@ void TLN_DOKARScanX::DestroyEvent() {
     s_.listsCreated = false;
     // 2. The downloaded case of these modes never outlives the control.
     const auto& mode = s_.props.mode;
-    if ((mode == "DSCAN" || mode == "ESCAN") && !s_.caseRoot.empty()) {
-        const auto root = support::LocalSettings::current().dataRoot;
-        std::error_code ec;
-        if (support::isInsideRoot(s_.caseRoot, root) && !std::filesystem::equivalent(s_.caseRoot, root, ec))
-            std::filesystem::remove_all(s_.caseRoot, ec);
-    }
+    if ((mode == "DSCAN" || mode == "ESCAN") && !s_.caseRoot.empty()) support::DeleteDirectory(s_.caseRoot.string());
     // 3.
     fire(events::OnDestroy);
     destroyedEventsOff_ = true;

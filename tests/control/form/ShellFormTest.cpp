@@ -7,6 +7,7 @@
 #include "FormTestSupport.h"
 #include "support/HttpProxy.h"
 #include "support/MessageLookup.h"
+#include "support/TextCodec.h"
 #include "ui_LN_DOKARScanX.h"
 
 using namespace dokarscan;
@@ -52,7 +53,8 @@ TEST(ShellStartup, FullStartUpReachesReady) {
     // "Loading" is the language file's word for the busy text.
     EXPECT_EQ(s.busyText, "Loading");
 
-    const auto log = readAll(s.workDir / "DOKARCheck.log");
+    // The log is in the code page, as the other text files of the control.
+    const auto log = support::TextCodec().decode(readAll(s.workDir / "DOKARCheck.log"));
     EXPECT_NE(log.find("OCX取表data結束"), std::string::npos);
     EXPECT_NE(log.find("OCX初始化結束"), std::string::npos);
     EXPECT_NE(log.find("  caseNo=  FUrl=" + fx.url() + ",FCaseID=A123456789012345,FMode=NSCAN,"), std::string::npos);
