@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "control/ControlProperties.h"
+#include "control/FileDigest.h"
+#include "control/ServerImages.h"
 #include "control/StartupFolders.h"
+#include "testsupport/TempDir.h"
 
 using namespace dokarscan::control;
 
@@ -165,4 +168,21 @@ TEST(StartupFolders, CaseRootAndSettingsFolder) {
     for (auto bad : {std::pair<std::string, std::string>{"../x", "NSCAN"}, {"MTG01", ".."}, {"", "NSCAN"}})
         EXPECT_THROW(StartupFolders::derive("/d/", bad.first, "U", bad.second), std::runtime_error);
     EXPECT_THROW(StartupFolders::derive("/d/", "W", "a/b", "NSCAN"), std::runtime_error);
+}
+
+TEST(ServerImages, ADocumentWithAPageTheServerHasIsNotNew) {
+    dokarscan::test::TempDir dir;
+    ControlState state;
+    const auto doc = dir / "A1/10000001/";
+    std::filesystem::create_directories(doc);
+    dokarscan::test::writeFileBytes(doc / "001_x.tif", std::string(2048, 'a'));
+    dokarscan::test::writeFileBytes(doc / "002_x.tif", std::string(2048, 'b'));
+    EXPECT_TRUE(HasNoServerImages(state, doc));  // no Context.dat
+    dokarscan::test::writeFileBytes(doc / "Context.dat", "001_x.tif\r\n002_x.tif\r\n");
+    EXPECT_TRUE(HasNoServerImages(state, doc));  // the server has nothing
+    dokarscan::test::writeFileBytes(dir / "other.tif", std::string(2048, 'c'));
+    state.existImgList = {GetFileMD5(dir / "other.tif")};
+    EXPECT_TRUE(HasNoServerImages(state, doc));
+    state.existImgList.push_back(GetFileMD5(doc / "002_x.tif"));
+    EXPECT_FALSE(HasNoServerImages(state, doc));
 }

@@ -1,0 +1,16 @@
+#include "control/ServerImages.h"
+
+#include "control/CaseStore.h"
+#include "control/FormLookup.h"
+
+namespace dokarscan::control {
+
+bool HasNoServerImages(const ControlState& state, const std::filesystem::path& docFolder) {
+    const CaseStore store(caseStoreSettingsOf(state));
+    const FormLookup lookup(formLookupSourcesOf(state), store);
+    for (const auto& name : store.readList(docFolder / "Context.dat"))
+        if (lookup.isExistingServerImage(docFolder / name)) return false;
+    return true;
+}
+
+}  // namespace dokarscan::control
