@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "control/DownloadStartupSteps.h"
 #include "control/ServerReads.h"
 #include "support/HttpClient.h"
 #include "support/HttpError.h"
@@ -93,15 +94,16 @@ void ServerStartupServices::initCaseFiles(ControlState& s) {
     std::ofstream(s.caseRoot / "CaseList.dat", std::ios::binary | std::ios::trunc) << s.props.caseId << "\r\n";
 }
 
-// Stand-in: the case download comes with the download area.
-bool ServerStartupServices::downloadCase(ControlState&, const std::filesystem::path&) { return true; }
+bool ServerStartupServices::downloadCase(ControlState& s, const std::filesystem::path& downloadDir) {
+    return StartupDownloadCase(s, downloadDir);
+}
 
-// Stand-in: rebuilding the downloaded documents comes with the download area.
-void ServerStartupServices::prepareDownloadedCase(ControlState&, const std::filesystem::path&) {}
+void ServerStartupServices::prepareDownloadedCase(ControlState& s, const std::filesystem::path& downloadDir) {
+    StartupPrepareDownloadedCase(s, downloadDir);
+}
 
-// Stand-ins: the settings archives come with the settings-archive area.
-bool ServerStartupServices::downloadOmrSettings(ControlState&) { return true; }
-bool ServerStartupServices::downloadKeyinSettings(ControlState&) { return true; }
+bool ServerStartupServices::downloadOmrSettings(ControlState& s) { return StartupDownloadOmrSettings(s); }
+bool ServerStartupServices::downloadKeyinSettings(ControlState& s) { return StartupDownloadKeyinSettings(s); }
 
 void ServerStartupServices::readScannerSettings(ControlState& s) {
     ReadWriteScannerIni('R', ScannerIniPath(s.settingsDir), s.scanner, ScanDefaults::shared());

@@ -1,0 +1,205 @@
+#include "control/CaseRestore.h"
+
+#include <algorithm>
+
+#include "control/CaseStore.h"
+#include "control/DocOperations.h"
+#include "control/FileDigest.h"
+#include "control/FormIdentifiers.h"
+#include "control/FormLookup.h"
+#include "control/ServerFileNames.h"
+#include "control/StoreFiles.h"
+#include "support/IniFile.h"
+#include "support/PathGuard.h"
+#include "support/StringHelpers.h"
+
+namespace dokarscan::control {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDocDirFile = "DocDir.dat";
+constexpr const char* kCustomDocFile = "CustomDocNo.ini";
+constexpr const char* kUseCaseFile = "UseCase.ini";
+constexpr const char* kFormCodeNameFile = "FormCode_Name.dat";
+
+bool isDirectoryNotLink(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(p, ec));
+}
+
+bool existsAtAll(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+bool isUnclassified(const std::string& folder) { return folder == "Attach" || folder == "S_Attach"; }
+
+// A document folder of the case: it must lie in the case folder itself.
+void makeDocFolder(const fs::path& folder, const fs::path& caseFolder) {
+    fs::create_directory(folder);  // throws when it cannot be made
+    support::requireInsideRoot(folder, caseFolder);
+}
+
+}  // namespace
+
+void NormalizeDownloadListNames(const fs::path& downloadDir) {
+    for (const char* name : {CaseStore::kContextFile, kDocDirFile, CaseStore::kCaseDocNoFile, CaseStore::kCopiesFile,
+                             kCustomDocFile, kUseCaseFile, CaseStore::kAttContextFile, kFormCodeNameFile}) {
+        const fs::path found = findServerFile(downloadDir, name);
+        if (!found.empty() && found.filename() != name) renameNoReplace(found, downloadDir / name);
+    }
+}
+
+void CheckDownloadLists(const fs::path& downloadDir, const CaseStore& store) {
+    auto lines = [&](const char* name) { return store.readList(downloadDir / name); };
+    requirePlainLines(lines(CaseStore::kContextFile), CaseStore::kContextFile);
+    // An empty document folder stands for a page without a form.
+    requirePlainLines(lines(kDocDirFile), kDocDirFile, true);
+    requirePlainLines(lines(CaseStore::kCaseDocNoFile), CaseStore::kCaseDocNoFile, true);
+    requirePlainLines(lines(CaseStore::kAttContextFile), CaseStore::kAttContextFile);
+
+    const fs::path useCase = downloadDir / kUseCaseFile;
+    if (!existsAtAll(useCase)) return;
+    support::IniFile ini(useCase, store.settings().codepage);
+    const std::vector<std::string> sections = ini.readSections();
+    requirePlainLines(sections, std::string(kUseCaseFile) + " (sections)");
+    for (const auto& section : sections) {
+        std::vector<std::string> cases = {ini.readString(section, "FROM_CASEID", ""),
+                                          ini.readString(section, "TO_CASEID", "")};
+        requirePlainLines(cases, kUseCaseFile, true);
+    }
+}
+
+CaseRestore::CaseRestore(CaseStore& store, const FormLookup& lookup, DocOperations& docs,
+                         std::vector<std::string>& existImgList, LogFn log)
+    : store_(store), lookup_(lookup), docs_(docs), existImgList_(existImgList), log_(std::move(log)) {}
+
+void CaseRestore::log(const std::string& text) const {
+    if (log_) log_(text);
+}
+
+void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs::path& caseFolder) {
+    const fs::path& D = downloadDir;
+    const fs::path& C = caseFolder;
+    NormalizeDownloadListNames(D);
+    CheckDownloadLists(D, store_);
+
+    // 1. Document lists rebuilt from the pages when the download lacks them.
+    if (!existsAtAll(D / CaseStore::kCaseDocNoFile) || !existsAtAll(D / kDocDirFile)) {
+        docs_.rebuildCaseDocFiles(D);
+        CheckDownloadLists(D, store_);
+    }
+    // 2.
+    for (const char* name :
+         {CaseStore::kCaseDocNoFile, CaseStore::kCopiesFile, kCustomDocFile, kUseCaseFile, kDocDirFile})
+        if (existsAtAll(D / name)) copyFileReplacing(D / name, C / name);
+
+    // 3. Pages without a folder line go to the document of their form.
+    const std::vector<std::string> pages = store_.readList(D / CaseStore::kContextFile);
+    std::vector<std::string> folders = store_.readList(D / kDocDirFile);
+    for (size_t i = folders.size(); i < pages.size(); ++i)
+        folders.push_back(lookup_.docNoOfForm(formCodeOfFile(pages[i])));
+
+    // 4.
+    std::vector<std::string> docs = store_.readList(D / CaseStore::kCaseDocNoFile);
+    std::vector<std::string> copies = store_.readList(C / CaseStore::kCopiesFile);
+    const fs::path docList = C / CaseStore::kCaseDocNoFile;
+    const fs::path copiesList = C / CaseStore::kCopiesFile;
+
+    // 5. Folders that exist already are not listed again; the others are made.
+    for (size_t n = docs.size(); n-- > 0;) {
+        const fs::path folder = C / docs[n];
+        if (docs[n].empty() || isDirectoryNotLink(folder)) {
+            docs.erase(docs.begin() + static_cast<std::ptrdiff_t>(n));
+            store_.writeList(docList, docs);
+            if (n < copies.size()) {
+                copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(n));
+                store_.writeList(copiesList, copies);
+            }
+            continue;
+        }
+        makeDocFolder(folder, C);
+        if (!existsAtAll(folder / CaseStore::kContextFile)) store_.writeList(folder / CaseStore::kContextFile, {});
+    }
+
+    // 6. Each page is appended to its document, after the pages it has.
+    for (size_t i = 0; i < pages.size(); ++i) {
+        std::string folderName = folders[i];
+        // A page without a form is an unclassified page.
+        if (folderName.empty()) folderName = store_.settings().attachDir;
+        const fs::path folder = C / folderName;
+        if (!isDirectoryNotLink(folder)) {
+            makeDocFolder(folder, C);
+            // A folder the document list does not name would hide its pages.
+            if (!isUnclassified(folderName)) {
+                docs.push_back(folderName);
+                store_.writeList(docList, docs);
+            }
+        }
+        const fs::path source = findServerFile(D, pages[i]);
+        if (source.empty()) {
+            log("Download: page " + pages[i] + " is listed but missing; left out");
+            continue;
+        }
+        const fs::path contextFile = folder / CaseStore::kContextFile;
+        std::vector<std::string> context = store_.readList(contextFile);
+        const std::string newName =
+            support::ZeroPad(static_cast<long long>(context.size()) + 1, 3) + fileSuffixOf(pages[i]);
+        copyFileReplacing(source, folder / newName);
+        context.push_back(newName);
+        store_.writeList(contextFile, context);
+    }
+
+    // 7. The unclassified folders are no documents of the list.
+    for (size_t n = docs.size(); n-- > 0;) {
+        if (!isUnclassified(docs[n])) continue;
+        docs.erase(docs.begin() + static_cast<std::ptrdiff_t>(n));
+        store_.writeList(docList, docs);
+        if (n < copies.size()) {
+            copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(n));
+            store_.writeList(copiesList, copies);
+        }
+    }
+    // 8.
+    copies = store_.readList(copiesList);
+    while (copies.size() < docs.size()) copies.push_back("1");
+    store_.writeList(copiesList, copies);
+
+    // 9. Attachments keep their names.
+    if (existsAtAll(D / CaseStore::kAttContextFile)) {
+        const std::vector<std::string> attachments = store_.readList(D / CaseStore::kAttContextFile);
+        for (const auto& name : attachments) {
+            const fs::path source = findServerFile(D, name);
+            if (!source.empty()) copyFileReplacing(source, C / name);
+        }
+        store_.writeList(C / CaseStore::kAttContextFile, attachments);
+    }
+    // 10.
+    if (store_.settings().mode == "ESCAN") BuildExistImgList(C);
+}
+
+void CaseRestore::BuildExistImgList(const fs::path& caseFolder) {
+    existImgList_.clear();
+    const fs::path downloadDir = caseFolder / "Download";
+    const fs::path list = findServerFile(downloadDir, CaseStore::kContextFile);
+    if (list.empty()) {
+        log("ExistImgList.text");
+        return;
+    }
+    const std::vector<std::string> pages = store_.readList(list);
+    requirePlainLines(pages, CaseStore::kContextFile);
+    for (const auto& page : pages) {
+        const fs::path file = findServerFile(downloadDir, page);
+        if (file.empty()) continue;
+        const std::string digest = GetFileMD5(file);
+        log((downloadDir / page).string() + ",MD5=" + digest);
+        existImgList_.push_back(digest);
+    }
+    std::string joined;
+    for (size_t i = 0; i < existImgList_.size(); ++i) joined += (i ? "," : "") + existImgList_[i];
+    log("ExistImgList.text" + joined);
+}
+
+}  // namespace dokarscan::control

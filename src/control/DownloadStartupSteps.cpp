@@ -1,0 +1,87 @@
+#include "control/DownloadStartupSteps.h"
+
+#include "control/CaseCounts.h"
+#include "control/CaseDownload.h"
+#include "control/CaseRestore.h"
+#include "control/CaseStore.h"
+#include "control/ControlState.h"
+#include "control/CustomDocs.h"
+#include "control/DocOperations.h"
+#include "control/FormLookup.h"
+#include "control/SettingsArchives.h"
+#include "control/StartupSequence.h"
+#include "control/WarehouseScope.h"
+#include "support/TLogFile.h"
+
+namespace dokarscan::control {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ServerSession& sessionOf(ControlState& s) {
+    ServerSession& se = s.session;
+    se.url = s.props.url;
+    se.rewrite = s.props.rewrite;
+    se.workNo = s.props.workNo;
+    se.textKey = s.props.textKey;
+    se.client.setCookieOrigin(s.props.url);
+    return se;
+}
+
+bool finish(ControlState& s, bool ok) {
+    s.lastError = s.session.lastError;
+    s.replyMemo = s.session.memo.text();
+    return ok;
+}
+
+void logLine(const ControlState& s, const std::string& text) {
+    support::TLogFile log;
+    log.SetLogFile(s.logFile.string());
+    log.WriteLog(StartupSequence::logPrefix(s.curCaseNo) + text);
+}
+
+}  // namespace
+
+bool StartupDownloadCase(ControlState& s, const fs::path& downloadDir) {
+    support::ReplyMemo ftpLog;
+    CaseDownload download({sessionOf(s), s.props.data, s.props.verify, s.props.userUnit, ftpLog, {}});
+    const bool ok = download.DownloadCase(downloadDir, s.props.caseId);
+    s.downloadError = download.downloadError();
+    return finish(s, ok);
+}
+
+void StartupPrepareDownloadedCase(ControlState& s, const fs::path& downloadDir) {
+    CaseStore store(caseStoreSettingsOf(s));
+    FormLookup lookup(formLookupSourcesOf(s), store);
+    CustomDocs customDocs(store);
+    DocOperations docs(store, lookup, customDocs);
+    const std::string& caseNo = s.props.caseId;
+
+    CaseRestore restore(store, lookup, docs, s.existImgList, [&s](const std::string& line) { logLine(s, line); });
+    restore.RestoreCaseFromDownload(downloadDir, store.caseFolder(caseNo));
+    if (s.props.isOldCase == "Y") {
+        if (s.props.workNo == "HLN") docs.replaceFormIdInCase(caseNo, "10000001011112A", "11000001011112A");
+        docs.writeDocCopies(caseNo);
+    }
+    docs.createDocDirsFromList(caseNo);
+    // A case the server holds no pages of has no form list.
+    if (s.props.mode == "ESCAN" && fs::exists(downloadDir / "FormCode_Name.dat")) {
+        WarehouseScope scope(s.tables, store, lookup);
+        CaseCounts(store, lookup, scope).loadLastInitFormIdList(downloadDir, s.lastInitFormIdList);
+    }
+}
+
+bool StartupDownloadOmrSettings(ControlState& s) {
+    const ServerClock& clock = sessionOf(s).clock;
+    SettingsArchives archives(s.session, clock.serverDate(), clock.clockOffset());
+    return finish(s, archives.DownloadOmrSettings(s.omrSiteDir));
+}
+
+bool StartupDownloadKeyinSettings(ControlState& s) {
+    const ServerClock& clock = sessionOf(s).clock;
+    SettingsArchives archives(s.session, clock.serverDate(), clock.clockOffset());
+    return finish(s, archives.DownloadKeyinSettings(s.keyinSiteDir));
+}
+
+}  // namespace dokarscan::control
