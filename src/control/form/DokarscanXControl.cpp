@@ -207,7 +207,7 @@ HRESULT DokarscanXControl::getStandard(DispId id, Variant& out) {
             return S_OK;
         }
         case kKeyPreview:
-            out = Variant(form_->keyPreview_);
+            out = Variant(form_->keyPreview());
             return S_OK;
         case kActive:
             out = Variant(w->isActiveWindow());
@@ -265,14 +265,9 @@ HRESULT DokarscanXControl::putStandard(DispId id, const Variant& value) {
                 w->setPalette(pal);
                 return S_OK;
             }
-            case kKeyPreview: {
-                form_->keyPreview_ = value.toBool();
-                for (QWidget* child : w->findChildren<QWidget*>()) {
-                    child->removeEventFilter(form_);
-                    child->installEventFilter(form_);
-                }
+            case kKeyPreview:
+                form_->setKeyPreview(value.toBool());
                 return S_OK;
-            }
             default:
                 kept_[id] = value;
                 return S_OK;

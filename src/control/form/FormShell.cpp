@@ -92,6 +92,14 @@ void TLN_DOKARScanX::fire(int32_t dispid, int16_t* key) {
     FEventSink->fireEvent(dispid, key);
 }
 
+void TLN_DOKARScanX::setKeyPreview(bool on) {
+    keyPreview_ = on;
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->removeEventFilter(this);
+        child->installEventFilter(this);
+    }
+}
+
 void TLN_DOKARScanX::KeyPressEvent(int16_t& key) { fire(events::OnKeyPress, &key); }
 
 void TLN_DOKARScanX::putProperty(int32_t dispid, const std::string& text) {
@@ -167,18 +175,30 @@ void TLN_DOKARScanX::mouseDoubleClickEvent(QMouseEvent* e) {
     QWidget::mouseDoubleClickEvent(e);
 }
 
-void TLN_DOKARScanX::keyPressEvent(QKeyEvent* e) {
+bool TLN_DOKARScanX::offerKeyPress(QObject* target, QKeyEvent* e) {
     const QString t = e->text();
-    if (t.size() == 1) {
-        int16_t key = static_cast<int16_t>(t.at(0).unicode());
-        KeyPressEvent(key);
-        // A key the page set to 0 is swallowed.
-        if (key == 0) {
-            e->accept();
-            return;
-        }
+    if (redelivering_ || t.size() != 1) return false;
+    const int16_t original = static_cast<int16_t>(t.at(0).unicode());
+    int16_t key = original;
+    KeyPressEvent(key);
+    if (key == original) return false;
+    // The page changed the key: 0 swallows it, another value goes on instead.
+    if (key != 0) {
+        const QChar c(static_cast<char16_t>(key));
+        QKeyEvent changed(QEvent::KeyPress, c.toUpper().unicode(), e->modifiers(), QString(c));
+        redelivering_ = true;
+        if (target == this)
+            QWidget::keyPressEvent(&changed);
+        else
+            QCoreApplication::sendEvent(target, &changed);
+        redelivering_ = false;
     }
-    QWidget::keyPressEvent(e);
+    e->accept();
+    return true;
+}
+
+void TLN_DOKARScanX::keyPressEvent(QKeyEvent* e) {
+    if (!offerKeyPress(this, e)) QWidget::keyPressEvent(e);
 }
 
 void TLN_DOKARScanX::enterEvent(QEnterEvent* e) {
@@ -210,15 +230,10 @@ bool TLN_DOKARScanX::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::Enter && watched->property("componentKind").toString() == "BitBtn") {
         BitBtnMouseEnter(static_cast<QWidget*>(watched));
     }
-    if (keyPreview_ && e->type() == QEvent::KeyPress && watched != this) {
-        // With KeyPreview the form sees its controls' key presses first.
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->text().size() == 1) {
-            int16_t key = static_cast<int16_t>(k->text().at(0).unicode());
-            KeyPressEvent(key);
-            if (key == 0) return true;
-        }
-    }
+    // With KeyPreview the form sees its controls' key presses first.
+    if (keyPreview_ && e->type() == QEvent::KeyPress && watched != this &&
+        offerKeyPress(watched, static_cast<QKeyEvent*>(e)))
+        return true;
     return QWidget::eventFilter(watched, e);
 }
 

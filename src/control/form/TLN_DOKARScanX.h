@@ -52,6 +52,9 @@ public:
     // Binds the events and sets the fixed values (after construction).
     void Initialize();
     void setEventSink(FormEventSink* sink) { FEventSink = sink; }
+    // The standard KeyPreview property: the form sees its controls' key presses first.
+    void setKeyPreview(bool on);
+    bool keyPreview() const { return keyPreview_; }
 
     // Custom property write by dispid; throws std::invalid_argument for a
     // non-number written to an integer property.
@@ -107,6 +110,9 @@ protected:
 
 private:
     void fire(int32_t dispid, int16_t* key = nullptr);
+    // Raises OnKeyPress for a typed character; true when the page changed the key
+    // (the original press is then consumed).
+    bool offerKeyPress(QObject* target, QKeyEvent* e);
     void buildMenus();
     void placeBusyPanels();
 
@@ -136,6 +142,7 @@ private:
     bool destroyed_ = false;
     bool destroyedEventsOff_ = false;
     bool keyPreview_ = false;
+    bool redelivering_ = false;
     int ViewType = 0;
     int ViewerTool = -1;
     std::map<QString, QMenu*> menus_;

@@ -14,6 +14,7 @@ public:
     void fireEvent(int32_t dispid, int16_t* key) override {
         events.push_back(dispid);
         if (key && *key == 'a') *key = 0;
+        if (key && *key == 'b') *key = 'c';
     }
     std::vector<int32_t> events;
 };
@@ -42,6 +43,22 @@ TEST(ShellEvents, ReachAConnectedSinkAndAreSkippedWithoutOne) {
     sink.events.clear();
     form->DestroyEvent();
     EXPECT_EQ(sink.events, std::vector<int32_t>{control::events::OnDestroy});
+}
+
+TEST(ShellEvents, KeyPreviewLetsThePageChangeOrSwallowTyping) {
+    test::ShellFixture fx;
+    auto form = fx.makeForm();
+    form->show();
+    Sink sink;
+    form->setEventSink(&sink);
+    // KeyPreview is a standard property; the COM object turns it on like this.
+    form->setKeyPreview(true);
+    auto* edit = form->ui().Edit1;
+    edit->setFixedSize(100, 20);
+    edit->setFocus();
+    QTest::keyClicks(edit, "xab");
+    EXPECT_EQ(edit->text(), "xc");  // a swallowed, b became c
+    EXPECT_EQ(std::count(sink.events.begin(), sink.events.end(), control::events::OnKeyPress), 3);
 }
 
 TEST(ShellEvents, DestroyDeletesTheDownloadedCaseRootOnly) {
