@@ -6,6 +6,8 @@
 #include "DownloadTestSupport.h"
 #include "control/CaseRestore.h"
 #include "control/CaseStore.h"
+#include "control/ControlState.h"
+#include "control/DownloadStartupSteps.h"
 #include "control/CustomDocs.h"
 #include "control/DocOperations.h"
 #include "control/FileDigest.h"
@@ -236,6 +238,53 @@ TEST_F(CaseRestoreTest, ADocumentFolderThatIsALinkOutOfTheCaseIsRefused) {
     put("CaseDocNo.dat", test::listBytes({"10000001"}));
     EXPECT_ANY_THROW(restore());
     EXPECT_TRUE(fs::is_empty(tmp.path() / "elsewhere"));
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up's steps after the restore: old-case renames and copies, and
+// the documents the page lists.
+TEST(DownloadedCasePreparation, OldCasesGetTheirCopiesAndHlnCasesTheNewApplicationForm) {
+    for (const char* workNo : {"HLN", "MTG01"}) {
+        SCOPED_TRACE(workNo);
+        test::TempDir tmp;
+        support::LocalSettings ls;
+        ls.dataRoot = tmp.path();
+        support::LocalSettings::setCurrent(ls);
+        ControlState s;
+        s.caseRoot = tmp.path() / "Scantemp/W/U/DSCAN/";
+        s.attachDir = "S_Attach";
+        s.props.caseId = "A0001";
+        s.props.mode = "DSCAN";
+        s.props.workNo = workNo;
+        s.props.isOldCase = "Y";
+        s.props.cDocNoList = "10000001\t10000003\t10000003\t10000005";
+        s.logFile = tmp.path() / "check.log";
+        const fs::path c = s.caseRoot / "A0001";
+        const fs::path down = c / "Download";
+        fs::create_directories(down);
+        for (const auto& e : test::fixtureCaseFiles()) test::writeFileBytes(down / e.name, e.bytes);
+
+        StartupPrepareDownloadedCase(s, down);
+        const std::string apply = std::string(workNo) == "HLN" ? "11000001" : "10000001";
+        EXPECT_EQ(readListFile(c / apply / "Context.dat"),
+                  (Lines{"001_" + apply + "011112A.tif", "002_10000001021112A.tif"}));
+        EXPECT_EQ(test::readFileBytes(c / apply / ("001_" + apply + "011112A.tif")), test::pageBytes("p1"));
+        // Copies as the page lists the documents; a listed document gets its folder.
+        const Lines docs = readListFile(c / "CaseDocNo.dat");
+        const Lines copies = readListFile(c / "CaseDocNo_Copies.dat");
+        ASSERT_EQ(docs.size(), copies.size());
+        const auto at = [&](const std::string& d) {
+            auto it = std::find(docs.begin(), docs.end(), d);
+            return it == docs.end() ? std::string("missing") : copies[static_cast<size_t>(it - docs.begin())];
+        };
+        EXPECT_EQ(at("10000003"), "2");
+        EXPECT_TRUE(fs::is_directory(c / "10000005"));
+        EXPECT_TRUE(s.existImgList.empty());
+        support::LocalSettings::setCurrent(support::LocalSettings{});
+    }
 }
 
 }  // namespace
