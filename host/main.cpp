@@ -196,10 +196,10 @@ int main(int argc, char** argv) {
     // that the main window does not delete it, then release.
     QObject::connect(&app, &QApplication::lastWindowClosed, [&] {
         if (auto* w = main.takeCentralWidget()) w->setParent(nullptr);
-        if (cp) cp->Unadvise(cookie);
-        cp.reset();
+        // The sink stays connected to the end, so that OnDestroy reaches it.
         window.reset();
         control.reset();
+        cp.reset();
     });
     const int rc = app.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

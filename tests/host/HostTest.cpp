@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "FormTestSupport.h"
+#include "support/TextCodec.h"
+
+using namespace dokarscan;
+
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int status = pclose(p);
+    out += "\nexit=" + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return out;
+}
+
+}  // namespace
+
+TEST(ShellHost, RegistersCreatesStartsAndReleasesTheControl) {
+    test::ShellFixture fx;
+    const auto settings = fx.dir / "config/dokarscan/settings.ini";
+    std::filesystem::create_directories(settings.parent_path());
+    std::ofstream(settings) << "[dokarscan]\r\ndata_root=" << (fx.dir / "data").string() << "\r\n";
+    std::ofstream(fx.dir / "page.txt") << "# the page's properties\nurl=" << fx.url()
+                                       << "\nmode=nscan\nwork_no=MTG01\nusername=demo\nuserunit=U01\n"
+                                          "casenolength=16\nrewrite=SID=secret\n";
+    const auto shot = fx.dir / "shot.png";
+    const std::string cmd = "DOKARSCAN_SETTINGS='" + settings.string() + "' QT_QPA_PLATFORM=offscreen '" +
+                            DOKARSCAN_HOST + "' --module '" + DOKARSCANX_MODULE + "' --properties '" +
+                            (fx.dir / "page.txt").string() + "' --screenshot '" + shot.string() +
+                            "' --after 2500 imgdpi=abc 2>&1";
+    const auto out = run(cmd);
+    EXPECT_NE(out.find("registered "), std::string::npos) << out;
+    EXPECT_NE(out.find("writing imgdpi failed: 'abc' is not a valid integer value"), std::string::npos) << out;
+    EXPECT_NE(out.find("event OnActivate"), std::string::npos) << out;
+    EXPECT_NE(out.find("screenshot saved to " + shot.string()), std::string::npos) << out;
+    EXPECT_NE(out.find("event OnDestroy"), std::string::npos) << out;
+    EXPECT_NE(out.find("released; module can unload: yes"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+    // The control reached the end of its start-up against the server.
+    const auto log = fx.dir / "share/QTX/LN_DOKAR/DOKARCheck.log";
+    std::ifstream in(log, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(support::TextCodec().decode(bytes).find("OCX初始化結束"), std::string::npos);
+    EXPECT_EQ(fx.server.lastRequest()->header("Cookie"), "SID=secret");
+}
