@@ -98,8 +98,8 @@ void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {
     // 5. The first page of a dividing form after a divider opens a case.
     if (!formId.empty() && lookup_.isFormInScanMode(formId) && !s_.dividerFormId.empty()) {
         s_.pageCount = 0;
-        actions.push_back({ScanAction::Kind::ClearViewers});
-        actions.push_back({ScanAction::Kind::ResetAddCredit});
+        actions.emplace_back(ScanAction::Kind::ClearViewers);
+        actions.emplace_back(ScanAction::Kind::ResetAddCredit);
         store_.loanDocAnswer().clear();
         s_.caseNo = GetCaseNoBarcode();
         s_.guideFormId.clear();
@@ -109,7 +109,7 @@ void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {
     // out the page is refused rather than filed without a case.
     if (s_.caseNo.empty() && !store_.newUnassignedCaseNo(s_.caseNo)) {
         s_.caseNo.clear();
-        actions.push_back({ScanAction::Kind::Message, GetMsg("未配號案件編號已用完,此頁未存檔")});
+        actions.emplace_back(ScanAction::Kind::Message, GetMsg("未配號案件編號已用完,此頁未存檔"));
         return;
     }
     // 7-8. A case scanned again replaces its local copy.
@@ -137,7 +137,7 @@ void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {
     if (s_.pageCount == 0) {
         store_.editCaseList('A', 0, s_.caseNo);
         store_.saveCaseIndex(caseFolder);
-        actions.push_back({ScanAction::Kind::AddCaseNode, s_.caseNo});
+        actions.emplace_back(ScanAction::Kind::AddCaseNode, s_.caseNo);
     }
     // 16 (the list line follows the written file).
     s_.targetPath = s_.docPath / s_.pageFile;
@@ -181,7 +181,7 @@ void PageFiling::fileTemplate(std::vector<ScanAction>& actions) {
     s_.targetPath = file;
     std::string texts;
     for (int i = 0; i < s_.barcodeInfo.Count; ++i) texts += s_.barcodeInfo.Texts[static_cast<std::size_t>(i)];
-    actions.push_back({ScanAction::Kind::Message, GetMsg("辨識到的BarCode:") + "\r" + texts});
+    actions.emplace_back(ScanAction::Kind::Message, GetMsg("辨識到的BarCode:") + "\r" + texts);
 }
 
 void PageFiling::commitPage() {
