@@ -73,14 +73,12 @@ void StartupPrepareDownloadedCase(ControlState& s, const fs::path& downloadDir) 
 }
 
 bool StartupDownloadOmrSettings(ControlState& s) {
-    const ServerClock& clock = sessionOf(s).clock;
-    SettingsArchives archives(s.session, clock.serverDate(), clock.clockOffset());
+    SettingsArchives archives(sessionOf(s));
     return finish(s, archives.DownloadOmrSettings(s.omrSiteDir));
 }
 
 bool StartupDownloadKeyinSettings(ControlState& s) {
-    const ServerClock& clock = sessionOf(s).clock;
-    SettingsArchives archives(s.session, clock.serverDate(), clock.clockOffset());
+    SettingsArchives archives(sessionOf(s));
     return finish(s, archives.DownloadKeyinSettings(s.keyinSiteDir));
 }
 

@@ -11,7 +11,6 @@
 #include "support/HttpClient.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
-#include "support/TimeHelpers.h"
 #include "support/ZipArchive.h"
 
 namespace dokarscan::control {
@@ -102,9 +101,7 @@ fs::path withoutTrailingSeparator(fs::path p) {
 
 }  // namespace
 
-SettingsArchives::SettingsArchives(ServerSession& session, std::string serverDate, long long clockOffset,
-                                   const support::Clock& clock)
-    : session_(session), serverDate_(std::move(serverDate)), clockOffset_(clockOffset), clock_(clock) {}
+SettingsArchives::SettingsArchives(ServerSession& session) : session_(session) {}
 
 bool SettingsArchives::DownloadOmrSettings(const fs::path& omrSiteDir) {
     return Download("3", "OMRSet.zip", omrSiteDir);
@@ -114,9 +111,7 @@ bool SettingsArchives::DownloadKeyinSettings(const fs::path& keyinSiteDir) {
     return Download("2", "KeyinSet.zip", keyinSiteDir);
 }
 
-std::string SettingsArchives::serverNowStamp() const {
-    return serverDate_ + support::TimeAfterSeconds(clockOffset_, clock_);
-}
+std::string SettingsArchives::serverNowStamp() const { return session_.clock.now(); }
 
 bool SettingsArchives::Download(const std::string& settype, const std::string& archiveName,
                                 const fs::path& settingsFolder) {

@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <string>
 
-#include "support/Clock.h"
-
 namespace dokarscan::control {
 
 struct ServerSession;
@@ -17,10 +15,8 @@ struct ServerSession;
 // moved into place, so a failure leaves the old settings whole.
 class SettingsArchives {
 public:
-    // serverDate: the server's date at start-up ("yyyymmdd"); clockOffset: the
-    // server's time of day minus the local time of day, in seconds.
-    SettingsArchives(ServerSession& session, std::string serverDate, long long clockOffset,
-                     const support::Clock& clock = support::Clock::system());
+    // The time stamps come from the session's server clock.
+    explicit SettingsArchives(ServerSession& session);
 
     // True when the settings are current (fetched now, or nothing newer); false
     // with the reason in the session's lastError.
@@ -30,7 +26,9 @@ public:
     // One kind: `settype` "3" (OMR) or "2" (key-in), its archive name and folder.
     bool Download(const std::string& settype, const std::string& archiveName, const std::filesystem::path& folder);
 
-    // The server's date and current time as 14 digits, the line of "LastDateTime.dat".
+    // The server's current date and time as 14 digits, the line of
+    // "LastDateTime.dat". A fetch just before the server's midnight that ends
+    // after it gets the next date, never an hour past 23.
     std::string serverNowStamp() const;
 
     static constexpr const char* kService = "service/dokarc/DOKARC01/settings";
@@ -39,9 +37,6 @@ public:
 
 private:
     ServerSession& session_;
-    std::string serverDate_;
-    long long clockOffset_;
-    const support::Clock& clock_;
 };
 
 }  // namespace dokarscan::control

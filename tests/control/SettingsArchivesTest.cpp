@@ -1,8 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "DownloadTestSupport.h"
 #include "control/ListFile.h"
 #include "control/PrintLog.h"
@@ -30,8 +28,12 @@ protected:
         fs::create_directories(keyin);
     }
 
-    // The clock stands at 10:00:00 local time; the server is 90 s ahead.
-    SettingsArchives archives() { return SettingsArchives(session_, "20240102", 90, clock); }
+    // The server's clock was read at 10:01:30 and has not moved since.
+    SettingsArchives archives() {
+        session_.clock = ServerClock(support::Clock::system(), [this] { return steadyNow; });
+        EXPECT_TRUE(session_.clock.set(serverRead));
+        return SettingsArchives(session_);
+    }
 
     static std::string omrArchive(const std::string& version) {
         return fakeserver::DownloadBackOffice::zip({{"10000001011112A.xml", "<form v='" + version + "'/>"},
@@ -44,15 +46,8 @@ protected:
         return out;
     }
 
-    support::FixedClock clock{[] {
-        std::tm tm{};
-        tm.tm_year = 124;
-        tm.tm_mon = 0;
-        tm.tm_mday = 2;
-        tm.tm_hour = 10;
-        tm.tm_isdst = -1;
-        return std::chrono::system_clock::from_time_t(std::mktime(&tm));
-    }()};
+    std::string serverRead = "20240102100130";
+    std::chrono::steady_clock::time_point steadyNow{};
     fs::path omr, keyin;
 };
 
@@ -77,6 +72,15 @@ TEST_F(SettingsArchivesTest, FetchedOnceThenOnlyWhenTheServerHasSomethingNewer) 
     // The staging folder is gone.
     for (const auto& e : fs::directory_iterator(omr.parent_path().parent_path()))
         EXPECT_EQ(e.path().filename().string().find(".unpack"), std::string::npos) << e.path();
+}
+
+TEST_F(SettingsArchivesTest, AFetchAcrossTheServersMidnightIsStampedWithTheNextDay) {
+    office().putSettings("3", omrArchive("1"), "20240101120000");
+    serverRead = "20240102235950";
+    SettingsArchives a = archives();
+    steadyNow += std::chrono::seconds(25);
+    ASSERT_TRUE(a.DownloadOmrSettings(omr)) << session_.lastError;
+    EXPECT_EQ(test::readFileBytes(omr / "LastDateTime.dat"), "20240103000015\r\n");
 }
 
 TEST_F(SettingsArchivesTest, KeyinSettingsHaveTheirOwnKindArchiveAndFolder) {
