@@ -1,0 +1,48 @@
+#include "workspace/DocListRows.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace dokarscan::workspace {
+
+namespace {
+
+int compareText(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int x = std::toupper(static_cast<unsigned char>(a[i]));
+        const int y = std::toupper(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace
+
+DocListRow DocListRows::split(const std::string& row) {
+    const size_t at = row.find(kSeparator);
+    if (at == std::string::npos) return {row, {}};
+    return {row.substr(0, at), row.substr(at + 3)};
+}
+
+std::vector<DocListRow> DocListRows::unsorted() const {
+    std::vector<DocListRow> rows;
+    for (const auto& r : allRows_) rows.push_back(split(r));
+    return rows;
+}
+
+std::vector<DocListRow> DocListRows::filtered(const std::string& text) const {
+    std::vector<DocListRow> rows;
+    for (const auto& r : allRows_)
+        if (text.empty() || r.find(text) != std::string::npos) rows.push_back(split(r));
+    sortByColumn(rows, 0);
+    return rows;
+}
+
+void DocListRows::sortByColumn(std::vector<DocListRow>& rows, int column) {
+    std::stable_sort(rows.begin(), rows.end(), [column](const DocListRow& a, const DocListRow& b) {
+        return column == 0 ? compareText(a.formId, b.formId) < 0 : compareText(a.description, b.description) < 0;
+    });
+}
+
+}  // namespace dokarscan::workspace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dokarscan::workspace {
+
+class TreeWorkspace;
+
+// Classification of marked pages from the thumbnail menu: into a form of the
+// form table chosen in the document-choice dialog, or into a new custom
+// document named by the operator.
+class PageClassification {
+public:
+    explicit PageClassification(TreeWorkspace& w);
+
+    // Rows the document-choice dialog offers ("form id#@#description", in the
+    // order of the form table): forms in the side's scope, except the form of
+    // the current page.
+    std::vector<std::string> offeredRows() const;
+
+    void PM601Click();
+    void PM602Click();
+
+private:
+    // The level (2 or 3) to reselect when an unclassified document is selected; 0 otherwise.
+    int attachLevelToRestore() const;
+    // Renumbers the source folders, rebuilds the case and shows the selection again.
+    void finish(const std::vector<std::string>& marked, int attachLevel);
+    // Copies the page into the folder under `name`, lists it, and deletes it from its document.
+    void movePage(const std::string& page, const std::string& docDir, const std::string& name);
+
+    TreeWorkspace& w_;
+};
+
+}  // namespace dokarscan::workspace

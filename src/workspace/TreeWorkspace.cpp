@@ -1,0 +1,54 @@
+#include "workspace/TreeWorkspace.h"
+
+#include "workspace/CheckResultsStandIn.h"
+#include "workspace/DocTreeBuilder.h"
+#include "workspace/PageClassification.h"
+#include "workspace/TreeMenu.h"
+#include "workspace/TreeViewHandlers.h"
+
+namespace dokarscan::workspace {
+
+TreeWorkspace::TreeWorkspace(control::ControlState& s, platform::ui::PromptService& p, TreeUi& u)
+    : state(s),
+      prompts(p),
+      ui(u),
+      store(control::caseStoreSettingsOf(s)),
+      lookup(control::formLookupSourcesOf(s), store),
+      customDocs(store),
+      ops(store, lookup, customDocs),
+      scope(s.tables, store, lookup),
+      counts(store, lookup, scope),
+      useCase(store),
+      clearCheckResultFiles(ClearCaseCheckResultFilesStandIn),
+      builder_(std::make_unique<DocTreeBuilder>(*this)),
+      handlers_(std::make_unique<TreeViewHandlers>(*this)),
+      menu_(std::make_unique<TreeMenu>(*this)),
+      classification_(std::make_unique<PageClassification>(*this)) {}
+
+TreeWorkspace::~TreeWorkspace() = default;
+
+void TreeWorkspace::syncSettings() {
+    const std::string codepage = store.settings().codepage;
+    store.settings() = control::caseStoreSettingsOf(state);
+    store.settings().codepage = codepage;
+}
+
+std::string TreeWorkspace::caseDirText(const std::string& caseNo) const {
+    std::string root = caseRoot().string();
+    if (!root.empty() && root.back() != '/') root += '/';
+    return root + caseNo + "/";
+}
+
+void TreeWorkspace::ClearCaseCheckResults(const std::string& caseNo, NodeId caseNode) {
+    if (clearCheckResultFiles) clearCheckResultFiles(store.caseFolder(caseNo));
+    ui.setCaseHelpVisible(false);
+    if (DocTreeNode* n = tree.find(caseNode)) n->image = 2;
+    ui.treeChanged();
+}
+
+void TreeWorkspace::reportError(const std::string& what, const std::exception& e) {
+    log(what + ": " + e.what());
+    prompts.showMessage(what + ": " + e.what());
+}
+
+}  // namespace dokarscan::workspace

@@ -1,0 +1,13 @@
+#include "TreeFixture.h"
+
+#include "workspace/TreeViewHandlers.h"
+
+namespace dokarscan::workspace::test {
+
+void TreeFixture::click(DocTreeNode* n) {
+    ASSERT_NE(n, nullptr);
+    ws->tree.select(n);
+    ws->handlers().TreeView1Click();
+}
+
+}  // namespace dokarscan::workspace::test
