@@ -1,7 +1,6 @@
 #include "control/ServerStartupServices.h"
 
-#include <fstream>
-
+#include "control/CaseStore.h"
 #include "control/DownloadStartupSteps.h"
 #include "control/ServerReads.h"
 #include "support/HttpClient.h"
@@ -88,10 +87,7 @@ void ServerStartupServices::applyServerData(ControlState& s) {
 void ServerStartupServices::detectDuplexSupport(ControlState&) {}
 
 void ServerStartupServices::initCaseFiles(ControlState& s) {
-    // Stand-in for the case store's InitCaseFiles: an empty Context.dat in the
-    // case folder and CaseList.dat naming the page's case.
-    std::ofstream(s.caseRoot / s.props.caseId / "Context.dat", std::ios::binary | std::ios::trunc);
-    std::ofstream(s.caseRoot / "CaseList.dat", std::ios::binary | std::ios::trunc) << s.props.caseId << "\r\n";
+    CaseStore(caseStoreSettingsOf(s)).initCaseFiles(s.props.caseId);
 }
 
 bool ServerStartupServices::downloadCase(ControlState& s, const std::filesystem::path& downloadDir) {
