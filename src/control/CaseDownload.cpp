@@ -131,6 +131,10 @@ bool CaseDownload::DownloadCaseHttp(const fs::path& downloadDir, const std::stri
 
 bool CaseDownload::downloadOverFtp(const fs::path& downloadDir, const std::string& caseNo) {
     SetupFtpsClient(transfer_, env_.ftpLog);
+    // The log may not outlive this download; nothing is logged without one.
+    struct LogOff {
+        ~LogOff() { support::FtpLogMemo = nullptr; }
+    } logOff;
     if (!support::FtpConnect()) {
         downloadError_ = support::FormatMsg(GetMsg("無法連上Ftp主機,錯誤原因:%s"), {support::FtpLastError});
         support::FtpDisconnect();

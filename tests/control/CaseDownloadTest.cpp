@@ -162,7 +162,10 @@ TEST_P(CaseDownloadFtpTest, FetchesTheFlatArchiveAndDeletesIt) {
     EXPECT_EQ(test::readFileBytes(down / "001_10000001011112A.tif"), test::pageBytes("p1"));
     EXPECT_EQ(busyTexts, std::vector<std::string>{"案件下載中(Ftp),請稍候"});
     EXPECT_TRUE(requestsTo("/service/dokarc/DOKARC04/case").empty());
-    // The connection data never show in the FTP log.
+    // The steps went to the given log, which is let go afterwards; the
+    // connection data never show in it.
+    EXPECT_GT(ftpLog.lineCount(), 0u);
+    EXPECT_EQ(support::FtpLogMemo, nullptr);
     EXPECT_THAT(ftpLog.text(), ::testing::Not(HasSubstr("127.0.0.1")));
 }
 
