@@ -16,6 +16,9 @@
 #include "support/LocalSettings.h"
 #include "testsupport/TempDir.h"
 #include "workspace/DocTreeBuilder.h"
+#include "workspace/PageClassification.h"
+#include "workspace/TreeMenu.h"
+#include "workspace/TreeViewHandlers.h"
 #include "workspace/TreeWorkspace.h"
 
 namespace dokarscan::workspace::test {
