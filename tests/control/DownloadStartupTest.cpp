@@ -126,6 +126,20 @@ TEST_F(DownloadStartupTest, DscanAndEscanRestoreTheServersCaseOverHttp) {
     EXPECT_EQ(fetches[0].param("verify"), "page-verify");
 }
 
+TEST_F(DownloadStartupTest, ACaseTheServerHasNoFileForStartsWithoutPages) {
+    for (const char* mode : {"DSCAN", "ESCAN"}) {
+        SCOPED_TRACE(mode);
+        const ControlState s = run(mode);
+        EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+        EXPECT_TRUE(s.infoLoaded);
+        EXPECT_EQ(s.lastError, "找不到影像");
+        const fs::path c = caseRoot(mode) / kCase;
+        EXPECT_EQ(test::treeOf(c), (Lines{"CaseDocNo_Copies.dat", "Context.dat", "Download"}));
+        EXPECT_TRUE(s.existImgList.empty());
+        EXPECT_TRUE(s.lastInitFormIdList.empty());
+    }
+}
+
 TEST_F(DownloadStartupTest, SettingsArchivesAreFetchedOnceThenNotAgain) {
     const ControlState first = run("NSCAN");
     ASSERT_TRUE(first.infoLoaded) << ui.messages.front();
