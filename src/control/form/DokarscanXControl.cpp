@@ -1,5 +1,6 @@
 #include "control/form/DokarscanXControl.h"
 
+#include <QThread>
 #include <QWidget>
 
 #include "ui_LN_DOKARScanX.h"
@@ -162,6 +163,7 @@ HRESULT DokarscanXControl::GetIDsOfNames(const char* const* names, uint32_t coun
 
 HRESULT DokarscanXControl::Invoke(DispId id, InvokeKind kind, DispParams* params, Variant* result, ExcepInfo* excep) {
     if (!form_) return E_UNEXPECTED;
+    if (QThread::currentThread() != form_->thread()) return RPC_E_WRONG_THREAD;
     const bool custom = ControlProperties::findCustom(id) != nullptr;
     if (!custom && !names().nameOf(id)) return DISP_E_MEMBERNOTFOUND;
     if (kind == InvokeKind::PropertyGet) {

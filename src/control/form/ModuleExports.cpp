@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QThread>
 
 #include "control/form/DokarscanXControl.h"
 #include "platform/com/ClassRegistry.h"
@@ -31,6 +32,8 @@ public:
         if (outer) return CLASS_E_NOAGGREGATION;
         // The control's window needs the host's Qt application on this thread.
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return E_UNEXPECTED;
+        // Apartment threading: the control lives on the user-interface thread.
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) return RPC_E_WRONG_THREAD;
         auto* obj = new DokarscanXControl();
         const HRESULT hr = obj->QueryInterface(iid, out);
         obj->Release();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 #include <cstdlib>
+#include <thread>
 
 #include "control/form/DokarscanXIds.h"
 #include "platform/com/ClassRegistry.h"
@@ -79,6 +80,17 @@ TEST(ShellModule, HostCreatesWritesConnectsAndReleasesTheControl) {
     ComPtr<IClassFactory> none;
     EXPECT_EQ(module->getClassObject(Guid{1, 2, 3, {}}, IClassFactory::iid, none.putVoid()), CLASS_E_CLASSNOTAVAILABLE);
 
+    // Apartment threading: no creation and no call from another thread.
+    {
+        ComPtr<IClassFactory> factory;
+        ASSERT_EQ(module->getClassObject(*clsid, IClassFactory::iid, factory.putVoid()), S_OK);
+        HRESULT fromThread = S_OK;
+        void* obj = nullptr;
+        std::thread([&] { fromThread = factory->CreateInstance(nullptr, IDispatch::iid, &obj); }).join();
+        EXPECT_EQ(fromThread, RPC_E_WRONG_THREAD);
+        EXPECT_EQ(obj, nullptr);
+    }
+
     ComPtr<IDispatch> control;
     std::string error;
     ASSERT_EQ(InprocModule::createInstance(registry, *clsid, IID_ILN_DOKARScanX, control.putVoid(), module, &error),
@@ -90,6 +102,9 @@ TEST(ShellModule, HostCreatesWritesConnectsAndReleasesTheControl) {
     EXPECT_EQ(put(control.get(), "URL", Variant("http://127.0.0.1:1/")), S_OK);
     EXPECT_EQ(get(control.get(), "url").asText(), "");
     EXPECT_EQ(put(control.get(), "imgdpi", Variant(int32_t{200})), S_OK);
+    HRESULT fromThread = S_OK;
+    std::thread([&] { fromThread = put(control.get(), "mode", Variant("NSCAN")); }).join();
+    EXPECT_EQ(fromThread, RPC_E_WRONG_THREAD);
     ExcepInfo ex;
     EXPECT_EQ(put(control.get(), "scancolor", Variant("abc"), &ex), DISP_E_EXCEPTION);
     EXPECT_EQ(ex.description, "'abc' is not a valid integer value");
