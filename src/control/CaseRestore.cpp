@@ -86,29 +86,28 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
     NormalizeDownloadListNames(D);
     CheckDownloadLists(D, store_);
 
-    // 1. Document lists rebuilt from the pages when the download lacks them.
+    // Document lists rebuilt from the pages when the download lacks them.
     if (!existsAtAll(D / CaseStore::kCaseDocNoFile) || !existsAtAll(D / kDocDirFile)) {
         docs_.rebuildCaseDocFiles(D);
         CheckDownloadLists(D, store_);
     }
-    // 2.
+    // The lists that travel with the case.
     for (const char* name :
          {CaseStore::kCaseDocNoFile, CaseStore::kCopiesFile, kCustomDocFile, kUseCaseFile, kDocDirFile})
         if (existsAtAll(D / name)) copyFileReplacing(D / name, C / name);
 
-    // 3. Pages without a folder line go to the document of their form.
+    // Pages without a folder line go to the document of their form.
     const std::vector<std::string> pages = store_.readList(D / CaseStore::kContextFile);
     std::vector<std::string> folders = store_.readList(D / kDocDirFile);
     for (size_t i = folders.size(); i < pages.size(); ++i)
         folders.push_back(lookup_.docNoOfForm(formCodeOfFile(pages[i])));
 
-    // 4.
     std::vector<std::string> docs = store_.readList(D / CaseStore::kCaseDocNoFile);
     std::vector<std::string> copies = store_.readList(C / CaseStore::kCopiesFile);
     const fs::path docList = C / CaseStore::kCaseDocNoFile;
     const fs::path copiesList = C / CaseStore::kCopiesFile;
 
-    // 5. Folders that exist already are not listed again; the others are made.
+    // Folders that exist already are not listed again; the others are made.
     for (size_t n = docs.size(); n-- > 0;) {
         const fs::path folder = C / docs[n];
         if (docs[n].empty() || isDirectoryNotLink(folder)) {
@@ -124,7 +123,7 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
         if (!existsAtAll(folder / CaseStore::kContextFile)) store_.writeList(folder / CaseStore::kContextFile, {});
     }
 
-    // 6. Each page is appended to its document, after the pages it has.
+    // Each page is appended to its document, after the pages it has.
     for (size_t i = 0; i < pages.size(); ++i) {
         std::string folderName = folders[i];
         // A page without a form is an unclassified page.
@@ -152,7 +151,7 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
         store_.writeList(contextFile, context);
     }
 
-    // 7. The unclassified folders are no documents of the list.
+    // The unclassified folders are no documents of the list.
     for (size_t n = docs.size(); n-- > 0;) {
         if (!isUnclassified(docs[n])) continue;
         docs.erase(docs.begin() + static_cast<std::ptrdiff_t>(n));
@@ -162,12 +161,12 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
             store_.writeList(copiesList, copies);
         }
     }
-    // 8.
+    // Every document has its copies line.
     copies = store_.readList(copiesList);
     while (copies.size() < docs.size()) copies.push_back("1");
     store_.writeList(copiesList, copies);
 
-    // 9. Attachments keep their names.
+    // Attachments keep their names.
     if (existsAtAll(D / CaseStore::kAttContextFile)) {
         const std::vector<std::string> attachments = store_.readList(D / CaseStore::kAttContextFile);
         for (const auto& name : attachments) {
@@ -176,7 +175,6 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
         }
         store_.writeList(C / CaseStore::kAttContextFile, attachments);
     }
-    // 10.
     if (store_.settings().mode == "ESCAN") BuildExistImgList(C);
 }
 
