@@ -5,3 +5,10 @@ if(TARGET dokarscan_twain)
     LIBS dokarscan_twain
     LABELS scanning)
 endif()
+
+if(TARGET dokarscan_workspace_core AND TARGET dokarscan_twain)
+  dokarscan_add_gtest(NAME scanning_batch_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScanBatchTest.cpp
+    LIBS dokarscan_workspace_core
+    LABELS scanning)
+endif()

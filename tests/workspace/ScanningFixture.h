@@ -1,0 +1,111 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "control/CaseStore.h"
+#include "control/CustomDocs.h"
+#include "control/DocOperations.h"
+#include "control/FormLookup.h"
+#include "control/ServerTables.h"
+#include "control/WarehouseScope.h"
+#include "support/LocalSettings.h"
+#include "testsupport/TempDir.h"
+#include "workspace/PageFiling.h"
+#include "workspace/ScanPipeline.h"
+#include "workspace/ScanState.h"
+
+namespace dokarscan::workspace::test {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// A case root of mode "NSCAN" with the store, its lookups, the filing and the
+// pipeline wired as the form wires them. Forms: A0000001010001A is the divider
+// form, G0000001010001A the guide form; A..E belong to the mode; B0000001 is a
+// divided document; W0000001010001A is a form of another business line's mode.
+class ScanningFixture : public ::testing::Test {
+protected:
+    ScanningFixture() {
+        saved_ = support::LocalSettings::current();
+        support::LocalSettings s = saved_;
+        s.dataRoot = tmp.path();
+        s.codepage = "CP950";
+        support::LocalSettings::setCurrent(s);
+        root = tmp.path() / "Scantemp" / "W1" / "U1" / "NSCAN";
+        fs::create_directories(root);
+        store.settings().caseRoot = root;
+        store.settings().mode = "NSCAN";
+        tables.docInf = control::ServerTable(Lines{
+            "WORK_NO,DOC_NO,DOC_U_DESC,DOC_TYPE,DOC_VERSION,FORM_PAGES,START_DATE,STOP_DATE,IS_DOC_DIV,IS_IN_WH",
+            "W1!@!A0000001!@!Divider!@!1!@!0001A!@!1!@!!@!!@!N!@!N",
+            "W1!@!B0000001!@!Application!@!1!@!0001A!@!1!@!!@!!@!Y!@!N",
+            "W1!@!C0000001!@!Income!@!1!@!0001A!@!2!@!!@!!@!N!@!N",
+            "W1!@!D0000001!@!Left half!@!1!@!0001A!@!1!@!!@!!@!N!@!N",
+            "W1!@!E0000001!@!Right half!@!1!@!0001A!@!1!@!!@!!@!N!@!N",
+            "W1!@!G0000001!@!Guide!@!1!@!0001A!@!1!@!!@!!@!N!@!N",
+        });
+        auto form = [](const std::string& id, const std::string& division) {
+            return "W1!@!" + id + "!@!" + id.substr(0, 8) + "!@!0001A!@!F!@!Form!@!" + division +
+                   "!@!!@!1!@!!@!!@!Y!@!1";
+        };
+        tables.formInf = control::ServerTable(Lines{
+            "T1.WORK_NO,T1.FORM_ID,T1.DOC_NO,T1.DOC_VERSION,T1.FORM_NAME,T1.FORM_DESC,T1.DIVISION,T1.ANCHOR,"
+            "T1.MAX_PAGE,T1.FORM_HEIGHT,T1.FORM_WIDTH,T1.IS_PRINT,T2.DOC_TYPE",
+            form("A0000001010001A", "NSCAN"), form("B0000001010001A", "NSCAN,DSCAN"), form("B0000001020001A", "NSCAN"),
+            form("C0000001010001A", "NSCAN"), form("C0000001020001A", "NSCAN"), form("D0000001010001A", "NSCAN"),
+            form("E0000001010001A", "NSCAN"), form("G0000001010001A", ""), form("W0000001010001A", "FSCAN")});
+        control::BuildFormDocLists(tables);
+        control::BuildInWarehouseDocList(tables);
+        divPageFormIds = {"A0000001010001A"};
+        guideFormIds = {"G0000001010001A"};
+        filingSettings.mode = "NSCAN";
+        filingSettings.noSaveFormIds = {"NOSAVE01"};
+    }
+    ~ScanningFixture() override { support::LocalSettings::setCurrent(saved_); }
+
+    // A record of barcodes as the reader leaves it.
+    static imaging::TQtxBarcodeinf barcodes(const Lines& texts, int angle = 0) {
+        imaging::TQtxBarcodeinf info;
+        for (const auto& t : texts) info.add(t, {}, angle);
+        return info;
+    }
+
+    // Every file under the case root, sorted, with the lines of each list file.
+    Lines storeListing() const {
+        Lines out;
+        std::vector<fs::path> files;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file()) files.push_back(fs::relative(e.path(), root));
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) {
+            out.push_back(f.generic_string());
+            if (f.extension() == ".dat")
+                for (const auto& line : store.readList(root / f)) out.push_back("  " + line);
+        }
+        return out;
+    }
+
+    dokarscan::test::TempDir tmp;
+    fs::path root;
+    control::ServerTables tables;
+    Lines guideFormIds, divPageFormIds, existImages;
+    std::string serverDate = "20261212";
+    control::CaseStore store;
+    control::FormLookup lookup{
+        control::FormLookupSources{tables, guideFormIds, divPageFormIds, existImages, serverDate}, store};
+    control::CustomDocs customDocs{store};
+    control::DocOperations ops{store, lookup, customDocs};
+    control::WarehouseScope scope{tables, store, lookup};
+    FilingSettings filingSettings;
+    ScanState state;
+
+private:
+    support::LocalSettings saved_;
+};
+
+}  // namespace dokarscan::workspace::test
