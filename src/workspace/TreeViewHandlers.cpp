@@ -290,6 +290,8 @@ void TreeViewHandlers::TreeView1DragDrop(NodeId id) {
             w_.ops.renumberPages(page.parent_path());
             w_.ClearCaseCheckResults(curCase, caseNodeId);
             w_.builder().RebuildCurrentCaseTree(curCase);
+            // The source case shows the pages it has left.
+            w_.builder().UpdateCaseCaption(w_.tree.find(caseNodeId));
             if (DocTreeNode* c = w_.tree.find(caseNodeId)) {
                 if (c->children.size() == childCount && !c->children.empty())
                     w_.tree.select(c->children.front().get());
