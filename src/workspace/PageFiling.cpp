@@ -81,8 +81,9 @@ void PageFiling::enterDocFolder(const std::string& docDir, bool listIt) {
     const fs::path folder = store_.docFolder(s_.caseNo, docDir);
     s_.docPath = folder / "";
     std::error_code ec;
-    if (listIt && !fs::exists(folder, ec)) store_.editCaseDocList('A', 0, "1", docDir, s_.caseNo);
+    const bool isNew = !fs::exists(folder, ec);
     fs::create_directories(folder);
+    if (listIt && isNew) store_.editCaseDocList('A', 0, "1", docDir, s_.caseNo);
 }
 
 void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {

@@ -12,3 +12,10 @@ if(TARGET dokarscan_workspace_core AND TARGET dokarscan_twain)
     LIBS dokarscan_workspace_core
     LABELS scanning)
 endif()
+
+if(TARGET dokarscan_workspace_core)
+  dokarscan_add_gtest(NAME scanning_filing_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PageFilingTest.cpp
+    LIBS dokarscan_workspace_core
+    LABELS scanning)
+endif()
