@@ -19,3 +19,10 @@ if(TARGET dokarscan_workspace_core)
     LIBS dokarscan_workspace_core
     LABELS scanning)
 endif()
+
+if(TARGET dokarscan_workspace_core AND TARGET dokarscan_twain)
+  dokarscan_add_gtest(NAME scanning_pipeline_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScanPipelineTest.cpp
+    LIBS dokarscan_workspace_core
+    LABELS scanning)
+endif()
