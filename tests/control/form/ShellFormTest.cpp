@@ -149,6 +149,19 @@ TEST(ShellStartup, EachStopShowsOneMessageAndLeavesTheControlUnready) {
     }
 }
 
+TEST(ShellStartup, AFailedCaseDownloadStopsWithTheCaseNumberAndReason) {
+    test::ShellFixture fx;
+    fx.server.handle("POST", "/service/dokarc/DOKARC02/ftps",
+                     [](auto&) { return fakeserver::Reply::text("1\r\ncase locked\r\n"); });
+    auto form = fx.makeForm("DSCAN");
+    const auto messages = fx.runStartup(*form);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("A123456789012345載入異動影像時,網路發生錯誤", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("case locked"), std::string::npos) << messages[0];
+    EXPECT_FALSE(form->state().infoLoaded);
+    EXPECT_TRUE(form->ui().Panel22->isHidden());
+}
+
 TEST(ShellStartup, EmptyUrlStopsBeforeTheWorkFolderExists) {
     test::ShellFixture fx;
     auto form = fx.makeForm();
