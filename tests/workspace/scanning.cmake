@@ -26,3 +26,11 @@ if(TARGET dokarscan_workspace_core AND TARGET dokarscan_twain)
     LIBS dokarscan_workspace_core
     LABELS scanning)
 endif()
+
+if(TARGET dokarscan_workspace_core AND TARGET dokarscan_twain AND DOKARSCAN_WITH_SANE)
+  dokarscan_add_gtest(NAME scanning_sane_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SaneScanTest.cpp
+    LIBS dokarscan_workspace_core
+    LABELS scanning
+    ENV SANE_CONFIG_DIR=${CMAKE_SOURCE_DIR}/tests/data/scanning/sane)
+endif()
