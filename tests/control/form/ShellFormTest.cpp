@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include <QTest>
+#include <QToolTip>
 #include <fstream>
 
 #include "FormTestSupport.h"
@@ -248,6 +249,11 @@ TEST(ShellLanguage, AppliedToTheFormByNameAndKind) {
     EXPECT_EQ(ui.SpeedButton19->text(), "1:1");        // other kinds stay
     EXPECT_EQ(support::MsgSection, "zh_tw");
     EXPECT_EQ(support::GetMsg("資料載入中,請稍候"), "Loading");
+    // The mouse entering a bit button shows its hint at once.
+    form->show();
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(ui.TransBtn, &enter);
+    EXPECT_EQ(QToolTip::text(), "送出案件");
 
     // Writing `language` switches the texts at once.
     form->putProperty(0xEF, "EN");
