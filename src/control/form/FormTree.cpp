@@ -1,0 +1,292 @@
+#include "control/form/FormTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "control/form/TLN_DOKARScanX.h"
+#include "support/TLogFile.h"
+#include "ui_LN_DOKARScanX.h"
+#include "workspace/DocTreeBuilder.h"
+#include "workspace/PageClassification.h"
+#include "workspace/TreeMenu.h"
+#include "workspace/TreeViewHandlers.h"
+#include "workspace/widgets/PageDragFormat.h"
+#include "workspace/widgets/TDocListForm.h"
+
+namespace dokarscan::control {
+
+using workspace::DocTreeWidgetFiller;
+using workspace::NodeId;
+
+namespace {
+
+// A drag that a page viewer or a thumbnail started.
+bool fromPageViewer(const QDropEvent* e) {
+    for (QObject* o = e->source(); o; o = o->parent())
+        if (o->property("componentKind").toString() == "ImageScrollBox") return true;
+    return e->mimeData() && e->mimeData()->hasFormat(workspace::kPageViewerDragFormat);
+}
+
+}  // namespace
+
+FormTree::FormTree(TLN_DOKARScanX& form) : form_(form), ws_(form.state(), form.prompts(), *this) {
+    QTreeWidget* tree = view();
+    tree->setAcceptDrops(true);
+    tree->viewport()->setAcceptDrops(true);
+    tree->setDragDropMode(QAbstractItemView::DropOnly);
+    tree->setContextMenuPolicy(Qt::PreventContextMenu);
+    tree->setExpandsOnDoubleClick(false);
+    tree->installEventFilter(this);
+    tree->viewport()->installEventFilter(this);
+    connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!filler_.syncing()) ws_.tree.select(DocTreeWidgetFiller::nodeIdOf(item));
+    });
+    connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        ws_.tree.select(DocTreeWidgetFiller::nodeIdOf(item));
+        TreeView1Click();
+    });
+    connectMenus();
+}
+
+FormTree::~FormTree() = default;
+
+QTreeWidget* FormTree::view() const { return form_.ui().TreeView1; }
+
+NodeId FormTree::nodeAt(const QPoint& pos) const { return DocTreeWidgetFiller::nodeIdOf(view()->itemAt(pos)); }
+
+template <class F>
+void FormTree::run(F&& op) {
+    ws_.syncSettings();
+    try {
+        op();
+    } catch (const std::exception& e) {
+        ws_.reportError("the tree operation stopped", e);
+    }
+    syncView();
+}
+
+void FormTree::connectMenus() {
+    auto& u = form_.ui();
+    connect(u.PM101, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM101Click(); }); });
+    connect(u.PM102, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM102Click(); }); });
+    connect(u.PM108, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM108Click(); }); });
+    connect(u.PM111, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM111Click(); }); });
+    connect(u.PM601, &QAction::triggered, this, [this] { run([this] { ws_.classification().PM601Click(); }); });
+    connect(u.PM602, &QAction::triggered, this, [this] { run([this] { ws_.classification().PM602Click(); }); });
+}
+
+void FormTree::syncView() {
+    syncQueued_ = false;
+    filler_.sync(view(), ws_.tree);
+}
+
+void FormTree::treeChanged() {
+    // The view follows once the running handler is done.
+    if (syncQueued_) return;
+    syncQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (syncQueued_) syncView();
+    });
+}
+
+void FormTree::RefreshCaseList() {
+    run([this] { ws_.builder().RefreshCaseList(); });
+}
+
+void FormTree::TreeView1Click() {
+    run([this] { ws_.handlers().TreeView1Click(); });
+}
+
+void FormTree::selectFirstCase() {
+    const workspace::DocTreeNode* root = ws_.tree.root();
+    if (!root || root->children.empty()) return;
+    ws_.tree.select(root->children.front().get());
+    TreeView1Click();
+}
+
+void FormTree::PopupMenu1Popup() {
+    workspace::TreeMenuState state;
+    ws_.syncSettings();
+    try {
+        state = ws_.menu().PopupMenu1Popup();
+    } catch (const std::exception& e) {
+        ws_.log(std::string("menu not prepared: ") + e.what());
+    }
+    for (const char* name : workspace::kTreeMenuItems) {
+        auto* a = form_.findChild<QAction*>(name);
+        if (!a) continue;
+        a->setVisible(state.shows(name));
+        if (auto on = state.enabling(name)) a->setEnabled(*on);
+    }
+}
+
+bool FormTree::eventFilter(QObject* watched, QEvent* e) {
+    QTreeWidget* tree = view();
+    if (watched == tree) {
+        if (e->type() == QEvent::KeyRelease) run([this] { ws_.handlers().TreeView1KeyUp(); });
+        if (e->type() == QEvent::Enter) tree->setFocus();
+        return false;
+    }
+    if (watched != tree->viewport()) return false;
+    switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() != Qt::RightButton) return false;
+            ws_.handlers().TreeView1RightDown(nodeAt(m->position().toPoint()));
+            syncView();
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() != Qt::RightButton) return false;
+            bool open = false;
+            run([&] { open = ws_.handlers().TreeView1RightUp(nodeAt(m->position().toPoint())); });
+            if (open) {
+                PopupMenu1Popup();
+                if (QMenu* menu = form_.popupMenu("PopupMenu1")) menu->popup(QCursor::pos());
+            }
+            QCoreApplication::processEvents();
+            ws_.sel.FTreeRightDown = false;
+            return true;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* d = static_cast<QDragMoveEvent*>(e);
+            ws_.syncSettings();
+            bool ok = false;
+            try {
+                ok = ws_.handlers().TreeView1DragOver(fromPageViewer(d), nodeAt(d->position().toPoint()));
+            } catch (const std::exception&) {
+            }
+            if (ok)
+                d->acceptProposedAction();
+            else
+                d->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* d = static_cast<QDropEvent*>(e);
+            const NodeId node = nodeAt(d->position().toPoint());
+            ws_.syncSettings();
+            bool ok = false;
+            try {
+                ok = ws_.handlers().TreeView1DragOver(fromPageViewer(d), node);
+            } catch (const std::exception&) {
+            }
+            if (!ok) {
+                d->ignore();
+                return true;
+            }
+            d->acceptProposedAction();
+            run([&] { ws_.handlers().TreeView1DragDrop(node); });
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// --- TreeUi ---
+
+void FormTree::resetForRefresh() {
+    auto& u = form_.ui();
+    clearViewers();
+    u.AttListBox->clear();
+    u.AddAttFileLB->setEnabled(false);
+    u.DelAttFileLB->setEnabled(false);
+    form_.ResetAddCreditChoice();
+    u.CaseHelpBtn->setVisible(false);
+}
+
+// Stand-in for ClearViewers until the page viewers and the thumbnail strip
+// arrive: nothing is shown yet, so there is nothing to clear.
+void FormTree::clearViewers() {}
+
+void FormTree::setCaseHelpVisible(bool visible) { form_.ui().CaseHelpBtn->setVisible(visible); }
+
+void FormTree::applyClick(const workspace::TreeClickView& v) {
+    auto& u = form_.ui();
+    ScanKind = 0;
+    if (!v.hasNode) return;
+    u.ScrollBar1->setRange(1, 1);
+    u.ScrollBar1->setValue(1);
+    if (auto* status = form_.findChild<QLabel*>("StatusBar1_2")) status->setText(QString::fromStdString(v.statusText));
+    form_.ResetAddCreditChoice();
+    u.AttListBox->clear();
+    u.AddAttFileLB->setEnabled(false);
+    u.DelAttFileLB->setEnabled(false);
+    u.UseOldCaseLb->setVisible(v.showOldCaseLabel);
+    u.CaseHelpBtn->setVisible(v.showCaseHelp);
+    u.Panel5->setVisible(true);
+    if (v.clearViewers) clearViewers();
+    if (v.enableAddCredit) u.AddCredit1RG->setEnabled(true);
+    if (v.addCreditItem && *v.addCreditItem >= 0)
+        (*v.addCreditItem == 0 ? u.AddCredit1RG_0 : u.AddCredit1RG_1)->setChecked(true);
+    u.ScrollBar1->setMaximum(v.scrollMax);
+    // Stand-in for LoadDocPages until the thumbnail strip arrives: the pages
+    // to show are decided (v.loadPages) but nothing draws them yet.
+    u.AddAttFileLB->setEnabled(v.enableAddAttFile);
+    // Stand-in for ShowAttachmentList until the attachments arrive: the list
+    // stays empty.
+}
+
+void FormTree::showBusy(bool on, const std::string& text) {
+    if (on) form_.state().busyText = text;
+    form_.ShowBusy(on, true);
+}
+
+void FormTree::processEvents() { QCoreApplication::processEvents(); }
+
+// Stand-in for the single-viewer layout of the viewer area (ApplyViewMode):
+// the start-up already lays out one viewer.
+void FormTree::singleViewerFitWidth() {}
+
+workspace::DocChoice FormTree::chooseDoc(const std::vector<std::string>& rows, bool offerCustomDoc) {
+    workspace::TDocListForm dialog(form_.prompts(), &form_);
+    form_.ApplyLanguage(&dialog);
+    dialog.setCheckBoxVisible(offerCustomDoc);
+    dialog.setRows(rows);
+    dialog.exec();
+    return dialog.choice();
+}
+
+bool FormTree::inputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(&form_, QString::fromStdString(caption), QString::fromStdString(prompt),
+                                               QLineEdit::Normal, QString::fromStdString(value), &ok);
+    if (ok) value = text.toStdString();
+    return ok;
+}
+
+void FormTree::log(const std::string& text) {
+    support::TLogFile file;
+    file.SetLogFile(form_.state().logFile.string());
+    try {
+        file.WriteLog(form_.GetLogPrefix() + text);
+    } catch (const std::exception&) {
+        // A log line that cannot be written does not stop the operator's work.
+    }
+}
+
+// --- TLN_DOKARScanX ---
+
+FormTree& TLN_DOKARScanX::tree() {
+    if (!tree_) tree_ = std::make_shared<FormTree>(*this);
+    return *tree_;
+}
+
+void TLN_DOKARScanX::RefreshCaseList() { tree().RefreshCaseList(); }
+
+void TLN_DOKARScanX::TreeView1Click() { tree().TreeView1Click(); }
+
+}  // namespace dokarscan::control

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <string>
+#include <vector>
+
+#include "workspace/TreeUi.h"
+#include "workspace/TreeWorkspace.h"
+#include "workspace/widgets/DocTreeWidgetFiller.h"
+
+class QTreeWidget;
+
+namespace dokarscan::control {
+
+class TLN_DOKARScanX;
+
+// The form's document tree: the tree rules of the workspace shown in
+// `TreeView1`, its mouse, key and drop events, the context menu `PopupMenu1`
+// and the thumbnail menu's classification items.
+class FormTree : public QObject, public workspace::TreeUi {
+public:
+    explicit FormTree(TLN_DOKARScanX& form);
+    ~FormTree() override;
+
+    workspace::TreeWorkspace& ws() { return ws_; }
+
+    void RefreshCaseList();
+    void TreeView1Click();
+    // Start-up: select the first case and show it.
+    void selectFirstCase();
+    // Sets the items of the context menu for the selection.
+    void PopupMenu1Popup();
+    // Shows the model in the widget.
+    void syncView();
+
+    // Stand-ins until the page viewers and the thumbnail strip arrive: the
+    // file of the viewer clicked last and the marked thumbnails' pages.
+    std::string FCurPageFile;
+    std::vector<std::string> FMarkedPageFiles;
+    // Stand-in for the scan kind of the filing: every selection resets it.
+    int ScanKind = 0;
+
+    // TreeUi
+    void resetForRefresh() override;
+    void clearViewers() override;
+    void setCaseHelpVisible(bool visible) override;
+    void applyClick(const workspace::TreeClickView& view) override;
+    void showBusy(bool on, const std::string& text) override;
+    void processEvents() override;
+    void singleViewerFitWidth() override;
+    void treeChanged() override;
+    std::string currentPageFile() const override { return FCurPageFile; }
+    std::vector<std::string> markedPageFiles() const override { return FMarkedPageFiles; }
+    workspace::DocChoice chooseDoc(const std::vector<std::string>& rows, bool offerCustomDoc) override;
+    bool inputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+    void log(const std::string& text) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QTreeWidget* view() const;
+    workspace::NodeId nodeAt(const QPoint& viewportPos) const;
+    // Runs one operation of the tree with the current settings, reports an
+    // unexpected failure and shows the tree afterwards.
+    template <class F>
+    void run(F&& op);
+    void connectMenus();
+
+    TLN_DOKARScanX& form_;
+    workspace::TreeWorkspace ws_;
+    workspace::DocTreeWidgetFiller filler_;
+    bool syncQueued_ = false;
+};
+
+}  // namespace dokarscan::control

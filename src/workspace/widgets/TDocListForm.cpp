@@ -1,0 +1,114 @@
+#include "workspace/widgets/TDocListForm.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "support/MessageLookup.h"
+#include "ui_DocListForm.h"
+
+namespace dokarscan::workspace {
+
+TDocListForm::TDocListForm(platform::ui::PromptService& prompts, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::DocListForm>()), prompts_(prompts) {
+    ui_->setupUi(this);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    ui_->DocLV->setColumnWidth(0, 140);
+    ui_->DocLV->setColumnWidth(1, 380);
+    ui_->DocLV->header()->setSectionsClickable(true);
+    ui_->OkBt->setAutoDefault(false);
+    ui_->CancelBt->setAutoDefault(false);
+    // The index is typed in upper case.
+    connect(ui_->Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text) return;
+        const int pos = ui_->Edit1->cursorPosition();
+        ui_->Edit1->setText(upper);
+        ui_->Edit1->setCursorPosition(pos);
+    });
+    connect(ui_->Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+    connect(ui_->DocLV->header(), &QHeaderView::sectionClicked, this, [this](int c) { DocLVColumnClick(c); });
+    connect(ui_->DocLV, &QTreeWidget::itemDoubleClicked, this, [this] { DocLVDblClick(); });
+    connect(ui_->OkBt, &QPushButton::clicked, this, [this] { OkBtClick(); });
+    connect(ui_->CancelBt, &QPushButton::clicked, this, [this] { CancelBtClick(); });
+}
+
+TDocListForm::~TDocListForm() = default;
+
+void TDocListForm::setRows(const std::vector<std::string>& rows) {
+    FAllRows.setAllRows(rows);
+    showRows(FAllRows.unsorted());
+}
+
+void TDocListForm::setCheckBoxVisible(bool visible) { ui_->CheckBox1->setVisible(visible); }
+
+void TDocListForm::showRows(const std::vector<DocListRow>& rows) {
+    ui_->DocLV->clear();
+    for (const auto& r : rows) {
+        auto* item = new QTreeWidgetItem(ui_->DocLV);
+        item->setText(0, QString::fromStdString(r.formId));
+        item->setText(1, QString::fromStdString(r.description));
+    }
+}
+
+void TDocListForm::showEvent(QShowEvent* e) {
+    FormShow();
+    QDialog::showEvent(e);
+}
+
+void TDocListForm::FormShow() { sortColumn_ = 0; }
+
+void TDocListForm::Edit1Change() {
+    sortColumn_ = 0;
+    showRows(FAllRows.filtered(ui_->Edit1->text().toStdString()));
+}
+
+void TDocListForm::DocLVColumnClick(int column) {
+    sortColumn_ = column;
+    std::vector<DocListRow> rows;
+    for (int i = 0; i < ui_->DocLV->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ui_->DocLV->topLevelItem(i);
+        rows.push_back({item->text(0).toStdString(), item->text(1).toStdString()});
+    }
+    DocListRows::sortByColumn(rows, column);
+    const std::string selected = selectedFormId();
+    showRows(rows);
+    for (int i = 0; i < ui_->DocLV->topLevelItemCount(); ++i)
+        if (ui_->DocLV->topLevelItem(i)->text(0).toStdString() == selected && !selected.empty())
+            ui_->DocLV->setCurrentItem(ui_->DocLV->topLevelItem(i));
+}
+
+void TDocListForm::DocLVDblClick() {
+    if (!ui_->DocLV->currentItem() || !ui_->DocLV->currentItem()->isSelected()) return;
+    OkBtClick();
+}
+
+void TDocListForm::OkBtClick() {
+    if (!selectedFormId().empty() || customDocChecked()) {
+        accept();
+        return;
+    }
+    prompts_.showMessage(support::GetMsg("尚未選擇歸檔文件"));
+}
+
+void TDocListForm::CancelBtClick() { reject(); }
+
+std::string TDocListForm::selectedFormId() const {
+    const auto selected = ui_->DocLV->selectedItems();
+    return selected.isEmpty() ? std::string() : selected.front()->text(0).toStdString();
+}
+
+bool TDocListForm::customDocChecked() const { return ui_->CheckBox1->isVisible() && ui_->CheckBox1->isChecked(); }
+
+std::string TDocListForm::indexText() const { return ui_->Edit1->text().toStdString(); }
+
+DocChoice TDocListForm::choice() const {
+    DocChoice c;
+    c.ok = result() == QDialog::Accepted;
+    c.formId = selectedFormId();
+    c.customDoc = customDocChecked();
+    c.customName = indexText();
+    return c;
+}
+
+}  // namespace dokarscan::workspace
