@@ -34,3 +34,11 @@ if(TARGET dokarscan_workspace_core AND TARGET dokarscan_twain AND DOKARSCAN_WITH
     LABELS scanning
     ENV SANE_CONFIG_DIR=${CMAKE_SOURCE_DIR}/tests/data/scanning/sane)
 endif()
+
+if(TARGET dokarscan_form AND TARGET dokarscan_twain_qt)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  dokarscan_add_gtest(NAME scanning_form_test
+    SOURCES ${CMAKE_SOURCE_DIR}/tests/control/form/FormScanTest.cpp
+    LIBS dokarscan_form Qt6::Widgets
+    LABELS scanning)
+endif()

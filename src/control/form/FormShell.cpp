@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "control/ServerStartupServices.h"
+#include "control/form/FormScan.h"
 #include "control/form/TLN_DOKARScanX.h"
 #include "platform/ui/QtPromptService.h"
 #include "support/FolderHelpers.h"
@@ -31,9 +32,11 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
       services_(std::move(services)) {
     if (!prompts_) prompts_ = std::make_shared<platform::ui::QtPromptService>(this);
     if (!services_) services_ = std::make_unique<ServerStartupServices>();
+    services_ = WithDuplexProbe(std::move(services_), [this](bool on) { ui_->ScanDuplexCB->setEnabled(on); });
     ui_->setupUi(this);
     setObjectName("LN_DOKARScanX");
     buildMenus();
+    scan_ = std::make_unique<FormScan>(*this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");

@@ -19,6 +19,8 @@ class QMenu;
 
 namespace dokarscan::control {
 
+class FormScan;
+
 // Receives the form's events for the page (the control's event sink).
 class FormEventSink {
 public:
@@ -94,6 +96,9 @@ public:
     void PaintEvent() { fire(events::OnPaint); }
     void ClosePageEvent() { fire(events::OnClosePage); }
 
+    // The scan commands (buttons, tree menu item, acquisition).
+    FormScan& scan() { return *scan_; }
+
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
 
@@ -146,6 +151,8 @@ private:
     int ViewType = 0;
     int ViewerTool = -1;
     std::map<QString, QMenu*> menus_;
+
+    std::unique_ptr<FormScan> scan_;
 
     friend class DokarscanXControl;
 };

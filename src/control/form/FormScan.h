@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "control/CaseStore.h"
+#include "control/CustomDocs.h"
+#include "control/DocOperations.h"
+#include "control/FormLookup.h"
+#include "control/StartupSequence.h"
+#include "control/WarehouseScope.h"
+#include "workspace/PageFiling.h"
+#include "workspace/ScanCommands.h"
+#include "workspace/ScanPipeline.h"
+#include "workspace/ScanState.h"
+
+class QTreeWidgetItem;
+
+namespace dokarscan::control {
+
+class TLN_DOKARScanX;
+
+// The scan commands on the form: the buttons and the tree menu item, the
+// scanner's loop on the Qt event loop, and what each scanned page asks of the
+// window (viewers, tree, add-credit choice, messages).
+class FormScan : public workspace::ScanCommandsUi {
+public:
+    explicit FormScan(TLN_DOKARScanX& form);
+    ~FormScan() override;
+
+    void NewScanBtnClick();
+    void AddScanBtnClick();
+    void PM103Click();
+    void SelectScanBtnClick();
+    void CB1Click(bool checked);
+    void ScanDuplexCBClick(bool checked);
+    void StartTwainScan();
+
+    workspace::ScanState& scanState() { return state_; }
+
+    // ScanCommandsUi
+    void showMessage(const std::string& text) override;
+    void log(const std::string& text) override;
+    void setWorkPanelsEnabled(bool on) override;
+    bool infoLoaded() const override;
+    bool rootHasChild() const override;
+    void selectFirstCase() override;
+    void selectRoot() override;
+    bool rootSelected() const override;
+    bool anyNodeSelected() const override;
+    bool caseSelected() const override;
+    bool caseNodeIsSelected() const override;
+    std::string currentCaseNo() const override;
+    std::string currentCaseDir() const override;
+    std::string currentDocDir() const override;
+    int loadedPageCount() const override;
+    void clearViewers() override;
+    void refreshCaseList() override;
+    void afterAddScan(const std::string& caseNo, const std::string& firstDocDir) override;
+    void applyPageResult(const workspace::PageAcquiredResult& result) override;
+
+private:
+    // Takes the settings of the control's state for the next command.
+    void syncSettings();
+    QTreeWidgetItem* root() const;
+    QTreeWidgetItem* caseItem() const;
+    void showScannedPage(const workspace::ScanAction& show);
+
+    TLN_DOKARScanX& form_;
+    CaseStore store_;
+    FormLookup lookup_;
+    CustomDocs customDocs_;
+    DocOperations ops_;
+    WarehouseScope scope_;
+    workspace::ScanState state_;
+    workspace::PageFiling filing_;
+    workspace::ScanPipeline pipeline_;
+    workspace::ScanCommands commands_;
+};
+
+// The start-up's services with the scanner's duplex probe in place of the
+// inner one's: `setBox(enabled)` enables or disables the duplex check box.
+std::unique_ptr<StartupServices> WithDuplexProbe(std::unique_ptr<StartupServices> inner,
+                                                 std::function<void(bool enabled)> setBox);
+
+}  // namespace dokarscan::control

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+#include <fstream>
+
+#include "control/ServerStartupServices.h"
+#include "control/form/FormScan.h"
+#include "control/form/TLN_DOKARScanX.h"
+#include "platform/twain/TScanner.h"
+#include "platform/ui/PromptService.h"
+#include "support/LocalSettings.h"
+#include "testsupport/TempDir.h"
+#include "ui_LN_DOKARScanX.h"
+
+namespace dokarscan::control::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+void ensureApplication() {
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "form_scan_test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+// A started control in mode "NSCAN" whose scanner plays the fixture batch.
+class FormScanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApplication();
+        saved_ = support::LocalSettings::current();
+        batch = tmp.path() / "batch";
+        fs::create_directories(batch);
+        for (const auto& e : fs::directory_iterator(dokarscan::test::testDataPath("scanning/batch")))
+            fs::copy_file(e.path(), batch / e.path().filename());
+        support::LocalSettings ls;
+        ls.dataRoot = tmp.path() / "data";
+        ls.scanner = "virtual:" + batch.string();
+        support::LocalSettings::setCurrent(ls);
+        platform::twain::GetScanner().UnloadSourceManager();
+        TLN_DOKARScanX::setTiming({0, 1});
+        form = std::make_unique<TLN_DOKARScanX>(prompts);
+        form->Initialize();
+        form->Timer1->stop();
+        ControlState& s = form->state();
+        s.props.mode = "NSCAN";
+        s.props.modeName = "新案掃描";
+        s.caseRoot = ls.dataRoot / "Scantemp" / "W1" / "U1" / "NSCAN";
+        fs::create_directories(s.caseRoot);
+        s.attachDir = "S_Attach";
+        s.logFile = tmp.path() / "DOKARCheck.log";
+        s.scanner.blankSize = 1500;
+        s.scanner.scanShowMode = 0;
+        auto form = [](const std::string& id, const std::string& division) {
+            return "W1!@!" + id + "!@!" + id.substr(0, 8) + "!@!0001A!@!F!@!Form!@!" + division +
+                   "!@!!@!1!@!!@!!@!Y!@!1";
+        };
+        s.tables.formInf = ServerTable(
+            Lines{"T1.WORK_NO,T1.FORM_ID,T1.DOC_NO,T1.DOC_VERSION,T1.FORM_NAME,T1.FORM_DESC,T1.DIVISION,T1.ANCHOR,"
+                  "T1.MAX_PAGE,T1.FORM_HEIGHT,T1.FORM_WIDTH,T1.IS_PRINT,T2.DOC_TYPE",
+                  form("A0000001010001A", "NSCAN"), form("B0000001010001A", "NSCAN"), form("C0000001010001A", "NSCAN"),
+                  form("C0000001020001A", "NSCAN"), form("D0000001010001A", "NSCAN"), form("E0000001010001A", "NSCAN"),
+                  form("G0000001010001A", "")});
+        BuildFormDocLists(s.tables);
+        s.params.divPageFormIdList = {"A0000001010001A"};
+        s.params.guideFormIdList = {"G0000001010001A"};
+        s.params.noSaveFormIdList = {"NOSAVE01"};
+        s.infoLoaded = true;
+    }
+    void TearDown() override {
+        form.reset();
+        platform::twain::GetScanner().UnloadSourceManager();
+        support::LocalSettings::setCurrent(saved_);
+    }
+
+    QString viewerFile(int n) const {
+        return form->findChild<QScrollArea*>(QString("ISB%1").arg(n))->property("pageFile").toString();
+    }
+
+    dokarscan::test::TempDir tmp;
+    fs::path batch;
+    std::shared_ptr<platform::ui::ScriptedPromptService> prompts =
+        std::make_shared<platform::ui::ScriptedPromptService>();
+    std::unique_ptr<TLN_DOKARScanX> form;
+
+private:
+    support::LocalSettings saved_;
+};
+
+TEST_F(FormScanTest, ScanButtonFilesTheBatchAndRebuildsTheTree) {
+    bool timerRanDuringScan = false;
+    QTimer::singleShot(0, [&] { timerRanDuringScan = platform::twain::GetScanner().IsAcquiring(); });
+    form->ui().NewScanBtn->click();
+    EXPECT_TRUE(prompts->messages.empty()) << prompts->messages.front();
+    EXPECT_TRUE(timerRanDuringScan) << "the host's timers run while the batch is scanned";
+    const fs::path root = form->state().caseRoot;
+    EXPECT_TRUE(fs::exists(root / "2026121200000001" / "C0000001" / "002_C0000001020001A.tif"));
+    QTreeWidgetItem* treeRoot = form->ui().TreeView1->topLevelItem(0);
+    ASSERT_NE(treeRoot, nullptr);
+    ASSERT_EQ(treeRoot->childCount(), 2);
+    EXPECT_EQ(treeRoot->child(1)->text(0).toStdString(), "未配號0001");
+    EXPECT_TRUE(form->ui().Panel1->isEnabled());
+    EXPECT_TRUE(form->ui().Panel2->isEnabled());
+    // The viewers were cleared when the second case began and show its three pages.
+    EXPECT_TRUE(viewerFile(1).endsWith("未配號0001/A0000001/001_A0000001010001A.tif"));
+    EXPECT_TRUE(viewerFile(2).endsWith("001_E0000001010001A.tif"));
+    EXPECT_TRUE(viewerFile(3).endsWith("001_D0000001010001A.tif"));
+    EXPECT_TRUE(viewerFile(4).isEmpty());
+    std::ifstream log(form->state().logFile);
+    std::string all((std::istreambuf_iterator<char>(log)), {});
+    // The start and end lines (in the log's code page).
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 2);
+    EXPECT_NE(all.find("caseNo="), std::string::npos);
+}
+
+TEST_F(FormScanTest, ScanRefusedBeforeTheStartUpAndAddScanNeedsACase) {
+    form->state().infoLoaded = false;
+    form->ui().NewScanBtn->click();
+    EXPECT_EQ(prompts->messages, Lines{"資訊尚未下載完成,請稍候或重新進入"});
+    form->state().infoLoaded = true;
+    prompts->messages.clear();
+    form->scan().AddScanBtnClick();
+    EXPECT_EQ(prompts->messages, Lines{"請先選擇案件"});
+}
+
+TEST_F(FormScanTest, DuplexProbeEnablesTheBoxOnlyForADuplexSource) {
+    for (auto [script, enabled] : std::vector<std::pair<std::string, bool>>{
+             {"duplex 1\n", true}, {"duplex 0\n", false}, {"duplex 2\nopen refused\n", false}}) {
+        std::ofstream(batch / "faults.txt") << script;
+        std::vector<bool> box;
+        auto services = WithDuplexProbe(std::make_unique<ServerStartupServices>(), [&](bool on) { box.push_back(on); });
+        services->detectDuplexSupport(form->state());
+        ASSERT_FALSE(box.empty());
+        EXPECT_FALSE(box.front()) << "disabled first";
+        EXPECT_EQ(box.back(), enabled) << script;
+        EXPECT_FALSE(platform::twain::GetScanner().IsSourceOpen());
+    }
+    EXPECT_TRUE(prompts->messages.empty());
+}
+
+}  // namespace
+}  // namespace dokarscan::control::test
