@@ -1,0 +1,194 @@
+// The tree inside the control's form, driven through Qt events on the
+// offscreen platform: a click on a node and a drop of pages onto a form node.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "control/ListFile.h"
+#include "control/form/FormTree.h"
+#include "control/form/TLN_DOKARScanX.h"
+#include "platform/ui/PromptService.h"
+#include "support/LocalSettings.h"
+#include "testsupport/TempDir.h"
+#include "ui_LN_DOKARScanX.h"
+#include "workspace/widgets/DocTreeWidgetFiller.h"
+#include "workspace/widgets/PageDragFormat.h"
+
+namespace dokarscan::workspace::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const std::string kA1 = "D1000001011112A";
+const std::string kA2 = "D1000001021112A";
+
+void ensureApplication() {
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "tree_form_test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class TreeFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApplication();
+        saved_ = support::LocalSettings::current();
+        support::LocalSettings ls = saved_;
+        ls.dataRoot = tmp.path();
+        ls.codepage = "CP950";
+        support::LocalSettings::setCurrent(ls);
+        control::TLN_DOKARScanX::setTiming({0, 1});
+        form = std::make_unique<control::TLN_DOKARScanX>(prompts);
+        form->Timer1->stop();
+        form->resize(1024, 700);
+
+        root = tmp.path() / "store";
+        auto& s = form->state();
+        s.caseRoot = root;
+        s.props.mode = "NSCAN";
+        s.props.modeName = "新件";
+        s.props.imgDelete = "Y";
+        s.tables.docInf = control::ServerTable(
+            Lines{"WORK_NO,DOC_NO,DOC_U_DESC,DOC_TYPE,DOC_VERSION,FORM_PAGES,START_DATE,STOP_DATE,IS_DOC_DIV,IS_IN_WH",
+                  "W1!@!D1000001!@!Plain doc!@!1!@!1112A!@!2!@!!@!!@!N!@!N"});
+        s.tables.formInf =
+            control::ServerTable(Lines{"T1.WORK_NO,T1.FORM_ID,T1.DOC_NO,T1.DOC_VERSION,T1.FORM_NAME,T1.FORM_DESC",
+                                       "W1!@!" + kA1 + "!@!D1000001!@!1112A!@!F!@!Plain first",
+                                       "W1!@!" + kA2 + "!@!D1000001!@!1112A!@!F!@!Plain second"});
+        control::BuildFormDocLists(s.tables);
+        control::BuildInWarehouseDocList(s.tables);
+
+        // One case: a document with a page of each form, and two unclassified pages.
+        fs::create_directories(root / "C1" / "D1000001");
+        fs::create_directories(root / "C1" / "S_Attach");
+        control::writeListFile(root / "CaseList.dat", {"C1"});
+        control::writeListFile(root / "C1" / "CaseDocNo.dat", {"D1000001"});
+        control::writeListFile(root / "C1" / "CaseDocNo_Copies.dat", {"1"});
+        page("D1000001", "001_" + kA1 + ".tif");
+        page("D1000001", "002_" + kA2 + ".tif");
+        control::writeListFile(root / "C1" / "D1000001" / "Context.dat",
+                               {"001_" + kA1 + ".tif", "002_" + kA2 + ".tif"});
+        page("S_Attach", "001.tif");
+        page("S_Attach", "002.tif");
+        control::writeListFile(root / "C1" / "S_Attach" / "Context.dat", {"001.tif", "002.tif"});
+
+        form->show();
+        for (QWidget* w = tree(); w && w != form.get(); w = w->parentWidget()) w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->RefreshCaseList();
+        tree()->expandAll();
+    }
+    void TearDown() override {
+        form.reset();
+        support::LocalSettings::setCurrent(saved_);
+    }
+
+    void page(const std::string& doc, const std::string& name) {
+        dokarscan::test::writeFileBytes(root / "C1" / doc / name, "page " + doc + "/" + name);
+    }
+    QTreeWidget* tree() { return form->ui().TreeView1; }
+    QTreeWidgetItem* item(const std::string& captionStart) {
+        const auto found =
+            tree()->findItems(QString::fromStdString(captionStart), Qt::MatchStartsWith | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    }
+    QPoint centre(QTreeWidgetItem* it) {
+        tree()->scrollToItem(it);
+        return tree()->visualItemRect(it).center();
+    }
+    TreeSelection& sel() { return form->tree().ws().sel; }
+
+    dokarscan::test::TempDir tmp;
+    fs::path root;
+    std::shared_ptr<platform::ui::ScriptedPromptService> prompts =
+        std::make_shared<platform::ui::ScriptedPromptService>();
+    std::unique_ptr<control::TLN_DOKARScanX> form;
+    support::LocalSettings saved_;
+};
+
+TEST_F(TreeFormTest, ClickingANodeSelectsItsCaseDocumentAndForm) {
+    ASSERT_EQ(tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(tree()->topLevelItem(0)->text(0).toStdString(), "新件-共1筆共4頁");
+    QTreeWidgetItem* form2 = item("Plain second{" + kA2 + "}");
+    ASSERT_NE(form2, nullptr);
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre(form2));
+    EXPECT_EQ(sel().FCurCaseNo, "C1");
+    EXPECT_EQ(sel().FCurDocDir, "D1000001");
+    EXPECT_EQ(sel().FCurFormID, kA2);
+    EXPECT_EQ(form->state().curCaseNo, "C1");
+    EXPECT_EQ(tree()->currentItem(), form2);
+    EXPECT_EQ(form->ui().ScrollBar1->maximum(), 1);
+    EXPECT_TRUE(form->ui().AddAttFileLB->isEnabled());
+
+    // A right click on the document selects it and opens the menu with its items.
+    QTreeWidgetItem* doc = item("Plain doc{D1000001}");
+    QTest::mousePress(tree()->viewport(), Qt::RightButton, {}, centre(doc));
+    QTest::mouseRelease(tree()->viewport(), Qt::RightButton, {}, centre(doc));
+    EXPECT_EQ(sel().FCurDocDir, "D1000001");
+    EXPECT_EQ(sel().FCurFormID, "");
+    QMenu* menu = form->popupMenu("PopupMenu1");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(form->ui().PM101->isVisible());
+    EXPECT_TRUE(form->ui().PM102->isVisible());
+    EXPECT_TRUE(form->ui().PM111->isVisible());
+    EXPECT_FALSE(form->ui().PM103->isVisible());
+    EXPECT_FALSE(form->ui().PM108->isVisible());
+    menu->hide();
+}
+
+TEST_F(TreeFormTest, DroppingPagesOnAFormNodeMovesThem) {
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre(item("未歸類{}")));
+    ASSERT_EQ(sel().FCurDocDir, "S_Attach");
+    auto& ft = form->tree();
+    ft.FCurPageFile = (root / "C1" / "S_Attach" / "001.tif").string();
+    ft.FMarkedPageFiles = {(root / "C1" / "S_Attach" / "002.tif").string(), ft.FCurPageFile};
+
+    QMimeData mime;
+    mime.setData(kPageViewerDragFormat, QByteArray::fromStdString(ft.FCurPageFile));
+
+    // Entering the tree decides; the drop then goes to the tree that accepted.
+    // Not from a page viewer: refused.
+    QMimeData plain;
+    plain.setText("x");
+    QDragEnterEvent refused(centre(item("Plain first{" + kA1 + "}")), Qt::MoveAction, &plain, Qt::LeftButton, {});
+    QApplication::sendEvent(tree()->viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    // Over the document node: refused; over the form node: accepted.
+    QDragEnterEvent overDoc(centre(item("Plain doc{D1000001}")), Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(tree()->viewport(), &overDoc);
+    EXPECT_FALSE(overDoc.isAccepted());
+    const QPoint target = centre(item("Plain first{" + kA1 + "}"));
+    QDragEnterEvent over(target, Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(tree()->viewport(), &over);
+    EXPECT_TRUE(over.isAccepted());
+
+    QDropEvent drop(QPointF(target), Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(tree()->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+
+    // The pages arrive in marking order; the rebuild groups the document by
+    // form, and the unclassified folder, now empty, is gone.
+    const fs::path d = root / "C1" / "D1000001";
+    EXPECT_EQ(control::readListFile(d / "Context.dat"),
+              (Lines{"001_" + kA1 + ".tif", "002_" + kA1 + ".tif", "003_" + kA1 + ".tif", "004_" + kA2 + ".tif"}));
+    EXPECT_EQ(dokarscan::test::readFileBytes(d / ("002_" + kA1 + ".tif")), "page S_Attach/002.tif");
+    EXPECT_EQ(dokarscan::test::readFileBytes(d / ("003_" + kA1 + ".tif")), "page S_Attach/001.tif");
+    EXPECT_EQ(dokarscan::test::readFileBytes(d / ("004_" + kA2 + ".tif")), "page D1000001/002_" + kA2 + ".tif");
+    EXPECT_FALSE(fs::exists(root / "C1" / "S_Attach"));
+    // The widget shows the rebuilt case.
+    EXPECT_EQ(item("未歸類"), nullptr);
+    EXPECT_NE(item("Plain first{" + kA1 + "}-3頁"), nullptr);
+    EXPECT_NE(item("Plain second{" + kA2 + "}-1頁"), nullptr);
+}
+
+}  // namespace
+}  // namespace dokarscan::workspace::test
