@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include "control/form/FormTree.h"
 #include "control/form/TLN_DOKARScanX.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
@@ -157,17 +158,8 @@ void TLN_DOKARScanX::showScanHint(const std::string& caption) {
     ui_->DenialTimeLb->setVisible(true);
 }
 
-// Stand-in for the document tree's rebuild: the root node alone.
-void TLN_DOKARScanX::rebuildTree() {
-    ui_->TreeView1->clear();
-    auto* root = new QTreeWidgetItem(ui_->TreeView1);
-    QString caption = QString::fromStdString(support::GetMsg("%s-共%d筆共%d頁"));
-    caption.replace(caption.indexOf("%s"), 2, QString::fromStdString(s_.props.modeName));
-    for (int i = 0; i < 2 && caption.contains("%d"); ++i) caption.replace(caption.indexOf("%d"), 2, "0");
-    root->setText(0, caption);
-}
+void TLN_DOKARScanX::rebuildTree() { RefreshCaseList(); }
 
-// Stand-in: selecting the first case comes with the tree selection.
-void TLN_DOKARScanX::selectFirstCase() {}
+void TLN_DOKARScanX::selectFirstCase() { tree().selectFirstCase(); }
 
 }  // namespace dokarscan::control

@@ -19,6 +19,7 @@ class QMenu;
 
 namespace dokarscan::control {
 
+class FormTree;
 class FormScan;
 
 // Receives the form's events for the page (the control's event sink).
@@ -81,6 +82,10 @@ public:
     void StatusBar1DblClick();
     void Button3Click();
     void Button4Click();
+    // The document tree, its selection handler and its rebuild (FormTree.cpp).
+    FormTree& tree();
+    void TreeView1Click();
+    void RefreshCaseList();
     // The form's destruction: frees the lists, deletes the downloaded case root
     // in "DSCAN" and "ESCAN", and raises OnDestroy.
     void DestroyEvent();
@@ -151,6 +156,7 @@ private:
     int ViewType = 0;
     int ViewerTool = -1;
     std::map<QString, QMenu*> menus_;
+    std::shared_ptr<FormTree> tree_;  // made on first use; goes before the widgets
 
     std::unique_ptr<FormScan> scan_;
 
