@@ -15,6 +15,10 @@ Needs zint and ImageMagick (convert). Pages are 1-bit, 200 dpi, four inches wide
   p09 divider sheet without a case number (opens an unassigned case)
   p10 double-width sheet: D0000001010001A on the left half, E0000001010001A on the right
 
+It also makes the A4 page of bench/pipeline_bench in a4/: a 300-dpi
+black-and-white page turned upside down (Group 4 TIFF) with form
+C0000001010001A and case number 2026121200000001.
+
 Run from anywhere: python3 make_batch.py [output folder]
 """
 import os
@@ -98,5 +102,33 @@ def main():
             finish(src, os.path.join(OUT, name + ext), fmt=fmt, **opts)
 
 
+def a4(name, dpi, grey, rotate):
+    """An A4 page: the two barcodes at the top, lines of text below."""
+    width, height = int(8.27 * dpi), int(11.69 * dpi)
+    folder = os.path.join(os.path.dirname(OUT), "a4")
+    os.makedirs(folder, exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        args = ["convert", "-size", f"{width}x{height}", "xc:white"]
+        for i, data in enumerate(["C0000001010001A", "2026121200000001"]):
+            path = os.path.join(tmp, f"bc{i}.png")
+            run("zint", "--barcode=CODE128", f"--data={data}", f"--scale={dpi / 200}", "--height=40", "--whitesp=0",
+                "-o", path)
+            args += [path, "-geometry", f"+{int(0.8 * dpi + i * 3.4 * dpi)}+{int(0.6 * dpi)}", "-composite"]
+        args += ["-font", "DejaVu-Sans", "-pointsize", str(11 * dpi // 72)]
+        for i in range(40):
+            args += ["-annotate", f"+{int(0.8 * dpi)}+{int(1.8 * dpi + i * 0.22 * dpi)}",
+                     f"{i + 1:02d}. {TEXT[i % len(TEXT)]} - loan application supporting document line"]
+        if rotate:
+            args += ["-rotate", str(rotate)]
+        args += ["-colorspace", "gray", "-units", "PixelsPerInch", "-density", str(dpi), "-strip"]
+        if grey:
+            args += ["-quality", "50", "JPEG:" + os.path.join(folder, name + ".jpg")]
+        else:
+            args += ["-threshold", "50%", "-type", "bilevel", "-compress", "Group4",
+                     "TIFF:" + os.path.join(folder, name + ".tif")]
+        run(*args)
+
+
 if __name__ == "__main__":
     main()
+    a4("a4_bw300", 300, False, 180)

@@ -1,0 +1,146 @@
+// pipeline_bench: the per-page road of a scanned page (barcode reading, turn,
+// deskew, border clean-up, blank test, Group 4 or JPEG writing, filing into a
+// case store) for an A4 page at 300 dpi in black and white, turned upside
+// down, with a form barcode and a case-number barcode; and the same page as a
+// 200-dpi grey page. BM_Batch500 files 500 pages into one store and reports
+// how much the resident memory grew between page 50 and page 500.
+//
+// Run: pipeline_bench [--benchmark_filter=...]; the page comes from
+// tests/data/scanning/a4 (or the folder in DOKARSCAN_TEST_DATA).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "control/CaseStore.h"
+#include "control/CustomDocs.h"
+#include "control/DocOperations.h"
+#include "control/FormLookup.h"
+#include "control/ServerTables.h"
+#include "control/WarehouseScope.h"
+#include "imaging/ImageUtilities.h"
+#include "imaging/TTiffGraphic.h"
+#include "platform/twain/DataSource.h"
+#include "support/LocalSettings.h"
+#include "workspace/PageFiling.h"
+#include "workspace/ScanPipeline.h"
+
+namespace fs = std::filesystem;
+using namespace dokarscan;
+
+namespace {
+
+fs::path dataFolder() {
+    if (const char* d = std::getenv("DOKARSCAN_TEST_DATA")) return d;
+    return fs::path(DOKARSCAN_SOURCE_TESTS_DATA);
+}
+
+const imaging::Page& bwPage() {
+    static imaging::Page page = [] {
+        imaging::TTiffGraphic g;
+        g.LoadPageFromFile(dataFolder() / "scanning" / "a4" / "a4_bw300.tif");
+        return imaging::Page(g);
+    }();
+    return page;
+}
+
+// The same sheet as a 200-dpi grey scan.
+const imaging::Page& greyPage() {
+    static imaging::Page page = [] {
+        imaging::Page p = platform::twain::ConvertForTransfer(bwPage(), platform::twain::TWPT_GRAY, 8);
+        imaging::ResizeImage(p, p.width() * 2 / 3, p.height() * 2 / 3);
+        p.setDpi(200, 200);
+        return p;
+    }();
+    return page;
+}
+
+long residentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A case store in a temporary folder with the one form of the page.
+struct Store {
+    Store() {
+        dir = fs::temp_directory_path() / ("pipeline_bench_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        root = dir / "Scantemp" / "W1" / "U1" / "NSCAN";
+        fs::create_directories(root);
+        support::LocalSettings s = support::LocalSettings::current();
+        s.dataRoot = dir;
+        support::LocalSettings::setCurrent(s);
+        store.settings().caseRoot = root;
+        store.settings().mode = "NSCAN";
+        tables.docInf = control::ServerTable(std::vector<std::string>{
+            "WORK_NO,DOC_NO,DOC_U_DESC,DOC_TYPE,DOC_VERSION,FORM_PAGES,START_DATE,STOP_DATE,IS_DOC_DIV,IS_IN_WH",
+            "W1!@!C0000001!@!Income!@!1!@!0001A!@!1!@!!@!!@!N!@!N"});
+        tables.formInf = control::ServerTable(std::vector<std::string>{
+            "T1.WORK_NO,T1.FORM_ID,T1.DOC_NO,T1.DOC_VERSION,T1.FORM_NAME,T1.FORM_DESC,T1.DIVISION,T1.ANCHOR,"
+            "T1.MAX_PAGE,T1.FORM_HEIGHT,T1.FORM_WIDTH,T1.IS_PRINT,T2.DOC_TYPE",
+            "W1!@!C0000001010001A!@!C0000001!@!0001A!@!F!@!Form!@!NSCAN!@!!@!1!@!!@!!@!Y!@!1"});
+        control::BuildFormDocLists(tables);
+        settings.mode = "NSCAN";
+        ps.scanDeskew = true;
+        ps.scanBoardClear = true;
+    }
+    ~Store() { fs::remove_all(dir); }
+
+    // One page through the whole road; false unless it was filed under its form.
+    bool scan(const imaging::Page& page) {
+        auto r = pipeline.ScannerPageAcquired(run, page, page.dpiX(), page.dpiY());
+        return r.written.size() == 1 && r.written[0].parent_path().filename() == "C0000001";
+    }
+
+    fs::path dir, root;
+    control::ServerTables tables;
+    std::vector<std::string> guide, div, exist;
+    std::string date = "20261212";
+    control::CaseStore store;
+    control::FormLookup lookup{control::FormLookupSources{tables, guide, div, exist, date}, store};
+    control::CustomDocs custom{store};
+    control::DocOperations ops{store, lookup, custom};
+    control::WarehouseScope scope{tables, store, lookup};
+    workspace::FilingSettings settings;
+    workspace::PipelineSettings ps;
+    workspace::ScanState state;
+    workspace::PageFiling filing{state, store, lookup, ops, scope, settings};
+    workspace::ScanPipeline pipeline{state, filing, lookup, ps};
+    imaging::TTiffGraphic run;
+};
+
+void runPages(benchmark::State& st, const imaging::Page& page) {
+    Store s;
+    for (auto _ : st)
+        if (!s.scan(page)) st.SkipWithError("page not filed");
+    st.counters["pages"] = static_cast<double>(st.iterations());
+}
+
+void BM_BlackWhite300(benchmark::State& st) { runPages(st, bwPage()); }
+void BM_Grey200(benchmark::State& st) { runPages(st, greyPage()); }
+
+void BM_Batch500(benchmark::State& st) {
+    for (auto _ : st) {
+        Store s;
+        long at50 = 0;
+        for (int n = 1; n <= 500; ++n) {
+            if (!s.scan(bwPage())) st.SkipWithError("page not filed");
+            if (n == 50) at50 = residentKb();
+        }
+        st.counters["rss_growth_kb_50_to_500"] = static_cast<double>(residentKb() - at50);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_BlackWhite300)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Grey200)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Batch500)->Unit(benchmark::kSecond)->Iterations(1);
+
+BENCHMARK_MAIN();
