@@ -23,7 +23,8 @@ class Page {
 public:
     // Largest side and largest pixel buffer a page may have (untrusted input).
     static constexpr int kMaxSide = 65000;
-    static constexpr std::size_t kMaxBytes = std::size_t(1) << 30;
+    // 256 MiB holds an A3 colour page at 600 dpi with room to spare.
+    static constexpr std::size_t kMaxBytes = std::size_t(1) << 28;
     static constexpr int kDefaultDpi = 200;
 
     Page() = default;
