@@ -4,16 +4,18 @@
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QScrollArea>
-#include <QTreeWidget>
 
+#include "control/form/FormTree.h"
 #include "control/form/TLN_DOKARScanX.h"
 #include "platform/twain/SourceManager.h"
 #include "platform/twain/TScanner.h"
 #include "platform/twain/qt/QtHostEventLoop.h"
-#include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/TLogFile.h"
 #include "ui_LN_DOKARScanX.h"
+#include "workspace/DocTreeBuilder.h"
+#include "workspace/PageFiling.h"
+#include "workspace/TreeWorkspace.h"
 
 namespace dokarscan::control {
 
@@ -76,16 +78,17 @@ std::unique_ptr<StartupServices> WithDuplexProbe(std::unique_ptr<StartupServices
     return std::make_unique<DuplexProbeServices>(std::move(inner), std::move(setBox));
 }
 
-FormScan::FormScan(TLN_DOKARScanX& form)
-    : form_(form),
-      store_(caseStoreSettingsOf(form.state())),
-      lookup_(formLookupSourcesOf(form.state()), store_),
-      customDocs_(store_),
-      ops_(store_, lookup_, customDocs_),
-      scope_(form.state().tables, store_, lookup_),
-      filing_(state_, store_, lookup_, ops_, scope_, {}),
-      pipeline_(state_, filing_, lookup_, {}),
-      commands_(*this, twain::GetScanner(), state_, filing_, pipeline_) {
+struct FormScan::Parts {
+    Parts(FormScan& owner, workspace::TreeWorkspace& w)
+        : filing(owner.state_, w.store, w.lookup, w.ops, w.scope, {}),
+          pipeline(owner.state_, filing, w.lookup, {}),
+          commands(owner, twain::GetScanner(), owner.state_, filing, pipeline) {}
+    workspace::PageFiling filing;
+    workspace::ScanPipeline pipeline;
+    workspace::ScanCommands commands;
+};
+
+FormScan::FormScan(TLN_DOKARScanX& form) : form_(form) {
     auto& u = form.ui();
     QObject::connect(u.NewScanBtn, &QPushButton::clicked, &form, [this] { NewScanBtnClick(); });
     QObject::connect(u.AddScanBtn, &QPushButton::clicked, &form, [this] { AddScanBtnClick(); });
@@ -93,23 +96,34 @@ FormScan::FormScan(TLN_DOKARScanX& form)
     QObject::connect(u.PM103, &QAction::triggered, &form, [this] { PM103Click(); });
     QObject::connect(u.CB1, &QCheckBox::clicked, &form, [this](bool on) { CB1Click(on); });
     QObject::connect(u.ScanDuplexCB, &QCheckBox::clicked, &form, [this](bool on) { ScanDuplexCBClick(on); });
-    commands_.settings().showUI = u.CB1->isChecked();
+    showUI_ = u.CB1->isChecked();
 }
 
 FormScan::~FormScan() = default;
 
+workspace::TreeWorkspace& FormScan::ws() const { return form_.tree().ws(); }
+
+FormScan::Parts& FormScan::parts() {
+    if (!parts_) {
+        parts_ = std::make_unique<Parts>(*this, ws());
+        parts_->commands.settings().showUI = showUI_;
+    }
+    return *parts_;
+}
+
 void FormScan::syncSettings() {
     ControlState& s = form_.state();
-    store_.settings() = caseStoreSettingsOf(s);
-    auto& f = filing_.settings();
+    ws().syncSettings();
+    Parts& p0 = parts();
+    auto& f = p0.filing.settings();
     f.caseNoLen = s.props.caseNoLen > 0 ? s.props.caseNoLen : 16;
     f.formIdLen = s.props.formIdLen > 0 ? s.props.formIdLen : 15;
     f.imageExt = s.props.imageExt.empty() ? ".tif" : s.props.imageExt;
     f.mode = s.props.mode;
     f.modeName = s.props.modeName;
-    f.attachDir = store_.settings().attachDir;
+    f.attachDir = ws().attachDir();
     f.noSaveFormIds = s.params.noSaveFormIdList;
-    auto& p = pipeline_.settings();
+    auto& p = p0.pipeline.settings();
     p.blankDelete = s.scanner.blankDelete;
     p.blankSize = s.scanner.blankSize;
     p.scanReverse = s.scanner.scanReverse;
@@ -118,7 +132,7 @@ void FormScan::syncSettings() {
     p.scanShowMode = s.scanner.scanShowMode;
     p.fileCompression = s.params.fileCompression;
     p.formIdLen = f.formIdLen;
-    auto& a = commands_.settings();
+    auto& a = p0.commands.settings();
     a.scanDpi = s.props.scanDpi > 0 ? s.props.scanDpi : 300;
     a.pixelType = s.props.pixelType;
     a.duplex = s.params.scanDuplex;
@@ -131,31 +145,34 @@ void FormScan::syncSettings() {
 
 void FormScan::NewScanBtnClick() {
     syncSettings();
-    commands_.NewScanBtnClick();
+    parts().commands.NewScanBtnClick();
 }
 
 void FormScan::AddScanBtnClick() {
     syncSettings();
-    commands_.AddScanBtnClick();
+    parts().commands.AddScanBtnClick();
 }
 
 void FormScan::PM103Click() {
     syncSettings();
-    commands_.PM103Click();
+    parts().commands.PM103Click();
 }
 
 void FormScan::SelectScanBtnClick() {
     syncSettings();
-    commands_.SelectScanBtnClick();
+    parts().commands.SelectScanBtnClick();
 }
 
-void FormScan::CB1Click(bool checked) { commands_.CB1Click(checked); }
+void FormScan::CB1Click(bool checked) {
+    showUI_ = checked;
+    if (parts_) parts_->commands.CB1Click(checked);
+}
 
 void FormScan::ScanDuplexCBClick(bool checked) { form_.state().params.scanDuplex = checked; }
 
 void FormScan::StartTwainScan() {
     syncSettings();
-    commands_.StartTwainScan();
+    parts().commands.StartTwainScan();
 }
 
 void FormScan::showMessage(const std::string& text) { form_.prompts().showMessage(text); }
@@ -178,55 +195,46 @@ void FormScan::setWorkPanelsEnabled(bool on) {
 
 bool FormScan::infoLoaded() const { return form_.state().infoLoaded; }
 
-QTreeWidgetItem* FormScan::root() const { return form_.ui().TreeView1->topLevelItem(0); }
-
-// Stand-in for the tree selection: the selected node's case is the top-level
-// child above it.
-QTreeWidgetItem* FormScan::caseItem() const {
-    QTreeWidgetItem* item = form_.ui().TreeView1->currentItem();
-    while (item && item->parent() && item->parent() != root()) item = item->parent();
-    return item && item->parent() == root() ? item : nullptr;
+bool FormScan::rootHasChild() const {
+    const workspace::DocTreeNode* root = ws().tree.root();
+    return root && !root->children.empty();
 }
 
-bool FormScan::rootHasChild() const { return root() && root()->childCount() > 0; }
-
-void FormScan::selectFirstCase() {
-    if (!rootHasChild()) return;
-    form_.ui().TreeView1->setCurrentItem(root()->child(0));
-    form_.state().curCaseNo = currentCaseNo();
-}
+void FormScan::selectFirstCase() { form_.tree().selectFirstCase(); }
 
 void FormScan::selectRoot() {
-    if (!root()) return;
-    form_.ui().TreeView1->setCurrentItem(root());
-    root()->setExpanded(true);
-    form_.state().curCaseNo.clear();
+    workspace::DocTreeNode* root = ws().tree.root();
+    if (!root) return;
+    ws().tree.select(root);
+    root->expanded = true;
+    form_.TreeView1Click();
 }
 
-bool FormScan::rootSelected() const { return root() && form_.ui().TreeView1->currentItem() == root(); }
-
-bool FormScan::anyNodeSelected() const { return form_.ui().TreeView1->currentItem() != nullptr; }
-
-bool FormScan::caseSelected() const { return caseItem() != nullptr; }
-
-bool FormScan::caseNodeIsSelected() const { return caseItem() && caseItem() == form_.ui().TreeView1->currentItem(); }
-
-std::string FormScan::currentCaseNo() const {
-    QTreeWidgetItem* c = caseItem();
-    return c ? c->text(0).section('-', 0, 0).toStdString() : std::string();
+bool FormScan::rootSelected() const {
+    const workspace::DocTreeNode* n = ws().tree.selected();
+    return n && n->level == workspace::NodeLevel::Root;
 }
 
-std::string FormScan::currentCaseDir() const {
-    const std::string c = currentCaseNo();
-    return c.empty() ? std::string() : (form_.state().caseRoot / c / "").string();
+bool FormScan::anyNodeSelected() const { return ws().tree.selected() != nullptr; }
+
+bool FormScan::caseSelected() const { return ws().sel.FCaseNode != 0; }
+
+bool FormScan::caseNodeIsSelected() const {
+    const workspace::DocTreeNode* n = ws().tree.selected();
+    return n && n->id == ws().sel.FCaseNode;
 }
 
-std::string FormScan::currentDocDir() const { return {}; }
+std::string FormScan::currentCaseNo() const { return ws().sel.FCurCaseNo; }
 
-int FormScan::loadedPageCount() const { return 0; }
+std::string FormScan::currentCaseDir() const { return ws().sel.FCurCaseDir; }
+
+std::string FormScan::currentDocDir() const { return ws().sel.FCurDocDir; }
+
+int FormScan::loadedPageCount() const { return static_cast<int>(ws().sel.FContextList.size()); }
 
 // Stand-in for the page viewers: each viewer remembers the page it shows.
 void FormScan::clearViewers() {
+    form_.tree().clearViewers();
     for (int n = 1; n <= 8; ++n)
         if (auto* v = form_.findChild<QScrollArea*>(QString("ISB%1").arg(n))) {
             v->setProperty("pageFile", QString());
@@ -245,22 +253,21 @@ void FormScan::showScannedPage(const workspace::ScanAction& show) {
     }
 }
 
-// Stand-in for the tree rebuild: the root and one node per listed case.
-void FormScan::refreshCaseList() {
-    QTreeWidget* tree = form_.ui().TreeView1;
-    tree->clear();
-    auto* r = new QTreeWidgetItem(tree);
-    const auto cases = store_.readList(store_.caseListFile());
-    r->setText(0, QString::fromStdString(support::FormatMsg(
-                      GetMsg("%s-共%d筆共%d頁"), {form_.state().props.modeName, std::to_string(cases.size()), "0"})));
-    for (const auto& c : cases) (new QTreeWidgetItem(r))->setText(0, QString::fromStdString(c));
-    r->setExpanded(true);
-}
+void FormScan::refreshCaseList() { form_.RefreshCaseList(); }
 
-void FormScan::afterAddScan(const std::string& caseNo, const std::string&) {
-    refreshCaseList();
-    for (int i = 0; root() && i < root()->childCount(); ++i)
-        if (root()->child(i)->text(0).toStdString() == caseNo) form_.ui().TreeView1->setCurrentItem(root()->child(i));
+void FormScan::afterAddScan(const std::string& caseNo, const std::string& firstDocDir) {
+    workspace::TreeWorkspace& w = ws();
+    workspace::DocTreeNode* caseNode = w.tree.find(w.sel.FCaseNode);
+    if (!caseNode) {
+        form_.RefreshCaseList();
+        return;
+    }
+    w.builder().BuildDocTree(caseNode, caseNo);
+    w.builder().UpdateCaseListCaption();
+    w.builder().UpdateCaseCaption(caseNode);
+    w.ClearCaseCheckResults(caseNo, caseNode->id);
+    w.builder().SelectDocNode(caseNode, firstDocDir);
+    form_.TreeView1Click();
 }
 
 void FormScan::applyPageResult(const workspace::PageAcquiredResult& result) {
@@ -274,10 +281,12 @@ void FormScan::applyPageResult(const workspace::PageAcquiredResult& result) {
                 form_.ResetAddCreditChoice();
                 break;
             case Kind::AddCaseNode:
-                if (root()) {
-                    auto* node = new QTreeWidgetItem(root());
-                    node->setText(0, QString::fromStdString(a.text));
-                    form_.ui().TreeView1->setCurrentItem(node);
+                if (workspace::DocTreeNode* root = ws().tree.root()) {
+                    workspace::DocTreeNode* node = ws().tree.addChild(root, workspace::NodeLevel::Case, a.text, 2);
+                    node->caseNo = a.text;
+                    node->name = a.text;
+                    ws().sel.FCaseNode = node->id;
+                    form_.tree().syncView();
                 }
                 break;
             case Kind::ShowPage:

@@ -4,18 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "control/CaseStore.h"
-#include "control/CustomDocs.h"
-#include "control/DocOperations.h"
-#include "control/FormLookup.h"
 #include "control/StartupSequence.h"
-#include "control/WarehouseScope.h"
-#include "workspace/PageFiling.h"
 #include "workspace/ScanCommands.h"
 #include "workspace/ScanPipeline.h"
 #include "workspace/ScanState.h"
 
-class QTreeWidgetItem;
+namespace dokarscan::workspace {
+class TreeWorkspace;
+}
 
 namespace dokarscan::control {
 
@@ -61,22 +57,19 @@ public:
     void applyPageResult(const workspace::PageAcquiredResult& result) override;
 
 private:
+    // The filing, pipeline and commands over the tree's case store and
+    // lookups, made on first use (the tree is made on first use too).
+    struct Parts;
+    Parts& parts();
     // Takes the settings of the control's state for the next command.
     void syncSettings();
-    QTreeWidgetItem* root() const;
-    QTreeWidgetItem* caseItem() const;
+    workspace::TreeWorkspace& ws() const;
     void showScannedPage(const workspace::ScanAction& show);
 
     TLN_DOKARScanX& form_;
-    CaseStore store_;
-    FormLookup lookup_;
-    CustomDocs customDocs_;
-    DocOperations ops_;
-    WarehouseScope scope_;
     workspace::ScanState state_;
-    workspace::PageFiling filing_;
-    workspace::ScanPipeline pipeline_;
-    workspace::ScanCommands commands_;
+    bool showUI_ = true;
+    std::unique_ptr<Parts> parts_;
 };
 
 // The start-up's services with the scanner's duplex probe in place of the

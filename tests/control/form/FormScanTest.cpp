@@ -13,6 +13,7 @@
 #include "platform/twain/TScanner.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
+#include "support/TextCodec.h"
 #include "testsupport/TempDir.h"
 #include "ui_LN_DOKARScanX.h"
 
@@ -105,7 +106,7 @@ TEST_F(FormScanTest, ScanButtonFilesTheBatchAndRebuildsTheTree) {
     QTreeWidgetItem* treeRoot = form->ui().TreeView1->topLevelItem(0);
     ASSERT_NE(treeRoot, nullptr);
     ASSERT_EQ(treeRoot->childCount(), 2);
-    EXPECT_EQ(treeRoot->child(1)->text(0).toStdString(), "未配號0001");
+    EXPECT_EQ(treeRoot->child(1)->text(0).toStdString(), "未配號0001-3頁");
     EXPECT_TRUE(form->ui().Panel1->isEnabled());
     EXPECT_TRUE(form->ui().Panel2->isEnabled());
     // The viewers were cleared when the second case began and show its three pages.
@@ -114,10 +115,11 @@ TEST_F(FormScanTest, ScanButtonFilesTheBatchAndRebuildsTheTree) {
     EXPECT_TRUE(viewerFile(3).endsWith("001_D0000001010001A.tif"));
     EXPECT_TRUE(viewerFile(4).isEmpty());
     std::ifstream log(form->state().logFile);
-    std::string all((std::istreambuf_iterator<char>(log)), {});
-    // The start and end lines (in the log's code page).
-    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 2);
-    EXPECT_NE(all.find("caseNo="), std::string::npos);
+    const std::string all = support::TextCodec("CP950").decode(std::string(std::istreambuf_iterator<char>(log), {}));
+    const auto start = all.find("掃瞄開始"), end = all.find("掃瞄結束");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LT(start, end);
 }
 
 TEST_F(FormScanTest, ScanRefusedBeforeTheStartUpAndAddScanNeedsACase) {
