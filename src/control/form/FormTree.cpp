@@ -114,6 +114,26 @@ void FormTree::selectFirstCase() {
     TreeView1Click();
 }
 
+void FormTree::selectRoot() {
+    workspace::DocTreeNode* root = ws_.tree.root();
+    if (!root) return;
+    ws_.tree.select(root);
+    root->expanded = true;
+    TreeView1Click();
+}
+
+void FormTree::afterAddScan(const std::string& caseNo, const std::string& firstDocDir) {
+    run([&] {
+        workspace::DocTreeNode* caseNode = ws_.tree.find(ws_.sel.FCaseNode);
+        ws_.builder().BuildDocTree(caseNode, caseNo);
+        ws_.builder().UpdateCaseListCaption();
+        ws_.builder().UpdateCaseCaption(caseNode);
+        ws_.ClearCaseCheckResults(caseNo, ws_.sel.FCaseNode);
+        ws_.builder().SelectDocNode(caseNode, firstDocDir);
+        ws_.handlers().TreeView1Click();
+    });
+}
+
 void FormTree::PopupMenu1Popup() {
     workspace::TreeMenuState state;
     ws_.syncSettings();

@@ -26,8 +26,14 @@ public:
 
     void RefreshCaseList();
     void TreeView1Click();
-    // Start-up: select the first case and show it.
+    // Start-up and scans: select the first case and show it.
     void selectFirstCase();
+    // Select the root, expand it one level and show it.
+    void selectRoot();
+    // After pages were scanned into the selected case: its nodes, the
+    // captions and its check results renewed, the first document filed
+    // selected and shown.
+    void afterAddScan(const std::string& caseNo, const std::string& firstDocDir);
     // Sets the items of the context menu for the selection.
     void PopupMenu1Popup();
     // Shows the model in the widget.

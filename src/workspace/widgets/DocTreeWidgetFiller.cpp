@@ -43,7 +43,12 @@ void DocTreeWidgetFiller::sync(QTreeWidget* widget, const DocTree& tree) {
     syncing_ = true;
     {
         const QSignalBlocker block(widget);
-        if (widget != widget_ || tree.revision() != revision_) {
+        // Items someone else put in the widget are replaced by the model's.
+        const DocTreeNode* root = tree.root();
+        const bool ours = root ? widget->topLevelItemCount() == 1 && nodeIdOf(widget->topLevelItem(0)) == root->id &&
+                                     widget->topLevelItem(0)->childCount() == static_cast<int>(root->children.size())
+                               : widget->topLevelItemCount() == 0;
+        if (widget != widget_ || tree.revision() != revision_ || !ours) {
             rebuild(widget, tree);
             widget_ = widget;
             revision_ = tree.revision();
