@@ -9,6 +9,7 @@
 
 #include "control/ServerStartupServices.h"
 #include "control/form/FormScan.h"
+#include "control/form/FormTree.h"
 #include "control/form/TLN_DOKARScanX.h"
 #include "platform/twain/TScanner.h"
 #include "platform/ui/PromptService.h"
@@ -16,6 +17,7 @@
 #include "support/TextCodec.h"
 #include "testsupport/TempDir.h"
 #include "ui_LN_DOKARScanX.h"
+#include "workspace/TreeWorkspace.h"
 
 namespace dokarscan::control::test {
 namespace {
@@ -120,6 +122,23 @@ TEST_F(FormScanTest, ScanButtonFilesTheBatchAndRebuildsTheTree) {
     ASSERT_NE(start, std::string::npos);
     ASSERT_NE(end, std::string::npos);
     EXPECT_LT(start, end);
+}
+
+TEST_F(FormScanTest, TreeMenuScanOnACaseAddsPagesToIt) {
+    form->ui().NewScanBtn->click();
+    // Only the income form's page is left in the scanner.
+    for (const auto& e : fs::directory_iterator(batch))
+        if (e.path().filename() != "p05.png") fs::remove(e.path());
+    form->tree().selectFirstCase();
+    ASSERT_EQ(form->tree().ws().sel.FCurCaseNo, "2026121200000001");
+    form->scan().PM103Click();
+    EXPECT_TRUE(prompts->messages.empty());
+    const fs::path doc = form->state().caseRoot / "2026121200000001" / "C0000001";
+    // Filed as the third page; the tree's rebuild then groups the document's pages by form.
+    EXPECT_EQ(form->tree().ws().store.readList(doc / "Context.dat"),
+              (Lines{"001_C0000001010001A.tif", "002_C0000001010001A.tif", "003_C0000001020001A.tif"}));
+    EXPECT_EQ(form->tree().ws().sel.FCurDocDir, "C0000001") << "the document of the first page is selected";
+    EXPECT_EQ(form->scan().scanState().kind, workspace::ScanKind::AddPages);
 }
 
 TEST_F(FormScanTest, ScanRefusedBeforeTheStartUpAndAddScanNeedsACase) {
