@@ -52,6 +52,7 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     for (int i = 0; i < 5; ++i) findChild<QWidget*>(QString("StatusBar1_%1").arg(i))->installEventFilter(this);
     connect(ui_->Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(ui_->Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connect(ui_->TransBtn, &QPushButton::clicked, this, [this] { TransBtnClick(); });
 
     // The form description's creation handler runs while the form is built.
     ActiveFormCreate();

@@ -86,6 +86,8 @@ public:
     FormTree& tree();
     void TreeView1Click();
     void RefreshCaseList();
+    // The transfer button: sends every case of the store (FormTransfer.cpp).
+    void TransBtnClick();
     // The form's destruction: frees the lists, deletes the downloaded case root
     // in "DSCAN" and "ESCAN", and raises OnDestroy.
     void DestroyEvent();

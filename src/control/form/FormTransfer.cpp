@@ -1,0 +1,109 @@
+// The transfer button on the form: the case upload run over the form's state,
+// its document tree, busy panel, prompts and log.
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <exception>
+
+#include "control/CaseUploader.h"
+#include "control/form/FormScan.h"
+#include "control/form/FormTree.h"
+#include "control/form/TLN_DOKARScanX.h"
+#include "support/FtpTransfer.h"
+#include "support/ReplyMemo.h"
+#include "ui_LN_DOKARScanX.h"
+#include "workspace/DocTreeBuilder.h"
+
+namespace dokarscan::control {
+
+namespace {
+
+using workspace::DocTreeBuilder;
+
+// The form's window as the transfer sees it: the nodes of the tree model,
+// the busy panel, the loan-document choice and the control's log.
+class FormUploadUi : public UploadUi {
+public:
+    explicit FormUploadUi(TLN_DOKARScanX& form) : form_(form) {}
+
+    void prepareForTransfer() override {
+        form_.scan().clearViewers();
+        form_.ui().CaseHelpBtn->setVisible(false);
+        form_.tree().ws().sel.FCurCaseDir.clear();
+        form_.ResetAddCreditChoice();
+    }
+    bool hasNoUnassignedCase() const override { return form_.tree().ws().builder().HasNoUnassignedCase(); }
+    bool hasNoUnclassifiedDoc() const override { return form_.tree().ws().builder().HasNoUnclassifiedDoc(); }
+    std::vector<CaseNode> caseNodes() const override {
+        std::vector<CaseNode> nodes;
+        const workspace::DocTreeNode* root = form_.tree().ws().tree.root();
+        if (!root) return nodes;
+        for (const auto& c : root->children) {
+            CaseNode n{c->caption};
+            if (c->image == DocTreeBuilder::kCaseAcceptedImage) n.check = CheckMark::Passed;
+            if (c->image == DocTreeBuilder::kCaseFailedImage) n.check = CheckMark::Failed;
+            nodes.push_back(std::move(n));
+        }
+        return nodes;
+    }
+    void showBusy(bool on, const std::string& text) override { form_.tree().showBusy(on, text); }
+    void refreshCaseList() override { form_.RefreshCaseList(); }
+    void fireClosePage() override { form_.ClosePageEvent(); }
+    void showAddCreditChoice(int item) override {
+        auto& u = form_.ui();
+        if (item == 0) u.AddCredit1RG_0->setChecked(true);
+        if (item == 1) u.AddCredit1RG_1->setChecked(true);
+    }
+    void log(const std::string& text) override { form_.tree().log(text); }
+
+private:
+    TLN_DOKARScanX& form_;
+};
+
+// Every request of the run carries the page's current address and cookies.
+void syncSession(ControlState& s) {
+    ServerSession& se = s.session;
+    se.url = s.props.url;
+    se.rewrite = s.props.rewrite;
+    se.workNo = s.props.workNo;
+    se.textKey = s.props.textKey;
+    se.client.setCookieOrigin(s.props.url);
+}
+
+}  // namespace
+
+void TLN_DOKARScanX::TransBtnClick() {
+    ControlState& s = s_;
+    FormTree& formTree = tree();
+    workspace::TreeWorkspace& ws = formTree.ws();
+    ws.syncSettings();
+    syncSession(s);
+
+    // The FTP(S) steps append to Display1 as they go; the memo stands in for it
+    // during the run and is written back afterwards.
+    support::ReplyMemo ftpLog;
+    ftpLog.setText(ui_->Display1->toPlainText().toStdString());
+
+    FormUploadUi ui(*this);
+    StandInCaseChecks checks;
+    UploadEnvironment env{s.session, s.props,       s.params,     s.tables, ws.store,
+                          ws.lookup, ws.customDocs, ws.useCase,   ws.ops,   s.lastInitFormIdList,
+                          ftpLog,    s.infoLoaded,  s.clockOffset};
+    try {
+        CaseUploader(env, ui, *prompts_, checks).TransBtnClick();
+    } catch (const std::exception& e) {
+        // As the host framework does with an exception of a handler: show it.
+        support::FtpDisconnect();
+        ShowBusy(false, false);
+        prompts_->showMessage(e.what());
+    }
+    // The FTP unit must not keep writing into the run's memo.
+    if (support::FtpLogMemo == &ftpLog) support::FtpLogMemo = nullptr;
+
+    ui_->Display1->setPlainText(QString::fromStdString(ftpLog.text()));
+    s.lastError = s.session.lastError;
+    s.replyMemo = s.session.memo.text();
+    ui_->Memo1->setPlainText(QString::fromStdString(s.replyMemo));
+}
+
+}  // namespace dokarscan::control
