@@ -165,6 +165,28 @@ TEST_F(FormTransferTest, ACaseTheServerRefusesStaysWithTheReason) {
     EXPECT_TRUE(form->ui().Panel1->isEnabled());
 }
 
+TEST_F(FormTransferTest, InModeFscanTheCaseNodesCheckMarkDecides) {
+    start("FSCAN");
+    const std::string passed = "B123456789012345";
+    fileCase(kCase);
+    fileCase(passed);
+    dokarscan::test::writeFileBytes(form->state().caseRoot / kCase / "Checkerr.ini", "[C1]\r\n");
+    dokarscan::test::writeFileBytes(form->state().caseRoot / passed / "OMRCheckOk.dat", "");
+    form->RefreshCaseList();
+
+    form->ui().TransBtn->click();
+
+    EXPECT_EQ(
+        fx.prompts->messages,
+        Lines{"傳送完成\r\n成功件【1】件\r\n檢核失敗件【1】件，請先點選「案件編號」，再點選「問號」查看錯誤原因"});
+    const auto received = office.received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].caseNo, passed);
+    EXPECT_TRUE(listed(kCase));
+    EXPECT_FALSE(listed(passed));
+    EXPECT_NE(logText().find("檢核失敗原因:"), std::string::npos);
+}
+
 TEST_F(FormTransferTest, BeforeTheStartUpHasFinishedTheButtonRefuses) {
     form = fx.makeForm("NSCAN");
     form->setEventSink(&sink);
