@@ -98,7 +98,7 @@ std::string TDocListForm::selectedFormId() const {
     return selected.isEmpty() ? std::string() : selected.front()->text(0).toStdString();
 }
 
-bool TDocListForm::customDocChecked() const { return ui_->CheckBox1->isVisible() && ui_->CheckBox1->isChecked(); }
+bool TDocListForm::customDocChecked() const { return !ui_->CheckBox1->isHidden() && ui_->CheckBox1->isChecked(); }
 
 std::string TDocListForm::indexText() const { return ui_->Edit1->text().toStdString(); }
 
