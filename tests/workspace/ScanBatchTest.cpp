@@ -7,6 +7,7 @@
 #include "imaging/BarcodeReader.h"
 #include "imaging/DeskewTransform.h"
 #include "imaging/TTiffGraphic.h"
+#include "platform/twain/SourceManager.h"
 #include "platform/twain/TScanner.h"
 #include "testsupport/TempDir.h"
 #include "workspace/ScanCommands.h"
@@ -206,6 +207,75 @@ TEST_F(ScanBatchTest, ScanWithoutScannerOrWithARefusingSourceTellsTheOperator) {
     EXPECT_EQ(ui.messages, Lines{"掃瞄器發生錯誤!!"});
     EXPECT_FALSE(twain::GetScanner().IsSourceOpen());
     EXPECT_TRUE(ui.panelsEnabled);
+}
+
+// What the commands send to the source, read from the manager's call trace.
+class ScanCommandsTest : public ScanBatchTest {
+protected:
+    void SetUp() override {
+        ScanBatchTest::SetUp();
+        twain::SetDsmTrace([this](const twain::DsmCall& c) {
+            if (c.dat == twain::DAT_CAPABILITY && c.msg == twain::MSG_SET) capsSet.push_back(c.cap);
+        });
+    }
+    void TearDown() override {
+        twain::SetDsmTrace({});
+        ScanBatchTest::TearDown();
+    }
+    int count(twain::TW_UINT16 cap) const { return static_cast<int>(std::count(capsSet.begin(), capsSet.end(), cap)); }
+
+    std::vector<twain::TW_UINT16> capsSet;
+};
+
+TEST_F(ScanCommandsTest, CaseModesWithAnEmptyTreeOnlyLogTheStart) {
+    PageFiling filing(state, store, lookup, ops, scope, filingSettings);
+    ScanPipeline pipeline(state, filing, lookup, {});
+    ScanCommands commands(ui, twain::GetScanner(), state, filing, pipeline);
+    commands.settings().mode = "RSCAN";
+    commands.NewScanBtnClick();
+    EXPECT_EQ(ui.logLines, Lines{"掃瞄開始"});
+    EXPECT_TRUE(ui.events.empty());
+    EXPECT_TRUE(capsSet.empty()) << "no source was opened";
+}
+
+TEST_F(ScanCommandsTest, TemplateModeNeverScansBothSidesAndAdjustmentsOnlyWhenSwitchedOn) {
+    std::ofstream(batch / "faults.txt") << "duplex 1\nclose after 0\n";
+    PageFiling filing(state, store, lookup, ops, scope, filingSettings);
+    ScanPipeline pipeline(state, filing, lookup, {});
+    ScanCommands commands(ui, twain::GetScanner(), state, filing, pipeline);
+    commands.settings().duplex = true;
+    for (const char* mode : {"NSCAN", "SAMPLESCAN"}) {
+        capsSet.clear();
+        commands.settings().mode = mode;
+        commands.StartTwainScan();
+        EXPECT_EQ(count(twain::CAP_DUPLEXENABLED), std::string(mode) == "SAMPLESCAN" ? 2 : 1) << mode;
+        EXPECT_EQ(count(twain::ICAP_BRIGHTNESS), 0);
+    }
+    capsSet.clear();
+    commands.settings().imgSetUse = true;
+    commands.StartTwainScan();
+    EXPECT_EQ(count(twain::ICAP_BRIGHTNESS), 1);
+    EXPECT_EQ(count(twain::ICAP_CONTRAST), 1);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ScanCommandsTest, AddPagesScanStartsWithoutAnEarlierRunsGuideForm) {
+    fs::create_directories(root / "2026121200000001");
+    for (const auto& e : fs::directory_iterator(batch))
+        if (e.path().filename() != "p05.png") fs::remove(e.path());
+    PageFiling filing(state, store, lookup, ops, scope, filingSettings);
+    ScanPipeline pipeline(state, filing, lookup, PipelineSettings{.blankSize = 1500});
+    ScanCommands commands(ui, twain::GetScanner(), state, filing, pipeline);
+    state.guideFormId = "G0000001010001A";
+    ui.caseNo = "2026121200000001";
+    ui.caseDir = (root / "2026121200000001" / "").string();
+    commands.AddScanBtnClick();
+    EXPECT_TRUE(fs::exists(root / "2026121200000001" / "C0000001" / "001_C0000001010001A.tif"));
+    EXPECT_EQ(ui.events.back(), "afterAddScan 2026121200000001 C0000001");
+    // Without a selected case nothing is scanned.
+    ui.caseNo.clear();
+    commands.AddScanBtnClick();
+    EXPECT_EQ(ui.messages, Lines{"請先選擇案件"});
 }
 
 }  // namespace
