@@ -35,9 +35,11 @@ struct Manager {
     SourceChooser chooser;
 };
 
+// Never destroyed: the process-wide scanner closes the manager while the
+// program ends, after function-local objects made later are gone.
 Manager& manager() {
-    static Manager m;
-    return m;
+    static Manager* m = new Manager;
+    return *m;
 }
 
 TW_IDENTITY identityFor(const std::string& productName) {
