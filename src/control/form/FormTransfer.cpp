@@ -83,6 +83,7 @@ void TLN_DOKARScanX::TransBtnClick() {
     // during the run and is written back afterwards.
     support::ReplyMemo ftpLog;
     ftpLog.setText(ui_->Display1->toPlainText().toStdString());
+    const std::string shownBefore = ftpLog.text();
 
     FormUploadUi ui(*this);
     StandInCaseChecks checks;
@@ -100,7 +101,7 @@ void TLN_DOKARScanX::TransBtnClick() {
     // The FTP unit must not keep writing into the run's memo.
     if (support::FtpLogMemo == &ftpLog) support::FtpLogMemo = nullptr;
 
-    ui_->Display1->setPlainText(QString::fromStdString(ftpLog.text()));
+    if (ftpLog.text() != shownBefore) ui_->Display1->setPlainText(QString::fromStdString(ftpLog.text()));
     s.lastError = s.session.lastError;
     s.replyMemo = s.session.memo.text();
     ui_->Memo1->setPlainText(QString::fromStdString(s.replyMemo));

@@ -11,8 +11,9 @@
 #include "control/ListFile.h"
 #include "control/UploadFolder.h"
 #include "services/UploadServices.h"
-#include "support/TLogFile.h"
+#include "support/FtpTransfer.h"
 #include "support/TextCodec.h"
+#include "testsupport/VsftpdServer.h"
 #include "ui_LN_DOKARScanX.h"
 
 using namespace dokarscan;
@@ -163,6 +164,30 @@ TEST_F(FormTransferTest, ACaseTheServerRefusesStaysWithTheReason) {
     EXPECT_EQ(treeRoot()->childCount(), 1);
     EXPECT_TRUE(form->ui().Panel22->isHidden());
     EXPECT_TRUE(form->ui().Panel1->isEnabled());
+}
+
+TEST_F(FormTransferTest, OverFtpDisplay1ShowsTheSessionWithoutThePassword) {
+    if (const std::string why = dokarscan::test::VsftpdServer::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    dokarscan::test::VsftpdServer ftp({});
+    ftp.start();
+    const std::string password = "pw-SECRET-9";
+    office.sendOverFtp(fakeserver::UploadBackOffice::FtpTarget{
+        "ftp", "127.0.0.1", ftp.port(), dokarscan::test::VsftpdServer::user(), password, "upload/img", ftp.root()});
+    start("NSCAN");
+    fileCase(kCase);
+
+    form->ui().TransBtn->click();
+
+    EXPECT_EQ(fx.prompts->messages, Lines{"傳送完成\r\n成功件【1】件"});
+    ASSERT_EQ(office.received().size(), 1u);
+    EXPECT_EQ(office.received()[0].via, "ftp");
+    EXPECT_TRUE(fs::exists(ftp.root() / "upload/img/MTG01" / (kCase + ".zip")));
+    EXPECT_FALSE(listed(kCase));
+    const std::string shown = form->ui().Display1->toPlainText().toStdString();
+    EXPECT_NE(shown.find("STOR"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(password), std::string::npos) << shown;
+    // The FTP unit lets go of the run's log.
+    EXPECT_EQ(support::FtpLogMemo, nullptr);
 }
 
 TEST_F(FormTransferTest, InModeFscanTheCaseNodesCheckMarkDecides) {
