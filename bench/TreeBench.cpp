@@ -1,0 +1,137 @@
+// tree_bench: time to rebuild the document tree of a store (every list file
+// read, every case counted) and to rebuild one case whose pages must be
+// regrouped by form (every page renamed twice).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "control/ControlState.h"
+#include "control/FormIdentifiers.h"
+#include "control/ListFile.h"
+#include "control/ServerTables.h"
+#include "platform/ui/PromptService.h"
+#include "support/LocalSettings.h"
+#include "workspace/DocTreeBuilder.h"
+#include "workspace/TreeWorkspace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dokarscan;
+
+class QuietUi : public workspace::TreeUi {
+public:
+    void resetForRefresh() override {}
+    void clearViewers() override {}
+    void setCaseHelpVisible(bool) override {}
+    void applyClick(const workspace::TreeClickView&) override {}
+    void showBusy(bool, const std::string&) override {}
+    std::string currentPageFile() const override { return {}; }
+    std::vector<std::string> markedPageFiles() const override { return {}; }
+    workspace::DocChoice chooseDoc(const std::vector<std::string>&, bool) override { return {}; }
+    bool inputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+    void log(const std::string&) override {}
+};
+
+// A store of `cases` cases, each with four documents of two forms and
+// `pages` pages per document, in a fresh folder under the temp folder.
+struct Store {
+    fs::path dir;
+    control::ControlState state;
+    platform::ui::ScriptedPromptService prompts;
+    QuietUi ui;
+    std::unique_ptr<workspace::TreeWorkspace> ws;
+
+    Store(int cases, int pages) {
+        std::string tmpl = (fs::temp_directory_path() / "tree_bench_XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+        support::LocalSettings ls = support::LocalSettings::current();
+        ls.dataRoot = dir;
+        ls.codepage = "CP950";
+        support::LocalSettings::setCurrent(ls);
+        state.caseRoot = dir / "root";
+        state.props.mode = "NSCAN";
+        state.props.modeName = "NSCAN";
+        std::vector<std::string> formRows{"T1.WORK_NO,T1.FORM_ID,T1.DOC_NO,T1.DOC_VERSION,T1.FORM_NAME,T1.FORM_DESC"};
+        std::vector<std::string> docRows{"WORK_NO,DOC_NO,DOC_U_DESC,IS_DOC_DIV,IS_IN_WH"};
+        for (int d = 0; d < 4; ++d) {
+            const std::string doc = "D000000" + std::to_string(d);
+            docRows.push_back("W!@!" + doc + "!@!Doc " + std::to_string(d) + "!@!N!@!N");
+            for (int f = 1; f <= 2; ++f)
+                formRows.push_back("W!@!" + form(d, f) + "!@!" + doc + "!@!1112A!@!F!@!Form " + std::to_string(f));
+        }
+        state.tables.formInf = control::ServerTable(formRows);
+        state.tables.docInf = control::ServerTable(docRows);
+        control::BuildFormDocLists(state.tables);
+        std::vector<std::string> caseList;
+        for (int c = 0; c < cases; ++c) {
+            const std::string caseNo = "C" + std::to_string(c);
+            caseList.push_back(caseNo);
+            std::vector<std::string> docs, copies;
+            for (int d = 0; d < 4; ++d) {
+                const std::string doc = "D000000" + std::to_string(d);
+                docs.push_back(doc);
+                copies.push_back("1");
+                fs::create_directories(state.caseRoot / caseNo / doc);
+                control::writeListFile(state.caseRoot / caseNo / doc / "Context.dat", grouped(d, pages));
+                for (const auto& p : grouped(d, pages))
+                    std::ofstream(state.caseRoot / caseNo / doc / p) << std::string(2048, 'p');
+            }
+            control::writeListFile(state.caseRoot / caseNo / "CaseDocNo.dat", docs);
+            control::writeListFile(state.caseRoot / caseNo / "CaseDocNo_Copies.dat", copies);
+        }
+        control::writeListFile(state.caseRoot / "CaseList.dat", caseList);
+        ws = std::make_unique<workspace::TreeWorkspace>(state, prompts, ui);
+    }
+    ~Store() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static std::string form(int d, int f) { return "D000000" + std::to_string(d) + "0" + std::to_string(f) + "1112A"; }
+    // Page names grouped by form (what a build leaves).
+    static std::vector<std::string> grouped(int d, int pages) {
+        std::vector<std::string> names;
+        for (int i = 0; i < pages; ++i)
+            names.push_back(control::makePageFileName(i + 1, form(d, i < pages / 2 ? 1 : 2), ".tif"));
+        return names;
+    }
+};
+
+void BM_RefreshCaseList(benchmark::State& st) {
+    Store store(static_cast<int>(st.range(0)), 8);
+    for (auto _ : st) store.ws->builder().RefreshCaseList();
+    st.counters["cases"] = static_cast<double>(st.range(0));
+}
+BENCHMARK(BM_RefreshCaseList)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void BM_BuildCaseWithRegrouping(benchmark::State& st) {
+    const int pages = static_cast<int>(st.range(0));
+    Store store(1, pages);
+    store.ws->builder().RefreshCaseList();
+    workspace::DocTreeNode* caseNode = store.ws->tree.root()->children.front().get();
+    const fs::path doc = store.state.caseRoot / "C0" / "D0000000";
+    for (auto _ : st) {
+        st.PauseTiming();
+        // Alternate forms so that the build must regroup every page.
+        std::vector<std::string> names = control::readListFile(doc / "Context.dat");
+        std::vector<std::string> mixed;
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::string to =
+                control::makePageFileName(static_cast<long long>(i) + 1, Store::form(0, i % 2 ? 1 : 2), ".tif");
+            fs::rename(doc / names[i], doc / ("#" + to));
+            mixed.push_back(to);
+        }
+        for (const auto& m : mixed) fs::rename(doc / ("#" + m), doc / m);
+        control::writeListFile(doc / "Context.dat", mixed);
+        st.ResumeTiming();
+        store.ws->builder().BuildDocTree(caseNode, "C0");
+    }
+}
+BENCHMARK(BM_BuildCaseWithRegrouping)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
