@@ -79,13 +79,14 @@ void TLN_DOKARScanX::TransBtnClick() {
     ws.syncSettings();
     syncSession(s);
 
-    // The FTP(S) steps append to Display1 as they go; the memo stands in for it
-    // during the run and is written back afterwards.
+    // The FTP(S) steps log into this memo (starting from what Display1 shows);
+    // Display1 shows it once the run ends.
     support::ReplyMemo ftpLog;
     ftpLog.setText(ui_->Display1->toPlainText().toStdString());
     const std::string shownBefore = ftpLog.text();
 
     FormUploadUi ui(*this);
+    // Stand-in until the anchor measurement and the case check arrive: every case passes.
     StandInCaseChecks checks;
     UploadEnvironment env{s.session, s.props,       s.params,     s.tables, ws.store,
                           ws.lookup, ws.customDocs, ws.useCase,   ws.ops,   s.lastInitFormIdList,
