@@ -59,6 +59,16 @@ TEST_F(DocTreeBuildTest, CaptionsImagesAndOrderOfAWholeStore) {
     EXPECT_TRUE(ui.logged("產文件樹結束"));
 }
 
+TEST_F(DocTreeBuildTest, CustomDocumentShowsItsOneFormEvenWithoutItsPages) {
+    addCase("C1");
+    makeCustomDoc("C1", "ZZZZZ001", "Own doc", {"001_OTHER0001010101A.tif"});
+    refresh();
+    DocTreeNode* d = docNode("C1", "ZZZZZ001");
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->children.size(), 1u);
+    EXPECT_EQ(d->children.front()->caption, "Own doc{ZZZZZ001010101A}-0頁");
+}
+
 TEST_F(DocTreeBuildTest, CaseImagesFollowNumberAndCheckResults) {
     struct Row {
         std::string caseNo;

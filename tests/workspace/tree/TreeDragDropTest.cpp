@@ -82,6 +82,16 @@ TEST_F(TreeDragDropTest, ThreePagesMoveToAFormOfAnotherDocument) {
     EXPECT_TRUE(ui.clicks.size() == 1);  // the drop itself runs no selection handler
 }
 
+TEST_F(TreeDragDropTest, ADropWithoutMarkedPagesOnlyRenewsTheCase) {
+    click(formNode("C1", "S_Attach", ""));
+    dokarscan::test::writeFileBytes(caseDir("C1") / "CheckMemo.dat", "x");
+    ws->handlers().TreeView1DragDrop(formNode("C1", "D1000001", kA2)->id);
+    EXPECT_EQ(lines(docDir("C1", "D1000001") / "Context.dat").size(), 4u);
+    EXPECT_FALSE(fs::exists(caseDir("C1") / "CheckMemo.dat"));
+    // The unclassified document that was selected is selected again.
+    EXPECT_EQ(tree().selected(), formNode("C1", "S_Attach", ""));
+}
+
 TEST_F(TreeDragDropTest, PagesOfTheUnclassifiedDocumentReselectIt) {
     click(formNode("C1", "S_Attach", ""));
     ui.marked = {page("C1", "S_Attach", "001.tif")};
