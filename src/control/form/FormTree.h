@@ -43,8 +43,6 @@ public:
     // file of the viewer clicked last and the marked thumbnails' pages.
     std::string FCurPageFile;
     std::vector<std::string> FMarkedPageFiles;
-    // Stand-in for the scan kind of the filing: every selection resets it.
-    int ScanKind = 0;
 
     // TreeUi
     void resetForRefresh() override;
