@@ -23,10 +23,10 @@ public:
 
 TEST(ShellEvents, ReachAConnectedSinkAndAreSkippedWithoutOne) {
     test::ShellFixture fx;
+    Sink sink;  // outlives the form, whose destruction still fires OnDestroy
     auto form = fx.makeForm();
     form->show();
     QCoreApplication::processEvents();
-    Sink sink;
     form->ClickEvent();  // no sink: nothing happens
     form->setEventSink(&sink);
     QTest::mouseClick(form.get(), Qt::LeftButton, {}, QPoint(2, 2));
@@ -47,9 +47,9 @@ TEST(ShellEvents, ReachAConnectedSinkAndAreSkippedWithoutOne) {
 
 TEST(ShellEvents, KeyPreviewLetsThePageChangeOrSwallowTyping) {
     test::ShellFixture fx;
+    Sink sink;  // outlives the form, whose destruction still fires OnDestroy
     auto form = fx.makeForm();
     form->show();
-    Sink sink;
     form->setEventSink(&sink);
     // KeyPreview is a standard property; the COM object turns it on like this.
     form->setKeyPreview(true);
