@@ -13,7 +13,6 @@
 #include "support/MessageLookup.h"
 #include "support/TLogFile.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/DocTreeBuilder.h"
 #include "workspace/PageFiling.h"
 #include "workspace/TreeWorkspace.h"
 
@@ -202,13 +201,7 @@ bool FormScan::rootHasChild() const {
 
 void FormScan::selectFirstCase() { form_.tree().selectFirstCase(); }
 
-void FormScan::selectRoot() {
-    workspace::DocTreeNode* root = ws().tree.root();
-    if (!root) return;
-    ws().tree.select(root);
-    root->expanded = true;
-    form_.TreeView1Click();
-}
+void FormScan::selectRoot() { form_.tree().selectRoot(); }
 
 bool FormScan::rootSelected() const {
     const workspace::DocTreeNode* n = ws().tree.selected();
@@ -256,18 +249,12 @@ void FormScan::showScannedPage(const workspace::ScanAction& show) {
 void FormScan::refreshCaseList() { form_.RefreshCaseList(); }
 
 void FormScan::afterAddScan(const std::string& caseNo, const std::string& firstDocDir) {
-    workspace::TreeWorkspace& w = ws();
-    workspace::DocTreeNode* caseNode = w.tree.find(w.sel.FCaseNode);
-    if (!caseNode) {
+    // A case node that went away meanwhile: the whole tree is rebuilt instead.
+    if (!ws().tree.find(ws().sel.FCaseNode)) {
         form_.RefreshCaseList();
         return;
     }
-    w.builder().BuildDocTree(caseNode, caseNo);
-    w.builder().UpdateCaseListCaption();
-    w.builder().UpdateCaseCaption(caseNode);
-    w.ClearCaseCheckResults(caseNo, caseNode->id);
-    w.builder().SelectDocNode(caseNode, firstDocDir);
-    form_.TreeView1Click();
+    form_.tree().afterAddScan(caseNo, firstDocDir);
 }
 
 void FormScan::applyPageResult(const workspace::PageAcquiredResult& result) {
