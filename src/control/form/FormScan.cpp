@@ -199,9 +199,16 @@ bool FormScan::rootHasChild() const {
     return root && !root->children.empty();
 }
 
-void FormScan::selectFirstCase() { form_.tree().selectFirstCase(); }
+// A tree selection ends an add-pages or template run's kind.
+void FormScan::selectFirstCase() {
+    form_.tree().selectFirstCase();
+    state_.kind = workspace::ScanKind::NewCase;
+}
 
-void FormScan::selectRoot() { form_.tree().selectRoot(); }
+void FormScan::selectRoot() {
+    form_.tree().selectRoot();
+    state_.kind = workspace::ScanKind::NewCase;
+}
 
 bool FormScan::rootSelected() const {
     const workspace::DocTreeNode* n = ws().tree.selected();
@@ -255,6 +262,7 @@ void FormScan::afterAddScan(const std::string& caseNo, const std::string& firstD
         return;
     }
     form_.tree().afterAddScan(caseNo, firstDocDir);
+    state_.kind = workspace::ScanKind::NewCase;
 }
 
 void FormScan::applyPageResult(const workspace::PageAcquiredResult& result) {

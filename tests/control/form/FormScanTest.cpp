@@ -138,6 +138,8 @@ TEST_F(FormScanTest, TreeMenuScanOnACaseAddsPagesToIt) {
     EXPECT_EQ(form->tree().ws().store.readList(doc / "Context.dat"),
               (Lines{"001_C0000001010001A.tif", "002_C0000001010001A.tif", "003_C0000001020001A.tif"}));
     EXPECT_EQ(form->tree().ws().sel.FCurDocDir, "C0000001") << "the document of the first page is selected";
+    EXPECT_EQ(form->scan().scanState().kind, workspace::ScanKind::NewCase)
+        << "the selection after the run ends its kind";
 }
 
 TEST_F(FormScanTest, ScanRefusedBeforeTheStartUpAndAddScanNeedsACase) {
