@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "control/form/FormScan.h"
 #include "control/form/TLN_DOKARScanX.h"
 #include "support/TLogFile.h"
 #include "ui_LN_DOKARScanX.h"
@@ -236,8 +237,8 @@ void FormTree::setCaseHelpVisible(bool visible) { form_.ui().CaseHelpBtn->setVis
 
 void FormTree::applyClick(const workspace::TreeClickView& v) {
     auto& u = form_.ui();
-    // The scan kind that every selection resets lives with the scan commands
-    // (FormScan::scanState); they decide when to reset it.
+    // Every selection ends an add-pages or template run's kind.
+    form_.scan().scanState().kind = workspace::ScanKind::NewCase;
     if (!v.hasNode) return;
     u.ScrollBar1->setRange(1, 1);
     u.ScrollBar1->setValue(1);

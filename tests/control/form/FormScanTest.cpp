@@ -142,6 +142,14 @@ TEST_F(FormScanTest, TreeMenuScanOnACaseAddsPagesToIt) {
         << "the selection after the run ends its kind";
 }
 
+TEST_F(FormScanTest, AnOperatorsTreeClickEndsTheRunKind) {
+    form->ui().NewScanBtn->click();
+    form->tree().selectFirstCase();
+    form->scan().scanState().kind = workspace::ScanKind::AddPages;
+    form->TreeView1Click();
+    EXPECT_EQ(form->scan().scanState().kind, workspace::ScanKind::NewCase);
+}
+
 TEST_F(FormScanTest, ScanRefusedBeforeTheStartUpAndAddScanNeedsACase) {
     form->state().infoLoaded = false;
     form->ui().NewScanBtn->click();
