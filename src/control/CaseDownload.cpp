@@ -136,7 +136,9 @@ bool CaseDownload::downloadOverFtp(const fs::path& downloadDir, const std::strin
         ~LogOff() { support::FtpLogMemo = nullptr; }
     } logOff;
     if (!support::FtpConnect()) {
-        downloadError_ = support::FormatMsg(GetMsg("無法連上Ftp主機,錯誤原因:%s"), {support::FtpLastError});
+        // The server's own answer (a refused login, say) follows on a line of its own.
+        downloadError_ = support::FormatMsg(GetMsg("無法連上Ftp主機,錯誤原因:%s") + "\r%s",
+                                            {support::FtpLastError, support::FtpLastReply()});
         support::FtpDisconnect();
         return false;
     }

@@ -214,6 +214,8 @@ std::string ftpMessage(const std::string& caption, const std::string& what) {
 
 void FtpLog(const std::string& text) { logLine(text); }
 
+std::string FtpLastReply() { return masked(session().lastReply); }
+
 bool FtpConnect() {
     if (isConnected()) FtpDisconnect();
     if (FtpLogMemo) FtpLogMemo->clear();

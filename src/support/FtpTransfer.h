@@ -52,5 +52,7 @@ bool FtpDownload(const std::string& subFolder, const std::string& remoteName, co
                  ReplyMemo& log);
 // Adds a line to the log memo.
 void FtpLog(const std::string& text);
+// The last reply line of the server (masked as in the log); empty before any reply.
+std::string FtpLastReply();
 
 }  // namespace dokarscan::support

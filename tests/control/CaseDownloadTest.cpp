@@ -182,6 +182,18 @@ TEST_P(CaseDownloadFtpTest, AMissingArchiveAndAnUnreachableServerStop) {
     EXPECT_THAT(error, StartsWith("無法連上Ftp主機,錯誤原因:"));
 }
 
+TEST_P(CaseDownloadFtpTest, ARefusedLoginNamesTheServersReplyOnALineOfItsOwn) {
+    // The server takes only anonymous logins.
+    if (!startFtp(GetParam(), "somebody")) GTEST_SKIP() << test::VsftpdServer::unavailableReason();
+    putFtpCase(kCase, fakeserver::DownloadBackOffice::zip(test::fixtureCaseFiles()));
+    EXPECT_FALSE(download());
+    EXPECT_THAT(error, StartsWith("無法連上Ftp主機,錯誤原因:"));
+    const size_t cr = error.find('\r');
+    ASSERT_NE(cr, std::string::npos) << error;
+    EXPECT_THAT(error.substr(cr + 1), StartsWith("530"));
+    EXPECT_FALSE(fs::exists(down / "Context.dat"));
+}
+
 TEST_P(CaseDownloadFtpTest, AHostileFlatArchiveIsRefused) {
     if (!startFtp(GetParam())) GTEST_SKIP() << test::VsftpdServer::unavailableReason();
     putFtpCase(kCase, fakeserver::DownloadBackOffice::zip({{"Context.dat", "x"}, {"..\\..\\..\\evil.tif", "x"}}));

@@ -114,8 +114,9 @@ protected:
     }
 
     // Starts vsftpd and lets the transfer information send cases over it,
-    // from the remote folder "/cases/MTG01". False when vsftpd cannot run here.
-    bool startFtp(VsftpdServer::Mode mode) {
+    // from the remote folder "/cases/MTG01", logging in as `user`. False when
+    // vsftpd cannot run here.
+    bool startFtp(VsftpdServer::Mode mode, const std::string& user = VsftpdServer::user()) {
         if (!VsftpdServer::unavailableReason().empty()) return false;
         VsftpdServer::Options o;
         o.mode = mode;
@@ -126,7 +127,7 @@ protected:
         fakeserver::UploadBackOffice::FtpTarget target;
         target.scheme = mode == VsftpdServer::Mode::ImplicitTls ? "ftps" : "ftp";
         target.port = vsftpd_->port();
-        target.user = VsftpdServer::user();
+        target.user = user;
         target.password = "pw";
         target.imageRoot = "/cases";
         target.localRoot = vsftpd_->root();
