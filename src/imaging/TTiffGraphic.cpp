@@ -375,6 +375,7 @@ void TTiffGraphic::writeImage(TiffHandle& handle) {
     std::vector<std::uint8_t> buffer;
     if ((fmt == PixelFormat::Bw1 && ccitt) || fmt == PixelFormat::Rgb24) buffer.resize(stride());
     for (int y = 0; y < height(); ++y) {
+        progress(static_cast<int>(static_cast<long long>(y) * 100 / height()));
         const std::uint8_t* src = row(y);
         std::uint8_t* out = const_cast<std::uint8_t*>(src);
         if (!buffer.empty()) {
@@ -545,6 +546,9 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
     if (whiteIsZero && compressionCode == COMPRESSION_JPEG) invert = false;
     // The 16-bit row reader handles one contiguous grey sample per pixel only.
     if (sixteen && (tiled || planar != PLANARCONFIG_CONTIG || samples != 1)) sixteen = false, invert = false;
+    // Whatever the RGBA interface reads (tiled 1- and 4-bit pages too) comes out as
+    // it looks, so it is never inverted afterwards.
+    if (rgba && !sixteen && !(ccitt && !tiled)) invert = false;
 
     Page page;
     try {

@@ -337,6 +337,23 @@ TEST(TTiffGraphic, StreamsAreUsedFromTheirPosition) {
     EXPECT_EQ(in.tellg(), 0);
 }
 
+TEST(TTiffGraphic, ProgressRunsFromZeroToHundred) {
+    std::vector<int> seen;
+    TTiffGraphic g;
+    g.OnProgress = [&](int percent) { seen.push_back(percent); };
+    g.Assign(noisePage(PixelFormat::Rgb24, 6, 4));
+    g.SetCompression(TTiffCompression::tcJpeg);
+    const std::string bytes = tiffBytes(g);
+    // Writing: the start, each of the four rows, the end.
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 25, 50, 75, 100}));
+
+    seen.clear();
+    std::istringstream in(bytes);
+    g.LoadPageFromStream(in, 1);
+    // Reading through libtiff's colour reader.
+    EXPECT_EQ(seen, (std::vector<int>{0, 5, 10, 80, 90, 100}));
+}
+
 TEST(TTiffGraphic, SavesIntoAWriteOnlyFile) {
     TempDir dir;
     auto file = dir / "w.tif";
@@ -499,6 +516,88 @@ TEST(TTiffGraphic, OrientationAndWhiteIsZero) {
     });
     TTiffGraphic jpeg = loadFile(file);
     EXPECT_NEAR(jpeg.row(8)[8], 235, 3);
+}
+
+// Pages that libtiff's colour reader decodes (tiles, JPEG) already come out in
+// true colours: white-is-zero must not be inverted again, and Orientation 3
+// still reads upright.
+TEST(TTiffGraphic, ColourReaderPagesAreNeitherInvertedTwiceNorLeftUpsideDown) {
+    TempDir dir;
+    auto file = dir / "c.tif";
+    struct Case {
+        const char* name;
+        int bits;
+        std::uint16_t photometric, compression, orientation;
+        bool tiled;
+        PixelFormat format;
+    } cases[] = {
+        {"tiled 1-bit white-is-zero", 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_PACKBITS, 1, true, PixelFormat::Bw1},
+        {"tiled G4 white-is-zero", 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, 1, true, PixelFormat::Bw1},
+        {"tiled 4-bit white-is-zero", 4, PHOTOMETRIC_MINISWHITE, COMPRESSION_DEFLATE, 1, true, PixelFormat::Grey4},
+        {"tiled 8-bit white-is-zero", 8, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW, 1, true, PixelFormat::Grey8},
+        {"tiled 8-bit", 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, 1, true, PixelFormat::Grey8},
+        {"JPEG turned", 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG, ORIENTATION_BOTRIGHT, false, PixelFormat::Grey8},
+    };
+    // Tiles are compressed: libtiff reads small uncompressed tiles only from a mapped file.
+    constexpr int kSide = 32;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Dark top-left quarter on a light page, as the sample values say.
+        const int top = (1 << c.bits) - 1;
+        const bool whiteIsZero = c.photometric == PHOTOMETRIC_MINISWHITE;
+        auto sample = [&](int x, int y) {
+            bool dark = x < kSide / 2 && y < kSide / 2;
+            return dark == whiteIsZero ? top : 0;
+        };
+        TIFF* tif = TIFFOpen(file.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSide);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSide);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bits);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.photometric);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, c.compression);
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, c.orientation);
+        const int side = c.tiled ? 16 : kSide;
+        if (c.tiled) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, side);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, side);
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+        }
+        // Orientation 3 stores the page turned: the dark quarter lies bottom-right.
+        const bool turned = c.orientation == ORIENTATION_BOTRIGHT;
+        const int rowBytes = (side * c.bits + 7) / 8;
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(rowBytes) * side);
+        for (int by = 0; by < kSide; by += side)
+            for (int bx = 0; bx < kSide; bx += side) {
+                std::fill(block.begin(), block.end(), 0);
+                for (int y = 0; y < side; ++y)
+                    for (int x = 0; x < side; ++x) {
+                        int sx = bx + x, sy = by + y;
+                        int v = turned ? sample(kSide - 1 - sx, kSide - 1 - sy) : sample(sx, sy);
+                        int bit = x * c.bits;
+                        block[static_cast<std::size_t>(y * rowBytes + bit / 8)] |=
+                            static_cast<std::uint8_t>(v << (8 - c.bits - bit % 8));
+                    }
+                if (c.tiled) {
+                    ASSERT_GT(TIFFWriteTile(tif, block.data(), static_cast<std::uint32_t>(bx),
+                                            static_cast<std::uint32_t>(by), 0, 0),
+                              0);
+                } else {
+                    for (int y = 0; y < side; ++y)
+                        ASSERT_GE(TIFFWriteScanline(tif, block.data() + y * rowBytes, static_cast<std::uint32_t>(y), 0),
+                                  0);
+                }
+            }
+        TIFFClose(tif);
+
+        TTiffGraphic g = loadFile(file);
+        EXPECT_EQ(g.format(), c.format);
+        EXPECT_LE(imaging::pixelColour(g, 4, 4).red, 12) << "the dark quarter";
+        EXPECT_GE(imaging::pixelColour(g, 24, 4).red, 243) << "light beside it";
+        EXPECT_GE(imaging::pixelColour(g, 24, 24).red, 243) << "light opposite it";
+    }
 }
 
 TEST(TTiffGraphic, SixteenBitGreyKeepsTheHighByte) {
