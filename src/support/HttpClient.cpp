@@ -337,7 +337,14 @@ bool HttpDownloadFile(HttpClient& client, const std::string& baseUrl, const std:
     Request request;
     request.url = withQuery(baseUrl + path, query);
     request.formContentType = true;
-    Outcome outcome = perform(client, request, cookies, sink);
+    Outcome outcome;
+    try {
+        outcome = perform(client, request, cookies, sink);
+    } catch (const std::exception& e) {
+        // A download reports a bad proxy setting like any failure on the way.
+        outcome = Outcome{};
+        outcome.error = e.what();
+    }
     bool closedOk = std::fflush(file.get()) == 0 && !std::ferror(file.get());
     file.reset();
 

@@ -455,6 +455,30 @@ TEST_F(HttpTest, ProxyIsUsedOnlyWithTheSwitchOn) {
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
+TEST_F(HttpTest, ProxyPortThatIsNotANumber) {
+    LocalSettings s = LocalSettings::current();
+    s.proxy = "proxy:80a";
+    LocalSettings::setCurrent(s);
+    UseProxy = true;
+    server.script("GET", "/dl", {Reply::text("fresh")});
+
+    // A text request meets it before sending and throws to the caller.
+    EXPECT_THROW(HttpGetText(client, url("/svc"), "", "", memo), std::invalid_argument);
+
+    // A download reports it as a failure on the way and keeps the earlier file.
+    auto target = dir / "Language.Lng";
+    writeFileBytes(target, "good old file");
+    EXPECT_FALSE(HttpDownloadFile(client, server.baseUrl(), "/dl", "", target, "", memo));
+    EXPECT_EQ(LastHttpError.Code, -1);
+    EXPECT_THAT(LastHttpError.Text, ::testing::HasSubstr("80a"));
+    EXPECT_EQ(readFileBytes(target), "good old file");
+    EXPECT_EQ(memo.lineCount(), 0u);
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
 // --- TLS -----------------------------------------------------------------------------------------
 
 class HttpsTest : public ::testing::Test {
