@@ -134,9 +134,11 @@ PlannedEntry planEntry(zip_t* za, zip_uint64_t index, const std::filesystem::pat
 void extractEntry(zip_t* za, const PlannedEntry& plan, const std::filesystem::path& destination) {
     std::error_code ec;
     const auto parent = plan.folder ? plan.target : plan.target.parent_path();
+    // An existing link inside the destination must not lead the entry elsewhere,
+    // not even to make a folder there.
+    if (!isInsideRoot(parent, destination)) throw ZipError("archive entry outside the destination refused");
     std::filesystem::create_directories(parent, ec);
     if (ec) throw ZipError("cannot create the folder " + parent.string() + ": " + ec.message());
-    // An existing link inside the destination must not lead the entry elsewhere.
     if (!isInsideRoot(parent, destination)) throw ZipError("archive entry outside the destination refused");
     if (plan.folder) return;
 

@@ -196,9 +196,12 @@ TEST_F(ZipTest, LinkInsideTheDestinationIsNotFollowed) {
     std::filesystem::create_symlink(dir / "victim.txt", dest / "page.tif");
 
     auto archive = dir / "l.zip";
-    makeArchive(archive, {{"sub/x.txt", "x"}});
-    EXPECT_THROW(UnzipFile(archive, dest, true), ZipError);
-    EXPECT_FALSE(std::filesystem::exists(outside / "x.txt"));
+    for (const std::string name : {"sub/x.txt", "sub/deeper/x.txt", "sub/made/"}) {
+        SCOPED_TRACE(name);
+        makeArchive(archive, {{name, "x"}});
+        EXPECT_THROW(UnzipFile(archive, dest, true), ZipError);
+        EXPECT_TRUE(std::filesystem::is_empty(outside));
+    }
 
     makeArchive(archive, {{"page.tif", "new page"}});
     ASSERT_TRUE(UnzipFile(archive, dest, false));
