@@ -50,10 +50,12 @@ void decodeRle(const std::uint8_t* p, std::size_t n, Page& page, bool topDown, b
     const int width = page.width(), height = page.height();
     int x = 0, y = 0;
     std::size_t i = 0;
+    // x never runs further than one past the row, however many moves the data
+    // holds, so it cannot wrap round to a negative column.
     auto put = [&](int v) {
         if (x < width && y < height)
             setPixelIndex(page, x, topDown ? y : height - 1 - y, static_cast<std::size_t>(v) < colours ? v : 0);
-        ++x;
+        if (x <= width) ++x;
     };
     while (i + 1 < n && y < height) {
         int count = p[i], value = p[i + 1];
@@ -67,7 +69,7 @@ void decodeRle(const std::uint8_t* p, std::size_t n, Page& page, bool topDown, b
             break;
         } else if (value == 2) {
             if (i + 1 >= n) break;
-            x += p[i], y += p[i + 1];
+            x = std::min(x + p[i], width + 1), y += p[i + 1];
             i += 2;
         } else {
             std::size_t bytes = four ? (value + 1) / 2 : value;

@@ -244,6 +244,27 @@ TEST(PackedDib, MalformedBitmapsAreRefused) {
     }
 }
 
+TEST(PackedDib, RunLengthMovesPastTheRowStayOnThePage) {
+    // RLE8, 4 x 2, two palette entries.
+    std::string head = dibHeader(4, 2, 8, 2, 0);
+    head[16] = 1;
+    head += std::string("\0\0\0\0\xFF\xFF\xFF\0", 8);
+    // Enough moves to the right (255 columns each) to pass the largest int...
+    constexpr std::size_t kMoves = 8421505;
+    std::string moves(4 * kMoves, '\0');
+    for (std::size_t i = 0; i < kMoves; ++i) moves[4 * i + 1] = '\x02', moves[4 * i + 2] = '\xFF';
+    // ... then literal pixels, and on the next row a run that must land.
+    const std::string tail = std::string("\0\x03\x01\x01\x01\0", 6) + std::string("\0\0", 2) +
+                             std::string("\x02\x01", 2) + std::string("\0\x01", 2);
+    Page page = readDib(head + moves + tail);
+    ASSERT_EQ(page.format(), PixelFormat::Palette8);
+    const int bottom[] = {0, 0, 0, 0}, top[] = {1, 1, 0, 0};
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(imaging::pixelIndex(page, x, 1), bottom[x]) << x;
+        EXPECT_EQ(imaging::pixelIndex(page, x, 0), top[x]) << x;
+    }
+}
+
 // ---- registry and probing ----------------------------------------------------
 
 TEST(GraphicFormats, ExtensionsAndDescriptions) {
