@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,22 @@ Session& session() {
 
 std::string hidden(const std::string& secret) { return "<hidden, " + std::to_string(secret.size()) + " chars>"; }
 
+// `word` replaced where it stands between non-alphanumeric characters: servers echo
+// the user name in their replies, and a short name must not blot out other words.
+std::string hideWord(const std::string& line, const std::string& word) {
+    auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t p = line.find(word); p != std::string::npos; p = line.find(word, p + 1)) {
+        const std::size_t end = p + word.size();
+        if (p < start || (p > 0 && alnum(line[p - 1])) || (end < line.size() && alnum(line[end]))) continue;
+        out.append(line, start, p - start);
+        out += hidden(word);
+        start = end;
+    }
+    return out + line.substr(start);
+}
+
 // Log and error texts never show the password, the user name or the host.
 std::string masked(std::string line) {
     std::string upper = line;
@@ -64,6 +81,7 @@ std::string masked(std::string line) {
     if (upper.rfind("USER ", 0) == 0) return "USER " + hidden(line.substr(5));
     if (!FtpPassword.empty()) line = ReplaceAll(line, FtpPassword, "*****");
     if (!FtpHost.empty()) line = ReplaceAll(line, FtpHost, hidden(FtpHost));
+    if (!FtpUser.empty()) line = hideWord(line, FtpUser);
     return line;
 }
 

@@ -1,5 +1,10 @@
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -234,6 +239,80 @@ TEST_F(FtpTest, LogNeverShowsTheSecrets) {
         EXPECT_THAT(line, Not(HasSubstr("127.0.0.1")));
         EXPECT_THAT(line, Not(HasSubstr("anonymous")));
     }
+}
+
+// One control connection of a server that names the user in its replies (as many
+// servers do, unlike vsftpd) and refuses the login.
+class ChattyFtpServer {
+public:
+    ChattyFtpServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listener_, 1) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            throw std::runtime_error("cannot listen on loopback");
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~ChattyFtpServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+
+private:
+    void serve() {
+        pollfd p{listener_, POLLIN, 0};
+        if (::poll(&p, 1, 10000) != 1) return;
+        int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) return;
+        timeval wait{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        auto send = [fd](const std::string& line) { (void)!::write(fd, line.data(), line.size()); };
+        send("220 ready\r\n");
+        std::string pending;
+        char buf[512];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) {
+            pending.append(buf, static_cast<std::size_t>(n));
+            for (std::size_t eol; (eol = pending.find("\r\n")) != std::string::npos; pending.erase(0, eol + 2)) {
+                const std::string command = pending.substr(0, eol);
+                if (command.rfind("USER ", 0) == 0)
+                    send("331 Password required for " + command.substr(5) + ".\r\n");
+                else if (command.rfind("PASS ", 0) == 0)
+                    send("530 Login incorrect for " + user_ + "\r\n");
+                else
+                    send("221 bye\r\n");
+            }
+        }
+        ::close(fd);
+    }
+
+    const std::string user_ = "loan-ops";
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST(FtpLogTest, RepliesNamingTheUserDoNotShowIt) {
+    ChattyFtpServer server;
+    ReplyMemo log;
+    FtpLogMemo = &log;
+    FtpHost = "127.0.0.1";
+    FtpPort = server.port();
+    FtpUser = "loan-ops";
+    FtpPassword = kPassword;
+    UseSSL = false;
+    FtpSocketTimeout = std::chrono::milliseconds(5000);
+    EXPECT_FALSE(FtpConnect());
+    FtpLogMemo = nullptr;
+    EXPECT_THAT(log.lines(), Contains("331 Password required for <hidden, 8 chars>."));
+    EXPECT_THAT(log.lines(), Contains("530 Login incorrect for <hidden, 8 chars>"));
+    for (const auto& line : log.lines()) EXPECT_THAT(line, Not(HasSubstr("loan-ops")));
+    EXPECT_THAT(FtpLastError, Not(HasSubstr("loan-ops")));
 }
 
 TEST_F(FtpTest, ConnectFailuresAreReportedWithoutTheHost) {
