@@ -8,6 +8,7 @@
 #include "control/CustomDocs.h"
 #include "control/DocOperations.h"
 #include "control/FormLookup.h"
+#include "control/SessionSync.h"
 #include "control/SettingsArchives.h"
 #include "control/StartupSequence.h"
 #include "control/WarehouseScope.h"
@@ -19,22 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ServerSession& sessionOf(ControlState& s) {
-    ServerSession& se = s.session;
-    se.url = s.props.url;
-    se.rewrite = s.props.rewrite;
-    se.workNo = s.props.workNo;
-    se.textKey = s.props.textKey;
-    se.client.setCookieOrigin(s.props.url);
-    return se;
-}
-
-bool finish(ControlState& s, bool ok) {
-    s.lastError = s.session.lastError;
-    s.replyMemo = s.session.memo.text();
-    return ok;
-}
-
 void logLine(const ControlState& s, const std::string& text) {
     support::TLogFile log;
     log.SetLogFile(s.logFile.string());
@@ -45,10 +30,10 @@ void logLine(const ControlState& s, const std::string& text) {
 
 bool StartupDownloadCase(ControlState& s, const fs::path& downloadDir) {
     support::ReplyMemo ftpLog;
-    CaseDownload download({sessionOf(s), s.props.data, s.props.verify, s.props.userUnit, ftpLog, {}});
+    CaseDownload download({syncServerSession(s), s.props.data, s.props.verify, s.props.userUnit, ftpLog, {}});
     const bool ok = download.DownloadCase(downloadDir, s.props.caseId);
     s.downloadError = download.downloadError();
-    return finish(s, ok);
+    return keepSessionOutcome(s, ok);
 }
 
 void StartupPrepareDownloadedCase(ControlState& s, const fs::path& downloadDir) {
@@ -73,13 +58,13 @@ void StartupPrepareDownloadedCase(ControlState& s, const fs::path& downloadDir) 
 }
 
 bool StartupDownloadOmrSettings(ControlState& s) {
-    SettingsArchives archives(sessionOf(s));
-    return finish(s, archives.DownloadOmrSettings(s.omrSiteDir));
+    SettingsArchives archives(syncServerSession(s));
+    return keepSessionOutcome(s, archives.DownloadOmrSettings(s.omrSiteDir));
 }
 
 bool StartupDownloadKeyinSettings(ControlState& s) {
-    SettingsArchives archives(sessionOf(s));
-    return finish(s, archives.DownloadKeyinSettings(s.keyinSiteDir));
+    SettingsArchives archives(syncServerSession(s));
+    return keepSessionOutcome(s, archives.DownloadKeyinSettings(s.keyinSiteDir));
 }
 
 }  // namespace dokarscan::control

@@ -3,6 +3,7 @@
 #include "control/CaseStore.h"
 #include "control/DownloadStartupSteps.h"
 #include "control/ServerReads.h"
+#include "control/SessionSync.h"
 #include "support/HttpClient.h"
 #include "support/HttpError.h"
 #include "support/MessageLookup.h"
@@ -15,28 +16,10 @@ namespace {
 
 const char* const kLoginTag = "<script type=\"text/javascript\" src=\"scripts/PV00/login.js\"></script>";
 
-// The session carries what every request needs; the form keeps the last
-// error and reply for its messages and diagnostics.
-ServerSession& session(ControlState& s) {
-    auto& se = s.session;
-    se.url = s.props.url;
-    se.rewrite = s.props.rewrite;
-    se.workNo = s.props.workNo;
-    se.textKey = s.props.textKey;
-    se.client.setCookieOrigin(s.props.url);
-    return se;
-}
-
-bool finish(ControlState& s, bool ok) {
-    s.lastError = s.session.lastError;
-    s.replyMemo = s.session.memo.text();
-    return ok;
-}
-
 }  // namespace
 
 bool ServerStartupServices::downloadLanguageFile(ControlState& s) {
-    auto& se = session(s);
+    auto& se = syncServerSession(s);
     const auto file = s.workDir / "Language.Lng";
     const bool ok =
         support::HttpDownloadFile(se.client, s.props.url + "Language.Lng", "", "", file, s.props.rewrite, se.memo);
@@ -61,7 +44,7 @@ bool ServerStartupServices::downloadLanguageFile(ControlState& s) {
 }
 
 bool ServerStartupServices::getServerTime(ControlState& s) {
-    const bool ok = finish(s, GetServerTime(session(s)));
+    const bool ok = keepSessionOutcome(s, GetServerTime(syncServerSession(s)));
     if (ok) {
         s.serverDate = s.session.clock.nowDate();
         s.serverTime = s.session.clock.nowTime();
@@ -70,11 +53,11 @@ bool ServerStartupServices::getServerTime(ControlState& s) {
 }
 
 bool ServerStartupServices::getServerSampleList(ControlState& s) {
-    return finish(s, GetServerSampleList(session(s), s.sampleFormIdList));
+    return keepSessionOutcome(s, GetServerSampleList(syncServerSession(s), s.sampleFormIdList));
 }
 
 bool ServerStartupServices::loadTable(ControlState& s, int mode) {
-    return finish(s, LoadTable(session(s), mode, s.tables.byMode(mode)));
+    return keepSessionOutcome(s, LoadTable(syncServerSession(s), mode, s.tables.byMode(mode)));
 }
 
 void ServerStartupServices::applyServerData(ControlState& s) {

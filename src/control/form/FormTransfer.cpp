@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "control/CaseUploader.h"
+#include "control/SessionSync.h"
 #include "control/form/FormScan.h"
 #include "control/form/FormTree.h"
 #include "control/form/TLN_DOKARScanX.h"
@@ -60,16 +61,6 @@ private:
     TLN_DOKARScanX& form_;
 };
 
-// Every request of the run carries the page's current address and cookies.
-void syncSession(ControlState& s) {
-    ServerSession& se = s.session;
-    se.url = s.props.url;
-    se.rewrite = s.props.rewrite;
-    se.workNo = s.props.workNo;
-    se.textKey = s.props.textKey;
-    se.client.setCookieOrigin(s.props.url);
-}
-
 }  // namespace
 
 void TLN_DOKARScanX::TransBtnClick() {
@@ -77,7 +68,7 @@ void TLN_DOKARScanX::TransBtnClick() {
     FormTree& formTree = tree();
     workspace::TreeWorkspace& ws = formTree.ws();
     ws.syncSettings();
-    syncSession(s);
+    syncServerSession(s);
 
     // The FTP(S) steps log into this memo (starting from what Display1 shows);
     // Display1 shows it once the run ends.
@@ -103,8 +94,7 @@ void TLN_DOKARScanX::TransBtnClick() {
     if (support::FtpLogMemo == &ftpLog) support::FtpLogMemo = nullptr;
 
     if (ftpLog.text() != shownBefore) ui_->Display1->setPlainText(QString::fromStdString(ftpLog.text()));
-    s.lastError = s.session.lastError;
-    s.replyMemo = s.session.memo.text();
+    keepSessionOutcome(s);
     ui_->Memo1->setPlainText(QString::fromStdString(s.replyMemo));
 }
 
