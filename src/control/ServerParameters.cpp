@@ -4,7 +4,7 @@
 #include <charconv>
 #include <limits>
 
-#include "control/CommaText.h"
+#include "support/CommaText.h"
 #include "support/MessageLookup.h"
 
 namespace dokarscan::control {
@@ -111,13 +111,13 @@ void ReadServerParameters(const ServerTable& workInf, ServerParameters& params, 
         } else if (key == "SCAN_HINT") {
             p.scanHint = content();
         } else if (key == "NO_SAVE_FORM_ID") {
-            p.noSaveFormIdList = SplitCommaText(content());
+            p.noSaveFormIdList = support::SplitCommaText(content());
         } else if (key == "LOCAL_PATH") {
             p.localPath = content();
         } else if (upperKey == "GUIDEFORMID") {
-            p.guideFormIdList = SplitCommaText(content());
+            p.guideFormIdList = support::SplitCommaText(content());
         } else if (upperKey == "DIVPAGEFORMID") {
-            p.divPageFormIdList = SplitCommaText(content());
+            p.divPageFormIdList = support::SplitCommaText(content());
         } else if (upperKey == "FILE_COMPRESSION") {
             p.fileCompression = wholeNumber(key, content());
         } else if (upperKey == "MAX_UPLOAD_SIZE") {

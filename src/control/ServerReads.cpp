@@ -1,7 +1,7 @@
 #include "control/ServerReads.h"
 
-#include "control/CommaText.h"
 #include "control/ReplyConventions.h"
+#include "support/CommaText.h"
 #include "support/FormatMsg.h"
 #include "support/HttpEncoding.h"
 #include "support/LocalSettings.h"
@@ -40,7 +40,7 @@ bool GetServerTime(ServerSession& session) {
 
 bool GetServerSampleList(ServerSession& session, std::vector<std::string>& sampleFormIds) {
     if (!getText(session, "serversampleforocx", {{"work_no", session.workNo}})) return false;
-    sampleFormIds = SplitCommaText(session.memo.line(1));
+    sampleFormIds = support::SplitCommaText(session.memo.line(1));
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "control/ServerTable.h"
 
-#include "control/CommaText.h"
+#include "support/CommaText.h"
 
 namespace dokarscan::control {
 
@@ -20,7 +20,9 @@ void ServerTable::store(const std::string& columns, const std::vector<std::strin
     indexColumns();
 }
 
-void ServerTable::indexColumns() { columns_ = lines_.empty() ? std::vector<std::string>{} : SplitCommaText(lines_[0]); }
+void ServerTable::indexColumns() {
+    columns_ = lines_.empty() ? std::vector<std::string>{} : support::SplitCommaText(lines_[0]);
+}
 
 int ServerTable::columnIndex(std::string_view column) const {
     for (size_t i = 0; i < columns_.size(); ++i)
@@ -70,9 +72,9 @@ bool SelectTableRow(const ServerTable& table, const std::string& resultColumns, 
                     const std::string& keyValues, const std::string& keyColumns) {
     selected.clear();
     if (keyValues.empty() || table.lineCount() < 2) return false;
-    const std::vector<std::string> results = SplitCommaText(resultColumns);
-    const std::vector<std::string> keys = SplitCommaText(keyColumns);
-    const std::vector<std::string> values = SplitCommaText(keyValues);
+    const std::vector<std::string> results = support::SplitCommaText(resultColumns);
+    const std::vector<std::string> keys = support::SplitCommaText(keyColumns);
+    const std::vector<std::string> values = support::SplitCommaText(keyValues);
 
     int chosen = 0;
     if (row == 0) {

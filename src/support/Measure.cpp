@@ -7,51 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/CommaText.h"
 #include "support/SupportError.h"
 
 namespace dokarscan::support {
 
 namespace {
-
-// Comma text: items are separated by commas and, outside double quotes, by blanks;
-// a quoted item keeps its blanks and writes a quote as two.
-std::vector<std::string> commaTextItems(std::string_view s) {
-    s = s.substr(0, s.find('\0'));
-    std::vector<std::string> items;
-    std::size_t i = 0;
-    auto skipBlanks = [&] {
-        while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
-    };
-    skipBlanks();
-    while (i < s.size()) {
-        std::string item;
-        if (s[i] == '"') {
-            ++i;
-            while (i < s.size()) {
-                if (s[i] == '"') {
-                    if (i + 1 < s.size() && s[i + 1] == '"') {
-                        item += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += s[i++];
-            }
-        } else {
-            while (i < s.size() && static_cast<unsigned char>(s[i]) > ' ' && s[i] != ',') item += s[i++];
-        }
-        items.push_back(std::move(item));
-        skipBlanks();
-        if (i < s.size() && s[i] == ',') {
-            if (i + 1 == s.size()) items.emplace_back();
-            ++i;
-            skipBlanks();
-        }
-    }
-    return items;
-}
 
 long double number(const std::string& item) {
     // Blanks around the number (inside quotes) and a leading "+" are allowed.
@@ -79,7 +40,8 @@ int toPixels(long double cm, int dpi) {
 }  // namespace
 
 PixelRect CmRectToPixels(std::string_view text, int dpi, PixelPoint origin) {
-    std::vector<std::string> items = commaTextItems(text);
+    // A NUL ends the text.
+    std::vector<std::string> items = SplitCommaText(text.substr(0, text.find('\0')));
     if (items.size() < 4) throw std::out_of_range("List index out of bounds (" + std::to_string(items.size()) + ")");
     PixelRect r;
     r.left = toPixels(number(items[0]), dpi) + origin.x;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "control/CommaText.h"
 #include "control/ServerTable.h"
 #include "control/ServerTables.h"
+#include "support/CommaText.h"
 
 using namespace dokarscan::control;
 using Items = std::vector<std::string>;
@@ -32,7 +32,8 @@ TEST(CommaText, SplitsLikeThePlatformList) {
         {"\"\",x", {"", "x"}},
         {"中文,表單", {"中文", "表單"}},  // bytes of UTF-8 are not separators
     };
-    for (const Case& c : cases) EXPECT_EQ(SplitCommaText(c.text), c.items) << "text: [" << c.text << "]";
+    for (const Case& c : cases)
+        EXPECT_EQ(dokarscan::support::SplitCommaText(c.text), c.items) << "text: [" << c.text << "]";
 }
 
 namespace {

@@ -1,6 +1,6 @@
-#include "control/CommaText.h"
+#include "support/CommaText.h"
 
-namespace dokarscan::control {
+namespace dokarscan::support {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::vector<std::string> SplitCommaText(std::string_view text) {
     return items;
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::support

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dokarscan::control {
+namespace dokarscan::support {
 
 // Splits comma text, the list format of server values and parameters:
 // commas separate items; outside double quotes a blank or any control
@@ -14,4 +14,4 @@ namespace dokarscan::control {
 // so an empty or all-blank text gives no items.
 std::vector<std::string> SplitCommaText(std::string_view text);
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::support
