@@ -521,7 +521,7 @@ TEST(TTiffGraphic, OrientationAndWhiteIsZero) {
 // Pages that libtiff's colour reader decodes (tiles, JPEG) already come out in
 // true colours: white-is-zero must not be inverted again, and Orientation 3
 // still reads upright.
-TEST(TTiffGraphic, ColourReaderPagesAreNeitherInvertedTwiceNorLeftUpsideDown) {
+TEST(TTiffGraphic, WhiteIsZeroAndTurnedPagesReadAsTheyLook) {
     TempDir dir;
     auto file = dir / "c.tif";
     struct Case {
@@ -537,6 +537,9 @@ TEST(TTiffGraphic, ColourReaderPagesAreNeitherInvertedTwiceNorLeftUpsideDown) {
         {"tiled 8-bit white-is-zero", 8, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW, 1, true, PixelFormat::Grey8},
         {"tiled 8-bit", 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, 1, true, PixelFormat::Grey8},
         {"JPEG turned", 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG, ORIENTATION_BOTRIGHT, false, PixelFormat::Grey8},
+        // Strips are read as stored, so these are inverted once.
+        {"1-bit white-is-zero strips", 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW, 1, false, PixelFormat::Bw1},
+        {"4-bit white-is-zero strips", 4, PHOTOMETRIC_MINISWHITE, COMPRESSION_PACKBITS, 1, false, PixelFormat::Grey4},
     };
     // Tiles are compressed: libtiff reads small uncompressed tiles only from a mapped file.
     constexpr int kSide = 32;
