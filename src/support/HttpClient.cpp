@@ -371,6 +371,8 @@ bool HttpDownloadFile(HttpClient& client, const std::string& baseUrl, const std:
     if (sink.size <= kSmallBody) {
         std::ifstream in(localFile, std::ios::binary);
         std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The file's text: a UTF-8 byte-order mark is not part of its first line.
+        if (body.rfind("\xEF\xBB\xBF", 0) == 0) body.erase(0, 3);
         memo.setText(body);
         const std::string first = memo.line(0);
         if (first == "NO_FILE" || first == "NO_DATA" || first == "nodata" || first == "NO FILE" || first == "1")

@@ -65,6 +65,7 @@ TEST_F(HttpTest, DownloadSmallBodyRuleAtTheBoundary) {
         {"NO_FILE\r\n", false},
         {"NO_DATA", false},
         {"NO FILE\n", false},
+        {"\xEF\xBB\xBFNO_FILE\r\n", false},  // a byte-order mark is not part of the text
         {"1\r\nthe reason", false},
         {"nodata\n" + std::string(400 - 7, 'x'), false},  // exactly 400 bytes
         {"1\n" + std::string(401 - 2, 'x'), true},        // 401 bytes: a real file
@@ -85,7 +86,8 @@ TEST_F(HttpTest, DownloadSmallBodyRuleAtTheBoundary) {
                             ElementsAre("Loading", "Received " + std::to_string(c.body.size()) + " bytes"));
             }
         } else {
-            EXPECT_EQ(memo.line(0), c.body.substr(0, c.body.find_first_of("\r\n")));
+            const std::string text = c.body.rfind("\xEF\xBB\xBF", 0) == 0 ? c.body.substr(3) : c.body;
+            EXPECT_EQ(memo.line(0), text.substr(0, text.find_first_of("\r\n")));
         }
         std::filesystem::remove(target);
     }
