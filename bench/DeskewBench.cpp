@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
             ++failed;
             continue;
         }
-        const double angle = DeskewTransform().FindSkewAngle(page);
+        const double angle = TDeskewTransform().FindSkewAngle(page);
         std::vector<double> runs;
         for (int r = 0; r < 5; ++r) runs.push_back(timeDeskew(page));
         const double ms = median(runs);

@@ -65,9 +65,9 @@ void CleanupBorder(Page& page, bool fillWhite, double depthFactor) {
 
 void CleanBorderImage(Page& page) { CleanupBorder(page, true, 5.0); }
 
-void CleanupBorderTransform::Apply(Page& page) const { CleanupBorder(page, fillWhite_, depthFactor_); }
+void TNBCleanupBorderTransform::Apply(Page& page) const { CleanupBorder(page, fillWhite_, depthFactor_); }
 
-void CleanupBorderTransform::ApplyOnDest(const Page& page, Page& destination) const {
+void TNBCleanupBorderTransform::ApplyOnDest(const Page& page, Page& destination) const {
     destination = page;
     Apply(destination);
 }

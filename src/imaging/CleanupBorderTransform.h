@@ -7,7 +7,7 @@ namespace dokarscan::imaging {
 // Whitens the dark margin a scanner leaves around the paper of a black-and-white page.
 // Lines walk in from every edge, painting black pixels with the fill colour, and stop at
 // the paper after six white pixels in a row or at their depth.
-class CleanupBorderTransform {
+class TNBCleanupBorderTransform {
 public:
     // How deep the lines may reach, in inches (times the resolution).
     double DepthFactor() const { return depthFactor_; }

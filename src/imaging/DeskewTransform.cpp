@@ -92,12 +92,12 @@ std::int64_t spread(const std::vector<std::int64_t>& v, int n) {
 
 }  // namespace
 
-void DeskewTransform::setMaxSkewAngle(double degrees) {
+void TDeskewTransform::setMaxSkewAngle(double degrees) {
     if (std::isnan(degrees)) return;
     maxSkewAngle_ = std::clamp(std::fabs(degrees), 1.0, 45.0);
 }
 
-double DeskewTransform::FindSkewAngle(const Page& page) const {
+double TDeskewTransform::FindSkewAngle(const Page& page) const {
     if (page.format() != PixelFormat::Bw1 || page.empty()) return 0.0;
     const int W = page.width();
     const int H = page.height();
@@ -148,7 +148,7 @@ double DeskewTransform::FindSkewAngle(const Page& page) const {
     return std::nearbyint(degrees * 100.0) / 100.0;
 }
 
-void DeskewTransform::ApplyOnDest(const Page& page, Page& destination) const {
+void TDeskewTransform::ApplyOnDest(const Page& page, Page& destination) const {
     if (page.format() != PixelFormat::Bw1 || page.empty()) {
         destination = page;
         return;
@@ -157,12 +157,12 @@ void DeskewTransform::ApplyOnDest(const Page& page, Page& destination) const {
     destination = imageExpansion_ ? rotateBw1(page, angle) : rotateBw1KeepSize(page, angle);
 }
 
-void DeskewTransform::Apply(Page& page) const {
+void TDeskewTransform::Apply(Page& page) const {
     Page turned;
     ApplyOnDest(page, turned);
     page = std::move(turned);
 }
 
-void DeskewImage(Page& page) { DeskewTransform().Apply(page); }
+void DeskewImage(Page& page) { TDeskewTransform().Apply(page); }
 
 }  // namespace dokarscan::imaging

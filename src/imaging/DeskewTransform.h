@@ -7,7 +7,7 @@ namespace dokarscan::imaging {
 // Straightens a black-and-white page fed in at a slant: measures the slant of the text
 // lines by projecting black pixels along sheared lines, turns the page back by it and
 // (unless ImageExpansion) crops it to its former size. Other pages pass through.
-class DeskewTransform {
+class TDeskewTransform {
 public:
     // Largest slant looked for, in degrees; stored as an absolute value within 1..45.
     double MaxSkewAngle() const { return maxSkewAngle_; }

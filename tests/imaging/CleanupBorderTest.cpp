@@ -58,7 +58,7 @@ TEST(CleanupBorder, MarginsOfKnownWidthAreWhitenedUpToThePaper) {
         if (c.factor == 0.0) {
             CleanBorderImage(scanned);
         } else {
-            CleanupBorderTransform t;
+            TNBCleanupBorderTransform t;
             t.setDepthFactor(c.factor);
             t.Apply(scanned);
         }
@@ -82,7 +82,7 @@ TEST(CleanupBorder, SpecksAndGapsAlongOneLine) {
     fillRect(page, 0, 120, 10, 121);
     fillRect(page, 16, 120, 21, 121);  // after a gap of exactly 6: the paper has begun
     fillRect(page, 0, 150, 151, 151);  // text from the edge to beyond the line's depth
-    CleanupBorderTransform t;
+    TNBCleanupBorderTransform t;
     t.Apply(page);
     EXPECT_EQ(test::blackCountIn(page, 0, 100, 21, 101), 0) << "a short gap does not stop the line";
     EXPECT_EQ(test::blackCountIn(page, 60, 100, 71, 101), 11) << "text beyond six white pixels stays";
@@ -134,7 +134,7 @@ TEST(CleanupBorder, OtherFormatsAndTinyPagesAreSafe) {
 TEST(CleanupBorder, ApplyOnDestLeavesTheSourceAlone) {
     const Page paper = makePaper(400, 500, 100);
     const Page scanned = withMargins(paper, {10, 10, 10, 10});
-    CleanupBorderTransform t;
+    TNBCleanupBorderTransform t;
     EXPECT_DOUBLE_EQ(t.DepthFactor(), 1.0);
     EXPECT_TRUE(t.FillWhite());
     Page out;

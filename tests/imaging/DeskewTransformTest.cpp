@@ -15,7 +15,7 @@ using test::blackCount;
 using test::makeTextPage;
 
 TEST(DeskewTransform, MaxSkewAngleIsStoredAsAbsoluteValueWithinLimits) {
-    DeskewTransform t;
+    TDeskewTransform t;
     EXPECT_DOUBLE_EQ(t.MaxSkewAngle(), 5.0);
     EXPECT_FALSE(t.FastEstimation());
     EXPECT_FALSE(t.ImageExpansion());
@@ -39,7 +39,7 @@ Page halfPage(int dpi, double degrees) { return makeTextPage(dpi * 17 / 2, dpi *
 TEST_P(DeskewAngles, FindsTheSlantAndLevelsThePage) {
     const SkewCase c = GetParam();
     const Page page = halfPage(c.dpi, c.degrees);
-    DeskewTransform t;
+    TDeskewTransform t;
     const double found = t.FindSkewAngle(page);
     EXPECT_NEAR(found, c.degrees, 0.4) << c.dpi << " dpi";
     EXPECT_DOUBLE_EQ(found, std::nearbyint(found * 100.0) / 100.0) << "rounded to 0.01";
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(KnownSlants, DeskewAngles,
 
 TEST(DeskewTransform, StraightPageStaysStraight) {
     const Page page = halfPage(200, 0.0);
-    DeskewTransform t;
+    TDeskewTransform t;
     EXPECT_EQ(t.FindSkewAngle(page), 0.0);
     Page out;
     t.ApplyOnDest(page, out);
@@ -69,7 +69,7 @@ TEST(DeskewTransform, StraightPageStaysStraight) {
 
 TEST(DeskewTransform, FastEstimationMeasuresTheMiddleHalf) {
     const Page page = halfPage(200, 2.5);
-    DeskewTransform t;
+    TDeskewTransform t;
     t.setFastEstimation(true);
     EXPECT_NEAR(t.FindSkewAngle(page), 2.5, 0.25);
 }
@@ -77,7 +77,7 @@ TEST(DeskewTransform, FastEstimationMeasuresTheMiddleHalf) {
 TEST(DeskewTransform, SlantBeyondTheLargestAngleIsNotReported) {
     // Lines at 8 degrees with a 5 degree limit: whatever is found stays within the limit.
     const Page page = halfPage(200, 8.0);
-    DeskewTransform t;
+    TDeskewTransform t;
     EXPECT_LE(std::fabs(t.FindSkewAngle(page)), 5.0);
     t.setMaxSkewAngle(10);
     EXPECT_NEAR(t.FindSkewAngle(page), 8.0, 0.3);
@@ -85,7 +85,7 @@ TEST(DeskewTransform, SlantBeyondTheLargestAngleIsNotReported) {
 
 TEST(DeskewTransform, ImageExpansionKeepsTheWholeTurnedPage) {
     const Page page = halfPage(200, 3.0);
-    DeskewTransform t;
+    TDeskewTransform t;
     t.setImageExpansion(true);
     const double angle = t.FindSkewAngle(page);
     Page out;
@@ -100,7 +100,7 @@ TEST(DeskewTransform, OtherPixelFormatsPassThroughUnchanged) {
     for (PixelFormat format : {PixelFormat::Grey8, PixelFormat::Rgb24, PixelFormat::Palette4}) {
         Page page(120, 80, format, 300, 300);
         for (std::size_t i = 0; i < page.stride() * 80; ++i) page.data()[i] = static_cast<std::uint8_t>(i * 37);
-        DeskewTransform t;
+        TDeskewTransform t;
         EXPECT_EQ(t.FindSkewAngle(page), 0.0);
         Page out;
         t.ApplyOnDest(page, out);
@@ -122,7 +122,7 @@ TEST(DeskewTransform, DegeneratePagesDoNotBreakTheMeasure) {
         Page black(s.w, s.h, PixelFormat::Bw1, s.dpi, s.dpi);
         std::memset(black.data(), 0, black.stride() * static_cast<std::size_t>(s.h));
         Page white(s.w, s.h, PixelFormat::Bw1, s.dpi, s.dpi);
-        DeskewTransform t;
+        TDeskewTransform t;
         for (Page* p : {&black, &white}) {
             const double a = t.FindSkewAngle(*p);
             EXPECT_TRUE(std::isfinite(a));
@@ -134,7 +134,7 @@ TEST(DeskewTransform, DegeneratePagesDoNotBreakTheMeasure) {
         EXPECT_EQ(t.FindSkewAngle(white), 0.0);
     }
     Page empty;
-    EXPECT_EQ(DeskewTransform().FindSkewAngle(empty), 0.0);
+    EXPECT_EQ(TDeskewTransform().FindSkewAngle(empty), 0.0);
     DeskewImage(empty);
     EXPECT_TRUE(empty.empty());
 }
@@ -154,7 +154,7 @@ TEST(DeskewTransform, LargeSpreadsDoNotOverflow) {
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < c.width; ++x)
                 if (static_cast<long long>(std::floor((y + x * slope) / c.stripe)) % 2 == 0) page.setBlack(x, y, true);
-        EXPECT_DOUBLE_EQ(DeskewTransform().FindSkewAngle(page), c.expected) << c.width << " / " << c.stripe;
+        EXPECT_DOUBLE_EQ(TDeskewTransform().FindSkewAngle(page), c.expected) << c.width << " / " << c.stripe;
     }
 }
 

@@ -149,7 +149,7 @@ TEST_F(ScanBatchTest, PagesAreFiledUprightStraightAndAsOnePageGroup4Files) {
                 upright = info.Angles[static_cast<std::size_t>(i)] == 0;
         if (form[0] != 'G') EXPECT_TRUE(upright) << e.path();
         if (name == "002_C0000001020001A.tif") {
-            imaging::DeskewTransform d;
+            imaging::TDeskewTransform d;
             EXPECT_LT(std::abs(d.FindSkewAngle(g)), 0.5) << "the slanted page is straightened";
         }
         if (form[0] == 'D' || form[0] == 'E') EXPECT_EQ(g.width(), 800) << "each half of the double sheet";
