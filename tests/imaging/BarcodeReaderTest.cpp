@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BarcodeTestPages.h"
 #include "imaging/BarcodeReader.h"
 #include "imaging/BarcodeRuns.h"
+#include "imaging/Code39Decoder.h"
 
 namespace dokarscan::imaging {
 namespace {
@@ -171,6 +173,44 @@ TEST(Code39, NarrowWideRatiosAndCharactersWithoutWideBars) {
         EXPECT_EQ(read(pageWith(test::code39Modules("FORM-0.1 X", ratio))), (std::vector<Entry>{{"FORM-0.1 X", 0}}));
     // "+" has three wide spaces and no wide bar: only the whole-line threshold reads it.
     EXPECT_EQ(read(pageWith(test::code39Modules("A+B"))), (std::vector<Entry>{{"A+B", 0}}));
+}
+
+// Wide flags of a run of characters; '#' stands for a pattern outside the table and
+// '_' for a group without any wide element.
+WideFlags code39Flags(const std::string& chars, int& r) {
+    WideFlags wide;
+    int g = 0;
+    for (char c : chars) {
+        std::uint16_t pattern = c == '#' ? 0x1F0 : 0;
+        for (const auto& row : kCode39Table)
+            if (row.character == static_cast<char16_t>(c)) pattern = row.pattern;
+        for (int i = 0; i < 5; ++i) wide.bars[static_cast<std::size_t>(g * 5 + i)] = (pattern >> (8 - i)) & 1;
+        for (int i = 0; i < 4; ++i) wide.spaces[static_cast<std::size_t>(g * 5 + i)] = (pattern >> (3 - i)) & 1;
+        ++g;
+    }
+    r = 5 * g - 1;
+    return wide;
+}
+
+TEST(Code39, DecodingTrimsBlanksOnlyForwards) {
+    struct Case {
+        std::string chars;
+        bool forwards;
+        std::optional<std::string> text;
+    } cases[] = {
+        {"*AB*", true, "AB"},          {"*AB*", false, "AB"},
+        {" *AB* ", true, "AB"},        {" *AB* ", false, std::nullopt},  // blanks stay on the backwards reading
+        {"*A B*", false, "A B"},       {"**", true, ""},
+        {"*", true, std::nullopt},     {"*AB", true, std::nullopt},
+        {"*A#B*", true, std::nullopt},  // a pattern outside the table spoils the line
+        {"*AB*_C", true, "AB"},         // a group without a wide element ends the text
+        {"*A_B*", true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        int r = 0;
+        const WideFlags wide = code39Flags(c.chars, r);
+        EXPECT_EQ(DecodeCode39(wide, r, c.forwards), c.text) << '"' << c.chars << "\" forwards " << c.forwards;
+    }
 }
 
 TEST(BarcodeReader, RefusedCharactersLeaveNoEntry) {
