@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "control/CaseFileNames.h"
 #include "control/CaseStore.h"
 #include "control/FormIdentifiers.h"
 #include "control/FormLookup.h"
@@ -24,7 +25,7 @@ int CaseCounts::countFormPages(const std::vector<std::string>& names, const std:
 int CaseCounts::pagesNotOnServer(const std::string& caseNo, const std::string& docDir) const {
     fs::path folder = store_.docFolder(caseNo, docDir);
     int n = 0;
-    for (const auto& page : store_.readList(folder / CaseStore::kContextFile))
+    for (const auto& page : store_.readList(folder / kContextFile))
         if (!lookup_.isExistingServerImage(folder / page)) ++n;
     return n;
 }
@@ -59,7 +60,7 @@ bool CaseCounts::countAllCases(int& cases, int& pages) const {
     }
     if (scope_.warehouseFilter()) {
         for (const auto& caseNo : caseList) {
-            for (const auto& docDir : store_.readList(store_.caseFolder(caseNo) / CaseStore::kEditedDocDirFile)) {
+            for (const auto& docDir : store_.readList(store_.caseFolder(caseNo) / kEditedDocDirFile)) {
                 if (docDir == store_.settings().attachDir || scope_.isDocAllowed(baseDocDir(docDir))) continue;
                 pages += pagesNotOnServer(caseNo, docDir);
             }
@@ -69,7 +70,7 @@ bool CaseCounts::countAllCases(int& cases, int& pages) const {
 }
 
 void CaseCounts::loadLastInitFormIdList(const fs::path& folder, std::vector<std::string>& list) const {
-    fs::path file = folder / "FormCode_Name.dat";
+    fs::path file = folder / kFormCodeNameFile;
     std::error_code ec;
     if (!fs::exists(file, ec)) throw std::runtime_error("cannot open \"" + file.string() + "\": it is missing");
     for (const auto& line : store_.readList(file)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/CaseFileNames.h"
 #include "control/CaseStore.h"
 #include "control/DocOperations.h"
 #include "control/FileDigest.h"
@@ -19,21 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDocDirFile = "DocDir.dat";
-constexpr const char* kCustomDocFile = "CustomDocNo.ini";
-constexpr const char* kUseCaseFile = "UseCase.ini";
-constexpr const char* kFormCodeNameFile = "FormCode_Name.dat";
-
-bool isDirectoryNotLink(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_directory(fs::symlink_status(p, ec));
-}
-
-bool existsAtAll(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
-
 bool isUnclassified(const std::string& folder) { return folder == "Attach" || folder == "S_Attach"; }
 
 // A document folder of the case: it must lie in the case folder itself.
@@ -45,8 +31,8 @@ void makeDocFolder(const fs::path& folder, const fs::path& caseFolder) {
 }  // namespace
 
 void NormalizeDownloadListNames(const fs::path& downloadDir) {
-    for (const char* name : {CaseStore::kContextFile, kDocDirFile, CaseStore::kCaseDocNoFile, CaseStore::kCopiesFile,
-                             kCustomDocFile, kUseCaseFile, CaseStore::kAttContextFile, kFormCodeNameFile}) {
+    for (const char* name : {kContextFile, kDocDirFile, kCaseDocNoFile, kCopiesFile, kCustomDocIniFile, kUseCaseIniFile,
+                             kAttContextFile, kFormCodeNameFile}) {
         const fs::path found = findServerFile(downloadDir, name);
         if (!found.empty() && found.filename() != name) renameNoReplace(found, downloadDir / name);
     }
@@ -54,21 +40,21 @@ void NormalizeDownloadListNames(const fs::path& downloadDir) {
 
 void CheckDownloadLists(const fs::path& downloadDir, const CaseStore& store) {
     auto lines = [&](const char* name) { return store.readList(downloadDir / name); };
-    requirePlainLines(lines(CaseStore::kContextFile), CaseStore::kContextFile);
+    requirePlainLines(lines(kContextFile), kContextFile);
     // An empty document folder stands for a page without a form.
     requirePlainLines(lines(kDocDirFile), kDocDirFile, true);
-    requirePlainLines(lines(CaseStore::kCaseDocNoFile), CaseStore::kCaseDocNoFile, true);
-    requirePlainLines(lines(CaseStore::kAttContextFile), CaseStore::kAttContextFile);
+    requirePlainLines(lines(kCaseDocNoFile), kCaseDocNoFile, true);
+    requirePlainLines(lines(kAttContextFile), kAttContextFile);
 
-    const fs::path useCase = downloadDir / kUseCaseFile;
+    const fs::path useCase = downloadDir / kUseCaseIniFile;
     if (!existsAtAll(useCase)) return;
     support::IniFile ini(useCase, store.settings().codepage);
     const std::vector<std::string> sections = ini.readSections();
-    requirePlainLines(sections, std::string(kUseCaseFile) + " (sections)");
+    requirePlainLines(sections, std::string(kUseCaseIniFile) + " (sections)");
     for (const auto& section : sections) {
         std::vector<std::string> cases = {ini.readString(section, "FROM_CASEID", ""),
                                           ini.readString(section, "TO_CASEID", "")};
-        requirePlainLines(cases, kUseCaseFile, true);
+        requirePlainLines(cases, kUseCaseIniFile, true);
     }
 }
 
@@ -87,25 +73,24 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
     CheckDownloadLists(D, store_);
 
     // Document lists rebuilt from the pages when the download lacks them.
-    if (!existsAtAll(D / CaseStore::kCaseDocNoFile) || !existsAtAll(D / kDocDirFile)) {
+    if (!existsAtAll(D / kCaseDocNoFile) || !existsAtAll(D / kDocDirFile)) {
         docs_.rebuildCaseDocFiles(D);
         CheckDownloadLists(D, store_);
     }
     // The lists that travel with the case.
-    for (const char* name :
-         {CaseStore::kCaseDocNoFile, CaseStore::kCopiesFile, kCustomDocFile, kUseCaseFile, kDocDirFile})
+    for (const char* name : {kCaseDocNoFile, kCopiesFile, kCustomDocIniFile, kUseCaseIniFile, kDocDirFile})
         if (existsAtAll(D / name)) copyFileReplacing(D / name, C / name);
 
     // Pages without a folder line go to the document of their form.
-    const std::vector<std::string> pages = store_.readList(D / CaseStore::kContextFile);
+    const std::vector<std::string> pages = store_.readList(D / kContextFile);
     std::vector<std::string> folders = store_.readList(D / kDocDirFile);
     for (size_t i = folders.size(); i < pages.size(); ++i)
         folders.push_back(lookup_.docNoOfForm(formCodeOfFile(pages[i])));
 
-    std::vector<std::string> docs = store_.readList(D / CaseStore::kCaseDocNoFile);
-    std::vector<std::string> copies = store_.readList(C / CaseStore::kCopiesFile);
-    const fs::path docList = C / CaseStore::kCaseDocNoFile;
-    const fs::path copiesList = C / CaseStore::kCopiesFile;
+    std::vector<std::string> docs = store_.readList(D / kCaseDocNoFile);
+    std::vector<std::string> copies = store_.readList(C / kCopiesFile);
+    const fs::path docList = C / kCaseDocNoFile;
+    const fs::path copiesList = C / kCopiesFile;
 
     // Folders that exist already are not listed again; the others are made.
     for (size_t n = docs.size(); n-- > 0;) {
@@ -120,7 +105,7 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
             continue;
         }
         makeDocFolder(folder, C);
-        if (!existsAtAll(folder / CaseStore::kContextFile)) store_.writeList(folder / CaseStore::kContextFile, {});
+        if (!existsAtAll(folder / kContextFile)) store_.writeList(folder / kContextFile, {});
     }
 
     // Each page is appended to its document, after the pages it has.
@@ -142,7 +127,7 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
             log("Download: page " + pages[i] + " is listed but missing; left out");
             continue;
         }
-        const fs::path contextFile = folder / CaseStore::kContextFile;
+        const fs::path contextFile = folder / kContextFile;
         std::vector<std::string> context = store_.readList(contextFile);
         const std::string newName =
             support::ZeroPad(static_cast<long long>(context.size()) + 1, 3) + fileSuffixOf(pages[i]);
@@ -167,13 +152,13 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
     store_.writeList(copiesList, copies);
 
     // Attachments keep their names.
-    if (existsAtAll(D / CaseStore::kAttContextFile)) {
-        const std::vector<std::string> attachments = store_.readList(D / CaseStore::kAttContextFile);
+    if (existsAtAll(D / kAttContextFile)) {
+        const std::vector<std::string> attachments = store_.readList(D / kAttContextFile);
         for (const auto& name : attachments) {
             const fs::path source = findServerFile(D, name);
             if (!source.empty()) copyFileReplacing(source, C / name);
         }
-        store_.writeList(C / CaseStore::kAttContextFile, attachments);
+        store_.writeList(C / kAttContextFile, attachments);
     }
     if (store_.settings().mode == "ESCAN") BuildExistImgList(C);
 }
@@ -181,13 +166,13 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
 void CaseRestore::BuildExistImgList(const fs::path& caseFolder) {
     existImgList_.clear();
     const fs::path downloadDir = caseFolder / "Download";
-    const fs::path list = findServerFile(downloadDir, CaseStore::kContextFile);
+    const fs::path list = findServerFile(downloadDir, kContextFile);
     if (list.empty()) {
         log("ExistImgList.text");
         return;
     }
     const std::vector<std::string> pages = store_.readList(list);
-    requirePlainLines(pages, CaseStore::kContextFile);
+    requirePlainLines(pages, kContextFile);
     for (const auto& page : pages) {
         const fs::path file = findServerFile(downloadDir, page);
         if (file.empty()) continue;

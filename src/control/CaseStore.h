@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "control/CaseFileNames.h"
 #include "control/ListFile.h"
 
 namespace dokarscan::control {
@@ -110,14 +111,6 @@ public:
     const std::vector<std::string>& attContextList() const { return attContextList_; }
     // The add-credit answer of the case last loaded ("Y", "N" or empty).
     std::string& loanDocAnswer() { return loanDocAnswer_; }
-
-    static constexpr const char* kCaseListFile = "CaseList.dat";
-    static constexpr const char* kCaseDocNoFile = "CaseDocNo.dat";
-    static constexpr const char* kCopiesFile = "CaseDocNo_Copies.dat";
-    static constexpr const char* kContextFile = "Context.dat";
-    static constexpr const char* kAttContextFile = "AttContext.dat";
-    static constexpr const char* kEditedDocDirFile = "EditedDocDir.dat";
-    static constexpr const char* kCaseIndexFile = "CaseIndex.dat";
 
 private:
     // Writes the list, or removes its file when a deletion emptied it.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "control/CaseFileNames.h"
 #include "control/CaseStore.h"
 #include "control/ControlProperties.h"
 #include "control/CustomDocs.h"
@@ -51,11 +52,6 @@ bool holdsTag(const support::ReplyMemo& memo, std::string_view tag) {
     for (const std::string& line : memo.lines())
         if (line.find(tag) != std::string::npos) return true;
     return false;
-}
-
-bool isFile(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
 }
 
 }  // namespace
@@ -218,7 +214,7 @@ UploadForm CaseUploader::buildForm(const fs::path& uploadDir, const std::string&
     const std::string& mode = env_.props.mode;
 
     std::vector<std::string> context;
-    if (isFile(uploadDir / CaseStore::kContextFile)) context = folder.readList(uploadDir / CaseStore::kContextFile);
+    if (isFile(uploadDir / kContextFile)) context = folder.readList(uploadDir / kContextFile);
 
     UploadForm form;
     form.data = env_.props.data;
@@ -238,10 +234,10 @@ UploadForm CaseUploader::buildForm(const fs::path& uploadDir, const std::string&
     env_.store.loadCaseIndex(uploadDir, [this](int item) { ui_.showAddCreditChoice(item); });
     form.loanDoc = env_.store.loanDocAnswer();
 
-    const std::vector<std::string> codes = FormCodesOfNameLines(folder.readList(uploadDir / "FormCode_Name.dat"));
+    const std::vector<std::string> codes = FormCodesOfNameLines(folder.readList(uploadDir / kFormCodeNameFile));
     form.mustFormId = JoinItems(codes, "@#,");
     form.lastAddFormId = JoinItems(CodesAddedSinceDownload(codes, env_.lastInitFormIds), "@#,");
-    form.formCode = ScanListFormCodes(folder.readList(uploadDir / "scanlist.dat"));
+    form.formCode = ScanListFormCodes(folder.readList(uploadDir / kScanListFile));
     return form;
 }
 
@@ -386,8 +382,8 @@ bool CaseUploader::SendUseCaseInfo(const fs::path& caseFolder) {
     ServerSession& s = env_.session;
     for (const OldCaseInfo& old : parseOldCaseInfo(env_.props.oldCaseInfo)) {
         const fs::path oldFolder = caseFolder / old.caseNo;
-        const fs::path ini = oldFolder / UseCaseMarks::kIniFile;
-        if (!isFile(oldFolder / UseCaseMarks::kDatFile) || !isFile(ini)) continue;
+        const fs::path ini = oldFolder / kUseCaseIniFile;
+        if (!isFile(oldFolder / kUseCaseDatFile) || !isFile(ini)) continue;
         const support::HttpFields fields = {
             {"data", support::UrlEncodeUtf8(old.data)}, {"verify", old.verify}, {"other_case_no", old.caseNo}};
         s.memo.clear();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/CaseFileNames.h"
 #include "control/CaseStore.h"
 #include "control/FormIdentifiers.h"
 #include "control/ListFile.h"
@@ -43,7 +44,7 @@ std::string CustomDocs::newSectionPrefix() const {
 
 std::string CustomDocs::add(const fs::path& caseFolder, const std::string& name) const {
     requireSingleLine(name, "document name");
-    support::IniFile ini(caseFolder / kFileName, store_.settings().codepage);
+    support::IniFile ini(caseFolder / kCustomDocIniFile, store_.settings().codepage);
     long long n = ini.readInteger(kCountSection, kCountKey, 0) + 1;
     std::string section = newSectionPrefix() + support::ZeroPad(n, 3);
     ini.writeInteger(kCountSection, kCountKey, n);
@@ -53,15 +54,17 @@ std::string CustomDocs::add(const fs::path& caseFolder, const std::string& name)
 }
 
 std::string CustomDocs::name(const fs::path& caseFolder, const std::string& section) const {
-    return support::IniFile(caseFolder / kFileName, store_.settings().codepage).readString(section, kNameKey, "");
+    return support::IniFile(caseFolder / kCustomDocIniFile, store_.settings().codepage)
+        .readString(section, kNameKey, "");
 }
 
 std::string CustomDocs::formId(const fs::path& caseFolder, const std::string& section) const {
-    return support::IniFile(caseFolder / kFileName, store_.settings().codepage).readString(section, kFormIdKey, "");
+    return support::IniFile(caseFolder / kCustomDocIniFile, store_.settings().codepage)
+        .readString(section, kFormIdKey, "");
 }
 
 std::string CustomDocs::findByName(const fs::path& caseFolder, const std::string& name) const {
-    support::IniFile ini(caseFolder / kFileName, store_.settings().codepage);
+    support::IniFile ini(caseFolder / kCustomDocIniFile, store_.settings().codepage);
     long long count = ini.readInteger(kCountSection, kCountKey, 0);
     // Stored names come back without outer blanks; compare the same way, or a
     // listed name with blanks around it would never be found and be added again.
@@ -80,7 +83,7 @@ bool CustomDocs::nameExists(const fs::path& caseFolder, const std::string& name)
 }
 
 void CustomDocs::remove(const fs::path& caseFolder, const std::string& section) const {
-    support::IniFile ini(caseFolder / kFileName, store_.settings().codepage);
+    support::IniFile ini(caseFolder / kCustomDocIniFile, store_.settings().codepage);
     if (ini.sectionExists(section)) ini.eraseSection(section);
 }
 

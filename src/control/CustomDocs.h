@@ -17,8 +17,6 @@ class CustomDocs {
 public:
     explicit CustomDocs(const CaseStore& store);
 
-    static constexpr const char* kFileName = "CustomDocNo.ini";
-
     // Prefix of a new section for the store's settings: "ZZZZZ" on the
     // in-warehouse side, "YYYYY" otherwise and in "ESCAN" with WH_CATEGORY "N".
     std::string newSectionPrefix() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "control/CaseFileNames.h"
 #include "control/CaseStore.h"
 #include "control/CustomDocs.h"
 #include "control/FormIdentifiers.h"
@@ -21,21 +22,10 @@ using support::requirePlainComponent;
 
 namespace {
 
-bool present(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
-
 // A path without a trailing separator, so "a/b/" and "a/b" compare equal.
 fs::path normalFolder(const fs::path& folder) {
     fs::path p = folder.lexically_normal();
     return p.has_filename() ? p : p.parent_path();
-}
-
-void createFolder(const fs::path& folder) {
-    std::error_code ec;
-    if (!fs::create_directory(folder, ec) && ec)
-        throw std::runtime_error("cannot create the folder \"" + folder.string() + "\": " + ec.message());
 }
 
 int countEqual(const std::vector<std::string>& items, const std::string& value) {
@@ -57,7 +47,7 @@ std::string DocOperations::makeUniqueDirName(const fs::path& parent, const std::
     requirePlainComponent(docNo, "document number");
     for (long long n = 1;; ++n) {
         std::string name = docNo + "(" + std::to_string(n) + ")";
-        if (!present(parent / name)) return name;
+        if (!existsAtAll(parent / name)) return name;
     }
 }
 
@@ -85,7 +75,7 @@ std::string DocOperations::findDocDirWithRoom(const std::string& caseNo, const s
     std::string docDir = findDocDir(caseNo, docNo);
     if (docDir.empty()) return {};
     fs::path folder = store_.docFolder(caseNo, docDir);
-    for (const auto& page : store_.readList(folder / CaseStore::kContextFile))
+    for (const auto& page : store_.readList(folder / kContextFile))
         if (lookup_.isExistingServerImage(folder / page)) return {};
     return docDir;
 }
@@ -98,7 +88,7 @@ void DocOperations::renameAll(const fs::path& folder, const std::vector<std::str
             if (names[i] == newNames[i]) continue;
             fs::path from = folder / names[i];
             // A listed page whose file is gone only changes its line.
-            if (!present(from)) continue;
+            if (!existsAtAll(from)) continue;
             fs::path to = folder / newNames[i];
             renameNoReplace(from, to);
             done.emplace_back(from, to);
@@ -116,8 +106,8 @@ void DocOperations::renameAll(const fs::path& folder, const std::vector<std::str
 
 void DocOperations::renumberPages(const fs::path& folder) {
     checkedFolder(folder);
-    fs::path context = folder / CaseStore::kContextFile;
-    if (!present(context)) return;
+    fs::path context = folder / kContextFile;
+    if (!existsAtAll(context)) return;
     std::vector<std::string> names = store_.readList(context);
     std::vector<std::string> newNames;
     for (size_t i = 0; i < names.size(); ++i)
@@ -146,7 +136,7 @@ void DocOperations::deletePageFile(const fs::path& folder, const std::string& pa
 void DocOperations::deleteFormPages(const std::string& caseNo, const std::string& docDir, const std::string& formCode) {
     const auto& s = store_.settings();
     fs::path folder = store_.docFolder(caseNo, docDir);
-    std::vector<std::string> pages = store_.readList(folder / CaseStore::kContextFile);
+    std::vector<std::string> pages = store_.readList(folder / kContextFile);
     // A supplementary scan keeps what the server already has and every page of the form before it.
     bool keepServerPages = s.mode == "ESCAN" && s.modeName != support::GetMsg("異動件");
     for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
@@ -161,13 +151,13 @@ void DocOperations::deleteFormPages(const std::string& caseNo, const std::string
 
 bool DocOperations::deleteDocPagesNotOnServer(const std::string& caseNo, const std::string& docDir) {
     fs::path folder = store_.docFolder(caseNo, docDir);
-    fs::path context = folder / CaseStore::kContextFile;
+    fs::path context = folder / kContextFile;
     std::vector<std::string>& list = store_.contextList();
     list = store_.readList(context);
     const bool every = docDir == store_.settings().attachDir;
     bool result = false;
     auto save = [&] {
-        if (present(folder)) store_.writeList(context, list);
+        if (existsAtAll(folder)) store_.writeList(context, list);
     };
     try {
         for (size_t i = list.size(); i-- > 0;) {
@@ -208,7 +198,7 @@ void DocOperations::moveFormPages(const std::string& caseNo, const std::string& 
             target = makeUniqueDirName(caseFolder, d);
         } else {
             fs::path folder = store_.docFolder(caseNo, target);
-            std::vector<std::string> pages = store_.readList(folder / CaseStore::kContextFile);
+            std::vector<std::string> pages = store_.readList(folder / kContextFile);
             if (!pages.empty() && lookup_.isExistingServerImage(folder / pages.front()))
                 target = makeUniqueDirName(caseFolder, d);
         }
@@ -222,18 +212,18 @@ void DocOperations::moveFormPages(const std::string& caseNo, const std::string& 
     if (newFormId == oldFormCode && normalFolder(sourceFolder) == normalFolder(targetFolder)) return;
 
     bool created = false;
-    if (!present(targetFolder)) {
+    if (!existsAtAll(targetFolder)) {
         createFolder(targetFolder);
         created = true;
     }
     std::vector<std::string> copied;
     try {
         if (created && target != attachDir) store_.editCaseDocList('A', -1, "1", target, caseNo);
-        std::vector<std::string> targetPages = store_.readList(targetFolder / CaseStore::kContextFile);
-        for (const auto& page : store_.readList(sourceFolder / CaseStore::kContextFile)) {
+        std::vector<std::string> targetPages = store_.readList(targetFolder / kContextFile);
+        for (const auto& page : store_.readList(sourceFolder / kContextFile)) {
             if (formCodeOfFile(page) != oldFormCode) continue;
             requirePlainComponent(page, "page file name");
-            if (!present(sourceFolder / page)) continue;
+            if (!existsAtAll(sourceFolder / page)) continue;
             std::string name = makePageFileName(static_cast<long long>(targetPages.size()) + 1, newFormId,
                                                 fs::path(page).extension().string());
             if (std::find(targetPages.begin(), targetPages.end(), name) != targetPages.end())
@@ -245,7 +235,7 @@ void DocOperations::moveFormPages(const std::string& caseNo, const std::string& 
         }
         if (!copied.empty()) {
             store_.editEditedDocDir('A', caseNo, target);
-            store_.writeList(targetFolder / CaseStore::kContextFile, targetPages);
+            store_.writeList(targetFolder / kContextFile, targetPages);
             store_.contextList() = targetPages;
         }
     } catch (...) {
@@ -268,8 +258,8 @@ void DocOperations::moveFormPages(const std::string& caseNo, const std::string& 
 
 void DocOperations::movePage(const fs::path& folder, int from, int to) {
     checkedFolder(folder);
-    fs::path context = folder / CaseStore::kContextFile;
-    if (!present(context)) throw std::runtime_error("cannot open \"" + context.string() + "\": it is missing");
+    fs::path context = folder / kContextFile;
+    if (!existsAtAll(context)) throw std::runtime_error("cannot open \"" + context.string() + "\": it is missing");
     std::vector<std::string> names = store_.readList(context);
     const int n = static_cast<int>(names.size());
     if (from < 1 || from > n) throw ListIndexError(from - 1);
@@ -318,12 +308,12 @@ void DocOperations::createDocDirsFromList(const std::string& caseNo) {
         if (divided) {
             int j =
                 static_cast<int>(std::count(docNos.begin(), docNos.begin() + static_cast<std::ptrdiff_t>(i) + 1, d));
-            if (store_.sumDocCopies(caseNo, d) >= j || present(caseFolder / (d + "(" + std::to_string(j) + ")")) ||
-                (j == 1 && present(caseFolder / d)))
+            if (store_.sumDocCopies(caseNo, d) >= j || existsAtAll(caseFolder / (d + "(" + std::to_string(j) + ")")) ||
+                (j == 1 && existsAtAll(caseFolder / d)))
                 continue;
             folder = makeUniqueDirName(caseFolder, d);
         }
-        if (!present(caseFolder / folder)) {
+        if (!existsAtAll(caseFolder / folder)) {
             createFolder(caseFolder / folder);
             store_.editCaseDocList('A', -1, "1", folder, caseNo);
         }
@@ -338,7 +328,7 @@ void DocOperations::createDocDirsFromList(const std::string& caseNo) {
             continue;
         }
         section = customDocs_.add(caseFolder, name);
-        if (!present(caseFolder / section)) {
+        if (!existsAtAll(caseFolder / section)) {
             createFolder(caseFolder / section);
             store_.editCaseDocList('A', -1, std::to_string(k), section, caseNo);
         }
@@ -348,7 +338,7 @@ void DocOperations::createDocDirsFromList(const std::string& caseNo) {
 void DocOperations::writeDocCopies(const std::string& caseNo) {
     const auto& s = store_.settings();
     fs::path docsFile = store_.caseDocNoFile(caseNo);
-    if (!present(docsFile)) throw std::runtime_error("cannot open \"" + docsFile.string() + "\": it is missing");
+    if (!existsAtAll(docsFile)) throw std::runtime_error("cannot open \"" + docsFile.string() + "\": it is missing");
     std::vector<std::string> docs = store_.readList(docsFile);
     std::vector<std::string> copies(docs.size(), "0");
     if (!s.docNoList.empty()) {
@@ -378,12 +368,12 @@ void DocOperations::replaceFormIdInCase(const std::string& caseNo, const std::st
     std::string newDoc = lookup_.docNoOfForm(newFormId);
     fs::path caseFolder = store_.caseFolder(caseNo);
     fs::path docsFile = store_.caseDocNoFile(caseNo);
-    if (!present(docsFile)) throw std::runtime_error("cannot open \"" + docsFile.string() + "\": it is missing");
+    if (!existsAtAll(docsFile)) throw std::runtime_error("cannot open \"" + docsFile.string() + "\": it is missing");
     std::vector<std::string> docs = store_.readList(docsFile);
 
     for (auto& docDir : docs) {
         fs::path folder = store_.docFolder(caseNo, docDir);
-        fs::path context = folder / CaseStore::kContextFile;
+        fs::path context = folder / kContextFile;
         std::vector<std::string> pages = store_.readList(context);
         for (auto& page : pages) {
             if (formCodeOfFile(page) != oldFormId) continue;
@@ -403,12 +393,12 @@ void DocOperations::replaceFormIdInCase(const std::string& caseNo, const std::st
         std::string newDir = support::ReplaceAll(docDir, oldDoc, newDoc);
         requirePlainComponent(newDir, "document folder");
         std::string oldDir = docDir;
-        if (present(folder)) renameNoReplace(folder, caseFolder / newDir);
+        if (existsAtAll(folder)) renameNoReplace(folder, caseFolder / newDir);
         docDir = newDir;
         try {
             store_.writeList(docsFile, docs);
         } catch (...) {
-            if (present(caseFolder / newDir)) renameNoReplace(caseFolder / newDir, folder);
+            if (existsAtAll(caseFolder / newDir)) renameNoReplace(caseFolder / newDir, folder);
             docDir = oldDir;
             throw;
         }
@@ -416,8 +406,8 @@ void DocOperations::replaceFormIdInCase(const std::string& caseNo, const std::st
 }
 
 void DocOperations::rebuildCaseDocFiles(const fs::path& folder) {
-    fs::path context = folder / CaseStore::kContextFile;
-    if (!present(context)) return;
+    fs::path context = folder / kContextFile;
+    if (!existsAtAll(context)) return;
     std::vector<std::string> docDirs, caseDocs, copies;
     for (const auto& page : store_.readList(context)) {
         std::string d = lookup_.docNoOfForm(formCodeOfFile(page));
@@ -427,9 +417,9 @@ void DocOperations::rebuildCaseDocFiles(const fs::path& folder) {
             copies.push_back("1");
         }
     }
-    store_.writeList(folder / "DocDir.dat", docDirs);
-    store_.writeList(folder / CaseStore::kCopiesFile, copies);
-    store_.writeList(folder / CaseStore::kCaseDocNoFile, caseDocs);
+    store_.writeList(folder / kDocDirFile, docDirs);
+    store_.writeList(folder / kCopiesFile, copies);
+    store_.writeList(folder / kCaseDocNoFile, caseDocs);
 }
 
 }  // namespace dokarscan::control

@@ -2,6 +2,7 @@
 
 #include "control/CaseCounts.h"
 #include "control/CaseDownload.h"
+#include "control/CaseFileNames.h"
 #include "control/CaseRestore.h"
 #include "control/CaseStore.h"
 #include "control/ControlState.h"
@@ -51,7 +52,7 @@ void StartupPrepareDownloadedCase(ControlState& s, const fs::path& downloadDir) 
     }
     docs.createDocDirsFromList(caseNo);
     // A case the server holds no pages of has no form list.
-    if (s.props.mode == "ESCAN" && fs::exists(downloadDir / "FormCode_Name.dat")) {
+    if (s.props.mode == "ESCAN" && fs::exists(downloadDir / kFormCodeNameFile)) {
         WarehouseScope scope(s.tables, store, lookup);
         CaseCounts(store, lookup, scope).loadLastInitFormIdList(downloadDir, s.lastInitFormIdList);
     }

@@ -1,5 +1,6 @@
 #include "control/ServerFileNames.h"
 
+#include "control/StoreFiles.h"
 #include "support/PathGuard.h"
 
 namespace dokarscan::control {
@@ -15,11 +16,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
     return true;
-}
-
-bool isRegularNotLink(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(fs::symlink_status(p, ec));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "control/ServerImages.h"
 
+#include "control/CaseFileNames.h"
 #include "control/CaseStore.h"
 #include "control/FormLookup.h"
 
@@ -8,7 +9,7 @@ namespace dokarscan::control {
 bool HasNoServerImages(const ControlState& state, const std::filesystem::path& docFolder) {
     const CaseStore store(caseStoreSettingsOf(state));
     const FormLookup lookup(formLookupSourcesOf(state), store);
-    for (const auto& name : store.readList(docFolder / "Context.dat"))
+    for (const auto& name : store.readList(docFolder / kContextFile))
         if (lookup.isExistingServerImage(docFolder / name)) return false;
     return true;
 }

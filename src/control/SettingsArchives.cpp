@@ -8,6 +8,7 @@
 #include "control/ListFile.h"
 #include "control/ReplyConventions.h"
 #include "control/ServerSession.h"
+#include "control/StoreFiles.h"
 #include "support/HttpClient.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
@@ -19,16 +20,6 @@ namespace fs = std::filesystem;
 using support::GetMsg;
 
 namespace {
-
-bool existsAtAll(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
-
-bool isDirectoryNotLink(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_directory(fs::symlink_status(p, ec));
-}
 
 void removeQuietly(const fs::path& p) {
     std::error_code ec;

@@ -24,6 +24,32 @@ namespace {
 
 }  // namespace
 
+bool existsAtAll(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+bool isDirectoryNotLink(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(p, ec));
+}
+
+bool isFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+bool isRegularNotLink(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(p, ec));
+}
+
+void createFolder(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::create_directory(folder, ec) && ec)
+        throw std::runtime_error("cannot create the folder \"" + folder.string() + "\": " + ec.message());
+}
+
 void renameNoReplace(const fs::path& from, const fs::path& to) {
     const std::string what = "cannot rename \"" + from.string() + "\" to \"" + to.string() + "\"";
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;

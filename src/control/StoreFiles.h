@@ -4,6 +4,26 @@
 
 namespace dokarscan::control {
 
+// Small questions about the disk that never throw; a path that cannot be
+// examined counts as absent.
+
+// Something (file, folder or link, even a broken one) is at the path; links
+// are not followed.
+bool existsAtAll(const std::filesystem::path& p);
+
+// A real folder, not a link to one.
+bool isDirectoryNotLink(const std::filesystem::path& p);
+
+// A regular file, or a link to one.
+bool isFile(const std::filesystem::path& p);
+
+// A regular file, not a link to one.
+bool isRegularNotLink(const std::filesystem::path& p);
+
+// Creates one folder; an existing folder is fine. Throws std::runtime_error
+// naming the folder when it cannot be made.
+void createFolder(const std::filesystem::path& folder);
+
 // File steps of the case store. Each one either does what it says or throws
 // std::runtime_error naming the files, so callers can keep their list files in
 // step with the disk.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "control/CaseFileNames.h"
 #include "control/CaseStore.h"
 #include "control/CustomDocs.h"
 #include "control/DocOperations.h"
@@ -95,7 +96,7 @@ std::string UploadDocTexts::getDocChangedFlag(const std::string& caseNo, const s
     const bool listed = isWarehouseCustomDoc(docNo) ? customDocs_.countInDocNames(customName) > 0
                                                     : customDocs_.countInDocNos(docNo) > 0;
     if (!listed) return "Y";
-    const auto edited = store_.readList(store_.caseFolder(caseNo) / CaseStore::kEditedDocDirFile);
+    const auto edited = store_.readList(store_.caseFolder(caseNo) / kEditedDocDirFile);
     for (const std::string& line : edited)
         if (baseDocDir(line) == docNo) return "Y";
     return "N";

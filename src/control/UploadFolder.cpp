@@ -7,6 +7,7 @@
 #include <set>
 #include <system_error>
 
+#include "control/CaseFileNames.h"
 #include "control/CaseStore.h"
 #include "control/CustomDocs.h"
 #include "control/FormIdentifiers.h"
@@ -23,18 +24,6 @@ namespace dokarscan::control {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kContextDocNoFile = "Context_DocNo.dat";
-constexpr const char* kDocDirFile = "DocDir.dat";
-constexpr const char* kInWhFile = "In_Wh.dat";
-constexpr const char* kScanListFile = "scanlist.dat";
-constexpr const char* kFormCodeNameFile = "FormCode_Name.dat";
-constexpr const char* kDocNoNameFile = "DocNo_Name.dat";
-
-bool isFile(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
-}
 
 // Copies a file when it exists; a missing source is skipped.
 void copyIfPresent(const fs::path& from, const fs::path& to) {
@@ -79,7 +68,7 @@ void UploadFolder::copyPages(const std::string& caseNo, const std::string& docDi
                              std::vector<std::string>& context, std::vector<std::string>& contextDocNo,
                              std::vector<std::string>& docDirs) const {
     const fs::path folder = store_.docFolder(caseNo, docDir);
-    const fs::path list = folder / CaseStore::kContextFile;
+    const fs::path list = folder / kContextFile;
     if (!isFile(list)) return;
     for (const std::string& page : store_.readList(list)) {
         support::requirePlainComponent(page, "page file name");
@@ -103,40 +92,40 @@ fs::path UploadFolder::buildUploadFolder(const std::string& caseNo) const {
     }
     fs::create_directories(uploadDir);
 
-    for (const char* name : {CaseStore::kCaseDocNoFile, CaseStore::kCopiesFile, CustomDocs::kFileName,
-                             CaseStore::kCaseIndexFile, kInWhFile, UseCaseMarks::kIniFile})
+    for (const char* name :
+         {kCaseDocNoFile, kCopiesFile, kCustomDocIniFile, kCaseIndexFile, kInWhFile, kUseCaseIniFile})
         copyIfPresent(caseDir / name, uploadDir / name);
-    if (!isFile(caseDir / CaseStore::kCaseDocNoFile)) {
-        store_.writeList(caseDir / CaseStore::kCaseDocNoFile, {});
-        copyFileReplacing(caseDir / CaseStore::kCaseDocNoFile, uploadDir / CaseStore::kCaseDocNoFile);
+    if (!isFile(caseDir / kCaseDocNoFile)) {
+        store_.writeList(caseDir / kCaseDocNoFile, {});
+        copyFileReplacing(caseDir / kCaseDocNoFile, uploadDir / kCaseDocNoFile);
     }
 
     int n = 0;
     std::vector<std::string> context, contextDocNo, docDirs;
-    for (const std::string& docDir : store_.readList(caseDir / CaseStore::kCaseDocNoFile))
+    for (const std::string& docDir : store_.readList(caseDir / kCaseDocNoFile))
         copyPages(caseNo, docDir, uploadDir, n, context, contextDocNo, docDirs);
     for (const char* attach : {"Attach", "S_Attach"})
         if (fs::is_directory(caseDir / attach, ec))
             copyPages(caseNo, attach, uploadDir, n, context, contextDocNo, docDirs);
 
-    const fs::path attList = caseDir / CaseStore::kAttContextFile;
+    const fs::path attList = caseDir / kAttContextFile;
     if (isFile(attList)) {
         const std::vector<std::string> names = store_.readList(attList);
         for (const std::string& name : names) {
             support::requirePlainComponent(name, "attachment name");
             copyIfPresent(caseDir / name, uploadDir / name);
         }
-        store_.writeList(uploadDir / CaseStore::kAttContextFile, names);
+        store_.writeList(uploadDir / kAttContextFile, names);
     }
 
-    store_.writeList(uploadDir / CaseStore::kContextFile, context);
+    store_.writeList(uploadDir / kContextFile, context);
     store_.writeList(uploadDir / kContextDocNoFile, contextDocNo);
     store_.writeList(uploadDir / kDocDirFile, docDirs);
     return uploadDir;
 }
 
 void UploadFolder::buildScanList(const fs::path& uploadDir) const {
-    const std::vector<std::string> pages = store_.readList(uploadDir / CaseStore::kContextFile);
+    const std::vector<std::string> pages = store_.readList(uploadDir / kContextFile);
     const long long count = static_cast<long long>(pages.size());
     std::vector<bool> placed(pages.size(), false);
     std::vector<std::string> names;
@@ -180,7 +169,7 @@ void UploadFolder::writeFormCodeNameFile(const fs::path& uploadDir, const std::s
 
 std::vector<std::string> UploadFolder::buildUploadDocNoList(const fs::path& uploadDir) const {
     std::vector<std::string> docNos;
-    for (const std::string& page : store_.readList(uploadDir / CaseStore::kContextFile)) {
+    for (const std::string& page : store_.readList(uploadDir / kContextFile)) {
         const std::string docNo = lookup_.docNoOfForm(formCodeOfFile(page));
         if (!docNo.empty() && std::find(docNos.begin(), docNos.end(), docNo) == docNos.end()) docNos.push_back(docNo);
     }
@@ -199,23 +188,23 @@ std::vector<std::string> UploadFolder::archiveEntries(const fs::path& sourceDir)
     auto addIfPresent = [&](const std::string& name) {
         if (isFile(sourceDir / name)) entries.push_back(name);
     };
-    const std::vector<std::string> pages = readListFile(sourceDir / CaseStore::kContextFile);
+    const std::vector<std::string> pages = readListFile(sourceDir / kContextFile);
     for (const std::string& page : pages) {
         support::requirePlainComponent(page, "page file name");
         entries.push_back(page);
         addIfPresent("@" + page);
     }
-    addIfPresent(CaseStore::kContextFile);
-    if (isFile(sourceDir / CaseStore::kAttContextFile)) {
-        for (const std::string& name : readListFile(sourceDir / CaseStore::kAttContextFile)) {
+    addIfPresent(kContextFile);
+    if (isFile(sourceDir / kAttContextFile)) {
+        for (const std::string& name : readListFile(sourceDir / kAttContextFile)) {
             support::requirePlainComponent(name, "attachment name");
             addIfPresent(name);
         }
-        entries.push_back(CaseStore::kAttContextFile);
+        entries.push_back(kAttContextFile);
     }
     for (const char* name : {kContextDocNoFile, kScanListFile, kFormCodeNameFile, kDocNoNameFile, "ReSize.dat",
-                             "FormIDReplace.dat", "AnchorError.dat", CaseStore::kCaseDocNoFile, CaseStore::kCopiesFile,
-                             CustomDocs::kFileName, kDocDirFile, kInWhFile, UseCaseMarks::kIniFile, kFirstArchiveName})
+                             "FormIDReplace.dat", "AnchorError.dat", kCaseDocNoFile, kCopiesFile, kCustomDocIniFile,
+                             kDocDirFile, kInWhFile, kUseCaseIniFile, kFirstArchiveName})
         addIfPresent(name);
     return entries;
 }
@@ -248,7 +237,7 @@ std::vector<std::string> UploadFolder::pagesMissingFromArchive(const fs::path& u
     const std::vector<std::string> names = archiveEntryNames(archive);
     const std::set<std::string> stored(names.begin(), names.end());
     std::vector<std::string> missing;
-    for (const std::string& page : readListFile(uploadDir / CaseStore::kContextFile))
+    for (const std::string& page : readListFile(uploadDir / kContextFile))
         if (!stored.count(page)) missing.push_back(page);
     return missing;
 }

@@ -1,5 +1,6 @@
 #include "control/UseCaseMarks.h"
 
+#include "control/CaseFileNames.h"
 #include "control/CaseStore.h"
 #include "control/FormIdentifiers.h"
 #include "control/ListFile.h"
@@ -23,7 +24,7 @@ UseCaseMarks::UseCaseMarks(const CaseStore& store) : store_(store) {}
 void UseCaseMarks::write(char op, const fs::path& caseFolder, const std::string& section, const std::string& fromCase,
                          const std::string& toCase) const {
     if (op != 'A' && op != 'D') return;
-    support::IniFile ini(caseFolder / kIniFile, store_.settings().codepage);
+    support::IniFile ini(caseFolder / kUseCaseIniFile, store_.settings().codepage);
     if (op == 'D') {
         if (ini.sectionExists(section)) ini.eraseSection(section);
         return;
@@ -39,11 +40,11 @@ void UseCaseMarks::write(char op, const fs::path& caseFolder, const std::string&
 std::string UseCaseMarks::read(char op, const fs::path& caseFolder, const std::string& section) const {
     const char* key = op == 'F' ? kFromKey : op == 'T' ? kToKey : nullptr;
     if (!key) return {};
-    return support::IniFile(caseFolder / kIniFile, store_.settings().codepage).readString(section, key, "");
+    return support::IniFile(caseFolder / kUseCaseIniFile, store_.settings().codepage).readString(section, key, "");
 }
 
 void UseCaseMarks::markOldCaseUsed(const fs::path& oldCaseFolder) const {
-    store_.writeList(oldCaseFolder / kDatFile, {"Y"});
+    store_.writeList(oldCaseFolder / kUseCaseDatFile, {"Y"});
 }
 
 bool UseCaseMarks::isCaseNotQuoted(const std::string& caseNo, const fs::path& currentCaseFolder) const {

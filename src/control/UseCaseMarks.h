@@ -16,9 +16,6 @@ class UseCaseMarks {
 public:
     explicit UseCaseMarks(const CaseStore& store);
 
-    static constexpr const char* kIniFile = "UseCase.ini";
-    static constexpr const char* kDatFile = "UseCase.dat";
-
     // 'A' writes both keys of the section, 'D' erases the section; other
     // letters do nothing.
     void write(char op, const std::filesystem::path& caseFolder, const std::string& section,

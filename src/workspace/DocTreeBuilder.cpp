@@ -4,6 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "control/CaseFileNames.h"
 #include "control/FormIdentifiers.h"
 #include "control/StoreFiles.h"
 #include "support/FolderHelpers.h"
@@ -15,20 +16,12 @@
 namespace dokarscan::workspace {
 
 namespace fs = std::filesystem;
+using control::existsAtAll;
+using control::isFile;
 using support::FormatMsg;
 using support::GetMsg;
 
 namespace {
-
-bool present(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
-
-bool isFile(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
-}
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -114,7 +107,7 @@ void DocTreeBuilder::RefreshCaseList() {
             const fs::path caseFolder = w_.store.caseFolder(c);
             sel.FDocNoList = w_.store.readList(w_.store.caseDocNoFile(c));
             std::error_code ec;
-            if (!present(w_.store.copiesFile(c)) && fs::is_directory(caseFolder, ec))
+            if (!existsAtAll(w_.store.copiesFile(c)) && fs::is_directory(caseFolder, ec))
                 w_.store.writeList(w_.store.copiesFile(c), std::vector<std::string>(sel.FDocNoList.size(), "1"));
             const int pages = w_.counts.countCasePages(c);
             DocTreeNode* node = w_.tree.addChild(root, NodeLevel::Case, caseCaption(c, pages), kCaseImage);
@@ -293,8 +286,8 @@ bool DocTreeBuilder::addAttachNode(DocTreeNode* caseNode, const std::string& c, 
     const fs::path dir = w_.store.caseFolder(c) / folder;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return true;
-    const fs::path context = dir / control::CaseStore::kContextFile;
-    if (!present(context)) {
+    const fs::path context = dir / control::kContextFile;
+    if (!existsAtAll(context)) {
         // Only an empty folder goes: files without a page list are kept.
         if (!fs::remove(dir, ec) && ec)
             w_.log("unclassified folder \"" + dir.string() + "\" has no page list and is not empty; kept");
@@ -311,8 +304,8 @@ bool DocTreeBuilder::addAttachNode(DocTreeNode* caseNode, const std::string& c, 
 
 void DocTreeBuilder::RenumberDocPagesByForm(const std::string& c, const std::string& d) {
     const fs::path g = w_.store.docFolder(c, d);
-    const fs::path context = g / control::CaseStore::kContextFile;
-    if (!present(context)) return;
+    const fs::path context = g / control::kContextFile;
+    if (!existsAtAll(context)) return;
     const std::vector<std::string> names = w_.store.readList(context);
     for (const auto& n : names) support::requirePlainComponent(n, "page file name");
 
@@ -348,7 +341,7 @@ void DocTreeBuilder::RenumberDocPagesByForm(const std::string& c, const std::str
     try {
         std::vector<bool> moved(oldNames.size(), false);
         for (size_t k = 0; k < oldNames.size(); ++k) {
-            if (!present(g / oldNames[k])) continue;
+            if (!existsAtAll(g / oldNames[k])) continue;
             control::renameNoReplace(g / oldNames[k], g / ("@" + newNames[k]));
             done.emplace_back(g / oldNames[k], g / ("@" + newNames[k]));
             moved[k] = true;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "control/CaseFileNames.h"
 #include "control/FormIdentifiers.h"
 #include "control/ServerTable.h"
 #include "control/StoreFiles.h"
@@ -15,23 +16,10 @@
 namespace dokarscan::workspace {
 
 namespace fs = std::filesystem;
+using control::createFolder;
+using control::existsAtAll;
 using support::FormatMsg;
 using support::GetMsg;
-
-namespace {
-
-bool present(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
-
-void createFolder(const fs::path& folder) {
-    std::error_code ec;
-    if (!fs::create_directory(folder, ec) && ec)
-        throw std::runtime_error("cannot create the folder \"" + folder.string() + "\": " + ec.message());
-}
-
-}  // namespace
 
 PageClassification::PageClassification(TreeWorkspace& w) : w_(w) {}
 
@@ -122,10 +110,10 @@ void PageClassification::PM601Click() {
                     t = n;
                 }
                 const fs::path folder = w_.store.docFolder(caseNo, t);
-                if (!present(folder) && t != w_.attachDir()) w_.store.editCaseDocList('A', -1, "1", t, caseNo);
+                if (!existsAtAll(folder) && t != w_.attachDir()) w_.store.editCaseDocList('A', -1, "1", t, caseNo);
                 w_.log("縮圖  FormID=" + f);
-                if (!present(folder)) createFolder(folder);
-                w_.sel.FContextList = w_.store.readList(folder / control::CaseStore::kContextFile);
+                if (!existsAtAll(folder)) createFolder(folder);
+                w_.sel.FContextList = w_.store.readList(folder / control::kContextFile);
                 const std::string name = control::makePageFileName(
                     static_cast<long long>(w_.sel.FContextList.size()) + 1, f, fs::path(p).extension().string());
                 movePage(p, t, name);
@@ -159,9 +147,9 @@ void PageClassification::PM602Click() {
         // 4.
         w_.log("縮圖 歸類自訂文件 DocDir=" + s);
         const fs::path folder = w_.store.docFolder(caseNo, s);
-        if (!present(folder)) createFolder(folder);
+        if (!existsAtAll(folder)) createFolder(folder);
         w_.store.editCaseDocList('A', -1, "1", s, caseNo);
-        std::vector<std::string> list = w_.store.readList(folder / control::CaseStore::kContextFile);
+        std::vector<std::string> list = w_.store.readList(folder / control::kContextFile);
         // 5.
         const std::string formId = w_.customDocs.formId(caseFolder, s);
         const std::vector<std::string> marked = w_.ui.markedPageFiles();

@@ -18,16 +18,12 @@
 namespace dokarscan::workspace {
 
 namespace fs = std::filesystem;
+using control::existsAtAll;
 using platform::ui::PromptService;
 using support::FormatMsg;
 using support::GetMsg;
 
 namespace {
-
-bool present(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
 
 // Characters of a UTF-8 text.
 size_t charCount(const std::string& text) {
@@ -147,7 +143,7 @@ void TreeMenu::deleteCase() {
     w_.ClearCaseCheckResults(cur, sel.FCaseNode);
     if (escan) {
         const std::string& caseId = w_.state.props.caseId;
-        if (!present(w_.store.caseFolder(caseId))) {
+        if (!existsAtAll(w_.store.caseFolder(caseId))) {
             fs::create_directories(w_.store.caseFolder(caseId));
             w_.store.initCaseFiles(caseId);
         }
@@ -217,7 +213,7 @@ void TreeMenu::PM102Click() {
         w_.prompts.showMessage(GetMsg("輸入格式錯誤"));
         return;
     }
-    if (present(w_.caseRoot() / answer)) {
+    if (existsAtAll(w_.caseRoot() / answer)) {
         w_.prompts.showMessage(answer + GetMsg("己存在,無法修改"));
         return;
     }

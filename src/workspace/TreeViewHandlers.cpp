@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "control/CaseFileNames.h"
 #include "control/FormIdentifiers.h"
 #include "control/StoreFiles.h"
 #include "control/UploadFolder.h"
@@ -15,16 +16,12 @@
 namespace dokarscan::workspace {
 
 namespace fs = std::filesystem;
+using control::isFile;
 using platform::ui::PromptService;
 using support::FormatMsg;
 using support::GetMsg;
 
 namespace {
-
-bool isFile(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
-}
 
 // Modes in which a case left without pages by a drop is deleted.
 bool modeDeletesEmptyCase(const std::string& mode) {
@@ -78,7 +75,7 @@ TreeClickView TreeViewHandlers::clickView() {
             view.expandedCase = c->id;
         }
         view.enableAddAttFile = true;
-        if (isFile(w_.store.caseFolder(sel.FCurCaseNo) / control::CaseStore::kAttContextFile)) {
+        if (isFile(w_.store.caseFolder(sel.FCurCaseNo) / control::kAttContextFile)) {
             view.showAttachmentList = true;
             view.attachmentCase = sel.FCurCaseNo;
         }
@@ -107,8 +104,8 @@ void TreeViewHandlers::fillFromCaseNode(const DocTreeNode& node, TreeClickView& 
         sel.FDocNoList = w_.store.readList(w_.store.caseDocNoFile(sel.FCurCaseNo));
         view.loadPages = TreeClickView::Pages{sel.FCurCaseDir, "ShowAll", 1, ""};
     }
-    if (isFile(caseFolder / "CustomDocNo.dat"))
-        sel.FCustomDocNoList = w_.store.readList(caseFolder / "CustomDocNo.dat");
+    if (isFile(caseFolder / control::kCustomDocListFile))
+        sel.FCustomDocNoList = w_.store.readList(caseFolder / control::kCustomDocListFile);
     if (!sel.FContextList.empty()) view.scrollMax = static_cast<int>(sel.FContextList.size());
 }
 
@@ -145,7 +142,7 @@ void TreeViewHandlers::fillFromDocNode(const DocTreeNode& node, TreeClickView& v
         sel.FContextList = w_.store.readList(context);
         view.loadPages = TreeClickView::Pages{sel.FCurCaseDir, sel.FCurDocDir, v, ""};
     }
-    const fs::path custom = w_.store.caseFolder(sel.FCurCaseNo) / "CustomDocNo.dat";
+    const fs::path custom = w_.store.caseFolder(sel.FCurCaseNo) / control::kCustomDocListFile;
     if (isFile(custom)) sel.FCustomDocNoList = w_.store.readList(custom);
 }
 
@@ -168,7 +165,7 @@ void TreeViewHandlers::fillFromFormNode(const DocTreeNode& node, TreeClickView& 
         sel.FContextList = w_.store.readList(context);
         view.loadPages = TreeClickView::Pages{sel.FCurCaseDir, sel.FCurDocDir, v, sel.FCurFormID};
     }
-    const fs::path custom = w_.store.caseFolder(sel.FCurCaseNo) / "CustomDocNo.dat";
+    const fs::path custom = w_.store.caseFolder(sel.FCurCaseNo) / control::kCustomDocListFile;
     if (isFile(custom)) sel.FCustomDocNoList = w_.store.readList(custom);
 }
 
