@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
+#include <utility>
+
+#include "support/TextCodec.h"
 
 namespace dokarscan::workspace {
 
@@ -50,21 +54,53 @@ void DocTree::deleteChildren(DocTreeNode* node) {
     ++revision_;
 }
 
-bool DocTree::captionLess(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int x = std::tolower(static_cast<unsigned char>(a[i]));
-        const int y = std::tolower(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y;
+std::vector<int> DocTree::captionKey(const std::string& caption) {
+    // The locale orders the code page's text, not UTF-8: Chinese names follow
+    // the code page's order (stroke count for Big5), blanks and symbols come
+    // before digits, digits before letters, letters before double-byte text.
+    std::string bytes;
+    try {
+        bytes = support::TextCodec().encode(caption);
+    } catch (const std::exception&) {
+        bytes = caption;  // not text the code page can take: its own bytes
     }
-    if (a.size() != b.size()) return a.size() < b.size();
+    std::vector<int> key;
+    key.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80) {
+            const int trail = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[++i]) : 0;
+            key.push_back(0x30000 + (c << 8) + trail);
+        } else if (std::isalpha(c)) {
+            key.push_back(0x20000 + std::tolower(c));
+        } else if (std::isdigit(c)) {
+            key.push_back(0x10000 + c);
+        } else {
+            key.push_back(c);
+        }
+    }
+    return key;
+}
+
+bool DocTree::captionLess(const std::string& a, const std::string& b) {
+    const std::vector<int> x = captionKey(a), y = captionKey(b);
+    if (x != y) return x < y;
     return a < b;
 }
 
 void DocTree::sortChildren(DocTreeNode* node) {
     if (!node) return;
-    std::stable_sort(node->children.begin(), node->children.end(),
-                     [](const auto& x, const auto& y) { return captionLess(x->caption, y->caption); });
+    std::vector<std::pair<std::vector<int>, std::unique_ptr<DocTreeNode>>> keyed;
+    keyed.reserve(node->children.size());
+    for (auto& c : node->children) {
+        std::vector<int> key = captionKey(c->caption);
+        keyed.emplace_back(std::move(key), std::move(c));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
+        if (x.first != y.first) return x.first < y.first;
+        return x.second->caption < y.second->caption;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i) node->children[i] = std::move(keyed[i].second);
     ++revision_;
 }
 

@@ -71,9 +71,12 @@ public:
         if (root_) visit(root_.get(), f);
     }
 
-    // Caption order of the platform's tree: letters compare without regard to
-    // ASCII case, ties are broken by the exact bytes.
+    // Caption order of the platform's tree, the locale's order of text in the
+    // code page: letters compare without regard to ASCII case, ties are broken
+    // by the exact bytes.
     static bool captionLess(const std::string& a, const std::string& b);
+    // What captionLess compares first.
+    static std::vector<int> captionKey(const std::string& caption);
 
 private:
     template <class F>

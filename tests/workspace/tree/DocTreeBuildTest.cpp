@@ -69,6 +69,21 @@ TEST_F(DocTreeBuildTest, CustomDocumentShowsItsOneFormEvenWithoutItsPages) {
     EXPECT_EQ(d->children.front()->caption, "Own doc{ZZZZZ001010101A}-0頁");
 }
 
+TEST_F(DocTreeBuildTest, SortedNodesFollowTheLocaleOrderOfTheCodePagesText) {
+    // Chinese names in the code page's (stroke) order, not by UTF-8 bytes;
+    // symbols before digits before letters, letters without regard to case.
+    DocTree t;
+    DocTreeNode* r = t.addRoot("r", 0);
+    for (const char* c :
+         {"薪資單{X}-1頁", "貸款申請{Y}-1頁", "Form2{Z}-0頁", "Form{W}-0頁", "form1{V}-0頁", "Form {U}-0頁"})
+        t.addChild(r, NodeLevel::Form, c, 4);
+    t.sortChildren(r);
+    Lines order;
+    for (const auto& c : r->children) order.push_back(c->caption);
+    EXPECT_EQ(order, (Lines{"Form {U}-0頁", "Form{W}-0頁", "form1{V}-0頁", "Form2{Z}-0頁", "貸款申請{Y}-1頁",
+                            "薪資單{X}-1頁"}));
+}
+
 TEST_F(DocTreeBuildTest, CaseImagesFollowNumberAndCheckResults) {
     struct Row {
         std::string caseNo;
