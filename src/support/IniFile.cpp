@@ -118,7 +118,11 @@ void IniFile::save(const Content& c) const {
 std::string IniFile::readString(const std::string& section, const std::string& key, const std::string& def) const {
     Content c = load();
     std::string value;
-    return c.findKey(c.findSection(section), key, &value) == std::string::npos ? def : value;
+    if (c.findKey(c.findSection(section), key, &value) == std::string::npos) return def;
+    // The profile reader drops one pair of matching quotes around a whole value.
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value;
 }
 
 long long IniFile::readInteger(const std::string& section, const std::string& key, long long def) const {

@@ -62,3 +62,15 @@ TEST(IniFile, Utf16FileKeepsItsEncodingOnWrite) {
     EXPECT_EQ(readFileBytes(dir / "u.ini").substr(0, 2), "\xFF\xFE");
     EXPECT_EQ(ini.readString("S", "a", ""), "2");
 }
+
+TEST(IniFile, OnePairOfMatchingQuotesAroundAValueIsDropped) {
+    TempDir dir;
+    writeFileBytes(dir / "q.ini", "[S]\r\na=\"x y\"\r\nb='z'\r\nc=\"half\r\nd=\"a\" b\"\r\ne=\"\"\r\nf=\"mixed'\r\n");
+    IniFile ini(dir / "q.ini", "CP950");
+    EXPECT_EQ(ini.readString("S", "a", "?"), "x y");
+    EXPECT_EQ(ini.readString("S", "b", "?"), "z");
+    EXPECT_EQ(ini.readString("S", "c", "?"), "\"half");
+    EXPECT_EQ(ini.readString("S", "d", "?"), "a\" b");
+    EXPECT_EQ(ini.readString("S", "e", "?"), "");
+    EXPECT_EQ(ini.readString("S", "f", "?"), "\"mixed'");
+}
