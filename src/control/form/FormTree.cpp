@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFont>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -47,6 +48,11 @@ FormTree::FormTree(TLN_DOKARScanX& form) : form_(form), ws_(form.state(), form.p
     tree->setDragDropMode(QAbstractItemView::DropOnly);
     tree->setContextMenuPolicy(Qt::PreventContextMenu);
     tree->setExpandsOnDoubleClick(false);
+    // No expand buttons: a node opens when it is selected.
+    tree->setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
+    QFont font(QStringLiteral("新細明體"));
+    font.setPixelSize(16);
+    tree->setFont(font);
     tree->installEventFilter(this);
     tree->viewport()->installEventFilter(this);
     connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {

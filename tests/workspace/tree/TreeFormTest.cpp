@@ -117,6 +117,7 @@ protected:
 TEST_F(TreeFormTest, ClickingANodeSelectsItsCaseDocumentAndForm) {
     ASSERT_EQ(tree()->topLevelItemCount(), 1);
     EXPECT_EQ(tree()->topLevelItem(0)->text(0).toStdString(), "新件-共1筆共4頁");
+    EXPECT_EQ(tree()->font().pixelSize(), 16);
     QTreeWidgetItem* form2 = item("Plain second{" + kA2 + "}");
     ASSERT_NE(form2, nullptr);
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre(form2));
