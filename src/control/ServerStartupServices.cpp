@@ -27,6 +27,12 @@ bool ServerStartupServices::downloadLanguageFile(ControlState& s) {
     if (!ok) {
         s.lastError =
             GetMsg("錯誤代碼:") + std::to_string(support::LastHttpError.Code) + "," + support::LastHttpError.Text;
+        // An error status leaves the server's error page in the file; a later
+        // language write must not apply it. A failed connection kept the old file.
+        if (support::LastHttpError.Code != -1) {
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+        }
         return false;
     }
     if (se.memo.line(0) == "1") {

@@ -1,5 +1,5 @@
-dokarscan_add_gtest(NAME control_properties_test SOURCES ${CMAKE_CURRENT_LIST_DIR} /
-                    ControlPropertiesTest.cpp LIBS dokarscan_control_core LABELS shell)
+dokarscan_add_gtest(NAME control_properties_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ControlPropertiesTest.cpp
+                    LIBS dokarscan_control_core LABELS shell)
 
 if(TARGET dokarscan_form AND TARGET fakeserver_lib)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)

@@ -46,6 +46,9 @@ void TLN_DOKARScanX::Timer1Timer() {
     } catch (const std::exception& e) {
         // As the host framework does with an exception of a handler: show it.
         prompts_->showMessage(e.what());
+        // A start-up that ended this way is stopped like any other: the busy
+        // panel and its wait cursor must not stay on the host for good.
+        ShowBusy(false, true);
     }
     ui_->Memo1->setPlainText(QString::fromStdString(s_.replyMemo));
 }

@@ -128,6 +128,29 @@ TEST(ShellStartup, EachStopShowsOneMessageAndLeavesTheControlUnready) {
          "*取表單資訊時,網路發生錯誤!!錯誤代碼:503,"},
         {"latest forms refused", [](auto& fx, auto&) { fx.tableReplies[7] = fakeserver::Reply::text("1\r\nbusy\r\n"); },
          "取最新版FORMID參數資訊時,網路發生錯誤!!錯誤原因:busy"},
+        {"template list refused",
+         [](auto& fx, auto& f) {
+             f.putProperty(0xE6, "SAMPLESCAN");
+             fx.server.handle("GET", "/service/dokarc/DOKARC01/serversampleforocx",
+                              [](auto&) { return fakeserver::Reply::text("1\r\nno templates\r\n"); });
+         },
+         "取存在範本資訊時,網路發生錯誤!!錯誤原因:no templates"},
+        {"documents refused", [](auto& fx, auto&) { fx.tableReplies[1] = fakeserver::Reply::text("1\r\nt1\r\n"); },
+         "取文件資訊時,網路發生錯誤!!錯誤原因:t1"},
+        {"dependencies refused", [](auto& fx, auto&) { fx.tableReplies[2] = fakeserver::Reply::text("1\r\nt2\r\n"); },
+         "取相依互斥資訊時,網路發生錯誤!!錯誤原因:t2"},
+        {"check rules refused", [](auto& fx, auto&) { fx.tableReplies[4] = fakeserver::Reply::text("1\r\nt4\r\n"); },
+         "取檢核規則資訊時,網路發生錯誤!!錯誤原因:t4"},
+        {"memo phrases login expired",
+         [](auto& fx, auto&) {
+             fx.tableReplies[5] = fakeserver::Reply::text(
+                 "<html>\r\n<script type=\"text/javascript\" src=\"scripts/PV00/login.js\"></script>\r\n</html>\r\n");
+         },
+         "取常用片語資訊時,網路發生錯誤!!錯誤原因:閒置過久或被登出,請重新登入"},
+        {"parameters refused", [](auto& fx, auto&) { fx.tableReplies[6] = fakeserver::Reply::text("1\r\nt6\r\n"); },
+         "取系統參數資訊時,網路發生錯誤!!錯誤原因:t6"},
+        {"parameter not a number", [](auto& fx, auto&) { fx.workParams.push_back("FILE_COMPRESSION!@!abc"); },
+         "FILE_COMPRESSION: 'abc' is not a valid integer value"},
         {"no LOCAL_PATH", [](auto& fx, auto&) { fx.workParams = {"SCAN_DPI!@!300"}; }, "本機暫存路徑不得為空白", true},
     };
     for (const auto& c : cases) {
@@ -145,7 +168,10 @@ TEST(ShellStartup, EachStopShowsOneMessageAndLeavesTheControlUnready) {
         EXPECT_TRUE(form->ui().Panel22->isHidden());
         EXPECT_EQ(form->ui().Panel1->isEnabled(), !c.panelsDisabled);
         EXPECT_EQ(form->ui().Panel2->isEnabled(), !c.panelsDisabled);
-        // A failed or refused language download never blanks the form's texts.
+        // A failed or refused language download never blanks the form's texts,
+        // not even when the page writes `language` after the stop.
+        EXPECT_EQ(form->ui().AttFileGB->title().isEmpty(), false);
+        form->putProperty(0xEF, "zh_tw");
         EXPECT_EQ(form->ui().AttFileGB->title().isEmpty(), false);
     }
 }
