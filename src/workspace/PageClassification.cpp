@@ -48,15 +48,7 @@ void PageClassification::movePage(const std::string& page, const std::string& do
     // Only pages of the selected case are moved.
     if (!support::isInsideRoot(source, w_.store.caseFolder(caseNo)))
         throw std::runtime_error("the page \"" + page + "\" is not a page of the case \"" + caseNo + "\"");
-    const fs::path target = w_.store.docFolder(caseNo, docDir) / name;
-    control::copyFileReplacing(source, target);
-    try {
-        w_.store.editDocContext('A', -1, name, docDir, caseNo);
-    } catch (...) {
-        std::error_code ec;
-        fs::remove(target, ec);
-        throw;
-    }
+    w_.handlers().copyPageInto(page, caseNo, docDir, name);
     w_.ops.deletePageFile(source.parent_path(), source.filename().string(), caseNo);
 }
 
