@@ -59,7 +59,7 @@ std::string DocTreeBuilder::commaText(const std::vector<std::string>& items) {
     for (size_t i = 0; i < items.size(); ++i) {
         if (i) out += ',';
         const std::string& item = items[i];
-        bool quote = item.empty();
+        bool quote = false;
         for (unsigned char ch : item)
             if (ch <= ' ' || ch == ',' || ch == '"') quote = true;
         if (!quote) {

@@ -313,7 +313,8 @@ TEST_F(DocTreeBuildTest, SelectingTheAttachmentAndDocumentNodes) {
 TEST_F(DocTreeBuildTest, CommaTextQuotesWhatTheListFormatNeeds) {
     EXPECT_EQ(DocTreeBuilder::commaText({}), "");
     EXPECT_EQ(DocTreeBuilder::commaText({"001_A.tif", "a b", "x,y", "q\"q", ""}),
-              "001_A.tif,\"a b\",\"x,y\",\"q\"\"q\",\"\"");
+              "001_A.tif,\"a b\",\"x,y\",\"q\"\"q\",")
+        << "an empty item holds nothing that needs quotes";
 }
 
 TEST_F(DocTreeBuildTest, RootCaptionCountsCasesAndPagesAndKeepsTheModeName) {
