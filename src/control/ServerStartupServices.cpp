@@ -1,5 +1,8 @@
 #include "control/ServerStartupServices.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "control/CaseStore.h"
 #include "control/DownloadStartupSteps.h"
 #include "control/ServerReads.h"
@@ -15,6 +18,14 @@ using support::GetMsg;
 namespace {
 
 const char* const kLoginTag = "<script type=\"text/javascript\" src=\"scripts/PV00/login.js\"></script>";
+
+// The memo holds the text of a short reply only; a longer login page is found in the file.
+bool fileHoldsLoginPage(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find(kLoginTag) != std::string::npos;
+}
 
 }  // namespace
 
@@ -39,7 +50,7 @@ bool ServerStartupServices::downloadLanguageFile(ControlState& s) {
         s.lastError = GetMsg("錯誤原因:") + se.memo.line(1);
         return false;
     }
-    if (s.replyMemo.find(kLoginTag) != std::string::npos) {
+    if (s.replyMemo.find(kLoginTag) != std::string::npos || fileHoldsLoginPage(file)) {
         s.lastError = GetMsg("錯誤原因:") + GetMsg("閒置過久或被登出,請重新登入");
         // The file holds the login page; a later language write must not apply it.
         std::error_code ec;

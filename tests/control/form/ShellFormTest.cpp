@@ -117,6 +117,13 @@ TEST(ShellStartup, EachStopShowsOneMessageAndLeavesTheControlUnready) {
                  "<html><script type=\"text/javascript\" src=\"scripts/PV00/login.js\"></script></html>");
          },
          "Language File error!!錯誤原因:閒置過久或被登出,請重新登入"},
+        {"language login page of full length",
+         [](auto& fx, auto&) {
+             fx.languageReply = fakeserver::Reply::text(
+                 "<!DOCTYPE html>\r\n<html><head>" + std::string(2000, ' ') +
+                 "<script type=\"text/javascript\" src=\"scripts/PV00/login.js\"></script></head></html>\r\n");
+         },
+         "Language File error!!錯誤原因:閒置過久或被登出,請重新登入"},
         {"empty work_no", [](auto&, auto& f) { f.putProperty(0xE7, ""); }, "業務別不能為空白,請洽詢程式人員"},
         {"server time refused",
          [](auto& fx, auto&) {
