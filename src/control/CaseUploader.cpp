@@ -11,6 +11,7 @@
 #include "control/DocOperations.h"
 #include "control/FormLookup.h"
 #include "control/ReplyConventions.h"
+#include "control/ServerFileNames.h"
 #include "control/ServerParameters.h"
 #include "control/ServerSession.h"
 #include "control/StoreFiles.h"
@@ -23,6 +24,7 @@
 #include "support/HttpError.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
+#include "support/StringHelpers.h"
 #include "support/TimeHelpers.h"
 
 namespace dokarscan::control {
@@ -243,9 +245,10 @@ UploadForm CaseUploader::buildForm(const fs::path& uploadDir, const std::string&
 
 void CaseUploader::copyFirstArchive(const fs::path& uploadDir, const std::string& caseNo) const {
     const fs::path download = env_.store.caseFolder(caseNo) / "Download";
-    fs::path source = download / UploadFolder::kFirstArchiveName;
-    if (!isFile(source)) source = download / (caseNo + ".zip");
     try {
+        // The first archive came from the server, which may spell its name otherwise.
+        fs::path source = findServerFile(download, UploadFolder::kFirstArchiveName);
+        if (source.empty()) source = download / (caseNo + ".zip");
         if (isFile(source)) copyFileReplacing(source, uploadDir / UploadFolder::kFirstArchiveName);
     } catch (const std::exception&) {
         // The first archive only helps the server; the case goes without it.
@@ -380,7 +383,19 @@ bool CaseUploader::NotifyCaseUploaded(const UploadForm& form) {
 
 bool CaseUploader::SendUseCaseInfo(const fs::path& caseFolder) {
     ServerSession& s = env_.session;
-    for (const OldCaseInfo& old : parseOldCaseInfo(env_.props.oldCaseInfo)) {
+    for (const std::string& entry : support::SplitToNewList("\t", env_.props.oldCaseInfo)) {
+        const std::vector<OldCaseInfo> parsed = parseOldCaseInfo(entry);
+        if (parsed.empty()) {
+            // An entry too short to report from: a case that used that old case
+            // must not leave the store without its report.
+            const std::vector<std::string> f = support::SplitToNewList("@#,", entry);
+            if (f.empty() || !support::isPlainComponent(f[0])) continue;
+            if (!isFile(caseFolder / f[0] / kUseCaseDatFile) || !isFile(caseFolder / f[0] / kUseCaseIniFile)) continue;
+            s.lastError = GetMsg("錯誤原因:") + "the old case entry has fewer than six fields.";
+            prompts_.showMessage(FormatMsg(GetMsg("傳送舊件編號(%s)檔案時,網路發生錯誤!!"), {f[0]}) + s.lastError);
+            return false;
+        }
+        const OldCaseInfo& old = parsed.front();
         const fs::path oldFolder = caseFolder / old.caseNo;
         const fs::path ini = oldFolder / kUseCaseIniFile;
         if (!isFile(oldFolder / kUseCaseDatFile) || !isFile(ini)) continue;

@@ -3,6 +3,7 @@
 
 #include "UploaderFixture.h"
 #include "support/HttpEncoding.h"
+#include "support/ZipArchive.h"
 
 namespace dokarscan::control::test {
 namespace {
@@ -387,6 +388,52 @@ TEST_F(CaseUploaderTest, AFailedOldCaseReportKeepsTheCase) {
         EXPECT_FALSE(result.finished);
         EXPECT_THAT(prompts.messages, ElementsAre("傳送舊件編號(OLD1)檔案時,網路發生錯誤!!" + c.reason));
         EXPECT_TRUE(caseKept("C1"));
+    }
+}
+
+TEST_F(CaseUploaderTest, AnOldCaseEntryTooShortToReportFromKeepsTheCaseThatUsedIt) {
+    props.mode = "ESCAN";
+    props.oldCaseInfo = "OLD1@#,2020@#,W1@#,Y@#,SECRET";  // no verify
+    makeCase("C1");
+    fs::create_directories(caseDir("C1") / "OLD1");
+    dokarscan::test::writeFileBytes(caseDir("C1") / "OLD1" / "UseCase.dat", "Y\r\n");
+    dokarscan::test::writeFileBytes(caseDir("C1") / "OLD1" / "UseCase.ini", "[A]\r\n");
+
+    const auto result = run();
+
+    EXPECT_FALSE(result.finished);
+    EXPECT_THAT(prompts.messages, ElementsAre(StartsWith("傳送舊件編號(OLD1)檔案時,網路發生錯誤!!錯誤原因:")));
+    EXPECT_THAT(prompts.messages[0], ::testing::Not(HasSubstr("SECRET")));
+    EXPECT_THAT(office().useOtherReports(), IsEmpty());
+    EXPECT_TRUE(caseKept("C1"));
+}
+
+TEST_F(CaseUploaderTest, TheFirstArchiveIsFoundWhateverTheCaseOfItsName) {
+    props.mode = "ESCAN";
+    props.isExternal = "Y";
+    struct Row {
+        std::vector<std::pair<std::string, std::string>> downloaded;
+        std::string packed;
+    };
+    for (const Row& row : std::vector<Row>{{{{"C1.zip", "as downloaded"}}, "as downloaded"},
+                                           {{{"C1.zip", "as downloaded"}, {"FirstImg.zip", "first"}}, "first"},
+                                           {{{"C1.zip", "as downloaded"}, {"firstimg.ZIP", "first"}}, "first"}}) {
+        makeCase("C1");
+        fs::create_directories(caseDir("C1") / "Download");
+        for (const auto& [name, bytes] : row.downloaded)
+            dokarscan::test::writeFileBytes(caseDir("C1") / "Download" / name, bytes);
+        const size_t before = office().received().size();
+
+        ASSERT_EQ(run().sent, 1);
+
+        ASSERT_EQ(office().received().size(), before + 1);
+        const fs::path archive = tmp.path() / "sent.zip";
+        const fs::path unpacked = tmp.path() / "sent";
+        fs::remove_all(unpacked);
+        fs::create_directories(unpacked);
+        dokarscan::test::writeFileBytes(archive, office().received().back().archive);
+        support::UnzipFile(archive, unpacked, false);
+        EXPECT_EQ(dokarscan::test::readFileBytes(unpacked / "FirstImg.zip"), row.packed);
     }
 }
 
