@@ -19,6 +19,7 @@
 #include "control/ServerTables.h"
 #include "control/WarehouseScope.h"
 #include "support/LocalSettings.h"
+#include "testsupport/CaseStoreFiles.h"
 #include "testsupport/TempDir.h"
 
 namespace dokarscan::control::test {
@@ -31,31 +32,25 @@ using Lines = std::vector<std::string>;
 class CaseStoreFixture : public ::testing::Test {
 protected:
     CaseStoreFixture() {
-        support::LocalSettings s = support::LocalSettings::current();
-        savedSettings_ = s;
-        s.dataRoot = tmp.path();
-        s.codepage = "CP950";
-        support::LocalSettings::setCurrent(s);
+        localData_.use(tmp.path());
         root = tmp.path() / "Scantemp" / "W1" / "U1" / "NSCAN";
         fs::create_directories(root);
         store.settings().caseRoot = root;
         store.settings().mode = "NSCAN";
         setTables();
     }
-    ~CaseStoreFixture() override { support::LocalSettings::setCurrent(savedSettings_); }
 
     // Documents: D1000001 plain, K0000001 divided, W0000001 in warehouse.
     // Forms: one per document plus a second part of K0000001.
     void setTables() {
         tables.docInf = ServerTable(Lines{
-            "WORK_NO,DOC_NO,DOC_U_DESC,DOC_TYPE,DOC_VERSION,FORM_PAGES,START_DATE,STOP_DATE,IS_DOC_DIV,IS_IN_WH",
+            dokarscan::test::kDocInfHeader,
             "W1!@!D1000001!@!Plain doc!@!1!@!1112A!@!2!@!!@!!@!N!@!N",
             "W1!@!K0000001!@!Divided doc!@!1!@!0001A!@!2!@!20260101!@!20261231!@!Y!@!N",
             "W1!@!W0000001!@!Warehouse doc!@!1!@!0001A!@!1!@!!@!!@!N!@!Y",
         });
         tables.formInf = ServerTable(Lines{
-            "T1.WORK_NO,T1.FORM_ID,T1.DOC_NO,T1.DOC_VERSION,T1.FORM_NAME,T1.FORM_DESC,T1.DIVISION,T1.ANCHOR,"
-            "T1.MAX_PAGE,T1.FORM_HEIGHT,T1.FORM_WIDTH,T1.IS_PRINT,T2.DOC_TYPE",
+            dokarscan::test::kFormInfHeader,
             "W1!@!D1000001011112A!@!D1000001!@!1112A!@!F1!@!Plain form!@!NSCAN,DSCAN!@!!@!1!@!!@!!@!Y!@!1",
             "W1!@!K0000001010001A!@!K0000001!@!0001A!@!F2!@!Divided first!@!\"FSCAN\" RSCAN!@!!@!1!@!!@!!@!Y!@!1",
             "W1!@!K0000001020001A!@!K0000001!@!0001A!@!F3!@!Divided second!@!!@!!@!1!@!!@!!@!Y!@!1",
@@ -75,33 +70,14 @@ protected:
         fs::create_directories(docDir(caseNo, doc));
         for (const auto& p : pages) writePage(docDir(caseNo, doc) / p, p);
         writeListFile(docDir(caseNo, doc) / "Context.dat", pages, "CP950");
-        if (listInCase) {
-            Lines docs = readListFile(caseDir(caseNo) / "CaseDocNo.dat", "CP950");
-            Lines cps = readListFile(caseDir(caseNo) / "CaseDocNo_Copies.dat", "CP950");
-            docs.push_back(doc);
-            cps.push_back(copies);
-            writeListFile(caseDir(caseNo) / "CaseDocNo.dat", docs, "CP950");
-            writeListFile(caseDir(caseNo) / "CaseDocNo_Copies.dat", cps, "CP950");
-        }
+        if (listInCase) dokarscan::test::listDocInCase(caseDir(caseNo), doc, copies);
     }
 
-    static void writePage(const fs::path& file, const std::string& tag) {
-        dokarscan::test::writeFileBytes(file, std::string(1024, 'h') + "page:" + tag);
-    }
-    // The tag a page file was written with ("" when missing).
-    static std::string pageTag(const fs::path& file) {
-        std::string bytes = dokarscan::test::readFileBytes(file);
-        return bytes.size() > 1029 ? bytes.substr(1029) : std::string();
-    }
-    static Lines lines(const fs::path& file) { return readListFile(file, "CP950"); }
+    static void writePage(const fs::path& file, const std::string& tag) { dokarscan::test::writePage(file, tag); }
+    static std::string pageTag(const fs::path& file) { return dokarscan::test::pageTag(file); }
+    static Lines lines(const fs::path& file) { return dokarscan::test::listLines(file); }
     static std::string bytes(const fs::path& file) { return dokarscan::test::readFileBytes(file); }
-    // File names in a folder, sorted.
-    static Lines filesIn(const fs::path& folder) {
-        Lines names;
-        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    static Lines filesIn(const fs::path& folder) { return dokarscan::test::filesIn(folder); }
 
     dokarscan::test::TempDir tmp;
     fs::path root;
@@ -116,7 +92,7 @@ protected:
     CaseCounts counts{store, lookup, scope};
 
 private:
-    support::LocalSettings savedSettings_;
+    dokarscan::test::LocalDataScope localData_;
 };
 
 }  // namespace dokarscan::control::test

@@ -15,6 +15,7 @@
 #include "control/ServerTables.h"
 #include "control/UseCaseMarks.h"
 #include "support/LocalSettings.h"
+#include "testsupport/CaseStoreFiles.h"
 #include "testsupport/TempDir.h"
 
 namespace dokarscan::control::test {
@@ -32,17 +33,13 @@ using Lines = std::vector<std::string>;
 class UploadFixture : public ::testing::Test {
 protected:
     UploadFixture() {
-        saved_ = support::LocalSettings::current();
-        support::LocalSettings s = saved_;
-        s.dataRoot = tmp.path();
-        s.codepage = "CP950";
-        support::LocalSettings::setCurrent(s);
+        localData_.use(tmp.path());
         root = tmp.path() / "Scan" / "W1" / "U1" / "NSCAN";
         fs::create_directories(root);
         store.settings().caseRoot = root;
         store.settings().mode = "NSCAN";
         tables.docInf = ServerTable(Lines{
-            "WORK_NO,DOC_NO,DOC_U_DESC,DOC_TYPE,DOC_VERSION,FORM_PAGES,START_DATE,STOP_DATE,IS_DOC_DIV,IS_IN_WH",
+            dokarscan::test::kDocInfHeader,
             "W1!@!A0000001!@!申請書!@!1!@!1112A!@!1!@!!@!!@!N!@!N",
             "W1!@!B0000001!@!Statement!@!1!@!1112A!@!1!@!!@!!@!N!@!N",
             "W1!@!K0000001!@!Divided!@!1!@!0001A!@!1!@!!@!!@!Y!@!N",
@@ -50,8 +47,7 @@ protected:
             "W1!@!V0000001!@!Divider!@!1!@!0001A!@!1!@!!@!!@!N!@!N",
         });
         tables.formInf = ServerTable(Lines{
-            "T1.WORK_NO,T1.FORM_ID,T1.DOC_NO,T1.DOC_VERSION,T1.FORM_NAME,T1.FORM_DESC,T1.DIVISION,T1.ANCHOR,"
-            "T1.MAX_PAGE,T1.FORM_HEIGHT,T1.FORM_WIDTH,T1.IS_PRINT,T2.DOC_TYPE",
+            dokarscan::test::kFormInfHeader,
             "W1!@!A0000001011112A!@!A0000001!@!1112A!@!FA!@!申請書首頁!@!NSCAN,DSCAN,ESCAN!@!!@!1!@!!@!!@!Y!@!2",
             "W1!@!B0000001011112A!@!B0000001!@!1112A!@!FB!@!Statement page!@!NSCAN!@!!@!1!@!!@!!@!Y!@!1",
             "W1!@!K0000001010001A!@!K0000001!@!0001A!@!FK!@!Divided page!@!NSCAN!@!!@!1!@!!@!!@!Y!@!1",
@@ -62,7 +58,6 @@ protected:
         BuildInWarehouseDocList(tables);
         divPageFormIds = {"V0000001010001A"};
     }
-    ~UploadFixture() override { support::LocalSettings::setCurrent(saved_); }
 
     fs::path caseDir(const std::string& caseNo) const { return root / caseNo; }
 
@@ -81,20 +76,13 @@ protected:
         for (const auto& p : pages) writePage(caseDir(caseNo) / doc / p, doc + "/" + p);
         writeListFile(caseDir(caseNo) / doc / "Context.dat", pages, "CP950");
         if (doc == "Attach" || doc == "S_Attach") return;
-        Lines docs = lines(caseDir(caseNo) / "CaseDocNo.dat");
-        Lines cps = lines(caseDir(caseNo) / "CaseDocNo_Copies.dat");
-        docs.push_back(doc);
-        cps.push_back(copies);
-        writeListFile(caseDir(caseNo) / "CaseDocNo.dat", docs, "CP950");
-        writeListFile(caseDir(caseNo) / "CaseDocNo_Copies.dat", cps, "CP950");
+        dokarscan::test::listDocInCase(caseDir(caseNo), doc, copies);
     }
 
-    static void writePage(const fs::path& file, const std::string& tag) {
-        dokarscan::test::writeFileBytes(file, std::string(1024, 'h') + "page:" + tag);
-    }
-    static std::string pageTag(const std::string& bytes) { return bytes.size() > 1029 ? bytes.substr(1029) : ""; }
-    static std::string pageTag(const fs::path& file) { return pageTag(dokarscan::test::readFileBytes(file)); }
-    static Lines lines(const fs::path& file) { return readListFile(file, "CP950"); }
+    static void writePage(const fs::path& file, const std::string& tag) { dokarscan::test::writePage(file, tag); }
+    static std::string pageTag(const std::string& bytes) { return dokarscan::test::pageTag(bytes); }
+    static std::string pageTag(const fs::path& file) { return dokarscan::test::pageTag(file); }
+    static Lines lines(const fs::path& file) { return dokarscan::test::listLines(file); }
 
     dokarscan::test::TempDir tmp;
     fs::path root;
@@ -108,7 +96,7 @@ protected:
     UseCaseMarks useCase{store};
 
 private:
-    support::LocalSettings saved_;
+    dokarscan::test::LocalDataScope localData_;
 };
 
 }  // namespace dokarscan::control::test

@@ -14,6 +14,7 @@
 #include "control/ServerTables.h"
 #include "control/WarehouseScope.h"
 #include "support/LocalSettings.h"
+#include "testsupport/CaseStoreFiles.h"
 #include "testsupport/TempDir.h"
 #include "workspace/PageFiling.h"
 #include "workspace/ScanPipeline.h"
@@ -31,17 +32,13 @@ using Lines = std::vector<std::string>;
 class ScanningFixture : public ::testing::Test {
 protected:
     ScanningFixture() {
-        saved_ = support::LocalSettings::current();
-        support::LocalSettings s = saved_;
-        s.dataRoot = tmp.path();
-        s.codepage = "CP950";
-        support::LocalSettings::setCurrent(s);
+        localData_.use(tmp.path());
         root = tmp.path() / "Scantemp" / "W1" / "U1" / "NSCAN";
         fs::create_directories(root);
         store.settings().caseRoot = root;
         store.settings().mode = "NSCAN";
         tables.docInf = control::ServerTable(Lines{
-            "WORK_NO,DOC_NO,DOC_U_DESC,DOC_TYPE,DOC_VERSION,FORM_PAGES,START_DATE,STOP_DATE,IS_DOC_DIV,IS_IN_WH",
+            dokarscan::test::kDocInfHeader,
             "W1!@!A0000001!@!Divider!@!1!@!0001A!@!1!@!!@!!@!N!@!N",
             "W1!@!B0000001!@!Application!@!1!@!0001A!@!1!@!!@!!@!Y!@!N",
             "W1!@!C0000001!@!Income!@!1!@!0001A!@!2!@!!@!!@!N!@!N",
@@ -53,12 +50,11 @@ protected:
             return "W1!@!" + id + "!@!" + id.substr(0, 8) + "!@!0001A!@!F!@!Form!@!" + division +
                    "!@!!@!1!@!!@!!@!Y!@!1";
         };
-        tables.formInf = control::ServerTable(Lines{
-            "T1.WORK_NO,T1.FORM_ID,T1.DOC_NO,T1.DOC_VERSION,T1.FORM_NAME,T1.FORM_DESC,T1.DIVISION,T1.ANCHOR,"
-            "T1.MAX_PAGE,T1.FORM_HEIGHT,T1.FORM_WIDTH,T1.IS_PRINT,T2.DOC_TYPE",
-            form("A0000001010001A", "NSCAN"), form("B0000001010001A", "NSCAN,DSCAN"), form("B0000001020001A", "NSCAN"),
-            form("C0000001010001A", "NSCAN"), form("C0000001020001A", "NSCAN"), form("D0000001010001A", "NSCAN"),
-            form("E0000001010001A", "NSCAN"), form("G0000001010001A", ""), form("W0000001010001A", "FSCAN")});
+        tables.formInf = control::ServerTable(
+            Lines{dokarscan::test::kFormInfHeader, form("A0000001010001A", "NSCAN"),
+                  form("B0000001010001A", "NSCAN,DSCAN"), form("B0000001020001A", "NSCAN"),
+                  form("C0000001010001A", "NSCAN"), form("C0000001020001A", "NSCAN"), form("D0000001010001A", "NSCAN"),
+                  form("E0000001010001A", "NSCAN"), form("G0000001010001A", ""), form("W0000001010001A", "FSCAN")});
         control::BuildFormDocLists(tables);
         control::BuildInWarehouseDocList(tables);
         divPageFormIds = {"A0000001010001A"};
@@ -66,7 +62,6 @@ protected:
         filingSettings.mode = "NSCAN";
         filingSettings.noSaveFormIds = {"NOSAVE01"};
     }
-    ~ScanningFixture() override { support::LocalSettings::setCurrent(saved_); }
 
     // A record of barcodes as the reader leaves it.
     static imaging::TQtxBarcodeinf barcodes(const Lines& texts, int angle = 0) {
@@ -105,7 +100,7 @@ protected:
     ScanState state;
 
 private:
-    support::LocalSettings saved_;
+    dokarscan::test::LocalDataScope localData_;
 };
 
 }  // namespace dokarscan::workspace::test

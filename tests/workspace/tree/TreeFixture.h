@@ -14,6 +14,7 @@
 #include "control/ServerTables.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
+#include "testsupport/CaseStoreFiles.h"
 #include "testsupport/TempDir.h"
 #include "workspace/DocTreeBuilder.h"
 #include "workspace/PageClassification.h"
@@ -81,11 +82,7 @@ protected:
     static constexpr const char* kW1 = "W0000001010001A";
 
     TreeFixture() {
-        support::LocalSettings s = support::LocalSettings::current();
-        savedSettings_ = s;
-        s.dataRoot = tmp.path();
-        s.codepage = "CP950";
-        support::LocalSettings::setCurrent(s);
+        localData_.use(tmp.path());
         root = tmp.path() / "Scantemp" / "W1" / "U1" / "NSCAN";
         fs::create_directories(root);
         state.caseRoot = root;
@@ -97,11 +94,10 @@ protected:
         ws = std::make_unique<TreeWorkspace>(state, prompts, ui);
         ws->store.settings().codepage = "CP950";
     }
-    ~TreeFixture() override { support::LocalSettings::setCurrent(savedSettings_); }
 
     void setTables() {
         state.tables.docInf = control::ServerTable(Lines{
-            "WORK_NO,DOC_NO,DOC_U_DESC,DOC_TYPE,DOC_VERSION,FORM_PAGES,START_DATE,STOP_DATE,IS_DOC_DIV,IS_IN_WH",
+            dokarscan::test::kDocInfHeader,
             "W1!@!D1000001!@!Plain doc!@!1!@!1112A!@!2!@!!@!!@!N!@!N",
             "W1!@!K0000001!@!Divided doc!@!1!@!0001A!@!2!@!!@!!@!Y!@!N",
             "W1!@!W0000001!@!Warehouse doc!@!1!@!0001A!@!1!@!!@!!@!N!@!Y",
@@ -136,12 +132,7 @@ protected:
         for (const auto& p : pages) writePage(docDir(c, d) / p, d + "/" + p);
         control::writeListFile(docDir(c, d) / "Context.dat", pages, "CP950");
         if (d == "Attach" || d == "S_Attach") return;
-        Lines docs = lines(caseDir(c) / "CaseDocNo.dat");
-        Lines cps = lines(caseDir(c) / "CaseDocNo_Copies.dat");
-        docs.push_back(d);
-        cps.push_back(copies);
-        control::writeListFile(caseDir(c) / "CaseDocNo.dat", docs, "CP950");
-        control::writeListFile(caseDir(c) / "CaseDocNo_Copies.dat", cps, "CP950");
+        dokarscan::test::listDocInCase(caseDir(c), d, copies);
     }
     void makeCustomDoc(const std::string& c, const std::string& section, const std::string& name, const Lines& pages) {
         std::string ini =
@@ -149,20 +140,10 @@ protected:
         dokarscan::test::writeFileBytes(caseDir(c) / "CustomDocNo.ini", ini);
         makeDoc(c, section, pages);
     }
-    static void writePage(const fs::path& file, const std::string& tag) {
-        dokarscan::test::writeFileBytes(file, std::string(1024, 'h') + "page:" + tag);
-    }
-    static std::string pageTag(const fs::path& file) {
-        std::string bytes = dokarscan::test::readFileBytes(file);
-        return bytes.size() > 1029 ? bytes.substr(1029) : std::string();
-    }
-    static Lines lines(const fs::path& file) { return control::readListFile(file, "CP950"); }
-    static Lines filesIn(const fs::path& folder) {
-        Lines names;
-        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    static void writePage(const fs::path& file, const std::string& tag) { dokarscan::test::writePage(file, tag); }
+    static std::string pageTag(const fs::path& file) { return dokarscan::test::pageTag(file); }
+    static Lines lines(const fs::path& file) { return dokarscan::test::listLines(file); }
+    static Lines filesIn(const fs::path& folder) { return dokarscan::test::filesIn(folder); }
     // The server holds this page from now on.
     void serverHolds(const fs::path& page) { state.existImgList.push_back(control::GetFileMD5(page)); }
 
@@ -214,7 +195,7 @@ protected:
     std::unique_ptr<TreeWorkspace> ws;
 
 private:
-    support::LocalSettings savedSettings_;
+    dokarscan::test::LocalDataScope localData_;
 };
 
 }  // namespace dokarscan::workspace::test
