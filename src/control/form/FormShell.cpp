@@ -143,12 +143,16 @@ void TLN_DOKARScanX::DestroyEvent() {
     Timer2->stop();
     // 1. The lists go with the state; nothing to free by hand.
     s_.listsCreated = false;
-    // 2. The downloaded case of these modes never outlives the control.
-    const auto& mode = s_.props.mode;
-    if ((mode == "DSCAN" || mode == "ESCAN") && !s_.caseRoot.empty()) support::DeleteDirectory(s_.caseRoot.string());
+    // 2.
+    deleteDownloadedCase();
     // 3.
     fire(events::OnDestroy);
     destroyedEventsOff_ = true;
+}
+
+void TLN_DOKARScanX::deleteDownloadedCase() {
+    const auto& mode = s_.props.mode;
+    if ((mode == "DSCAN" || mode == "ESCAN") && !s_.caseRoot.empty()) support::DeleteDirectory(s_.caseRoot.string());
 }
 
 bool TLN_DOKARScanX::event(QEvent* e) {

@@ -50,6 +50,9 @@ void TLN_DOKARScanX::Timer1Timer() {
         // panel and its wait cursor must not stay on the host for good.
         ShowBusy(false, true);
     }
+    // The page may release the control while the start-up lets events run (a
+    // message box, the busy panel); what it downloaded after that goes too.
+    if (destroyed_) deleteDownloadedCase();
     ui_->Memo1->setPlainText(QString::fromStdString(s_.replyMemo));
 }
 

@@ -127,6 +127,8 @@ private:
     bool offerKeyPress(QObject* target, QKeyEvent* e);
     void buildMenus();
     void placeBusyPanels();
+    // The case root of "DSCAN" and "ESCAN" holds a downloaded case, which never outlives the control.
+    void deleteDownloadedCase();
 
     // StartupUi
     void showMessage(const std::string& text) override;

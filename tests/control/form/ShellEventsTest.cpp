@@ -19,6 +19,17 @@ public:
     std::vector<int32_t> events;
 };
 
+// Runs a callback after each message, as a page would that closes while a
+// message box of the control is up.
+class PromptsWithHook : public platform::ui::ScriptedPromptService {
+public:
+    void showMessage(const std::string& text) override {
+        ScriptedPromptService::showMessage(text);
+        if (afterMessage) afterMessage();
+    }
+    std::function<void()> afterMessage;
+};
+
 }  // namespace
 
 TEST(ShellEvents, ReachAConnectedSinkAndAreSkippedWithoutOne) {
@@ -72,6 +83,20 @@ TEST(ShellEvents, DestroyDeletesTheDownloadedCaseRootOnly) {
         form.reset();
         EXPECT_EQ(std::filesystem::exists(root), std::string(mode) == "RSCAN");
     }
+}
+
+TEST(ShellEvents, ReleasedDuringTheStartUpLeavesNoDownloadedCase) {
+    test::ShellFixture fx;
+    auto prompts = std::make_shared<PromptsWithHook>();
+    fx.prompts = prompts;
+    auto form = fx.makeForm("DSCAN");
+    form->putProperty(0xFE, "");  // the start-up warns and goes on
+    prompts->afterMessage = [&] { form->DestroyEvent(); };
+    const auto messages = fx.runStartup(*form);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "案件編號長度限制不能為空白,請洽詢程式人員");
+    EXPECT_FALSE(form->state().caseRoot.empty());
+    EXPECT_FALSE(std::filesystem::exists(form->state().caseRoot));
 }
 
 TEST(ShellEvents, ReleasedBeforeTheStartUpDeletesNothing) {
