@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "FakeServer.h"
-#include "ServiceRegistry.h"
-#include "TestPki.h"
+#include "LoopbackServerFixture.h"
 #include "control/ServerSession.h"
 #include "services/DownloadServices.h"
 #include "services/UploadServices.h"
@@ -60,39 +59,13 @@ inline Entries fixtureCaseFiles() {
     };
 }
 
-// The demo back office on loopback HTTPS with the fixtures of
-// tools/fakeserver/data, trusted through a test authority; a data root of
-// its own in a temporary folder.
-class DownloadServerTest : public ::testing::Test {
+// The loopback back office with an FTP(S) server to send cases over when a
+// test starts one.
+class DownloadServerTest : public LoopbackServerTest {
 protected:
-    static void SetUpTestSuite() {
-        pkiDir_ = new TempDir;
-        pki_ = fakeserver::TestPki::create(pkiDir_->path());
-    }
-    static void TearDownTestSuite() {
-        delete pkiDir_;
-        pkiDir_ = nullptr;
-    }
-
     void SetUp() override {
-        support::MsgFile.clear();
-        support::LocalSettings settings;
-        settings.dataRoot = dir_ / "data";
-        settings.caFile = pki_.caCert.string();
-        support::LocalSettings::setCurrent(settings);
-        std::filesystem::create_directories(settings.dataRoot);
-
-        fakeserver::FakeServer::Options options;
-        options.dataDir = DOKARSCAN_FAKESERVER_DATA;
-        options.certFile = pki_.serverCert;
-        options.keyFile = pki_.serverKey;
-        server_ = std::make_unique<fakeserver::FakeServer>(options);
-        fakeserver::ServiceRegistry::installAll(*server_, options.dataDir);
-        server_->start();
-
-        session_.url = server_->baseUrl() + "/";
-        session_.workNo = "MTG01";
-        session_.rewrite = "JSESSIONID=abc";
+        startServer();
+        std::filesystem::create_directories(dir_ / "data");
         session_.client.setCookieOrigin(session_.url);
         support::FtpSocketTimeout = std::chrono::milliseconds(5000);
     }
@@ -105,13 +78,6 @@ protected:
 
     fakeserver::DownloadBackOffice& office() { return fakeserver::DownloadBackOffice::of(*server_); }
     fakeserver::UploadBackOffice& intake() { return fakeserver::UploadBackOffice::of(*server_); }
-
-    std::vector<fakeserver::RecordedRequest> requestsTo(const std::string& path) const {
-        std::vector<fakeserver::RecordedRequest> out;
-        for (const auto& r : server_->requests())
-            if (r.path == path) out.push_back(r);
-        return out;
-    }
 
     // Starts vsftpd and lets the transfer information send cases over it,
     // from the remote folder "/cases/MTG01", logging in as `user`. False when
@@ -138,12 +104,7 @@ protected:
         vsftpd_->putFile("cases/MTG01/" + caseNo + ".zip", archive);
     }
 
-    static inline TempDir* pkiDir_ = nullptr;
-    static inline fakeserver::TestPki pki_;
-    TempDir dir_;
-    std::unique_ptr<fakeserver::FakeServer> server_;
     std::unique_ptr<VsftpdServer> vsftpd_;
-    control::ServerSession session_;
 };
 
 // Every path below `root` (links not followed), relative, sorted.

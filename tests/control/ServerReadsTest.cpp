@@ -3,8 +3,7 @@
 #include <ctime>
 
 #include "FakeServer.h"
-#include "ServiceRegistry.h"
-#include "TestPki.h"
+#include "LoopbackServerFixture.h"
 #include "control/ServerParameters.h"
 #include "control/ServerReads.h"
 #include "support/HttpClient.h"
@@ -26,50 +25,10 @@ const std::string kTime = "/service/dokarc/DOKARC01/servertimeforocx";
 const std::string kSamples = "/service/dokarc/DOKARC01/serversampleforocx";
 
 // The demo back office on a loopback HTTPS server, trusted through a test authority.
-class ServerReads : public ::testing::Test {
+class ServerReads : public test::LoopbackServerTest {
 protected:
-    static void SetUpTestSuite() {
-        pkiDir_ = new test::TempDir;
-        pki_ = fakeserver::TestPki::create(pkiDir_->path());
-    }
-    static void TearDownTestSuite() {
-        delete pkiDir_;
-        pkiDir_ = nullptr;
-    }
-
-    void SetUp() override {
-        support::MsgFile.clear();
-        support::LocalSettings settings;
-        settings.dataRoot = dir_ / "data";
-        settings.caFile = pki_.caCert.string();
-        support::LocalSettings::setCurrent(settings);
-
-        FakeServer::Options options;
-        options.dataDir = DOKARSCAN_FAKESERVER_DATA;
-        options.certFile = pki_.serverCert;
-        options.keyFile = pki_.serverKey;
-        server_ = std::make_unique<FakeServer>(options);
-        fakeserver::ServiceRegistry::installAll(*server_, options.dataDir);
-        server_->start();
-
-        session_.url = server_->baseUrl() + "/";
-        session_.workNo = "MTG01";
-        session_.rewrite = "JSESSIONID=abc";
-    }
+    void SetUp() override { startServer(); }
     void TearDown() override { support::LocalSettings::setCurrent(support::LocalSettings{}); }
-
-    std::vector<RecordedRequest> requestsTo(const std::string& path) const {
-        std::vector<RecordedRequest> out;
-        for (const RecordedRequest& r : server_->requests())
-            if (r.path == path) out.push_back(r);
-        return out;
-    }
-
-    static inline test::TempDir* pkiDir_ = nullptr;
-    static inline fakeserver::TestPki pki_;
-    test::TempDir dir_;
-    std::unique_ptr<FakeServer> server_;
-    ServerSession session_;
 };
 
 std::string decipher(const std::string& hex) {
