@@ -134,16 +134,7 @@ void TreeViewHandlers::fillFromDocNode(const DocTreeNode& node, TreeClickView& v
     sel.FCurCaseNo = node.caseNo;
     sel.FCurDocDir = node.docDir;
     sel.FCurDocNo = control::baseDocDir(sel.FCurDocDir);
-    const int v = node.count;
-    fillDocViews(view);
-    if (v > 0) view.scrollMax = v;
-    const fs::path context = w_.store.contextFile(sel.FCurCaseNo, sel.FCurDocDir);
-    if (isFile(context)) {
-        sel.FContextList = w_.store.readList(context);
-        view.loadPages = TreeClickView::Pages{sel.FCurCaseDir, sel.FCurDocDir, v, ""};
-    }
-    const fs::path custom = w_.store.caseFolder(sel.FCurCaseNo) / control::kCustomDocListFile;
-    if (isFile(custom)) sel.FCustomDocNoList = w_.store.readList(custom);
+    loadDocPages(view, node.count, "");
 }
 
 void TreeViewHandlers::fillFromFormNode(const DocTreeNode& node, TreeClickView& view) {
@@ -157,13 +148,17 @@ void TreeViewHandlers::fillFromFormNode(const DocTreeNode& node, TreeClickView& 
     sel.FCurDocNo = control::baseDocDir(sel.FCurDocDir);
     sel.FCurFormCode = node.formCode;
     sel.FCurFormID = TreeWorkspace::isAttachFolder(node.formCode) ? std::string() : node.formCode;
-    const int v = node.count;
+    loadDocPages(view, node.count, sel.FCurFormID);
+}
+
+void TreeViewHandlers::loadDocPages(TreeClickView& view, int count, const std::string& formId) {
+    TreeSelection& sel = w_.sel;
     fillDocViews(view);
-    if (v > 0) view.scrollMax = v;
+    if (count > 0) view.scrollMax = count;
     const fs::path context = w_.store.contextFile(sel.FCurCaseNo, sel.FCurDocDir);
     if (isFile(context)) {
         sel.FContextList = w_.store.readList(context);
-        view.loadPages = TreeClickView::Pages{sel.FCurCaseDir, sel.FCurDocDir, v, sel.FCurFormID};
+        view.loadPages = TreeClickView::Pages{sel.FCurCaseDir, sel.FCurDocDir, count, formId};
     }
     const fs::path custom = w_.store.caseFolder(sel.FCurCaseNo) / control::kCustomDocListFile;
     if (isFile(custom)) sel.FCustomDocNoList = w_.store.readList(custom);

@@ -45,6 +45,9 @@ private:
     void fillFromDocNode(const DocTreeNode& node, TreeClickView& view);
     void fillFromFormNode(const DocTreeNode& node, TreeClickView& view);
     void fillDocViews(TreeClickView& view);
+    // The views of the selected document folder: its page list (the pages of
+    // formId only, or all when empty) and the case's custom document list.
+    void loadDocPages(TreeClickView& view, int count, const std::string& formId);
     TreeWorkspace& w_;
 };
 
