@@ -56,6 +56,15 @@ void rotateQuarters(Page& page, int quarters) {
     const int w = page.width(), h = page.height();
     Page out = quarters == 2 ? blankLike(page, w, h) : blankLike(page, h, w);
     const int ow = out.width(), oh = out.height();
+    // The source pixel of output pixel (x, y).
+    auto source = [&](int x, int y, int& sx, int& sy) {
+        if (quarters == 1)
+            sx = y, sy = h - 1 - x;
+        else if (quarters == 2)
+            sx = w - 1 - x, sy = h - 1 - y;
+        else
+            sx = w - 1 - y, sy = x;
+    };
     if (page.format() == PixelFormat::Grey8 || page.format() == PixelFormat::Palette8 ||
         page.format() == PixelFormat::Rgb24) {
         const int bpp = channelsOf(page.format());
@@ -63,12 +72,7 @@ void rotateQuarters(Page& page, int quarters) {
             std::uint8_t* dst = out.row(y);
             for (int x = 0; x < ow; ++x) {
                 int sx, sy;
-                if (quarters == 1)
-                    sx = y, sy = h - 1 - x;
-                else if (quarters == 2)
-                    sx = w - 1 - x, sy = h - 1 - y;
-                else
-                    sx = w - 1 - y, sy = x;
+                source(x, y, sx, sy);
                 std::memcpy(dst + bpp * x, page.row(sy) + bpp * sx, static_cast<std::size_t>(bpp));
             }
         }
@@ -76,12 +80,7 @@ void rotateQuarters(Page& page, int quarters) {
         for (int y = 0; y < oh; ++y)
             for (int x = 0; x < ow; ++x) {
                 int sx, sy;
-                if (quarters == 1)
-                    sx = y, sy = h - 1 - x;
-                else if (quarters == 2)
-                    sx = w - 1 - x, sy = h - 1 - y;
-                else
-                    sx = w - 1 - y, sy = x;
+                source(x, y, sx, sy);
                 setPixelIndex(out, x, y, pixelIndex(page, sx, sy));
             }
     }
