@@ -6,25 +6,14 @@
 #include "control/ServerClock.h"
 #include "support/HttpError.h"
 #include "support/MessageLookup.h"
+#include "testsupport/LocalTime.h"
 
 using namespace dokarscan;
 using namespace dokarscan::control;
 using namespace std::chrono;
+using dokarscan::test::localInstant;
 
 namespace {
-
-// The instant of a local date and time.
-system_clock::time_point localInstant(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return system_clock::from_time_t(std::mktime(&tm));
-}
 
 struct Clocks {
     support::FixedClock wall{localInstant(2024, 1, 2, 10, 0, 0)};

@@ -1,26 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "support/SupportError.h"
 #include "support/TimeHelpers.h"
+#include "testsupport/LocalTime.h"
 
 using namespace dokarscan::support;
 
 namespace {
 
-// The instant of a local date and time, whatever the machine's time zone.
+// A clock standing at a local date and time.
 FixedClock localClock(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    auto t = std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(ms);
-    return FixedClock(t);
+    return FixedClock(dokarscan::test::localInstant(y, mo, d, h, mi, s) + std::chrono::milliseconds(ms));
 }
 
 }  // namespace

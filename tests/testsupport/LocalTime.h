@@ -1,0 +1,21 @@
+#pragma once
+
+#include <chrono>
+#include <ctime>
+
+namespace dokarscan::test {
+
+// The instant of a local date and time, whatever the machine's time zone.
+inline std::chrono::system_clock::time_point localInstant(int y, int mo, int d, int h, int mi, int s) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+}  // namespace dokarscan::test
