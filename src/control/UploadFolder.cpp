@@ -84,10 +84,9 @@ void UploadFolder::copyPages(const std::string& caseNo, const std::string& docDi
 fs::path UploadFolder::buildUploadFolder(const std::string& caseNo) const {
     const fs::path caseDir = store_.caseFolder(caseNo);
     const fs::path uploadDir = caseDir / kFolderName;
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(uploadDir, ec))) {
+    if (existsAtAll(uploadDir)) {
         removeTreeInsideDataRoot(uploadDir);
-        if (fs::exists(fs::symlink_status(uploadDir, ec)))
+        if (existsAtAll(uploadDir))
             throw std::runtime_error("The upload folder " + uploadDir.string() + " cannot be deleted.");
     }
     fs::create_directories(uploadDir);
@@ -104,6 +103,7 @@ fs::path UploadFolder::buildUploadFolder(const std::string& caseNo) const {
     std::vector<std::string> context, contextDocNo, docDirs;
     for (const std::string& docDir : store_.readList(caseDir / kCaseDocNoFile))
         copyPages(caseNo, docDir, uploadDir, n, context, contextDocNo, docDirs);
+    std::error_code ec;
     for (const char* attach : {"Attach", "S_Attach"})
         if (fs::is_directory(caseDir / attach, ec))
             copyPages(caseNo, attach, uploadDir, n, context, contextDocNo, docDirs);
