@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "control/ServerParameters.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::control {
 
@@ -27,17 +28,10 @@ int32_t toInteger(const std::string& text) {
     return value;
 }
 
-size_t utf8Length(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 }  // namespace
 
 std::string hiddenValue(const std::string& secret) {
-    return "<hidden, " + std::to_string(utf8Length(secret)) + " chars>";
+    return "<hidden, " + std::to_string(support::Utf8Length(secret)) + " chars>";
 }
 
 const std::vector<ControlProperties::Info>& ControlProperties::customProperties() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/StringHelpers.h"
+
 namespace dokarscan::imaging {
 
 namespace {
@@ -81,9 +83,7 @@ std::optional<std::string> DecodeCode39(const WideFlags& wide, int r, bool trimB
         text.push_back(c);
     }
     if (trimBlanks) {
-        auto first = text.find_first_not_of(' ');
-        auto last = text.find_last_not_of(' ');
-        text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+        text = support::TrimBlanks(text);
     }
     if (text.size() < 2 || text.front() != '*' || text.back() != '*') return std::nullopt;
     return text.substr(1, text.size() - 2);

@@ -111,13 +111,6 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void*) {
     return 0;
 }
 
-std::string trimBlanks(const std::string& s) {
-    auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    auto e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-
 // The path part of an ftp URL for an absolute remote path: every byte but the
 // unreserved ones escaped, the leading "/" as "%2F" so it is taken from the root.
 std::string urlPath(const std::string& absolute) {
@@ -318,7 +311,7 @@ bool FtpPutFile(const std::string& remoteName, const std::filesystem::path& loca
     std::array<char, CURL_ERROR_SIZE> errorText{};
     CURL* c = s.curl.get();
     prepare(c, errorText);
-    const std::string url = fileUrl(trimBlanks(remoteName));
+    const std::string url = fileUrl(TrimBlanks(remoteName));
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READDATA, in.get());
@@ -346,7 +339,7 @@ bool FtpGetFile(const std::string& remoteName, const std::filesystem::path& loca
     std::array<char, CURL_ERROR_SIZE> errorText{};
     CURL* c = s.curl.get();
     prepare(c, errorText);
-    const std::string url = fileUrl(trimBlanks(remoteName));
+    const std::string url = fileUrl(TrimBlanks(remoteName));
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION,
                      static_cast<curl_write_callback>([](char* d, size_t one, size_t n, void* f) -> size_t {

@@ -36,6 +36,12 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 std::vector<std::string> SplitToNewList(std::string_view delimiter, std::string_view text);
 void SplitToList(std::string_view delimiter, std::string_view text, std::vector<std::string>& list);
 
+// The text without the blanks (spaces only) at its start and end.
+std::string TrimBlanks(std::string_view text);
+
+// Number of characters of a UTF-8 text (bytes that do not continue a sequence).
+std::size_t Utf8Length(std::string_view text);
+
 // Fields of one query string in their order; keys are unique.
 using QueryFields = std::vector<std::pair<std::string, std::string>>;
 using TDC = std::vector<QueryFields>;

@@ -10,6 +10,7 @@
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
+#include "support/StringHelpers.h"
 #include "workspace/DocTreeBuilder.h"
 #include "workspace/PageClassification.h"
 #include "workspace/TreeViewHandlers.h"
@@ -25,21 +26,9 @@ using support::GetMsg;
 
 namespace {
 
-// Characters of a UTF-8 text.
-size_t charCount(const std::string& text) {
-    return static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-std::string trimBlanks(const std::string& text) {
-    const size_t b = text.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return text.substr(b, text.find_last_not_of(' ') - b + 1);
-}
-
 // A whole decimal number with an optional sign; false for anything else.
 bool parseInteger(const std::string& text, long long& value) {
-    std::string t = trimBlanks(text);
+    std::string t = support::TrimBlanks(text);
     if (!t.empty() && t.front() == '+') t.erase(0, 1);
     if (t.empty() || t.front() == '+') return false;
     const char* end = t.data() + t.size();
@@ -209,7 +198,7 @@ void TreeMenu::PM102Click() {
     if (answer.empty()) return;
     const int32_t wanted = w_.state.props.caseNoLen > 0 ? w_.state.props.caseNoLen : 16;
     // The new number names a folder: it must be one plain folder name.
-    if (charCount(answer) != static_cast<size_t>(wanted) || !support::isPlainComponent(answer)) {
+    if (support::Utf8Length(answer) != static_cast<size_t>(wanted) || !support::isPlainComponent(answer)) {
         w_.prompts.showMessage(GetMsg("輸入格式錯誤"));
         return;
     }
@@ -265,7 +254,7 @@ void TreeMenu::PM108Click() {
     try {
         if (choice.customDoc) {
             const std::string& name = choice.customName;
-            if (trimBlanks(name).empty()) {
+            if (support::TrimBlanks(name).empty()) {
                 w_.prompts.showMessage(GetMsg("未輸入文件名稱"));
                 return;
             }

@@ -88,6 +88,19 @@ TEST(SplitToList, PartsBetweenDelimiters) {
     EXPECT_TRUE(list.empty());
 }
 
+TEST(TrimBlanks, RemovesOnlySpacesAtBothEnds) {
+    EXPECT_EQ(TrimBlanks("  a b  "), "a b");
+    EXPECT_EQ(TrimBlanks("   "), "");
+    EXPECT_EQ(TrimBlanks(""), "");
+    EXPECT_EQ(TrimBlanks("\ta\t"), "\ta\t");  // tabs stay
+}
+
+TEST(Utf8Length, CountsCharactersNotBytes) {
+    EXPECT_EQ(Utf8Length(""), 0u);
+    EXPECT_EQ(Utf8Length("abc"), 3u);
+    EXPECT_EQ(Utf8Length("案件01"), 4u);
+}
+
 TEST(ParseQueryString, KeysValuesAndTheEmptyKey) {
     TDC dc{QueryFields{{"stale", "1"}}, QueryFields{}};
     ParseQueryString("a=1&b&c==x&d=", dc);
