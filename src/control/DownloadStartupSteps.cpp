@@ -13,6 +13,7 @@
 #include "control/SettingsArchives.h"
 #include "control/StartupSequence.h"
 #include "control/WarehouseScope.h"
+#include "support/ReplyMemo.h"
 #include "support/TLogFile.h"
 
 namespace dokarscan::control {
@@ -29,10 +30,26 @@ void logLine(const ControlState& s, const std::string& text) {
 
 }  // namespace
 
-bool StartupDownloadCase(ControlState& s, const fs::path& downloadDir) {
+bool StartupDownloadCase(ControlState& s, const fs::path& downloadDir, StartupUi& ui) {
     support::ReplyMemo ftpLog;
-    CaseDownload download({syncServerSession(s), s.props.data, s.props.verify, s.props.userUnit, ftpLog, {}});
-    const bool ok = download.DownloadCase(downloadDir, s.props.caseId);
+    auto showBusy = [&s, &ui](const std::string& text) {
+        s.busyText = text;
+        ui.setBusy(true);
+    };
+    // The session's lines are shown whether the transfer worked or not: they
+    // tell the operator why it failed.
+    auto showLog = [&ftpLog, &ui] {
+        if (ftpLog.lineCount() > 0) ui.appendTransferLog(ftpLog.lines());
+    };
+    CaseDownload download({syncServerSession(s), s.props.data, s.props.verify, s.props.userUnit, ftpLog, showBusy});
+    bool ok = false;
+    try {
+        ok = download.DownloadCase(downloadDir, s.props.caseId);
+    } catch (...) {
+        showLog();
+        throw;
+    }
+    showLog();
     s.downloadError = download.downloadError();
     return keepSessionOutcome(s, ok);
 }

@@ -90,8 +90,8 @@ void ServerStartupServices::initCaseFiles(ControlState& s) {
     CaseStore(caseStoreSettingsOf(s)).initCaseFiles(s.props.caseId);
 }
 
-bool ServerStartupServices::downloadCase(ControlState& s, const std::filesystem::path& downloadDir) {
-    return StartupDownloadCase(s, downloadDir);
+bool ServerStartupServices::downloadCase(ControlState& s, const std::filesystem::path& downloadDir, StartupUi& ui) {
+    return StartupDownloadCase(s, downloadDir, ui);
 }
 
 void ServerStartupServices::prepareDownloadedCase(ControlState& s, const std::filesystem::path& downloadDir) {

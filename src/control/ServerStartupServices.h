@@ -16,7 +16,7 @@ public:
     void applyServerData(ControlState& s) override;
     void detectDuplexSupport(ControlState& s) override;
     void initCaseFiles(ControlState& s) override;
-    bool downloadCase(ControlState& s, const std::filesystem::path& downloadDir) override;
+    bool downloadCase(ControlState& s, const std::filesystem::path& downloadDir, StartupUi& ui) override;
     void prepareDownloadedCase(ControlState& s, const std::filesystem::path& downloadDir) override;
     bool downloadOmrSettings(ControlState& s) override;
     bool downloadKeyinSettings(ControlState& s) override;

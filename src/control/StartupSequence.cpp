@@ -183,7 +183,7 @@ bool StartupSequence::preparePageCase() {
     if (m != "DSCAN" && m != "ESCAN") return true;
     s_.busyText = GetMsg("案件下載中,請稍候");
     ui_.setBusy(true);
-    if (!services_.downloadCase(s_, downloadDir))
+    if (!services_.downloadCase(s_, downloadDir, ui_))
         return stop(p.caseId + GetMsg("載入異動影像時,網路發生錯誤") + s_.downloadError, true);
     services_.prepareDownloadedCase(s_, downloadDir);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "control/ControlState.h"
 
@@ -25,6 +26,8 @@ public:
     virtual void showScanHint(const std::string& caption) = 0;
     virtual void rebuildTree() = 0;
     virtual void selectFirstCase() = 0;
+    // Adds the lines of a step's FTP(S) session to the transfer log the operator sees.
+    virtual void appendTransferLog(const std::vector<std::string>& lines) = 0;
 };
 
 // The server and disk steps of the start-up. Each read returns false with the
@@ -40,7 +43,8 @@ public:
     virtual void applyServerData(ControlState& s) = 0;
     virtual void detectDuplexSupport(ControlState& s) = 0;
     virtual void initCaseFiles(ControlState& s) = 0;
-    virtual bool downloadCase(ControlState& s, const std::filesystem::path& downloadDir) = 0;
+    // Shows its own busy texts and its FTP(S) session through `ui`.
+    virtual bool downloadCase(ControlState& s, const std::filesystem::path& downloadDir, StartupUi& ui) = 0;
     // Documents of the downloaded case, old-case renames, copies, listed documents.
     virtual void prepareDownloadedCase(ControlState& s, const std::filesystem::path& downloadDir) = 0;
     virtual bool downloadOmrSettings(ControlState& s) = 0;

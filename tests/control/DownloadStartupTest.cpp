@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "DownloadTestSupport.h"
@@ -8,25 +9,30 @@
 #include "control/ServerFileNames.h"
 #include "control/ServerStartupServices.h"
 #include "control/StartupSequence.h"
+#include "support/FtpTransfer.h"
 
 using namespace dokarscan;
 using namespace dokarscan::control;
 namespace fs = std::filesystem;
 using fakeserver::Reply;
 using Lines = std::vector<std::string>;
+using ::testing::Contains;
 using ::testing::HasSubstr;
 
 namespace {
 
 const std::string kCase = "A123456789012345";
 
-// The form's window as the start-up sees it: it remembers the messages and
-// the busy state.
+// The form's window as the start-up sees it: it remembers the messages, the
+// busy state with each busy text shown, and the transfer log.
 class RecordingUi : public StartupUi {
 public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
     std::string fileVersionText() const override { return "1.0.0"; }
-    void setBusy(bool on) override { busy = on; }
+    void setBusy(bool on) override {
+        busy = on;
+        if (on && state) busyTexts.push_back(state->busyText);
+    }
     void layoutToolbarForMode(const std::string&) override {}
     void layoutOneViewer() override {}
     void setStatusPanel(int index, const std::string& text) override { panels[index] = text; }
@@ -42,9 +48,15 @@ public:
     void showScanHint(const std::string&) override {}
     void rebuildTree() override {}
     void selectFirstCase() override {}
+    void appendTransferLog(const std::vector<std::string>& lines) override {
+        transferLog.insert(transferLog.end(), lines.begin(), lines.end());
+    }
 
+    const ControlState* state = nullptr;
     std::vector<std::string> messages;
     bool busy = false;
+    std::vector<std::string> busyTexts;
+    std::vector<std::string> transferLog;
     std::map<int, std::string> panels;
 };
 
@@ -74,11 +86,18 @@ protected:
         p.isInWh = "Y";
         p.caseNoLen = 16;
         ui = RecordingUi();
+        ui.state = &s;
         StartupSequence(s, ui, services).run();
         return s;
     }
     fs::path caseRoot(const std::string& mode) const { return dir_ / "data/DokarScan/Scantemp/MTG01/U01" / mode; }
     Lines list(const fs::path& f) const { return readListFile(f); }
+
+    // The busy texts from the case download on: the start-up's, then the road's.
+    Lines busyTextsFromCaseDownload() const {
+        const auto at = std::find(ui.busyTexts.begin(), ui.busyTexts.end(), "案件下載中,請稍候");
+        return Lines(at, ui.busyTexts.end());
+    }
 
     void expectFixtureCaseRestored(const ControlState& s, const std::string& mode) {
         EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
@@ -119,6 +138,8 @@ TEST_F(DownloadStartupTest, DscanAndEscanRestoreTheServersCaseOverHttp) {
         const fs::path down = caseRoot(mode) / kCase / "Download";
         EXPECT_TRUE(fs::exists(down / (kCase + ".zip")));
         EXPECT_TRUE(fs::exists(down / "AttFile/%E5%90%88%E7%B4%84.pdf"));
+        EXPECT_EQ(busyTextsFromCaseDownload(), (Lines{"案件下載中,請稍候", "案件下載中(Http),請稍候"}));
+        EXPECT_TRUE(ui.transferLog.empty());
     }
     const auto fetches = requestsTo("/service/dokarc/DOKARC04/case");
     ASSERT_EQ(fetches.size(), 2u);
@@ -232,6 +253,10 @@ TEST_P(DownloadStartupFtpTest, DscanAndEscanRestoreTheServersCaseOverFtp) {
         const ControlState s = run(mode);
         expectFixtureCaseRestored(s, mode);
         EXPECT_FALSE(fs::exists(caseRoot(mode) / kCase / "Download" / (kCase + ".zip")));
+        EXPECT_EQ(busyTextsFromCaseDownload(), (Lines{"案件下載中,請稍候", "案件下載中(Ftp),請稍候"}));
+        // The session reaches the operator's transfer log, and the FTP unit lets go of it.
+        EXPECT_THAT(ui.transferLog, Contains(HasSubstr("RETR " + kCase + ".zip")));
+        EXPECT_EQ(support::FtpLogMemo, nullptr);
     }
     EXPECT_TRUE(requestsTo("/service/dokarc/DOKARC04/case").empty());
 }

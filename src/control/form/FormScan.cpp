@@ -55,7 +55,9 @@ public:
         setBox_(workspace::ScanCommands::DetectDuplexSupport(twain::GetScanner()));
     }
     void initCaseFiles(ControlState& s) override { inner_->initCaseFiles(s); }
-    bool downloadCase(ControlState& s, const std::filesystem::path& d) override { return inner_->downloadCase(s, d); }
+    bool downloadCase(ControlState& s, const std::filesystem::path& d, StartupUi& ui) override {
+        return inner_->downloadCase(s, d, ui);
+    }
     void prepareDownloadedCase(ControlState& s, const std::filesystem::path& d) override {
         inner_->prepareDownloadedCase(s, d);
     }

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -167,5 +168,9 @@ void TLN_DOKARScanX::showScanHint(const std::string& caption) {
 void TLN_DOKARScanX::rebuildTree() { RefreshCaseList(); }
 
 void TLN_DOKARScanX::selectFirstCase() { tree().selectFirstCase(); }
+
+void TLN_DOKARScanX::appendTransferLog(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) ui_->Display1->appendPlainText(QString::fromStdString(line));
+}
 
 }  // namespace dokarscan::control

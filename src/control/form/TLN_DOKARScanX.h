@@ -146,6 +146,7 @@ private:
     void showScanHint(const std::string& caption) override;
     void rebuildTree() override;
     void selectFirstCase() override;
+    void appendTransferLog(const std::vector<std::string>& lines) override;
 
     std::unique_ptr<Ui::LN_DOKARScanX> ui_;
     std::shared_ptr<platform::ui::PromptService> prompts_;
