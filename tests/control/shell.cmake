@@ -5,7 +5,7 @@ if(TARGET dokarscan_form AND TARGET fakeserver_lib)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
   dokarscan_add_gtest(NAME shell_form_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/form/ShellFormTest.cpp ${CMAKE_CURRENT_LIST_DIR}/form/ShellEventsTest.cpp
-    LIBS dokarscan_form fakeserver_lib Qt6::Test
+    LIBS dokarscan_form fakeserver_services fakeserver_lib Qt6::Test
     LABELS shell)
   target_include_directories(shell_form_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/form)
 endif()

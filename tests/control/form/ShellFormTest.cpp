@@ -1,11 +1,18 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolTip>
 #include <fstream>
+#include <functional>
 
 #include "FormTestSupport.h"
+#include "services/UploadServices.h"
 #include "support/HttpProxy.h"
 #include "support/MessageLookup.h"
 #include "support/TextCodec.h"
@@ -15,6 +22,19 @@ using namespace dokarscan;
 using control::TLN_DOKARScanX;
 
 namespace {
+
+// A loopback port that nothing listens on.
+int closedLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), n) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0;
+    ::close(fd);
+    return bound ? ntohs(a.sin_port) : 1;
+}
 
 std::string readAll(const std::filesystem::path& f) {
     std::ifstream in(f, std::ios::binary);
@@ -184,16 +204,48 @@ TEST(ShellStartup, EachStopShowsOneMessageAndLeavesTheControlUnready) {
 }
 
 TEST(ShellStartup, AFailedCaseDownloadStopsWithTheCaseNumberAndReason) {
-    test::ShellFixture fx;
-    fx.server.handle("POST", "/service/dokarc/DOKARC02/ftps",
-                     [](auto&) { return fakeserver::Reply::text("1\r\ncase locked\r\n"); });
-    auto form = fx.makeForm("DSCAN");
-    const auto messages = fx.runStartup(*form);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind("A123456789012345載入異動影像時,網路發生錯誤", 0), 0u) << messages[0];
-    EXPECT_NE(messages[0].find("case locked"), std::string::npos) << messages[0];
-    EXPECT_FALSE(form->state().infoLoaded);
-    EXPECT_TRUE(form->ui().Panel22->isHidden());
+    struct Case {
+        const char* name;
+        std::function<void(test::ShellFixture&, fakeserver::UploadBackOffice&)> arrange;
+        std::string reason;
+        std::string lastBusyText;  // the busy panel's text when the start-up stopped
+        std::string transferLog;   // part of Display1; empty when nothing went over FTP(S)
+    };
+    const std::vector<Case> cases = {
+        {"transfer information refused",
+         [](auto& fx, auto&) {
+             fx.server.handle("POST", "/service/dokarc/DOKARC02/ftps",
+                              [](auto&) { return fakeserver::Reply::text("1\r\ncase locked\r\n"); });
+         },
+         "case locked", "案件下載中,請稍候", ""},
+        {"FTP host refuses the connection",
+         [](auto& fx, auto& office) {
+             office.sendOverFtp(fakeserver::UploadBackOffice::FtpTarget{"ftp", "127.0.0.1", closedLoopbackPort(),
+                                                                        "scan", "pw", "cases", fx.dir.path()});
+             fx.server.handle("POST", "/service/dokarc/DOKARC02/ftps", [&office](auto& r) { return office.ftps(r); });
+         },
+         "無法連上Ftp主機", "案件下載中(Ftp),請稍候", "Connecting to"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeserver::UploadBackOffice office;  // outlives the server that calls it
+        test::ShellFixture fx;
+        c.arrange(fx, office);
+        auto form = fx.makeForm("DSCAN");
+        const auto messages = fx.runStartup(*form);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].rfind("A123456789012345載入異動影像時,網路發生錯誤", 0), 0u) << messages[0];
+        EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+        EXPECT_FALSE(form->state().infoLoaded);
+        EXPECT_TRUE(form->ui().Panel22->isHidden());
+        const std::string busyText = form->ui().Panel22->text().toStdString();
+        EXPECT_EQ(busyText.rfind(c.lastBusyText, 0), 0u) << busyText;
+        const std::string display = form->ui().Display1->toPlainText().toStdString();
+        if (c.transferLog.empty())
+            EXPECT_TRUE(display.empty()) << display;
+        else
+            EXPECT_NE(display.find(c.transferLog), std::string::npos) << display;
+    }
 }
 
 TEST(ShellStartup, EmptyUrlStopsBeforeTheWorkFolderExists) {
