@@ -65,7 +65,9 @@ CaseUploader::CaseUploader(UploadEnvironment env, UploadUi& ui, platform::ui::Pr
 bool CaseUploader::IsBeforeCaseInTime() const {
     const std::string& cutOff = env_.params.caseInTime;
     if (cutOff.empty()) return true;
-    const std::string now = support::TimeAfterSeconds(env_.clockOffset, env_.clock);
+    // The server's clock when the start-up read it; else the local clock moved by the offset.
+    const std::string now = env_.session.clock.isSet() ? env_.session.clock.nowTime()
+                                                       : support::TimeAfterSeconds(env_.clockOffset, env_.clock);
     // A time past midnight belongs to the next day.
     const long long serverSeconds =
         (std::stoll(now.substr(0, now.size() - 4)) * 3600 + std::stoll(now.substr(now.size() - 4, 2)) * 60 +

@@ -154,6 +154,17 @@ TEST_F(CaseUploaderTest, TheCutOffIsReadOnTheServersClock) {
     EXPECT_TRUE(before());
     params.caseInTime = "late";
     EXPECT_THROW(before(), std::runtime_error);
+
+    // Once the start-up has read the server's time, that clock decides, whatever the local one says.
+    params.caseInTime = "16:30:00";
+    auto steadyNow = std::chrono::steady_clock::now();
+    session.clock = ServerClock(clockAt, [&steadyNow] { return steadyNow; });
+    ASSERT_TRUE(session.clock.set("20261212162959"));
+    EXPECT_TRUE(before());
+    steadyNow += std::chrono::seconds(1);  // the server reaches the cut-off
+    EXPECT_FALSE(before());
+    steadyNow += std::chrono::hours(8);  // past the server's midnight: the next day's 00:30
+    EXPECT_TRUE(before());
 }
 
 TEST_F(CaseUploaderTest, NothingToSendDeletesTheCaseAndCountsItAsSent) {
