@@ -25,7 +25,6 @@
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
-#include "support/TimeHelpers.h"
 
 namespace dokarscan::control {
 
@@ -65,9 +64,7 @@ CaseUploader::CaseUploader(UploadEnvironment env, UploadUi& ui, platform::ui::Pr
 bool CaseUploader::IsBeforeCaseInTime() const {
     const std::string& cutOff = env_.params.caseInTime;
     if (cutOff.empty()) return true;
-    // The server's clock when the start-up read it; else the local clock moved by the offset.
-    const std::string now = env_.session.clock.isSet() ? env_.session.clock.nowTime()
-                                                       : support::TimeAfterSeconds(env_.clockOffset, env_.clock);
+    const std::string now = env_.session.clock.nowTime();
     // A time past midnight belongs to the next day.
     const long long serverSeconds =
         (std::stoll(now.substr(0, now.size() - 4)) * 3600 + std::stoll(now.substr(now.size() - 4, 2)) * 60 +

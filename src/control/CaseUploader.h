@@ -7,7 +7,6 @@
 #include "control/TransferInfo.h"
 #include "control/UploadForm.h"
 #include "platform/ui/PromptService.h"
-#include "support/Clock.h"
 
 namespace dokarscan::support {
 class ReplyMemo;
@@ -87,8 +86,6 @@ struct UploadEnvironment {
     const std::vector<std::string>& lastInitFormIds;  // form codes of the case as downloaded
     support::ReplyMemo& ftpLog;                       // log of the FTP(S) steps
     bool infoLoaded = false;                          // the start-up has finished
-    long long clockOffset = 0;                        // server time of day minus local, seconds
-    const support::Clock& clock = support::Clock::system();
 };
 
 // The transfer of the local cases to the server.

@@ -36,7 +36,6 @@ struct ControlState {
     std::string replyMemo;  // text of the last server reply
 
     std::string serverDate, serverTime;
-    int32_t clockOffset = 0;
     std::vector<std::string> sampleFormIdList;
     ServerTables tables;
     ServerParameters params;

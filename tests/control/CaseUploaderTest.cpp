@@ -124,7 +124,7 @@ TEST_F(CaseUploaderTest, AfterTheCutOffTheOperatorIsAskedAndCancelSendsNothing) 
     makeCase("C1");
     params.caseInTime = "16:30:00";
     support::FixedClock late(todayAt(17, 0));
-    clock = &late;
+    session.clock = ServerClock(late);  // not read from the server: the local time
 
     auto result = run();
     EXPECT_THAT(prompts.messages, ElementsAre("己超過收件時間(16:30:00),預定作業日為下個營業日,是否繼續上傳??"));
@@ -142,13 +142,13 @@ TEST_F(CaseUploaderTest, AfterTheCutOffTheOperatorIsAskedAndCancelSendsNothing) 
 TEST_F(CaseUploaderTest, TheCutOffIsReadOnTheServersClock) {
     params.caseInTime = "16:30:00";
     support::FixedClock clockAt(todayAt(16, 0));
-    clock = &clockAt;
+    session.clock = ServerClock(clockAt);
     auto before = [this] { return CaseUploader(env(), ui, prompts, checks).IsBeforeCaseInTime(); };
-    EXPECT_TRUE(before());
-    clockOffset = 1800;  // the server is half an hour ahead: 16:30:00 is not before the cut-off
+    EXPECT_TRUE(before());  // before the server's time is read: the local 16:00
+    ASSERT_TRUE(session.clock.set("20261212163000"));  // the server is half an hour ahead
     EXPECT_FALSE(before());
     clockAt.set(todayAt(23, 30));
-    clockOffset = 3600;  // 00:30 of the next day
+    ASSERT_TRUE(session.clock.set("20261213003000"));  // 00:30 of the next day
     EXPECT_TRUE(before());
     params.caseInTime = "";
     EXPECT_TRUE(before());
@@ -298,7 +298,7 @@ TEST_F(CaseUploaderTest, AnArchiveOfExactlyTheLimitIsSentAndOneByteMoreIsRefused
         UploadEnvironment e = env();
         UploadEnvironment probing{e.session, e.props,      probe,         e.tables, e.store,
                                   e.lookup,  e.customDocs, e.useCase,     e.docs,   e.lastInitFormIds,
-                                  e.ftpLog,  e.infoLoaded, e.clockOffset, e.clock};
+                                  e.ftpLog,  e.infoLoaded};
         platform::ui::ScriptedPromptService quiet;
         CaseUploader uploader(probing, ui, quiet, checks);
         long long size = kLimit - 4096;

@@ -139,7 +139,7 @@ protected:
     }
     UploadEnvironment env() {
         return UploadEnvironment{session, props, params,          tables, store,      lookup,      customDocs,
-                                 useCase, docs,  lastInitFormIds, ftpLog, infoLoaded, clockOffset, *clock};
+                                 useCase, docs,  lastInitFormIds, ftpLog, infoLoaded};
     }
 
     fakeserver::FakeServer server;
@@ -149,8 +149,6 @@ protected:
     Lines lastInitFormIds;
     support::ReplyMemo ftpLog;
     bool infoLoaded = true;
-    long long clockOffset = 0;
-    const support::Clock* clock = &support::Clock::system();
     RecordingUploadUi ui{store};
     platform::ui::ScriptedPromptService prompts;
     RecordingChecks checks;

@@ -81,7 +81,7 @@ void TLN_DOKARScanX::TransBtnClick() {
     StandInCaseChecks checks;
     UploadEnvironment env{s.session, s.props,       s.params,     s.tables, ws.store,
                           ws.lookup, ws.customDocs, ws.useCase,   ws.ops,   s.lastInitFormIdList,
-                          ftpLog,    s.infoLoaded,  s.clockOffset};
+                          ftpLog,    s.infoLoaded};
     try {
         CaseUploader(env, ui, *prompts_, checks).TransBtnClick();
     } catch (const std::exception& e) {
