@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "control/ServerReads.h"
 #include "control/StartupFolders.h"
 #include "support/Clock.h"
 #include "support/FolderHelpers.h"
@@ -134,18 +135,11 @@ void StartupSequence::run() {
 }
 
 bool StartupSequence::readFromServer() {
-    if (!services_.getServerTime(s_)) return stop(GetMsg("取主機時間時,網路發生錯誤!!") + s_.lastError, true);
+    if (!services_.getServerTime(s_)) return stop(GetMsg(kServerTimeFailure) + s_.lastError, true);
     if (s_.props.mode == "SAMPLESCAN" && !services_.getServerSampleList(s_))
-        return stop(GetMsg("取存在範本資訊時,網路發生錯誤!!") + s_.lastError, true);
-    static const char* const kMessages[] = {"取文件資訊時,網路發生錯誤!!",
-                                            "取相依互斥資訊時,網路發生錯誤!!",
-                                            "取表單資訊時,網路發生錯誤!!",
-                                            "取檢核規則資訊時,網路發生錯誤!!",
-                                            "取常用片語資訊時,網路發生錯誤!!",
-                                            "取系統參數資訊時,網路發生錯誤!!",
-                                            "取最新版FORMID參數資訊時,網路發生錯誤!!"};
+        return stop(GetMsg(kSampleListFailure) + s_.lastError, true);
     for (int mode = ServerTables::kFirstMode; mode <= ServerTables::kLastMode; ++mode) {
-        if (!services_.loadTable(s_, mode)) return stop(GetMsg(kMessages[mode - 1]) + s_.lastError, true);
+        if (!services_.loadTable(s_, mode)) return stop(GetMsg(TableLoadFailure(mode)) + s_.lastError, true);
     }
     return true;
 }
