@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "PagePatterns.h"
 #include "imaging/Page.h"
 
 namespace dokarscan::test {
@@ -45,14 +46,6 @@ inline long long blackCountIn(const Page& page, int left, int top, int right, in
     for (int y = std::max(0, top); y < std::min(page.height(), bottom); ++y)
         for (int x = std::max(0, left); x < std::min(page.width(), right); ++x) n += page.isBlack(x, y);
     return n;
-}
-
-inline bool samePixels(const Page& a, const Page& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.isBlack(x, y) != b.isBlack(x, y)) return false;
-    return true;
 }
 
 // The page with rows and columns exchanged.
