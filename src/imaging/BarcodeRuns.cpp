@@ -6,9 +6,6 @@
 namespace dokarscan::imaging {
 namespace {
 
-// Black pixels of a 1-bit row as bits: bit (7 - x % 8) of byte x / 8.
-inline bool blackAt(const std::uint8_t* row, int x) { return !(row[x >> 3] & (0x80 >> (x & 7))); }
-
 // Shared walk: `black(i)` judges pixel i of the line; i runs from `from` to `to`.
 template <typename Black>
 int walkRuns(int from, int to, RunArray& bars, RunArray& spaces, Black black) {
@@ -39,15 +36,14 @@ int walkRuns(int from, int to, RunArray& bars, RunArray& spaces, Black black) {
 bool PixelVote5Rows(const Page& page, int x, int row) {
     if (x < 0 || x >= page.width()) return true;
     int black = 0;
-    for (int y = std::max(row - 2, 0); y <= std::min(row + 2, page.height() - 1); ++y) black += blackAt(page.row(y), x);
+    for (int y = std::max(row - 2, 0); y <= std::min(row + 2, page.height() - 1); ++y) black += page.isBlack(x, y);
     return black <= 1;
 }
 
 bool PixelVote5Columns(const Page& page, int column, int y) {
     if (y < 0 || y >= page.height()) return true;
-    const std::uint8_t* row = page.row(y);
     int black = 0;
-    for (int x = std::max(column - 2, 0); x <= std::min(column + 2, page.width() - 1); ++x) black += blackAt(row, x);
+    for (int x = std::max(column - 2, 0); x <= std::min(column + 2, page.width() - 1); ++x) black += page.isBlack(x, y);
     return black <= 2;
 }
 
