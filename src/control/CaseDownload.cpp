@@ -1,7 +1,5 @@
 #include "control/CaseDownload.h"
 
-#include <fstream>
-
 #include "control/ReplyConventions.h"
 #include "control/ServerFileNames.h"
 #include "control/ServerSession.h"
@@ -18,22 +16,6 @@ namespace fs = std::filesystem;
 using support::GetMsg;
 
 namespace {
-
-bool memoHolds(const support::ReplyMemo& memo, std::string_view tag) {
-    for (const std::string& line : memo.lines())
-        if (line.find(tag) != std::string::npos) return true;
-    return false;
-}
-
-// The first bytes of a body that was kept as a file hold the login page
-// when the login has expired.
-bool fileStartsWithLoginPage(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string head(64 * 1024, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    return head.find(kCaseLoginPageTag) != std::string::npos;
-}
 
 void removeQuietly(const fs::path& file) {
     std::error_code ec;
@@ -102,7 +84,7 @@ bool CaseDownload::DownloadCaseHttp(const fs::path& downloadDir, const std::stri
         session.lastError = RefusalText(session.memo) + "。";
         return false;
     }
-    if (memoHolds(session.memo, kCaseLoginPageTag)) {
+    if (ReplyHoldsTag(session.memo, kCaseLoginPageTag)) {
         session.lastError = LoginExpiredText();
         removeQuietly(archive);
         return false;
@@ -122,7 +104,8 @@ bool CaseDownload::DownloadCaseHttp(const fs::path& downloadDir, const std::stri
             support::UnzipFile(inner, attDir, false);
         }
     } catch (const std::exception& e) {
-        session.lastError = fileStartsWithLoginPage(archive) ? LoginExpiredText() : GetMsg("錯誤原因:") + e.what();
+        session.lastError = FileHoldsTag(archive, kCaseLoginPageTag, kLoginPageSearch) ? LoginExpiredText()
+                                                                                       : GetMsg("錯誤原因:") + e.what();
         removeQuietly(archive);  // no upload may take it for the case as first downloaded
         return false;
     }

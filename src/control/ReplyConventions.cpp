@@ -1,5 +1,8 @@
 #include "control/ReplyConventions.h"
 
+#include <algorithm>
+#include <fstream>
+
 #include "support/HttpError.h"
 #include "support/MessageLookup.h"
 
@@ -18,13 +21,27 @@ std::string quoteLine(const std::string& line) {
     return "\"" + line.substr(0, cut) + "...\"";
 }
 
-bool containsLoginTag(const support::ReplyMemo& memo, std::string_view tag) {
+}  // namespace
+
+bool ReplyHoldsTag(const support::ReplyMemo& memo, std::string_view tag) {
     for (const std::string& line : memo.lines())
         if (line.find(tag) != std::string::npos) return true;
     return false;
 }
 
-}  // namespace
+bool FileHoldsTag(const std::filesystem::path& file, std::string_view tag, std::uintmax_t limit) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::string text;
+    char chunk[64 * 1024];
+    while (text.size() < limit) {
+        const std::uintmax_t want = std::min<std::uintmax_t>(sizeof chunk, limit - text.size());
+        in.read(chunk, static_cast<std::streamsize>(want));
+        if (in.gcount() <= 0) break;
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    }
+    return text.find(tag) != std::string::npos;
+}
 
 std::string TransportErrorText(std::string_view codeSeparator) {
     const support::THttpError& e = support::LastHttpError;
@@ -54,7 +71,7 @@ ReplyStatus CheckReply(bool transportOk, const support::ReplyMemo& memo, std::st
         return ReplyStatus::Refused;
     }
     if (first == "0" && !rules.anyFirstLineButOneSucceeds) return ReplyStatus::Success;
-    if (containsLoginTag(memo, rules.loginTag)) {
+    if (ReplyHoldsTag(memo, rules.loginTag)) {
         lastError = LoginExpiredText();
         return ReplyStatus::LoginExpired;
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -39,6 +42,18 @@ struct ReplyRules {
 // of these a reason that quotes its first line (or says it was empty).
 ReplyStatus CheckReply(bool transportOk, const support::ReplyMemo& memo, std::string& lastError,
                        const ReplyRules& rules = {});
+
+// Whether a line of the reply holds `tag` (a login page's mark).
+bool ReplyHoldsTag(const support::ReplyMemo& memo, std::string_view tag);
+
+// How far into a large body kept as a file (a case or settings archive) the
+// login page is looked for.
+inline constexpr std::uintmax_t kLoginPageSearch = 64 * 1024;
+
+// Whether the first `limit` bytes of a body kept as a file hold `tag`; the memo
+// holds a short reply only, so a longer login page is found here.
+bool FileHoldsTag(const std::filesystem::path& file, std::string_view tag,
+                  std::uintmax_t limit = std::numeric_limits<std::uintmax_t>::max());
 
 // The texts of `lastError`, for services that build them themselves.
 std::string TransportErrorText(std::string_view codeSeparator = ",");

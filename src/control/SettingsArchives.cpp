@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <fstream>
 #include <vector>
 
 #include "control/ListFile.h"
@@ -24,20 +23,6 @@ namespace {
 void removeQuietly(const fs::path& p) {
     std::error_code ec;
     fs::remove(p, ec);
-}
-
-bool fileHolds(const fs::path& file, std::string_view tag) {
-    std::ifstream in(file, std::ios::binary);
-    std::string head(64 * 1024, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    return head.find(tag) != std::string::npos;
-}
-
-bool memoHolds(const support::ReplyMemo& memo, std::string_view tag) {
-    for (const std::string& line : memo.lines())
-        if (line.find(tag) != std::string::npos) return true;
-    return false;
 }
 
 // A folder of our own beside `folder`, removed with everything in it when done.
@@ -130,8 +115,9 @@ bool SettingsArchives::Download(const std::string& settype, const std::string& a
             support::UnzipFile(archive, staging.path(), true);
             moveInto(staging.path(), folder);
         } catch (const std::exception& e) {
-            session_.lastError =
-                fileHolds(archive, kLoginPageTag) ? LoginExpiredText() : GetMsg("錯誤原因:") + e.what();
+            session_.lastError = FileHoldsTag(archive, kLoginPageTag, kLoginPageSearch)
+                                     ? LoginExpiredText()
+                                     : GetMsg("錯誤原因:") + e.what();
             removeQuietly(archive);
             return false;
         }
@@ -145,7 +131,7 @@ bool SettingsArchives::Download(const std::string& settype, const std::string& a
         session_.lastError = RefusalText(session_.memo);
         return false;
     }
-    if (memoHolds(session_.memo, kLoginPageTag)) {
+    if (ReplyHoldsTag(session_.memo, kLoginPageTag)) {
         session_.lastError = LoginExpiredText();
         return false;
     }

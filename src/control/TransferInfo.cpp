@@ -17,12 +17,6 @@ namespace {
 constexpr const char* kFtpsService = "service/dokarc/DOKARC02/ftps";
 constexpr size_t kConnectionLine = 4;
 
-bool replyHoldsTag(const support::ReplyMemo& memo, std::string_view tag) {
-    for (const std::string& line : memo.lines())
-        if (line.find(tag) != std::string::npos) return true;
-    return false;
-}
-
 // The memo keeps the reply for the diagnostics; the connection data must not
 // show there, not even enciphered.
 void hideConnectionLine(support::ReplyMemo& memo) {
@@ -89,7 +83,7 @@ bool RequestCaseFtpsInfo(ServerSession& session, TransferInfo& info, const std::
         session.lastError = RefusalText(memo);
         return false;
     }
-    if (replyHoldsTag(memo, kLoginPageTag)) {
+    if (ReplyHoldsTag(memo, kLoginPageTag)) {
         session.lastError = LoginExpiredText();
         return false;
     }
