@@ -1,10 +1,8 @@
 #include "control/ServerStartupServices.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "control/CaseStore.h"
 #include "control/DownloadStartupSteps.h"
+#include "control/ReplyConventions.h"
 #include "control/ServerReads.h"
 #include "control/SessionSync.h"
 #include "support/HttpClient.h"
@@ -15,29 +13,16 @@ namespace dokarscan::control {
 
 using support::GetMsg;
 
-namespace {
-
-const char* const kLoginTag = "<script type=\"text/javascript\" src=\"scripts/PV00/login.js\"></script>";
-
-// The memo holds the text of a short reply only; a longer login page is found in the file.
-bool fileHoldsLoginPage(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return text.find(kLoginTag) != std::string::npos;
-}
-
-}  // namespace
-
 bool ServerStartupServices::downloadLanguageFile(ControlState& s) {
     auto& se = syncServerSession(s);
     const auto file = s.workDir / "Language.Lng";
     const bool ok =
         support::HttpDownloadFile(se.client, s.props.url + "Language.Lng", "", "", file, s.props.rewrite, se.memo);
     s.replyMemo = se.memo.text();
-    if (!ok) {
-        s.lastError =
-            GetMsg("錯誤代碼:") + std::to_string(support::LastHttpError.Code) + "," + support::LastHttpError.Text;
+    ReplyRules rules;
+    rules.anyFirstLineButOneSucceeds = true;
+    ReplyStatus status = CheckReply(ok, se.memo, s.lastError, rules);
+    if (status == ReplyStatus::TransportFailure) {
         // An error status leaves the server's error page in the file; a later
         // language write must not apply it. A failed connection kept the old file.
         if (support::LastHttpError.Code != -1) {
@@ -46,18 +31,17 @@ bool ServerStartupServices::downloadLanguageFile(ControlState& s) {
         }
         return false;
     }
-    if (se.memo.line(0) == "1") {
-        s.lastError = GetMsg("錯誤原因:") + se.memo.line(1);
-        return false;
+    if (status == ReplyStatus::Success && FileHoldsTag(file, kLoginPageTag)) {
+        s.lastError = LoginExpiredText();
+        status = ReplyStatus::LoginExpired;
     }
-    if (s.replyMemo.find(kLoginTag) != std::string::npos || fileHoldsLoginPage(file)) {
-        s.lastError = GetMsg("錯誤原因:") + GetMsg("閒置過久或被登出,請重新登入");
+    if (status == ReplyStatus::LoginExpired) {
         // The file holds the login page; a later language write must not apply it.
         std::error_code ec;
         std::filesystem::remove(file, ec);
         return false;
     }
-    return true;
+    return status == ReplyStatus::Success;
 }
 
 bool ServerStartupServices::getServerTime(ControlState& s) {
