@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -40,6 +41,25 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     }
     fd = -1;
     if (rename(tmp.c_str(), file.c_str()) != 0) fail("replace");
+}
+
+std::filesystem::path createPartFileBeside(const std::filesystem::path& target, FILE*& out) {
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto candidate = target;
+        candidate += ".part" + std::to_string(rng() % 1000000000ULL);
+        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            out = ::fdopen(fd, "wb");
+            if (!out) {
+                ::close(fd);
+                break;
+            }
+            return candidate;
+        }
+        if (errno != EEXIST) break;
+    }
+    throw std::runtime_error("cannot create the file " + target.string());
 }
 
 }  // namespace dokarscan::support

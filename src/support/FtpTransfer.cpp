@@ -1,16 +1,14 @@
 #include "support/FtpTransfer.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <random>
 
+#include "support/AtomicFile.h"
 #include "support/FormatMsg.h"
 #include "support/HttpTls.h"
 #include "support/MessageLookup.h"
@@ -322,14 +320,12 @@ bool FtpPutFile(const std::string& remoteName, const std::filesystem::path& loca
 bool FtpGetFile(const std::string& remoteName, const std::filesystem::path& localFile) {
     if (!isConnected()) return notConnected();
     // Received into a file beside the target, which it replaces only when complete.
-    static std::mt19937_64 rng{std::random_device{}()};
-    auto temp = localFile;
-    temp += ".part" + std::to_string(rng() % 1000000000ULL);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    FILE* raw = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (!raw) {
-        if (fd >= 0) ::close(fd);
-        FtpLastError = "cannot create the file " + localFile.string();
+    FILE* raw = nullptr;
+    std::filesystem::path temp;
+    try {
+        temp = createPartFileBeside(localFile, raw);
+    } catch (const std::exception& e) {
+        FtpLastError = e.what();
         logLine(FtpLastError);
         return false;
     }

@@ -1,8 +1,6 @@
 #include "support/HttpClient.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -10,10 +8,10 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <stdexcept>
 #include <system_error>
 
+#include "support/AtomicFile.h"
 #include "support/HttpProxy.h"
 #include "support/HttpTls.h"
 #include "support/StringHelpers.h"
@@ -298,26 +296,6 @@ void requireReadable(const std::filesystem::path& file) {
     if (!in) throw std::runtime_error("cannot open the file to upload: " + file.string());
 }
 
-// A new file beside `target` for the body; throws when it cannot be made.
-std::filesystem::path makeTempBeside(const std::filesystem::path& target, FILE*& out) {
-    static std::mt19937_64 rng{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        auto candidate = target;
-        candidate += ".part" + std::to_string(rng() % 1000000000ULL);
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            out = ::fdopen(fd, "wb");
-            if (!out) {
-                ::close(fd);
-                break;
-            }
-            return candidate;
-        }
-        if (errno != EEXIST) break;
-    }
-    throw std::runtime_error("cannot create the file " + target.string());
-}
-
 }  // namespace
 
 void HttpClient::setCookieOrigin(const std::string& url) {
@@ -328,7 +306,7 @@ bool HttpDownloadFile(HttpClient& client, const std::string& baseUrl, const std:
                       const std::filesystem::path& localFile, const std::string& cookies, ReplyMemo& memo) {
     memo.clear();
     FILE* raw = nullptr;
-    const std::filesystem::path temp = makeTempBeside(localFile, raw);
+    const std::filesystem::path temp = createPartFileBeside(localFile, raw);
     std::unique_ptr<FILE, int (*)(FILE*)> file(raw, std::fclose);
     memo.addLine("Loading");
 
