@@ -7,10 +7,6 @@ dokarscan_add_gtest(NAME zip_test
   LIBS dokarscan_support
   LABELS transport)
 
-# vsftpd on loopback for the FTP(S) suites of every area.
-add_library(dokarscan_vsftpd_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/../testsupport/VsftpdServer.cpp)
-target_link_libraries(dokarscan_vsftpd_harness PUBLIC dokarscan_testsupport)
-
 dokarscan_add_gtest(NAME ftp_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FtpTransferTest.cpp
   LIBS dokarscan_support dokarscan_vsftpd_harness fakeserver_lib
