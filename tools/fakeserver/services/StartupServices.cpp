@@ -9,12 +9,14 @@
 
 #include "ServiceRegistry.h"
 #include "support/LocalSettings.h"
+#include "support/StringHelpers.h"
 #include "support/TextCipher.h"
 
 namespace {
 
 using dokarscan::fakeserver::RecordedRequest;
 using dokarscan::fakeserver::Reply;
+using dokarscan::support::SplitToNewList;
 
 constexpr const char* kRoot = "/service/dokarc/DOKARC01/";
 // How far a request's checktime may be from the server's clock.
@@ -27,15 +29,6 @@ std::string replyOk(const std::vector<std::string>& lines) {
 }
 
 Reply refuse(const std::string& reason) { return Reply::text("1\r\n" + reason + "\r\n"); }
-
-std::vector<std::string> split(const std::string& text, const std::string& sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t pos; (pos = text.find(sep, start)) != std::string::npos; start = pos + sep.size())
-        out.push_back(text.substr(start, pos - start));
-    out.push_back(text.substr(start));
-    return out;
-}
 
 // Lines of a fixture file without comments, blank lines and line-end CRs.
 std::vector<std::string> fixtureLines(const std::filesystem::path& file) {
@@ -108,14 +101,14 @@ Reply tables(const std::filesystem::path& dataDir, const RecordedRequest& r) {
 
     const std::vector<std::string> lines = fixtureLines(dataDir / "tables" / (file->second + ".txt"));
     if (lines.empty()) return refuse("資料表不存在");
-    const std::vector<std::string> header = split(lines[0], "|");
+    const std::vector<std::string> header = SplitToNewList("|", lines[0]);
     auto indexOf = [&](const std::string& name) -> int {
         for (size_t i = 0; i < header.size(); ++i)
             if (header[i] == name) return static_cast<int>(i);
         return -1;
     };
     std::vector<int> wanted;
-    for (const std::string& name : split(columns, ",")) {
+    for (const std::string& name : SplitToNewList(",", columns)) {
         int i = indexOf(name);
         if (i < 0) return refuse("欄位不存在: " + name);
         wanted.push_back(i);
@@ -125,7 +118,7 @@ Reply tables(const std::filesystem::path& dataDir, const RecordedRequest& r) {
 
     std::vector<std::string> rows;
     for (size_t l = 1; l < lines.size(); ++l) {
-        const std::vector<std::string> fields = split(lines[l], "|");
+        const std::vector<std::string> fields = SplitToNewList("|", lines[l]);
         auto field = [&](int i) { return i < static_cast<int>(fields.size()) ? fields[static_cast<size_t>(i)] : ""; };
         if (workColumn >= 0 && field(workColumn) != workNo) continue;
         std::string row;
