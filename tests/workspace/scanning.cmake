@@ -1,33 +1,25 @@
 # Scanner layer, scan commands, per-page pipeline and filing.
-if(TARGET dokarscan_twain)
-  dokarscan_add_gtest(NAME twain_scanner_test
-    SOURCES ${CMAKE_SOURCE_DIR}/tests/platform/twain/TScannerTest.cpp
-    LIBS dokarscan_twain
-    LABELS scanning)
-endif()
+dokarscan_add_gtest(NAME twain_scanner_test
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/platform/twain/TScannerTest.cpp
+  LIBS dokarscan_twain
+  LABELS scanning)
 
-if(TARGET dokarscan_workspace_core AND TARGET dokarscan_twain)
-  dokarscan_add_gtest(NAME scanning_batch_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScanBatchTest.cpp
-    LIBS dokarscan_workspace_core
-    LABELS scanning)
-endif()
+dokarscan_add_gtest(NAME scanning_batch_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScanBatchTest.cpp
+  LIBS dokarscan_workspace_core
+  LABELS scanning)
 
-if(TARGET dokarscan_workspace_core)
-  dokarscan_add_gtest(NAME scanning_filing_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PageFilingTest.cpp
-    LIBS dokarscan_workspace_core
-    LABELS scanning)
-endif()
+dokarscan_add_gtest(NAME scanning_filing_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PageFilingTest.cpp
+  LIBS dokarscan_workspace_core
+  LABELS scanning)
 
-if(TARGET dokarscan_workspace_core AND TARGET dokarscan_twain)
-  dokarscan_add_gtest(NAME scanning_pipeline_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScanPipelineTest.cpp
-    LIBS dokarscan_workspace_core
-    LABELS scanning)
-endif()
+dokarscan_add_gtest(NAME scanning_pipeline_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScanPipelineTest.cpp
+  LIBS dokarscan_workspace_core
+  LABELS scanning)
 
-if(TARGET dokarscan_workspace_core AND TARGET dokarscan_twain AND DOKARSCAN_WITH_SANE)
+if(DOKARSCAN_WITH_SANE)
   dokarscan_add_gtest(NAME scanning_sane_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SaneScanTest.cpp
     LIBS dokarscan_workspace_core
@@ -35,7 +27,7 @@ if(TARGET dokarscan_workspace_core AND TARGET dokarscan_twain AND DOKARSCAN_WITH
     ENV SANE_CONFIG_DIR=${CMAKE_SOURCE_DIR}/tests/data/scanning/sane)
 endif()
 
-if(TARGET dokarscan_form AND TARGET dokarscan_twain_qt)
+if(TARGET dokarscan_form)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
   dokarscan_add_gtest(NAME scanning_form_test
     SOURCES ${CMAKE_SOURCE_DIR}/tests/control/form/FormScanTest.cpp
