@@ -49,12 +49,6 @@ long long secondsOfTimeText(const std::string& text) {
     return h * 3600LL + m * 60LL + s;
 }
 
-bool holdsTag(const support::ReplyMemo& memo, std::string_view tag) {
-    for (const std::string& line : memo.lines())
-        if (line.find(tag) != std::string::npos) return true;
-    return false;
-}
-
 }  // namespace
 
 CaseUploader::CaseUploader(UploadEnvironment env, UploadUi& ui, platform::ui::PromptService& prompts,
@@ -323,7 +317,7 @@ bool CaseUploader::uploadOverHttp(const fs::path& archive, const std::string& ca
         prompts_.showMessage(s.memo.line(1) + "。");
         return false;
     }
-    if (holdsTag(s.memo, kCaseLoginPageTag)) {
+    if (ReplyHoldsTag(s.memo, kCaseLoginPageTag)) {
         prompts_.showMessage(GetMsg("閒置過久或被登出,請重新登入"));
         return false;
     }
@@ -372,7 +366,7 @@ bool CaseUploader::NotifyCaseUploaded(const UploadForm& form) {
         return false;
     }
     if (s.memo.line(0) == "0") {
-        if (!holdsTag(s.memo, kLoginPageTag)) return true;
+        if (!ReplyHoldsTag(s.memo, kLoginPageTag)) return true;
         s.lastError = LoginExpiredText();
         return false;
     }
