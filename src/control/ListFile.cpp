@@ -41,6 +41,16 @@ void writeListFile(const fs::path& file, const std::vector<std::string>& lines, 
     support::writeFileAtomically(file, support::TextCodec(codepage).encode(text));
 }
 
+void writeUtf8BomList(const fs::path& file, const std::vector<std::string>& lines) {
+    std::string bytes = "\xEF\xBB\xBF";
+    for (const std::string& line : lines) {
+        requireSingleLine(line, "list line");
+        bytes += line;
+        bytes += "\r\n";
+    }
+    support::writeFileAtomically(file, bytes);
+}
+
 void requireSingleLine(std::string_view value, std::string_view what) {
     if (value.find_first_of("\r\n") != std::string_view::npos)
         throw std::runtime_error(std::string(what) + " \"" + std::string(value) + "\" holds a line break");

@@ -34,6 +34,10 @@ std::vector<std::string> readListFile(const std::filesystem::path& file, const s
 void writeListFile(const std::filesystem::path& file, const std::vector<std::string>& lines,
                    const std::string& codepage = {});
 
+// Writes lines ended by CR LF as UTF-8 with a byte-order mark (through a
+// temporary file); throws before writing when a line holds CR or LF.
+void writeUtf8BomList(const std::filesystem::path& file, const std::vector<std::string>& lines);
+
 // Throws when `value` cannot be stored as one line (it holds CR or LF).
 void requireSingleLine(std::string_view value, std::string_view what);
 

@@ -12,10 +12,10 @@
 #include "control/CustomDocs.h"
 #include "control/FormIdentifiers.h"
 #include "control/FormLookup.h"
+#include "control/ListFile.h"
 #include "control/ServerTables.h"
 #include "control/StoreFiles.h"
 #include "control/UseCaseMarks.h"
-#include "support/AtomicFile.h"
 #include "support/PathGuard.h"
 #include "support/ZipArchive.h"
 
@@ -35,16 +35,6 @@ struct ZipCloser {
 };
 
 }  // namespace
-
-void writeUtf8BomList(const fs::path& file, const std::vector<std::string>& lines) {
-    std::string bytes = "\xEF\xBB\xBF";
-    for (const std::string& line : lines) {
-        requireSingleLine(line, "list line");
-        bytes += line;
-        bytes += "\r\n";
-    }
-    support::writeFileAtomically(file, bytes);
-}
 
 UploadFolder::UploadFolder(CaseStore& store, const FormLookup& lookup, const ServerTables& tables)
     : store_(store), lookup_(lookup), tables_(tables) {}

@@ -84,8 +84,4 @@ private:
     const ServerTables& tables_;
 };
 
-// Writes lines ended by CR LF as UTF-8 with a byte-order mark (through a
-// temporary file).
-void writeUtf8BomList(const std::filesystem::path& file, const std::vector<std::string>& lines);
-
 }  // namespace dokarscan::control
