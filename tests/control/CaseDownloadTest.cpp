@@ -142,9 +142,11 @@ TEST_F(CaseDownloadTest, HostileArchivesAreRefusedWithNothingWrittenOutsideTheCa
             const auto before = test::treeOf(dir_.path());
             EXPECT_FALSE(download());
             EXPECT_THAT(error, HasSubstr("refused"));
-            for (const auto& p : test::treeOf(dir_.path()))
-                if (std::find(before.begin(), before.end(), p) == before.end())
+            for (const auto& p : test::treeOf(dir_.path())) {
+                if (std::find(before.begin(), before.end(), p) == before.end()) {
                     EXPECT_EQ(p.rfind("data/Scantemp/MTG01/U01/DSCAN/" + kCase + "/Download/", 0), 0u) << p;
+                }
+            }
             EXPECT_FALSE(fs::exists("/tmp/dokarscan-evil.tif"));
         }
     }
