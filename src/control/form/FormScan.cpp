@@ -11,7 +11,6 @@
 #include "platform/twain/TScanner.h"
 #include "platform/twain/qt/QtHostEventLoop.h"
 #include "support/MessageLookup.h"
-#include "support/TLogFile.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/PageFiling.h"
 #include "workspace/TreeWorkspace.h"
@@ -178,16 +177,8 @@ void FormScan::StartTwainScan() {
 
 void FormScan::showMessage(const std::string& text) { form_.prompts().showMessage(text); }
 
-void FormScan::log(const std::string& text) {
-    if (form_.state().logFile.empty()) return;
-    try {
-        support::TLogFile file;
-        file.SetLogFile(form_.state().logFile.string());
-        file.WriteLog(form_.GetLogPrefix() + text);
-    } catch (const std::exception&) {
-        // A log line that cannot be written must not stop a scan.
-    }
-}
+// The scan writes to the same operator log as the tree.
+void FormScan::log(const std::string& text) { form_.tree().log(text); }
 
 void FormScan::setWorkPanelsEnabled(bool on) {
     form_.ui().Panel1->setEnabled(on);
