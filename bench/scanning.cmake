@@ -1,6 +1,4 @@
 # pipeline_bench: the per-page scan road (barcodes, turn, clean-up, writing, filing).
-if(TARGET dokarscan_workspace_core AND TARGET dokarscan_twain)
-  add_executable(pipeline_bench ${CMAKE_CURRENT_LIST_DIR}/PipelineBench.cpp)
-  target_link_libraries(pipeline_bench PRIVATE dokarscan_workspace_core benchmark::benchmark)
-  target_compile_definitions(pipeline_bench PRIVATE DOKARSCAN_SOURCE_TESTS_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-endif()
+add_executable(pipeline_bench ${CMAKE_CURRENT_LIST_DIR}/PipelineBench.cpp)
+target_link_libraries(pipeline_bench PRIVATE dokarscan_workspace_core benchmark::benchmark)
+target_compile_definitions(pipeline_bench PRIVATE DOKARSCAN_SOURCE_TESTS_DATA="${PROJECT_SOURCE_DIR}/tests/data")

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "control/form/DokarscanXIds.h"
+#include "form/DokarscanXIds.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/InprocModule.h"

@@ -1,10 +1,8 @@
-if(TARGET dokarscan-host AND TARGET dokarscan_form AND TARGET fakeserver_lib)
-  dokarscan_add_gtest(NAME shell_host_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostTest.cpp
-    LIBS dokarscan_form fakeserver_lib
-    LABELS shell)
-  target_include_directories(shell_host_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/control/form)
-  target_compile_definitions(shell_host_test PRIVATE DOKARSCAN_HOST="$<TARGET_FILE:dokarscan-host>"
-                                                     DOKARSCANX_MODULE="$<TARGET_FILE:dokarscanx>")
-  add_dependencies(shell_host_test dokarscan-host dokarscanx)
-endif()
+dokarscan_add_gtest(NAME shell_host_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostTest.cpp
+  LIBS dokarscan_form fakeserver_lib
+  LABELS shell)
+target_include_directories(shell_host_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/form)
+target_compile_definitions(shell_host_test PRIVATE DOKARSCAN_HOST="$<TARGET_FILE:dokarscan-host>"
+                                                   DOKARSCANX_MODULE="$<TARGET_FILE:dokarscanx>")
+add_dependencies(shell_host_test dokarscan-host dokarscanx)

@@ -26,11 +26,3 @@ if(DOKARSCAN_WITH_SANE)
     LABELS scanning
     ENV SANE_CONFIG_DIR=${CMAKE_SOURCE_DIR}/tests/data/scanning/sane)
 endif()
-
-if(TARGET dokarscan_form)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets)
-  dokarscan_add_gtest(NAME scanning_form_test
-    SOURCES ${CMAKE_SOURCE_DIR}/tests/control/form/FormScanTest.cpp
-    LIBS dokarscan_form Qt6::Widgets
-    LABELS scanning)
-endif()

@@ -6,10 +6,8 @@ dokarscan_add_gtest(NAME tree_test
   LABELS tree)
 target_include_directories(tree_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tree)
 
-if(TARGET dokarscan_form)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-  dokarscan_add_gtest(NAME tree_form_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree/TreeFormTest.cpp ${CMAKE_CURRENT_LIST_DIR}/tree/DocListFormTest.cpp
-    LIBS dokarscan_form Qt6::Test
-    LABELS tree)
-endif()
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+dokarscan_add_gtest(NAME tree_form_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree/TreeFormTest.cpp ${CMAKE_CURRENT_LIST_DIR}/tree/DocListFormTest.cpp
+  LIBS dokarscan_form Qt6::Test
+  LABELS tree)

@@ -10,8 +10,8 @@
 #include <QTreeWidget>
 
 #include "control/ListFile.h"
-#include "control/form/FormTree.h"
-#include "control/form/TLN_DOKARScanX.h"
+#include "form/FormTree.h"
+#include "form/TLN_DOKARScanX.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
 #include "testsupport/TempDir.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "control/ServerStartupServices.h"
-#include "control/form/FormScan.h"
-#include "control/form/TLN_DOKARScanX.h"
+#include "form/FormScan.h"
+#include "form/TLN_DOKARScanX.h"
 #include "platform/ui/QtPromptService.h"
 #include "support/FolderHelpers.h"
 #include "support/HttpProxy.h"

@@ -7,9 +7,9 @@
 
 #include "control/CaseUploader.h"
 #include "control/SessionSync.h"
-#include "control/form/FormScan.h"
-#include "control/form/FormTree.h"
-#include "control/form/TLN_DOKARScanX.h"
+#include "form/FormScan.h"
+#include "form/FormTree.h"
+#include "form/TLN_DOKARScanX.h"
 #include "support/FtpTransfer.h"
 #include "support/ReplyMemo.h"
 #include "ui_LN_DOKARScanX.h"

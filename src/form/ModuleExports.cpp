@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QThread>
 
-#include "control/form/DokarscanXControl.h"
+#include "form/DokarscanXControl.h"
 #include "platform/com/ClassRegistry.h"
 
 using namespace dokarscan::platform::com;

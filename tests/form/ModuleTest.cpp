@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "control/form/DokarscanXIds.h"
+#include "form/DokarscanXIds.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/InprocModule.h"

@@ -4,8 +4,8 @@
 #include <QThread>
 #include <QTreeWidget>
 
-#include "control/form/FormTree.h"
-#include "control/form/TLN_DOKARScanX.h"
+#include "form/FormTree.h"
+#include "form/TLN_DOKARScanX.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
 

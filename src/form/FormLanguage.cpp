@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 #include <map>
 
-#include "control/form/TLN_DOKARScanX.h"
+#include "form/TLN_DOKARScanX.h"
 #include "platform/ui/QtPromptService.h"
 #include "support/IniFile.h"
 #include "support/MessageLookup.h"

@@ -1,4 +1,4 @@
-#include "control/form/FormTree.h"
+#include "form/FormTree.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "control/form/FormScan.h"
-#include "control/form/TLN_DOKARScanX.h"
+#include "form/FormScan.h"
+#include "form/TLN_DOKARScanX.h"
 #include "support/TLogFile.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/DocTreeBuilder.h"

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <memory>
 
-#include "control/form/DokarscanXIds.h"
-#include "control/form/TLN_DOKARScanX.h"
+#include "form/DokarscanXIds.h"
+#include "form/TLN_DOKARScanX.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/DispatchNames.h"
 #include "platform/com/Interfaces.h"

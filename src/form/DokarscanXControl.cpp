@@ -1,4 +1,4 @@
-#include "control/form/DokarscanXControl.h"
+#include "form/DokarscanXControl.h"
 
 #include <QThread>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FakeServer.h"
-#include "control/form/TLN_DOKARScanX.h"
+#include "form/TLN_DOKARScanX.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
 #include "testsupport/TempDir.h"

@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "control/ServerStartupServices.h"
-#include "control/form/FormScan.h"
-#include "control/form/FormTree.h"
-#include "control/form/TLN_DOKARScanX.h"
+#include "form/FormScan.h"
+#include "form/FormTree.h"
+#include "form/TLN_DOKARScanX.h"
 #include "platform/twain/TScanner.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"

@@ -1,6 +1,6 @@
 #include <QPlainTextEdit>
 
-#include "control/form/TLN_DOKARScanX.h"
+#include "form/TLN_DOKARScanX.h"
 #include "ui_LN_DOKARScanX.h"
 
 namespace dokarscan::control {

@@ -1,12 +1,12 @@
-#include "control/form/FormScan.h"
+#include "form/FormScan.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QScrollArea>
 
-#include "control/form/FormTree.h"
-#include "control/form/TLN_DOKARScanX.h"
+#include "form/FormTree.h"
+#include "form/TLN_DOKARScanX.h"
 #include "platform/twain/SourceManager.h"
 #include "platform/twain/TScanner.h"
 #include "platform/twain/qt/QtHostEventLoop.h"

@@ -1,0 +1,13 @@
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+
+dokarscan_add_gtest(NAME shell_form_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ShellFormTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ShellEventsTest.cpp
+  LIBS dokarscan_form fakeserver_services fakeserver_lib Qt6::Test
+  LABELS shell)
+
+dokarscan_add_gtest(NAME shell_module_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModuleTest.cpp
+  LIBS dokarscanx_ids Qt6::Widgets Qt6::Test
+  LABELS shell)
+target_compile_definitions(shell_module_test PRIVATE DOKARSCANX_MODULE="$<TARGET_FILE:dokarscanx>")
+add_dependencies(shell_module_test dokarscanx)
