@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -131,8 +132,14 @@ TEST_F(ScanBatchTest, WithBlankDeletionOffTheBlankPageIsFiledUnderTheGuideForm) 
 
 TEST_F(ScanBatchTest, PagesAreFiledUprightStraightAndAsOnePageGroup4Files) {
     scanBatch(true);
+    // Every page the store should hold is checked, so an empty store cannot pass.
+    Lines want;
+    for (const auto& l : expected("expected_store.txt"))
+        if (l[0] != ' ' && fs::path(l).extension() == ".tif") want.push_back(l);
+    Lines checked;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         if (e.path().extension() != ".tif") continue;
+        checked.push_back(fs::relative(e.path(), root).generic_string());
         imaging::TTiffGraphic g;
         std::ifstream in(e.path(), std::ios::binary);
         EXPECT_EQ(g.PageCount(in), 1) << e.path();
@@ -147,13 +154,20 @@ TEST_F(ScanBatchTest, PagesAreFiledUprightStraightAndAsOnePageGroup4Files) {
         for (int i = 0; i < info.Count; ++i)
             if (info.Texts[static_cast<std::size_t>(i)] == form)
                 upright = info.Angles[static_cast<std::size_t>(i)] == 0;
-        if (form[0] != 'G') EXPECT_TRUE(upright) << e.path();
+        if (form[0] != 'G') {
+            EXPECT_TRUE(upright) << e.path();
+        }
         if (name == "002_C0000001020001A.tif") {
             imaging::TDeskewTransform d;
             EXPECT_LT(std::abs(d.FindSkewAngle(g)), 0.5) << "the slanted page is straightened";
         }
-        if (form[0] == 'D' || form[0] == 'E') EXPECT_EQ(g.width(), 800) << "each half of the double sheet";
+        if (form[0] == 'D' || form[0] == 'E') {
+            EXPECT_EQ(g.width(), 800) << "each half of the double sheet";
+        }
     }
+    std::sort(want.begin(), want.end());
+    std::sort(checked.begin(), checked.end());
+    EXPECT_EQ(checked, want);
 }
 
 TEST_F(ScanBatchTest, ScanningTheSameCaseAgainReplacesItsLocalCopy) {
