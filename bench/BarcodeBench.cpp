@@ -73,6 +73,21 @@ std::vector<std::string> expectedTexts(const fs::path& page) {
     return lines;
 }
 
+// ZXing gives set A control characters as they are; the reader gives their names.
+std::string withControlNames(const std::string& text) {
+    static const char* const kNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS", "HT", "LF",
+                                         "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+                                         "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 32)
+            out += kNames[c];
+        else
+            out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
 std::string textOf(const std::string& entry) { return entry.substr(0, entry.rfind('@')); }
 
 // Scores the texts read on one page against what it carries.
@@ -192,7 +207,7 @@ int main(int argc, char** argv) {
         ZXing::Results results;
         double zms = fastestMs(repeat, [&] { results = ZXing::ReadBarcodes(view, hints); });
         std::vector<std::string> zread;
-        for (const auto& r : results) zread.push_back(r.text() + "@" + std::to_string(r.orientation()));
+        for (const auto& r : results) zread.push_back(withControlNames(r.text()) + "@" + std::to_string(r.orientation()));
         theirs.ms += zms;
         score(theirs, expected, zread, false);
         std::printf("\t%.2f\t%s\t%.3f", zms, joined(zread).c_str(), zms > 0 ? ms / zms : 0.0);

@@ -127,24 +127,37 @@ int ReadPageBarcodes(const Page& page, TQtxBarcodeinf& info) {
         info.add(result.Text, region, reversed ? backwardAngle : forwardAngle);
     };
 
-    if (finder.FindHorizontal(page, kMinWidthInches)) {
+    // The regions as found, then the stretches that a wide space split apart
+    // taken together. A joined stretch can take in a region already read (and
+    // text beside it, so that its corner lies further off): the same text from
+    // a region it meets is no new entry.
+    auto readAll = [&](auto read, int forwardAngle, int backwardAngle) {
+        const int before = info.Count;
         for (const auto& region : finder.Rects()) {
-            if (info.full()) return info.Count;
+            if (info.full()) return;
             bool reversed = false;
             TBarcodeStringResult result;
-            bool read = ReadBarcodeHorizontal(page, region, reversed, result);
-            take(region, read, reversed, result, 0, 180);
+            bool ok = read(page, region, reversed, result);
+            take(region, ok, reversed, result, forwardAngle, backwardAngle);
         }
-    }
-    if (finder.FindVertical(page, kMinWidthInches)) {
-        for (const auto& region : finder.Rects()) {
-            if (info.full()) return info.Count;
+        for (const auto& region : finder.JoinedRects()) {
+            if (info.full()) return;
             bool reversed = false;
             TBarcodeStringResult result;
-            bool read = ReadBarcodeVertical(page, region, reversed, result);
-            take(region, read, reversed, result, 270, 90);
+            if (!read(page, region, reversed, result)) continue;
+            bool known = false;
+            for (int i = before; i < info.Count && !known; ++i) {
+                const auto& other = info.Rects[static_cast<std::size_t>(i)];
+                known = info.Texts[static_cast<std::size_t>(i)] == result.Text && other.left < region.right &&
+                        region.left < other.right && other.top < region.bottom && region.top < other.bottom;
+            }
+            if (!known) take(region, true, reversed, result, forwardAngle, backwardAngle);
         }
-    }
+    };
+    finder.FindHorizontal(page, kMinWidthInches);
+    readAll(ReadBarcodeHorizontal, 0, 180);
+    finder.FindVertical(page, kMinWidthInches);
+    readAll(ReadBarcodeVertical, 270, 90);
     return info.Count;
 }
 

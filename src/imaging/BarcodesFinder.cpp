@@ -43,29 +43,61 @@ private:
     std::vector<std::uint64_t> words_;
 };
 
+// A symbol's own quiet zone is 10 modules; a blank narrower than that between
+// two stretches may be a wide space inside one symbol.
+constexpr int kQuietModules = 10;
+
 // Walks the runs of one band and reports each stretch between two quiet zones
-// that holds enough bars and spaces and is wide enough. Returns true on a hit.
-template <typename Found>
-bool scanBand(const BandBits& bits, int quiet, double minWidth, double dpi, Found found) {
+// that holds enough bars and spaces and is wide enough. Neighbouring stretches
+// whose separating blank is narrower than 10 of their modules are also
+// reported joined (`joined`). Returns true when a stretch was found.
+template <typename Found, typename Joined>
+bool scanBand(const BandBits& bits, int quiet, double minWidth, double dpi, Found found, Joined joined) {
     bool started = false, hit = false;
     int last = 0, bars = 0, spaces = 0;
+    int narrowestBar = 0, narrowestSpace = 0;
+    // The chain of stretches joined so far: its first column and its content.
+    int chainLast = 0, chainBars = 0, chainSpaces = 0, chainLinks = 0;
+    auto passes = [&](int left, int right, int b, int s) {
+        int n = right - left;
+        return n / 4 < b && n / 4 < s && n / dpi > minWidth;
+    };
     for (int pos = 0; pos < bits.length();) {
         bool isSpace = bits.space(pos);
         int end = bits.runEnd(pos, isSpace);
         int length = end - pos;
         if (isSpace && length >= quiet) {
             if (started) {
-                int n = pos - last;
-                if (n / 4 < bars && n / 4 < spaces && n / dpi > minWidth) {
+                if (passes(last, pos, bars, spaces)) {
                     found(last, pos);
                     hit = true;
                 }
+                chainBars += bars;
+                chainSpaces += spaces;
+                // Joined stretches do not count as a hit: the bands, and so the
+                // regions, stay as the search without them finds them.
+                if (chainLinks > 0 && passes(chainLast, pos, chainBars, chainSpaces)) joined(chainLast, pos);
+                // The module of a stretch: its narrowest bar or space, whichever is wider
+                // (noise splits spaces, ink spread thins them).
+                int module = std::max(narrowestBar, narrowestSpace);
+                if (bars > 0 && length < kQuietModules * module) {
+                    chainSpaces += length;
+                    ++chainLinks;
+                } else {
+                    chainLast = end - 1;
+                    chainBars = chainSpaces = chainLinks = 0;
+                }
+            } else {
+                chainLast = end - 1;
             }
             started = true;
             last = end - 1;
             bars = spaces = 0;
+            narrowestBar = narrowestSpace = 0;
         } else if (started) {
             (isSpace ? spaces : bars) += length;
+            int& narrowest = isSpace ? narrowestSpace : narrowestBar;
+            if (narrowest == 0 || length < narrowest) narrowest = length;
         }
         pos = end;
     }
@@ -83,6 +115,7 @@ int roundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 bool TBarcodesFinder::FindHorizontal(const Page& page, double minWidthInches) {
     requireMonochrome(page);
     rects_.clear();
+    joined_.clear();
     const int quiet = roundHalfEven(page.dpiX() * MinQuietZoneH);
     const int step = FineStep ? 1 : std::max(1, roundHalfEven(page.dpiY() * 0.025));
     const int width = page.width();
@@ -109,9 +142,10 @@ bool TBarcodesFinder::FindHorizontal(const Page& page, double minWidthInches) {
             if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
             out[w] = v;
         }
-        bool hit = scanBand(bits, quiet, minWidthInches, page.dpiX(), [&](int left, int right) {
-            AddRect({left, y, right, y + kBand});
-        });
+        bool hit = scanBand(
+            bits, quiet, minWidthInches, page.dpiX(),
+            [&](int left, int right) { AddRect({left, y, right, y + kBand}); },
+            [&](int left, int right) { addJoined({left, y, right, y + kBand}, true); });
         y += hit ? step : kBand;
     }
     return Count() > 0;
@@ -120,6 +154,7 @@ bool TBarcodesFinder::FindHorizontal(const Page& page, double minWidthInches) {
 bool TBarcodesFinder::FindVertical(const Page& page, double minWidthInches) {
     requireMonochrome(page);
     rects_.clear();
+    joined_.clear();
     const int quiet = roundHalfEven(page.dpiY() * MinQuietZoneV);
     const int step = FineStep ? 1 : std::max(1, roundHalfEven(page.dpiX() * 0.025));
     const int height = page.height();
@@ -138,9 +173,10 @@ bool TBarcodesFinder::FindVertical(const Page& page, double minWidthInches) {
             if (byte + 2 < stride) v |= row[byte + 2];
             if ((v >> shift) & 0x3FF) bits.setSpace(y);
         }
-        bool hit = scanBand(bits, quiet, minWidthInches, page.dpiY(), [&](int top, int bottom) {
-            AddRect({x, top, x + kBand, bottom});
-        });
+        bool hit = scanBand(
+            bits, quiet, minWidthInches, page.dpiY(),
+            [&](int top, int bottom) { AddRect({x, top, x + kBand, bottom}); },
+            [&](int top, int bottom) { addJoined({x, top, x + kBand, bottom}, false); });
         x += hit ? step : kBand;
     }
     return Count() > 0;
@@ -152,8 +188,19 @@ BarcodeRect TBarcodesFinder::GetRect(int index) const {
 }
 
 bool TBarcodesFinder::AddRect(const BarcodeRect& rect) {
-    const BarcodeRect grown{rect.left, rect.top - 2, rect.right, rect.bottom + 2};
-    for (auto& region : rects_) {
+    return mergeInto(rects_, rect, {rect.left, rect.top - 2, rect.right, rect.bottom + 2});
+}
+
+bool TBarcodesFinder::addJoined(const BarcodeRect& rect, bool alongRows) {
+    // Grown across the bands, so that the bands of one symbol merge whatever
+    // the direction of the search.
+    return mergeInto(joined_, rect,
+                     alongRows ? BarcodeRect{rect.left, rect.top - 2, rect.right, rect.bottom + 2}
+                               : BarcodeRect{rect.left - 2, rect.top, rect.right + 2, rect.bottom});
+}
+
+bool TBarcodesFinder::mergeInto(std::vector<BarcodeRect>& rects, const BarcodeRect& rect, const BarcodeRect& grown) {
+    for (auto& region : rects) {
         bool meets = std::max(region.left, grown.left) < std::min(region.right, grown.right) &&
                      std::max(region.top, grown.top) < std::min(region.bottom, grown.bottom);
         if (meets) {
@@ -164,8 +211,8 @@ bool TBarcodesFinder::AddRect(const BarcodeRect& rect) {
     }
     // A page full of noise can yield more candidates than a page holds
     // barcodes; keep what was found rather than fail the page.
-    if (Count() >= kMaxRegions) return false;
-    rects_.push_back(rect);
+    if (static_cast<int>(rects.size()) >= kMaxRegions) return false;
+    rects.push_back(rect);
     return true;
 }
 

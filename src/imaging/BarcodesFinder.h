@@ -40,8 +40,20 @@ public:
     // kMaxRegions regions a rectangle that meets none is dropped: returns false.
     bool AddRect(const BarcodeRect& rect);
 
+    // Stretches of the last search that lie on one band separated by less
+    // than 10 of their modules, taken together: a wide space of a symbol with
+    // large modules can be as wide as the quiet zone and split it in two.
+    // Kept apart from the regions (which stay as the search found them) and
+    // merged among themselves the same way.
+    const std::vector<BarcodeRect>& JoinedRects() const { return joined_; }
+
 private:
+    bool addJoined(const BarcodeRect& rect, bool alongRows);
+    // Merges `rect` into the first entry that meets `grown`, else appends it.
+    static bool mergeInto(std::vector<BarcodeRect>& rects, const BarcodeRect& rect, const BarcodeRect& grown);
+
     std::vector<BarcodeRect> rects_;
+    std::vector<BarcodeRect> joined_;
 };
 
 }  // namespace dokarscan::imaging

@@ -127,6 +127,97 @@ std::string symbolsToText(int startValue, const std::vector<int>& data) {
     return text;
 }
 
+// The symbols between start and stop: the last is the check symbol.
+std::optional<std::string> checkedText(int startValue, std::vector<int>& symbols) {
+    if (symbols.empty()) return std::nullopt;
+    int check = symbols.back();
+    symbols.pop_back();
+    long sum = startValue;
+    for (std::size_t pos = 0; pos < symbols.size(); ++pos) sum += static_cast<long>(pos + 1) * symbols[pos];
+    if (sum % 103 != check) return std::nullopt;
+    return symbolsToText(startValue, symbols);
+}
+
+// Edge-to-similar-edge measure: the four sums of neighbouring elements, each
+// 2..7 modules, name a symbol whatever ink spread does to bars against
+// spaces. Every pattern (data, the three starts and the stop's first six
+// elements, value 106) has its key; two patterns that share one differ in
+// their bar modules.
+constexpr int kStopValue = 106;
+constexpr int kEdgeKeys = 6 * 6 * 6 * 6;
+
+struct EdgeEntry {
+    std::int8_t first = -1, second = -1;
+};
+
+constexpr std::string_view edgePattern(int value) {
+    return value < 103   ? kCode128Table[static_cast<std::size_t>(value)].pattern
+           : value == 103 ? kCode128StartA
+           : value == 104 ? kCode128StartB
+           : value == 105 ? kCode128StartC
+                          : kCode128Stop;
+}
+
+constexpr int edgeKey(const int (&e)[4]) {
+    int key = 0;
+    for (int v : e) {
+        if (v < 2 || v > 7) return -1;
+        key = key * 6 + (v - 2);
+    }
+    return key;
+}
+
+constexpr int barModules(std::string_view p) { return (p[0] - '0') + (p[2] - '0') + (p[4] - '0'); }
+
+constexpr std::array<EdgeEntry, kEdgeKeys> makeEdgeTable() {
+    std::array<EdgeEntry, kEdgeKeys> table{};
+    for (int v = 0; v <= kStopValue; ++v) {
+        auto p = edgePattern(v);
+        int e[4]{};
+        for (int j = 0; j < 4; ++j) e[j] = (p[static_cast<std::size_t>(j)] - '0') + (p[static_cast<std::size_t>(j) + 1] - '0');
+        auto& entry = table[static_cast<std::size_t>(edgeKey(e))];
+        (entry.first < 0 ? entry.first : entry.second) = static_cast<std::int8_t>(v);
+    }
+    return table;
+}
+
+constexpr auto kEdgeTable = makeEdgeTable();
+
+constexpr bool edgeTableIsSound() {
+    int entries = 0;
+    for (const auto& entry : kEdgeTable) {
+        entries += (entry.first >= 0) + (entry.second >= 0);
+        if (entry.second >= 0 &&
+            barModules(edgePattern(entry.first)) == barModules(edgePattern(entry.second)))
+            return false;
+    }
+    return entries == kStopValue + 1;
+}
+static_assert(edgeTableIsSound(), "two patterns share an edge key and their bar modules");
+
+// The symbol whose six raw widths start at index i, or -1.
+int edgeSymbolAt(const RunArray& bars, const RunArray& spaces, int i) {
+    if (i < 0 || i + 2 >= kMaxRuns) return -1;
+    auto at = [](const RunArray& a, int k) { return static_cast<double>(a[static_cast<std::size_t>(k)]); };
+    const double w[6] = {at(bars, i), at(spaces, i), at(bars, i + 1), at(spaces, i + 1), at(bars, i + 2), at(spaces, i + 2)};
+    double total = 0;
+    for (double v : w) {
+        if (v <= 0) return -1;
+        total += v;
+    }
+    const double perModule = total / 11.0;
+    int e[4]{};
+    for (int j = 0; j < 4; ++j) e[j] = static_cast<int>(std::lrint((w[j] + w[j + 1]) / perModule));
+    const int key = edgeKey(e);
+    if (key < 0) return -1;
+    const EdgeEntry entry = kEdgeTable[static_cast<std::size_t>(key)];
+    if (entry.second < 0) return entry.first;
+    const long barsInModules = std::lrint((w[0] + w[2] + w[4]) / perModule);
+    for (int v : {entry.first, entry.second})
+        if (barModules(edgePattern(v)) == barsInModules) return v;
+    return -1;
+}
+
 }  // namespace
 
 bool NormalizeRunsModule11(const RunArray& bars, int r, RunArray& out) {
@@ -147,17 +238,26 @@ bool NormalizeRunsUnit12(const RunArray& spaces, const RunArray& normalizedBars,
     auto at = [&](int i) { return static_cast<double>(spaces[static_cast<std::size_t>(i)]); };
     double sum = at(0) + at(1) + at(2) + at(r - 3) + at(r - 2) + at(r - 1);
     if (sum == 0) return false;
+    auto modules = [&](int i, double unit) { return std::clamp<long>(std::lrint(at(i) / unit), 1, 4); };
     auto scale = [&](double unit) {
-        for (int i = 0; i < r; ++i) {
-            double w = at(i);
-            if (w == 0) continue;
-            long m = std::clamp<long>(std::lrint(w / unit), 1, 4);
-            out[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(m);
-        }
+        for (int i = 0; i < r; ++i)
+            if (at(i) != 0) out[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(modules(i, unit));
     };
     scale(sum / 12.0);
     // The set C start has 5 modules of space where the others have 7.
-    if (keyAt(normalizedBars, out, 0) == kStartCKey) scale(sum / 10.0);
+    const int first = keyAt(normalizedBars, out, 0);
+    if (first == kStartCKey) {
+        scale(sum / 10.0);
+    } else if (first != kStartAKey && first != kStartBKey) {
+        // Measured with the set A/B unit, a set C start's 2-module spaces come
+        // to 2.4 units and read as 3 once a little wider: try the set C unit,
+        // and take it only when it does give the set C start.
+        const double unitC = sum / 10.0;
+        auto bar = [&](int i) { return static_cast<int>(normalizedBars[static_cast<std::size_t>(i)]); };
+        auto space = [&](int i) { return at(i) != 0 ? static_cast<int>(modules(i, unitC)) : 0; };
+        const int start[6] = {bar(0), space(0), bar(1), space(1), bar(2), space(2)};
+        if (patternKey(start) == kStartCKey) scale(unitC);
+    }
     return true;
 }
 
@@ -180,21 +280,30 @@ std::optional<std::string> DecodeCode128(const RunArray& bars, const RunArray& s
         if (key < 0 || kLookup[static_cast<std::size_t>(key)] < 0) return std::nullopt;
         symbols.push_back(kLookup[static_cast<std::size_t>(key)]);
     }
-    if (!stopped || symbols.empty()) return std::nullopt;
+    if (!stopped) return std::nullopt;
+    return checkedText(startValue, symbols);
+}
 
-    int check = symbols.back();
-    symbols.pop_back();
-    long sum = startValue;
-    for (std::size_t pos = 0; pos < symbols.size(); ++pos) sum += static_cast<long>(pos + 1) * symbols[pos];
-    if (sum % 103 != check) return std::nullopt;
-    return symbolsToText(startValue, symbols);
+std::optional<std::string> DecodeCode128Edges(const RunArray& bars, const RunArray& spaces, int r) {
+    const int start = edgeSymbolAt(bars, spaces, 0);
+    if (start < kStartA || start > kStartC) return std::nullopt;
+    std::vector<int> symbols;
+    for (int i = 3; i < r; i += 3) {
+        const int v = edgeSymbolAt(bars, spaces, i);
+        if (v == kStopValue) return checkedText(start, symbols);
+        if (v < 0 || v > kFnc1) return std::nullopt;
+        symbols.push_back(v);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ReadCode128(const RunArray& bars, const RunArray& spaces, int r) {
     static thread_local RunArray normalBars, normalSpaces;
-    if (!NormalizeRunsModule11(bars, r, normalBars)) return std::nullopt;
-    NormalizeRunsUnit12(spaces, normalBars, r, normalSpaces);
-    return DecodeCode128(normalBars, normalSpaces, r);
+    if (NormalizeRunsModule11(bars, r, normalBars)) {
+        NormalizeRunsUnit12(spaces, normalBars, r, normalSpaces);
+        if (auto text = DecodeCode128(normalBars, normalSpaces, r)) return text;
+    }
+    return DecodeCode128Edges(bars, spaces, r);
 }
 
 }  // namespace dokarscan::imaging

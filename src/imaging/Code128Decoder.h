@@ -161,7 +161,14 @@ bool NormalizeRunsUnit12(const RunArray& spaces, const RunArray& normalizedBars,
 // data text, or nothing when the line is no valid Code 128 symbol.
 std::optional<std::string> DecodeCode128(const RunArray& bars, const RunArray& spaces, int r);
 
-// The whole attempt on raw runs: normalise, then decode.
+// Decodes raw runs symbol by symbol: each symbol's six widths are measured
+// against its own 11 modules by the sums of neighbouring elements, which
+// rounding to whole pixels and ink spread leave intact where single widths
+// against a line-wide module do not.
+std::optional<std::string> DecodeCode128Edges(const RunArray& bars, const RunArray& spaces, int r);
+
+// The whole attempt on raw runs: normalise, then decode; when that fails,
+// the symbol-by-symbol measure.
 std::optional<std::string> ReadCode128(const RunArray& bars, const RunArray& spaces, int r);
 
 }  // namespace dokarscan::imaging
