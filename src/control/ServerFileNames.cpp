@@ -2,21 +2,13 @@
 
 #include "control/StoreFiles.h"
 #include "support/PathGuard.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::control {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -28,7 +20,7 @@ fs::path findServerFile(const fs::path& folder, std::string_view name) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const std::string entryName = entry.path().filename().string();
-        if (equalsIgnoringCase(entryName, name) && isRegularNotLink(entry.path())) found.push_back(entry.path());
+        if (support::EqualsIgnoreAsciiCase(entryName, name) && isRegularNotLink(entry.path())) found.push_back(entry.path());
     }
     if (found.size() > 1)
         throw DownloadRefused("The download holds several files named \"" + std::string(name) +

@@ -1,23 +1,17 @@
 #include "control/ServerParameters.h"
 
-#include <cctype>
 #include <charconv>
 #include <limits>
 
 #include "support/CommaText.h"
 #include "support/MessageLookup.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::control {
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-bool isYes(const std::string& value) { return upper(value) == "Y"; }
+bool isYes(const std::string& value) { return support::AsciiUpper(value) == "Y"; }
 
 int wholeNumber(const std::string& key, const std::string& value) {
     int n = 0;
@@ -78,7 +72,7 @@ void ReadServerParameters(const ServerTable& workInf, ServerParameters& params, 
     for (int row = 0; row < workInf.lineCount(); ++row) {
         const std::string key = workInf.value("PARA_NO", row);
         if (key.empty()) continue;
-        const std::string upperKey = upper(key);
+        const std::string upperKey = support::AsciiUpper(key);
         auto content = [&] { return workInf.value("PARA_CONTENT", row); };
 
         if (key == "SCAN_BLANKDEL_USE") {

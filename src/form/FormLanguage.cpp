@@ -11,17 +11,12 @@
 #include "platform/ui/QtPromptService.h"
 #include "support/IniFile.h"
 #include "support/MessageLookup.h"
+#include "support/StringHelpers.h"
 #include "ui_LN_DOKARScanX.h"
 
 namespace dokarscan::control {
 
 namespace {
-
-std::string lowerAscii(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 // One section of the language file, read once; keys ignore ASCII case and the
 // first occurrence wins, as profile reads do.
@@ -32,13 +27,13 @@ public:
         for (const auto& line : support::IniFile(file).readSectionValues(section)) {
             const auto eq = line.find('=');
             if (eq == std::string::npos) continue;
-            values_.emplace(lowerAscii(line.substr(0, eq)), line.substr(eq + 1));
+            values_.emplace(support::AsciiLower(line.substr(0, eq)), line.substr(eq + 1));
         }
     }
-    bool has(const std::string& key) const { return values_.count(lowerAscii(key)) != 0; }
+    bool has(const std::string& key) const { return values_.count(support::AsciiLower(key)) != 0; }
     // A missing key reads empty.
     QString text(const std::string& key) const {
-        auto it = values_.find(lowerAscii(key));
+        auto it = values_.find(support::AsciiLower(key));
         return it == values_.end() ? QString() : QString::fromStdString(it->second);
     }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <fstream>
 #include <functional>
 #include <istream>
@@ -12,6 +11,7 @@
 #include "imaging/TJpegGraphic.h"
 #include "imaging/TPngGraphic.h"
 #include "imaging/TTiffGraphic.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::imaging {
 
@@ -39,9 +39,7 @@ constexpr std::array<Registration, 6> kRegistry = {{
 
 std::string normalise(std::string_view extension) {
     if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
-    std::string out(extension);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+    return support::AsciiUpper(extension);
 }
 
 const Registration* find(std::string_view extension) {

@@ -1,6 +1,7 @@
 #include "support/IniFile.h"
 
 #include "support/AtomicFile.h"
+#include "support/StringHelpers.h"
 #include "support/TextCodec.h"
 
 #include <algorithm>
@@ -12,13 +13,6 @@
 namespace dokarscan::support {
 
 namespace {
-
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 std::string trim(std::string_view s) {
     const char* ws = " \t\r\n";
@@ -58,7 +52,7 @@ struct IniFile::Content {
     size_t findSection(const std::string& section) const {
         std::string name;
         for (size_t i = 0; i < lines.size(); ++i)
-            if (sectionHeader(lines[i], name) && equalsIgnoreAsciiCase(name, section)) return i;
+            if (sectionHeader(lines[i], name) && EqualsIgnoreAsciiCase(name, section)) return i;
         return std::string::npos;
     }
     // One past the last line of the section that starts at header index h.
@@ -72,7 +66,7 @@ struct IniFile::Content {
         if (h == std::string::npos) return std::string::npos;
         std::string k, v;
         for (size_t i = h + 1, end = sectionEnd(h); i < end; ++i) {
-            if (keyLine(lines[i], k, v) && equalsIgnoreAsciiCase(k, key)) {
+            if (keyLine(lines[i], k, v) && EqualsIgnoreAsciiCase(k, key)) {
                 if (value) *value = v;
                 return i;
             }
@@ -163,7 +157,7 @@ std::vector<std::string> IniFile::readSections() const {
     std::string name;
     for (const auto& l : load().lines) {
         if (!sectionHeader(l, name)) continue;
-        bool seen = std::any_of(out.begin(), out.end(), [&](const auto& s) { return equalsIgnoreAsciiCase(s, name); });
+        bool seen = std::any_of(out.begin(), out.end(), [&](const auto& s) { return EqualsIgnoreAsciiCase(s, name); });
         if (!seen) out.push_back(name);
     }
     return out;
@@ -184,7 +178,7 @@ std::vector<std::string> IniFile::readSectionValues(const std::string& section) 
     std::string k, v;
     for (size_t i = h + 1, end = c.sectionEnd(h); i < end; ++i) {
         if (!keyLine(c.lines[i], k, v)) continue;
-        bool seen = std::any_of(keys.begin(), keys.end(), [&](const auto& s) { return equalsIgnoreAsciiCase(s, k); });
+        bool seen = std::any_of(keys.begin(), keys.end(), [&](const auto& s) { return EqualsIgnoreAsciiCase(s, k); });
         if (seen) continue;
         keys.push_back(k);
         out.push_back(k + "=" + v);

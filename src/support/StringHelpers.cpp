@@ -1,5 +1,6 @@
 #include "support/StringHelpers.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace dokarscan::support {
@@ -87,6 +88,40 @@ std::string TrimBlanks(std::string_view text) {
     const auto b = text.find_first_not_of(' ');
     if (b == std::string_view::npos) return {};
     return std::string(text.substr(b, text.find_last_not_of(' ') - b + 1));
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string AsciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = AsciiLower(c);
+    return out;
+}
+
+std::string AsciiUpper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = AsciiUpper(c);
+    return out;
+}
+
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CompareIgnoreAsciiCase(a, b) == 0;
+}
+
+bool ContainsIgnoreAsciiCase(std::string_view text, std::string_view part) {
+    return AsciiLower(text).find(AsciiLower(part)) != std::string::npos;
+}
+
+int CompareIgnoreAsciiCase(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(AsciiUpper(a[i]));
+        const auto y = static_cast<unsigned char>(AsciiUpper(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 std::size_t Utf8Length(std::string_view text) {

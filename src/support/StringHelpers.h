@@ -39,6 +39,19 @@ void SplitToList(std::string_view delimiter, std::string_view text, std::vector<
 // The text without the blanks (spaces only) at its start and end.
 std::string TrimBlanks(std::string_view text);
 
+// ASCII case folding: only the letters A-Z and a-z change; every other byte (UTF-8
+// or code-page text) stays as it is, whatever the process locale says.
+char AsciiLower(char c);
+char AsciiUpper(char c);
+std::string AsciiLower(std::string_view text);
+std::string AsciiUpper(std::string_view text);
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
+bool ContainsIgnoreAsciiCase(std::string_view text, std::string_view part);
+// Order ignoring ASCII case (<0, 0, >0), letters folded to upper case as the
+// form's lists always sorted (so "_" comes after the letters); a text that is a
+// prefix of the other comes first.
+int CompareIgnoreAsciiCase(std::string_view a, std::string_view b);
+
 // Number of characters of a UTF-8 text (bytes that do not continue a sequence).
 std::size_t Utf8Length(std::string_view text);
 

@@ -29,12 +29,6 @@ std::string trimBlanks(std::string_view s) {
     return std::string(s.substr(b, e - b + 1));
 }
 
-std::string asciiLower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // Texts handed to libxml2 must be UTF-8; anything else is cleaned rather than refused.
 std::string utf8(std::string_view s) {
     return xmlCheckUTF8(X(std::string(s))) ? std::string(s) : TextCodec::convert(s, "UTF-8", "UTF-8", true);
@@ -415,7 +409,7 @@ void TXMLTool::setValue(const std::string& path, std::string_view rawValue) {
 std::shared_ptr<TXMLToolNodeList> TXMLTool::SelectNodes(const std::string& path) {
     std::string key = path;
     if (key.empty() || key.back() != '/') key += '/';
-    std::string folded = asciiLower(key);
+    std::string folded = AsciiLower(key);
     if (auto it = cache_.find(folded); it != cache_.end()) return it->second;
     auto list = std::make_shared<TXMLToolNodeList>(self_, key);
     cache_[folded] = list;

@@ -1,21 +1,12 @@
 #include "workspace/DocListRows.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "support/StringHelpers.h"
 
 namespace dokarscan::workspace {
 
 namespace {
-
-int compareText(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int x = std::toupper(static_cast<unsigned char>(a[i]));
-        const int y = std::toupper(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 }  // namespace
 
@@ -41,7 +32,7 @@ std::vector<DocListRow> DocListRows::filtered(const std::string& text) const {
 
 void DocListRows::sortByColumn(std::vector<DocListRow>& rows, int column) {
     std::stable_sort(rows.begin(), rows.end(), [column](const DocListRow& a, const DocListRow& b) {
-        return column == 0 ? compareText(a.formId, b.formId) < 0 : compareText(a.description, b.description) < 0;
+        return column == 0 ? support::CompareIgnoreAsciiCase(a.formId, b.formId) < 0 : support::CompareIgnoreAsciiCase(a.description, b.description) < 0;
     });
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "support/StringHelpers.h"
 #include "support/TextCodec.h"
 
 namespace dokarscan::workspace {
@@ -72,7 +73,7 @@ std::vector<int> DocTree::captionKey(const std::string& caption) {
             const int trail = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[++i]) : 0;
             key.push_back(0x30000 + (c << 8) + trail);
         } else if (std::isalpha(c)) {
-            key.push_back(0x20000 + std::tolower(c));
+            key.push_back(0x20000 + support::AsciiLower(static_cast<char>(c)));
         } else if (std::isdigit(c)) {
             key.push_back(0x10000 + c);
         } else {

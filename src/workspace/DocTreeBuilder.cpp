@@ -1,7 +1,6 @@
 #include "workspace/DocTreeBuilder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 #include "control/CaseFileNames.h"
@@ -11,6 +10,7 @@
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
+#include "support/StringHelpers.h"
 #include "workspace/TreeWorkspace.h"
 
 namespace dokarscan::workspace {
@@ -27,13 +27,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 // Case-insensitive order of form codes (ASCII letters folded), exact bytes on ties.
 bool codeLess(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int x = std::toupper(static_cast<unsigned char>(a[i]));
-        const int y = std::toupper(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
+    if (const int order = support::CompareIgnoreAsciiCase(a, b); order != 0) return order < 0;
     return a < b;
 }
 

@@ -101,6 +101,45 @@ TEST(Utf8Length, CountsCharactersNotBytes) {
     EXPECT_EQ(Utf8Length("案件01"), 4u);
 }
 
+TEST(AsciiCase, FoldsOnlyAsciiLettersAndLeavesOtherBytes) {
+    // "\xE4" is a lower-case letter in Latin-1; a locale-dependent fold would change it.
+    struct Case {
+        const char* text;
+        const char* lower;
+        const char* upper;
+    } cases[] = {
+        {"", "", ""},
+        {"Scan_Mode-1", "scan_mode-1", "SCAN_MODE-1"},
+        {"@[`{", "@[`{", "@[`{"},
+        {"案件Ab", "案件ab", "案件AB"},
+        {"\xE4\xC4z", "\xE4\xC4z", "\xE4\xC4Z"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AsciiLower(c.text), c.lower) << c.text;
+        EXPECT_EQ(AsciiUpper(c.text), c.upper) << c.text;
+    }
+}
+
+TEST(AsciiCase, ComparesEqualsAndContainsIgnoringCase) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    } cases[] = {
+        {"abc", "ABC", 0},  {"", "", 0},      {"ab", "abc", -1}, {"ABD", "abc", 1},
+        {"_", "a", 1},  // letters fold to upper case, so "_" (after "Z") comes after them
+        {"案a", "案A", 0},  {"\xE4", "\xC4", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CompareIgnoreAsciiCase(c.a, c.b), c.order) << c.a << " " << c.b;
+        EXPECT_EQ(CompareIgnoreAsciiCase(c.b, c.a), -c.order) << c.b << " " << c.a;
+        EXPECT_EQ(EqualsIgnoreAsciiCase(c.a, c.b), c.order == 0) << c.a << " " << c.b;
+    }
+    EXPECT_TRUE(ContainsIgnoreAsciiCase("Flatbed Duplex", "DUPLEX"));
+    EXPECT_TRUE(ContainsIgnoreAsciiCase("ADF", ""));
+    EXPECT_FALSE(ContainsIgnoreAsciiCase("feeder", "adf"));
+}
+
 TEST(ParseQueryString, KeysValuesAndTheEmptyKey) {
     TDC dc{QueryFields{{"stale", "1"}}, QueryFields{}};
     ParseQueryString("a=1&b&c==x&d=", dc);

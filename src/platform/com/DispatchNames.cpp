@@ -1,21 +1,12 @@
 #include "platform/com/DispatchNames.h"
 
-namespace dokarscan::platform::com {
+#include "support/StringHelpers.h"
 
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+namespace dokarscan::platform::com {
 
 std::optional<DispId> DispatchNames::find(std::string_view name) const {
     for (const auto& e : entries_)
-        if (equalsIgnoreAsciiCase(e.name, name)) return e.id;
+        if (support::EqualsIgnoreAsciiCase(e.name, name)) return e.id;
     return std::nullopt;
 }
 

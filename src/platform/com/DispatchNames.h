@@ -31,6 +31,4 @@ private:
     std::vector<Entry> entries_;
 };
 
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
-
 }  // namespace dokarscan::platform::com

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "support/StringHelpers.h"
+
 namespace dokarscan::platform::twain {
 
 namespace {
@@ -21,16 +23,6 @@ bool ensureSane() {
 }
 
 SANE_Handle h(void* p) { return static_cast<SANE_Handle>(p); }
-
-bool contains(const std::string& text, const char* part) {
-    std::string a = text, b = part;
-    auto lower = [](std::string& s) {
-        for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    };
-    lower(a);
-    lower(b);
-    return a.find(b) != std::string::npos;
-}
 
 }  // namespace
 
@@ -142,7 +134,7 @@ bool SaneSource::refusesCapability(TW_UINT16 cap) const {
 int SaneSource::duplexKind() const {
     if (!handle_) return 0;
     for (const auto& s : stringChoices(optionIndex(SANE_NAME_SCAN_SOURCE)))
-        if (contains(s, "duplex")) return TWDX_1PASSDUPLEX;
+        if (support::ContainsIgnoreAsciiCase(s, "duplex")) return TWDX_1PASSDUPLEX;
     return TWDX_NONE;
 }
 
@@ -152,7 +144,7 @@ void SaneSource::applySettings() {
     auto pick = [&](std::initializer_list<const char*> wanted) -> std::string {
         for (const char* w : wanted)
             for (const auto& m : modes)
-                if (contains(m, w)) return m;
+                if (support::ContainsIgnoreAsciiCase(m, w)) return m;
         return {};
     };
     lineartByDepth_ = false;
@@ -177,9 +169,9 @@ void SaneSource::applySettings() {
     const auto sources = stringChoices(optionIndex(SANE_NAME_SCAN_SOURCE));
     std::string chosen;
     for (const auto& s : sources)
-        if (st.duplexEnabled && contains(s, "duplex")) chosen = s;
+        if (st.duplexEnabled && support::ContainsIgnoreAsciiCase(s, "duplex")) chosen = s;
     for (const auto& s : sources)
-        if (chosen.empty() && !contains(s, "duplex") && (contains(s, "adf") || contains(s, "feeder"))) chosen = s;
+        if (chosen.empty() && !support::ContainsIgnoreAsciiCase(s, "duplex") && (support::ContainsIgnoreAsciiCase(s, "adf") || support::ContainsIgnoreAsciiCase(s, "feeder"))) chosen = s;
     if (!chosen.empty() && setString(SANE_NAME_SCAN_SOURCE, chosen)) feeder_ = true;
     if (st.brightnessSet) setNumber(SANE_NAME_BRIGHTNESS, st.brightness);
     if (st.contrastSet) setNumber(SANE_NAME_CONTRAST, st.contrast);

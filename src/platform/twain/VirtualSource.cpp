@@ -18,8 +18,7 @@ std::vector<std::pair<fs::path, int>> VirtualSource::listPages(const fs::path& f
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
         if (!e.is_regular_file(ec)) continue;
-        std::string ext = e.path().extension().string();
-        for (auto& ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const std::string ext = support::AsciiUpper(e.path().extension().string());
         if (ext == ".TIF" || ext == ".TIFF" || ext == ".PNG" || ext == ".BMP") files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
