@@ -1,7 +1,5 @@
 #include "control/UploadFolder.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -18,6 +16,7 @@
 #include "control/UseCaseMarks.h"
 #include "support/PathGuard.h"
 #include "support/ZipArchive.h"
+#include "support/ZipHandles.h"
 
 namespace dokarscan::control {
 
@@ -29,10 +28,6 @@ namespace {
 void copyIfPresent(const fs::path& from, const fs::path& to) {
     if (isFile(from)) copyFileReplacing(from, to);
 }
-
-struct ZipCloser {
-    void operator()(zip_t* z) const { zip_discard(z); }
-};
 
 }  // namespace
 
@@ -212,7 +207,7 @@ void UploadFolder::zipCaseFiles(const fs::path& sourceDir, const fs::path& archi
 
 std::vector<std::string> UploadFolder::archiveEntryNames(const fs::path& archive) {
     int error = 0;
-    std::unique_ptr<zip_t, ZipCloser> z(zip_open(archive.c_str(), ZIP_RDONLY, &error));
+    support::ZipPtr z(zip_open(archive.c_str(), ZIP_RDONLY, &error));
     if (!z) throw support::ZipError("The archive " + archive.string() + " cannot be opened.");
     std::vector<std::string> names;
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "support/AtomicFile.h"
+#include "support/CurlHandles.h"
 #include "support/FormatMsg.h"
 #include "support/HttpTls.h"
 #include "support/MessageLookup.h"
@@ -31,17 +32,10 @@ std::string FtpLastMessage;
 
 namespace {
 
-struct CurlFree {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct SlistFree {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
 // The open connection: a curl handle whose connection cache keeps the control
 // connection between steps, and the remote folder we are in.
 struct Session {
-    std::unique_ptr<CURL, CurlFree> curl;
+    CurlPtr curl;
     std::string baseUrl;           // "ftp://host:port/"
     std::string currentDir = "/";  // absolute, no trailing "/" except the root
     std::string lastReply;         // last reply line of the server
@@ -73,8 +67,7 @@ std::string hideWord(const std::string& line, const std::string& word) {
 
 // Log and error texts never show the password, the user name or the host.
 std::string masked(std::string line) {
-    std::string upper = line;
-    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = AsciiUpper(line);
     if (upper.rfind("PASS", 0) == 0) return "PASS *****";
     if (upper.rfind("USER ", 0) == 0) return "USER " + hidden(line.substr(5));
     if (!FtpPassword.empty()) line = ReplaceAll(line, FtpPassword, "*****");
@@ -196,7 +189,7 @@ bool command(const std::string& dir, const char* quote) {
     std::array<char, CURL_ERROR_SIZE> errorText{};
     CURL* c = s.curl.get();
     prepare(c, errorText);
-    std::unique_ptr<curl_slist, SlistFree> quotes;
+    CurlSlistPtr quotes;
     std::string url = s.baseUrl;
     if (quote) {
         quotes.reset(curl_slist_append(nullptr, quote));
@@ -248,7 +241,7 @@ bool FtpConnect() {
     // Logs in and stays connected; names travel as UTF-8.
     std::array<char, CURL_ERROR_SIZE> errorText{};
     prepare(s.curl.get(), errorText);
-    std::unique_ptr<curl_slist, SlistFree> quotes(curl_slist_append(nullptr, "*OPTS UTF8 ON"));
+    CurlSlistPtr quotes(curl_slist_append(nullptr, "*OPTS UTF8 ON"));
     curl_easy_setopt(s.curl.get(), CURLOPT_QUOTE, quotes.get());
     curl_easy_setopt(s.curl.get(), CURLOPT_URL, s.baseUrl.c_str());
     curl_easy_setopt(s.curl.get(), CURLOPT_NOBODY, 1L);

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "support/AtomicFile.h"
+#include "support/CurlHandles.h"
 #include "support/HttpProxy.h"
 #include "support/HttpTls.h"
 #include "support/StringHelpers.h"
@@ -28,22 +29,6 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct CurlFree {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct SlistFree {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-struct MimeFree {
-    void operator()(curl_mime* m) const { curl_mime_free(m); }
-};
-struct UrlFree {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-using CurlPtr = std::unique_ptr<CURL, CurlFree>;
-using SlistPtr = std::unique_ptr<curl_slist, SlistFree>;
-using MimePtr = std::unique_ptr<curl_mime, MimeFree>;
-using UrlPtr = std::unique_ptr<CURLU, UrlFree>;
 
 // Scheme, host and port of an address; empty parts when it does not parse.
 struct Origin {
@@ -60,12 +45,12 @@ std::string urlPart(CURLU* u, CURLUPart part, unsigned flags = 0) {
 }
 
 Origin originOf(const std::string& url) {
-    UrlPtr u(curl_url());
+    CurlUrlPtr u(curl_url());
     if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
     Origin o{urlPart(u.get(), CURLUPART_SCHEME), urlPart(u.get(), CURLUPART_HOST),
              urlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT)};
-    for (auto& c : o.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (auto& c : o.host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    o.scheme = AsciiLower(o.scheme);
+    o.host = AsciiLower(o.host);
     return o;
 }
 
@@ -200,10 +185,10 @@ Outcome perform(HttpClient& client, Request request, const std::string& cookies,
         raw = curl_slist_append(raw, "Expect:");
         if (request.formContentType) raw = curl_slist_append(raw, kFormContentType);
         if (sendCookies) raw = curl_slist_append(raw, cookieLine.c_str());
-        SlistPtr headers(raw);
+        CurlSlistPtr headers(raw);
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
-        MimePtr mime;
+        CurlMimePtr mime;
         if (request.post) {
             if (request.parts || !request.fileField.empty()) {
                 mime.reset(curl_mime_init(c));

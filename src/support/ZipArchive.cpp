@@ -14,6 +14,7 @@
 
 #include "support/PathGuard.h"
 #include "support/TextCodec.h"
+#include "support/ZipHandles.h"
 
 namespace dokarscan::support {
 
@@ -26,15 +27,6 @@ std::string zipMessage(int code) {
     zip_error_fini(&error);
     return text;
 }
-
-struct ZipDiscard {
-    void operator()(zip_t* z) const { zip_discard(z); }
-};
-using ZipPtr = std::unique_ptr<zip_t, ZipDiscard>;
-
-struct ZipFileClose {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
 
 void addEntry(zip_t* za, const std::filesystem::path& file, const std::string& name) {
     std::error_code ec;
@@ -142,7 +134,7 @@ void extractEntry(zip_t* za, const PlannedEntry& plan, const std::filesystem::pa
     if (!isInsideRoot(parent, destination)) throw ZipError("archive entry outside the destination refused");
     if (plan.folder) return;
 
-    std::unique_ptr<zip_file_t, ZipFileClose> in(zip_fopen_index(za, plan.index, 0));
+    ZipFilePtr in(zip_fopen_index(za, plan.index, 0));
     if (!in) throw ZipError("cannot read " + plan.target.filename().string() + ": " + zip_strerror(za));
 
     static thread_local std::mt19937_64 rng{std::random_device{}()};
