@@ -17,6 +17,7 @@
 #include "form/DokarscanXIds.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/EventSink.h"
 #include "platform/com/InprocModule.h"
 
 using namespace dokarscan::platform::com;
@@ -25,35 +26,16 @@ namespace ids = dokarscan::control;
 namespace {
 
 // Prints every event of the control on standard output.
-class PrintingSink final : public IDispatch {
-public:
-    HRESULT QueryInterface(const Guid& iid, void** out) override {
-        if (iid == IUnknown::iid || iid == IDispatch::iid || iid == ids::DIID_ILN_DOKARScanXEvents) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override { return --refs_; }
-    HRESULT GetIDsOfNames(const char* const*, uint32_t, DispId*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DispId id, InvokeKind, DispParams* params, Variant*, ExcepInfo*) override {
-        const char* name = "unknown";
-        for (const auto& e : ids::kEventNames)
-            if (e.id == id) name = e.name;
-        if (id == 0xD2) return S_OK;  // paints are too many to print
-        std::cout << "event " << name;
-        if (params && params->count == 1 && params->args[0].type() == Variant::Type::Int16Ref)
-            std::cout << " Key=" << *params->args[0].asInt16Ref();
-        std::cout << std::endl;
-        return S_OK;
-    }
-
-private:
-    uint32_t refs_ = 0;
-};
+void printEvent(DispId id, DispParams* params) {
+    const char* name = "unknown";
+    for (const auto& e : ids::kEventNames)
+        if (e.id == id) name = e.name;
+    if (id == 0xD2) return;  // paints are too many to print
+    std::cout << "event " << name;
+    if (params && params->count == 1 && params->args[0].type() == Variant::Type::Int16Ref)
+        std::cout << " Key=" << *params->args[0].asInt16Ref();
+    std::cout << std::endl;
+}
 
 struct Options {
     std::string module = DOKARSCANX_MODULE;
@@ -163,7 +145,7 @@ int main(int argc, char** argv) {
         if (failed(hr)) std::cerr << "dokarscan-host: writing " << name << " failed: " << ex.description << "\n";
     }
 
-    PrintingSink sink;
+    EventSink sink(printEvent, ids::DIID_ILN_DOKARScanXEvents);
     uint32_t cookie = 0;
     ComPtr<IConnectionPoint> cp;
     if (auto container = control.query<IConnectionPointContainer>();

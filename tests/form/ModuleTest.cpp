@@ -8,6 +8,7 @@
 #include "form/DokarscanXIds.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/EventSink.h"
 #include "platform/com/InprocModule.h"
 #include "testsupport/TempDir.h"
 
@@ -15,28 +16,6 @@ using namespace dokarscan::platform::com;
 using namespace dokarscan::control;
 
 namespace {
-
-class RecordingSink final : public IDispatch {
-public:
-    HRESULT QueryInterface(const Guid& iid, void** out) override {
-        if (iid == IUnknown::iid || iid == IDispatch::iid || iid == DIID_ILN_DOKARScanXEvents) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++refs; }
-    uint32_t Release() override { return --refs; }
-    HRESULT GetIDsOfNames(const char* const*, uint32_t, DispId*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DispId id, InvokeKind, DispParams*, Variant*, ExcepInfo*) override {
-        events.push_back(id);
-        return S_OK;
-    }
-    uint32_t refs = 0;
-    std::vector<DispId> events;
-};
 
 HRESULT put(IDispatch* d, const char* name, Variant v, ExcepInfo* ex = nullptr) {
     DispId id = -1;
@@ -121,7 +100,8 @@ TEST(ShellModule, HostCreatesWritesConnectsAndReleasesTheControl) {
     ASSERT_TRUE(container);
     ComPtr<IConnectionPoint> cp;
     ASSERT_EQ(container->FindConnectionPoint(DIID_ILN_DOKARScanXEvents, cp.put()), S_OK);
-    RecordingSink sink;
+    std::vector<DispId> events;
+    EventSink sink([&](DispId id, DispParams*) { events.push_back(id); }, DIID_ILN_DOKARScanXEvents);
     uint32_t cookie = 0;
     ASSERT_EQ(cp->Advise(&sink, &cookie), S_OK);
 
@@ -133,16 +113,16 @@ TEST(ShellModule, HostCreatesWritesConnectsAndReleasesTheControl) {
     widget->resize(800, 600);
     widget->show();
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(1, 1));
-    EXPECT_NE(std::find(sink.events.begin(), sink.events.end(), 0xCA), sink.events.end());
-    EXPECT_EQ(std::find(sink.events.begin(), sink.events.end(), 0xCB), sink.events.end());  // OnCreate never
+    EXPECT_NE(std::find(events.begin(), events.end(), 0xCA), events.end());
+    EXPECT_EQ(std::find(events.begin(), events.end(), 0xCB), events.end());  // OnCreate never
 
-    sink.events.clear();
+    events.clear();
     cp.reset();
     container.reset();
     window.reset();
     control.reset();
-    EXPECT_EQ(sink.events, std::vector<DispId>{0xCD});  // OnDestroy at the release
-    EXPECT_EQ(sink.refs, 0u);
+    EXPECT_EQ(events, std::vector<DispId>{0xCD});  // OnDestroy at the release
+    EXPECT_EQ(sink.references(), 0u);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(module->canUnloadNow());
 

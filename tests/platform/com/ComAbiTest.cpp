@@ -6,6 +6,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/DispatchNames.h"
+#include "platform/com/EventSink.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Variant.h"
 #include "testsupport/TempDir.h"
@@ -14,28 +15,13 @@ using namespace dokarscan::platform::com;
 
 namespace {
 
-// A dispatch sink that records its calls and counts its references.
-class RecordingSink final : public IDispatch {
-public:
-    HRESULT QueryInterface(const Guid& iid, void** out) override {
-        if (iid == IUnknown::iid || iid == IDispatch::iid) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++refs; }
-    uint32_t Release() override { return --refs; }
-    HRESULT GetIDsOfNames(const char* const*, uint32_t, DispId*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DispId id, InvokeKind, DispParams* p, Variant*, ExcepInfo*) override {
+// A sink that records its calls and answers a by-reference argument with 99.
+struct RecordingSink {
+    std::vector<DispId> calls;
+    EventSink sink{[this](DispId id, DispParams* p) {
         calls.push_back(id);
         if (p && p->count == 1 && p->args[0].type() == Variant::Type::Int16Ref) *p->args[0].asInt16Ref() = 99;
-        return S_OK;
-    }
-    uint32_t refs = 0;
-    std::vector<DispId> calls;
+    }};
 };
 
 // The container that owns a connection point.
@@ -78,18 +64,18 @@ TEST(Variant, ConvertsLikeADispatchArgument) {
 }
 
 TEST(Variant, HoldsOneReferenceToADispatchObject) {
-    RecordingSink sink;
+    EventSink sink(nullptr);
     {
         Variant a(static_cast<IDispatch*>(&sink));
-        EXPECT_EQ(sink.refs, 1u);
+        EXPECT_EQ(sink.references(), 1u);
         Variant b = a;
-        EXPECT_EQ(sink.refs, 2u);
+        EXPECT_EQ(sink.references(), 2u);
         Variant c = std::move(b);
-        EXPECT_EQ(sink.refs, 2u);
+        EXPECT_EQ(sink.references(), 2u);
         a = Variant("x");
-        EXPECT_EQ(sink.refs, 1u);
+        EXPECT_EQ(sink.references(), 1u);
     }
-    EXPECT_EQ(sink.refs, 0u);
+    EXPECT_EQ(sink.references(), 0u);
 }
 
 TEST(DispatchNames, LooksUpIgnoringCase) {
@@ -111,11 +97,11 @@ TEST(ConnectionPoint, OneSinkReceivesEventsAndByRefArguments) {
     cp.setOnSinkChanged([&] { ++changes; });
     EXPECT_EQ(cp.fire(0xCA), S_FALSE);  // no sink: skipped
 
-    RecordingSink sink, second;
+    RecordingSink sink, second;  // they answer IDispatch, not the event interface
     uint32_t cookie = 0, cookie2 = 0;
-    ASSERT_EQ(cp.Advise(&sink, &cookie), S_OK);
+    ASSERT_EQ(cp.Advise(&sink.sink, &cookie), S_OK);
     EXPECT_NE(cookie, 0u);
-    EXPECT_EQ(cp.Advise(&second, &cookie2), CONNECT_E_ADVISELIMIT);
+    EXPECT_EQ(cp.Advise(&second.sink, &cookie2), CONNECT_E_ADVISELIMIT);
     EXPECT_EQ(changes, 1);
 
     int16_t key = 13;
@@ -125,9 +111,33 @@ TEST(ConnectionPoint, OneSinkReceivesEventsAndByRefArguments) {
 
     EXPECT_EQ(cp.Unadvise(cookie + 1), CONNECT_E_NOCONNECTION);
     EXPECT_EQ(cp.Unadvise(cookie), S_OK);
-    EXPECT_EQ(sink.refs, 0u);
+    EXPECT_EQ(sink.sink.references(), 0u);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(cp.fire(0xCA), S_FALSE);
+}
+
+TEST(EventSink, AnswersItsInterfacesAndCountsWithoutDeletingItself) {
+    std::vector<DispId> calls;
+    EventSink plain([&](DispId id, DispParams*) { calls.push_back(id); });
+    EventSink typed(nullptr, kEvents);
+    struct Case {
+        EventSink* sink;
+        Guid iid;
+        bool answers;
+    } cases[] = {
+        {&plain, IUnknown::iid, true},        {&plain, IDispatch::iid, true}, {&plain, kEvents, false},
+        {&plain, IConnectionPoint::iid, false}, {&typed, kEvents, true},      {&typed, IDispatch::iid, true},
+    };
+    for (const Case& c : cases) {
+        void* out = &calls;  // not null, so a refusal must clear it
+        EXPECT_EQ(c.sink->QueryInterface(c.iid, &out) == S_OK, c.answers) << c.iid.toString();
+        EXPECT_EQ(out, c.answers ? static_cast<IDispatch*>(c.sink) : nullptr) << c.iid.toString();
+        EXPECT_EQ(c.sink->references(), c.answers ? 1u : 0u) << c.iid.toString();
+        if (c.answers) c.sink->Release();
+    }
+    EXPECT_EQ(plain.Invoke(0xCA, InvokeKind::Method, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(typed.Invoke(0xCB, InvokeKind::Method, nullptr, nullptr, nullptr), S_OK);  // no handler: ignored
+    EXPECT_EQ(calls, std::vector<DispId>{0xCA});
 }
 
 TEST(ClassRegistry, RegistersAndRemovesAClass) {
