@@ -41,11 +41,15 @@ int parseCopies(const std::string& text) {
 
 std::string CaseStoreSettings::attachDirFor(const std::string& isInWh) { return isInWh == "Y" ? "Attach" : "S_Attach"; }
 
+std::string attachDirOf(const ControlState& state) {
+    return state.attachDir.empty() ? CaseStoreSettings::attachDirFor(state.props.isInWh) : state.attachDir;
+}
+
 CaseStoreSettings caseStoreSettingsOf(const ControlState& state) {
     const ControlProperties& p = state.props;
     CaseStoreSettings s;
     s.caseRoot = state.caseRoot;
-    s.attachDir = state.attachDir.empty() ? CaseStoreSettings::attachDirFor(p.isInWh) : state.attachDir;
+    s.attachDir = attachDirOf(state);
     s.caseId = p.caseId;
     s.mode = p.mode;
     s.modeName = p.modeName;
@@ -61,15 +65,27 @@ CaseStoreSettings caseStoreSettingsOf(const ControlState& state) {
 
 CaseStore::CaseStore(CaseStoreSettings settings) : settings_(std::move(settings)) {}
 
-fs::path CaseStore::caseListFile() const { return settings_.caseRoot / kCaseListFile; }
+CaseStore::CaseStore(const ControlState& state) : state_(&state), settings_(caseStoreSettingsOf(state)) {}
+
+const CaseStoreSettings& CaseStore::settings() const {
+    if (state_) settings_ = caseStoreSettingsOf(*state_);
+    return settings_;
+}
+
+CaseStoreSettings& CaseStore::settings() {
+    if (state_) settings_ = caseStoreSettingsOf(*state_);
+    return settings_;
+}
+
+fs::path CaseStore::caseListFile() const { return settings().caseRoot / kCaseListFile; }
 
 fs::path CaseStore::caseFolder(const std::string& caseNo) const {
     requirePlainComponent(caseNo, "case number");
-    return settings_.caseRoot / caseNo;
+    return settings().caseRoot / caseNo;
 }
 
 fs::path CaseStore::docFolder(const std::string& caseNo, const std::string& docDir) const {
-    const std::string& folder = docDir.empty() ? settings_.attachDir : docDir;
+    const std::string& folder = docDir.empty() ? settings().attachDir : docDir;
     requirePlainComponent(folder, "document folder");
     return caseFolder(caseNo) / folder;
 }
@@ -83,11 +99,11 @@ fs::path CaseStore::caseDocNoFile(const std::string& caseNo) const { return case
 fs::path CaseStore::copiesFile(const std::string& caseNo) const { return caseFolder(caseNo) / kCopiesFile; }
 
 std::vector<std::string> CaseStore::readList(const fs::path& file) const {
-    return readListFile(file, settings_.codepage);
+    return readListFile(file, settings().codepage);
 }
 
 void CaseStore::writeList(const fs::path& file, const std::vector<std::string>& lines) const {
-    writeListFile(file, lines, settings_.codepage);
+    writeListFile(file, lines, settings().codepage);
 }
 
 void CaseStore::storeEdited(const fs::path& file, const std::vector<std::string>& list, char op) const {
@@ -161,7 +177,7 @@ void CaseStore::editCaseDocList(char op, int index, const std::string& copies, c
 void CaseStore::editDocContext(char op, int index, const std::string& pageFile, const std::string& docDir,
                                const std::string& caseNo) {
     if (changesContent(op)) requireEntryName(pageFile, "page file name");
-    const std::string folder = docDir.empty() ? settings_.attachDir : docDir;
+    const std::string folder = docDir.empty() ? settings().attachDir : docDir;
     fs::path file = contextFile(caseNo, folder);
     contextList_ = readList(file);
     checkListEditIndex(contextList_, op, index);
@@ -219,8 +235,8 @@ int CaseStore::loadCaseIndex(const fs::path& folder, const std::function<void(in
         std::vector<std::string> lines = readList(folder / kCaseIndexFile);
         if (!lines.empty()) loanDocAnswer_ = lines.front();
     }
-    if (loanDocAnswer_.empty() && !settings_.loanDocValue.empty()) {
-        loanDocAnswer_ = settings_.loanDocValue;
+    if (loanDocAnswer_.empty() && !settings().loanDocValue.empty()) {
+        loanDocAnswer_ = settings().loanDocValue;
         saveCaseIndex(folder);
     }
     int item = loanDocAnswer_ == "Y" ? 0 : loanDocAnswer_ == "N" ? 1 : -1;
@@ -234,7 +250,7 @@ bool CaseStore::newUnassignedCaseNo(std::string& name) const {
     for (int n = 1; n <= 9999; ++n) {
         std::string candidate = prefix + support::ZeroPad(n, 4);
         std::error_code ec;
-        if (!fs::exists(settings_.caseRoot / candidate, ec)) {
+        if (!fs::exists(settings().caseRoot / candidate, ec)) {
             name = candidate;
             return true;
         }

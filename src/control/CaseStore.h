@@ -45,9 +45,12 @@ struct CaseStoreSettings {
 class CaseStore {
 public:
     explicit CaseStore(CaseStoreSettings settings = {});
+    // A store whose settings follow the control's state: they are derived
+    // from it at every use, so change the state, not them.
+    explicit CaseStore(const ControlState& state);
 
-    CaseStoreSettings& settings() { return settings_; }
-    const CaseStoreSettings& settings() const { return settings_; }
+    CaseStoreSettings& settings();
+    const CaseStoreSettings& settings() const;
 
     // Paths. Each checks the names it is given.
     std::filesystem::path caseListFile() const;
@@ -120,7 +123,8 @@ private:
     void loadDocLists(const std::string& caseNo, std::vector<std::string>& docs,
                       std::vector<std::string>& copies) const;
 
-    CaseStoreSettings settings_;
+    const ControlState* state_ = nullptr;  // set: settings_ is derived from it
+    mutable CaseStoreSettings settings_;
     std::vector<std::string> caseList_;
     std::vector<std::string> contextList_;
     std::vector<std::string> attContextList_;
@@ -128,9 +132,10 @@ private:
 };
 
 // The store's settings as the control's state holds them now (case root,
-// unclassified folder and the properties the rules read). The form takes them
-// again after the start-up and after a property write.
+// unclassified folder and the properties the rules read).
 CaseStoreSettings caseStoreSettingsOf(const ControlState& state);
+// The unclassified folder: the one the start-up chose, else the side's.
+std::string attachDirOf(const ControlState& state);
 
 // Strict decimal number of a copies line; throws std::invalid_argument.
 int parseCopies(const std::string& text);

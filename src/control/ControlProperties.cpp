@@ -9,18 +9,6 @@ namespace dokarscan::control {
 
 namespace {
 
-std::string upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::string lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // The platform's whole-number reading of a property text.
 int32_t toInteger(const std::string& text) {
     int value = 0;
@@ -33,6 +21,14 @@ int32_t toInteger(const std::string& text) {
 std::string hiddenValue(const std::string& secret) {
     return "<hidden, " + std::to_string(support::Utf8Length(secret)) + " chars>";
 }
+
+int32_t caseNoLengthOf(const ControlProperties& p) { return p.caseNoLen > 0 ? p.caseNoLen : kDefaultCaseNoLength; }
+
+int32_t formIdLengthOf(const ControlProperties& p) { return p.formIdLen > 0 ? p.formIdLen : kDefaultFormIdLength; }
+
+int32_t scanDpiOf(const ControlProperties& p) { return p.scanDpi > 0 ? p.scanDpi : kDefaultScanDpi; }
+
+std::string imageExtOf(const ControlProperties& p) { return p.imageExt.empty() ? ".tif" : p.imageExt; }
 
 const std::vector<ControlProperties::Info>& ControlProperties::customProperties() {
     static const std::vector<Info> props = {
@@ -59,8 +55,8 @@ void ControlProperties::initialize(const std::string& cipherKey) {
     frameOffset = 3;
     imageExt = ".tif";
     pixelTolerance = 20;
-    caseNoLen = 16;
-    formIdLen = 15;
+    caseNoLen = kDefaultCaseNoLength;
+    formIdLen = kDefaultFormIdLength;
     lineRemovalParam = 4;
 }
 
@@ -73,7 +69,7 @@ PropertyEffect ControlProperties::put(int32_t dispid, const std::string& text) {
             caseId = text;
             break;
         case 0xE6:
-            mode = upper(text);
+            mode = support::AsciiUpper(text);
             break;
         case 0xE7:
             workNo = text;
@@ -100,7 +96,7 @@ PropertyEffect ControlProperties::put(int32_t dispid, const std::string& text) {
             modeName = text;
             break;
         case 0xEF:
-            language = lower(text);
+            language = support::AsciiLower(text);
             if (language == "zh-tw") language = "zh_tw";
             return PropertyEffect::ApplyLanguage;
         case 0xF0:
@@ -112,7 +108,7 @@ PropertyEffect ControlProperties::put(int32_t dispid, const std::string& text) {
             if (loanDocEnable == "I") return PropertyEffect::HideAddCredit;
             break;
         case 0xF2:
-            useProxy = upper(text);
+            useProxy = support::AsciiUpper(text);
             if (useProxy == "Y") return PropertyEffect::TurnOnProxy;
             break;
         case 0xF3:
@@ -125,26 +121,26 @@ PropertyEffect ControlProperties::put(int32_t dispid, const std::string& text) {
             fixFileList = text;
             break;
         case 0xF6:
-            isInWh = upper(text);
+            isInWh = support::AsciiUpper(text);
             break;
         case 0xF7:
             oldCaseInfo = text;
             break;
         case 0xF8:
-            printyn = upper(text);
+            printyn = support::AsciiUpper(text);
             break;
         case 0xF9:
-            isOldCase = upper(text);
+            isOldCase = support::AsciiUpper(text);
             break;
         case 0xFA:
-            custDocYN = upper(text);
+            custDocYN = support::AsciiUpper(text);
             break;
         case 0xFB:
             scanColor = text.empty() ? 0 : toInteger(text);
             pixelType = scanColor == 1 ? 2 : scanColor == 2 ? 5 : 0;
             break;
         case 0xFC:
-            imgDpi = scanDpi = text.empty() ? 300 : toInteger(text);
+            imgDpi = scanDpi = text.empty() ? kDefaultScanDpi : toInteger(text);
             break;
         case 0xFD:
             fileSizeLimit = 0;

@@ -6,6 +6,11 @@
 
 namespace dokarscan::control {
 
+// Lengths of a case number and of a form identifier when the page sets none.
+inline constexpr int32_t kDefaultCaseNoLength = 16;
+inline constexpr int32_t kDefaultFormIdLength = 15;
+inline constexpr int32_t kDefaultScanDpi = 300;
+
 // What a property write asks of the form beyond storing the value.
 enum class PropertyEffect {
     None,
@@ -62,6 +67,14 @@ struct ControlProperties {
     std::vector<std::string> dumpTextEntries() const;
     std::vector<std::string> dumpNumberEntries(const std::string& maxUploadSize) const;
 };
+
+// The lengths and resolution in force: the written value, or the default when
+// none (or no positive one) was written.
+int32_t caseNoLengthOf(const ControlProperties& p);
+int32_t formIdLengthOf(const ControlProperties& p);
+int32_t scanDpiOf(const ControlProperties& p);
+// The extension of scanned page files, ".tif" before initialization.
+std::string imageExtOf(const ControlProperties& p);
 
 // "<hidden, N chars>" for a secret value (N counts characters, not bytes).
 std::string hiddenValue(const std::string& secret);

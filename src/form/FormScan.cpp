@@ -13,6 +13,7 @@
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/PageFiling.h"
+#include "workspace/ScanSettingsOf.h"
 #include "workspace/TreeWorkspace.h"
 
 namespace dokarscan::control {
@@ -104,63 +105,34 @@ FormScan::~FormScan() = default;
 workspace::TreeWorkspace& FormScan::ws() const { return form_.tree().ws(); }
 
 FormScan::Parts& FormScan::parts() {
-    if (!parts_) {
-        parts_ = std::make_unique<Parts>(*this, ws());
-        parts_->commands.settings().showUI = showUI_;
-    }
+    if (!parts_) parts_ = std::make_unique<Parts>(*this, ws());
     return *parts_;
 }
 
-void FormScan::syncSettings() {
-    ControlState& s = form_.state();
-    ws().syncSettings();
-    Parts& p0 = parts();
-    auto& f = p0.filing.settings();
-    f.caseNoLen = s.props.caseNoLen > 0 ? s.props.caseNoLen : 16;
-    f.formIdLen = s.props.formIdLen > 0 ? s.props.formIdLen : 15;
-    f.imageExt = s.props.imageExt.empty() ? ".tif" : s.props.imageExt;
-    f.mode = s.props.mode;
-    f.modeName = s.props.modeName;
-    f.attachDir = ws().attachDir();
-    f.noSaveFormIds = s.params.noSaveFormIdList;
-    auto& p = p0.pipeline.settings();
-    p.blankDelete = s.scanner.blankDelete;
-    p.blankSize = s.scanner.blankSize;
-    p.scanReverse = s.scanner.scanReverse;
-    p.scanDeskew = s.scanner.scanDeskew;
-    p.scanBoardClear = s.scanner.scanBoardClear;
-    p.scanShowMode = s.scanner.scanShowMode;
-    p.fileCompression = s.params.fileCompression;
-    p.formIdLen = f.formIdLen;
-    auto& a = p0.commands.settings();
-    a.scanDpi = s.props.scanDpi > 0 ? s.props.scanDpi : 300;
-    a.pixelType = s.props.pixelType;
-    a.duplex = s.params.scanDuplex;
-    a.imgSetUse = s.scanner.scanImgSetUse;
-    a.bright = s.scanner.scanBright;
-    a.contrast = s.scanner.scanContrast;
-    a.mode = s.props.mode;
+FormScan::Parts& FormScan::current() {
+    const ControlState& s = form_.state();
+    Parts& p = parts();
+    p.filing.settings() = workspace::filingSettingsOf(s);
+    p.pipeline.settings() = workspace::pipelineSettingsOf(s);
+    p.commands.settings() = workspace::acquireSettingsOf(s, showUI_);
     prepareScanner(form_);
+    return p;
 }
 
 void FormScan::NewScanBtnClick() {
-    syncSettings();
-    parts().commands.NewScanBtnClick();
+    current().commands.NewScanBtnClick();
 }
 
 void FormScan::AddScanBtnClick() {
-    syncSettings();
-    parts().commands.AddScanBtnClick();
+    current().commands.AddScanBtnClick();
 }
 
 void FormScan::PM103Click() {
-    syncSettings();
-    parts().commands.PM103Click();
+    current().commands.PM103Click();
 }
 
 void FormScan::SelectScanBtnClick() {
-    syncSettings();
-    parts().commands.SelectScanBtnClick();
+    current().commands.SelectScanBtnClick();
 }
 
 void FormScan::CB1Click(bool checked) {
@@ -171,8 +143,7 @@ void FormScan::CB1Click(bool checked) {
 void FormScan::ScanDuplexCBClick(bool checked) { form_.state().params.scanDuplex = checked; }
 
 void FormScan::StartTwainScan() {
-    syncSettings();
-    parts().commands.StartTwainScan();
+    current().commands.StartTwainScan();
 }
 
 void FormScan::showMessage(const std::string& text) { form_.prompts().showMessage(text); }

@@ -61,8 +61,9 @@ private:
     // lookups, made on first use (the tree is made on first use too).
     struct Parts;
     Parts& parts();
-    // Takes the settings of the control's state for the next command.
-    void syncSettings();
+    // The parts with the settings derived from the control's state as it is
+    // now; every command goes through here.
+    Parts& current();
     workspace::TreeWorkspace& ws() const;
     void showScannedPage(const workspace::ScanAction& show);
 

@@ -67,7 +67,6 @@ void TLN_DOKARScanX::TransBtnClick() {
     ControlState& s = s_;
     FormTree& formTree = tree();
     workspace::TreeWorkspace& ws = formTree.ws();
-    ws.syncSettings();
     syncServerSession(s);
 
     // The FTP(S) steps log into this memo (starting from what Display1 shows);

@@ -73,7 +73,6 @@ NodeId FormTree::nodeAt(const QPoint& pos) const { return DocTreeWidgetFiller::n
 
 template <class F>
 void FormTree::run(F&& op) {
-    ws_.syncSettings();
     try {
         op();
     } catch (const std::exception& e) {
@@ -143,7 +142,6 @@ void FormTree::afterAddScan(const std::string& caseNo, const std::string& firstD
 
 void FormTree::PopupMenu1Popup() {
     workspace::TreeMenuState state;
-    ws_.syncSettings();
     try {
         state = ws_.menu().PopupMenu1Popup();
     } catch (const std::exception& e) {
@@ -189,8 +187,7 @@ bool FormTree::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* d = static_cast<QDragMoveEvent*>(e);
-            ws_.syncSettings();
-            bool ok = false;
+                    bool ok = false;
             try {
                 ok = ws_.handlers().TreeView1DragOver(fromPageViewer(d), nodeAt(d->position().toPoint()));
             } catch (const std::exception&) {
@@ -204,8 +201,7 @@ bool FormTree::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::Drop: {
             auto* d = static_cast<QDropEvent*>(e);
             const NodeId node = nodeAt(d->position().toPoint());
-            ws_.syncSettings();
-            bool ok = false;
+                    bool ok = false;
             try {
                 ok = ws_.handlers().TreeView1DragOver(fromPageViewer(d), node);
             } catch (const std::exception&) {

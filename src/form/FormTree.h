@@ -65,7 +65,7 @@ protected:
 private:
     QTreeWidget* view() const;
     workspace::NodeId nodeAt(const QPoint& viewportPos) const;
-    // Runs one operation of the tree with the current settings, reports an
+    // Runs one operation of the tree, reports an
     // unexpected failure and shows the tree afterwards.
     template <class F>
     void run(F&& op);

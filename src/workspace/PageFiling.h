@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "control/ControlProperties.h"
 #include "workspace/ScanState.h"
 
 namespace dokarscan::control {
@@ -17,8 +18,8 @@ namespace dokarscan::workspace {
 
 // The settings filing reads besides the scan state.
 struct FilingSettings {
-    int caseNoLen = 16;
-    int formIdLen = 15;
+    int caseNoLen = control::kDefaultCaseNoLength;
+    int formIdLen = control::kDefaultFormIdLength;
     std::string imageExt = ".tif";
     std::string mode;
     std::string modeName;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "control/ControlProperties.h"
 #include "workspace/ScanPipeline.h"
 #include "workspace/ScanState.h"
 
@@ -51,7 +52,7 @@ public:
 
 // The scan settings of the form that an acquisition sends to the source.
 struct AcquireSettings {
-    int scanDpi = 300;
+    int scanDpi = control::kDefaultScanDpi;
     std::uint8_t pixelType = 0;  // 0 black and white, 2 grey, 5 colour
     bool showUI = true;          // the source's own dialog (check box CB1)
     bool duplex = false;

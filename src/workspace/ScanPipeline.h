@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "control/ControlProperties.h"
 #include "imaging/Page.h"
 #include "imaging/TTiffGraphic.h"
 #include "workspace/ScanState.h"
@@ -25,7 +26,7 @@ struct PipelineSettings {
     bool scanBoardClear = false;
     int scanShowMode = 2;      // 0 shown smoothed, 1 shown plain, 2 not shown (new-case scans)
     int fileCompression = 50;  // JPEG quality of grey and colour pages
-    int formIdLen = 15;
+    int formIdLen = control::kDefaultFormIdLength;
 };
 
 // What one scanned image became.

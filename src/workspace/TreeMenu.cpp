@@ -196,7 +196,7 @@ void TreeMenu::PM102Click() {
     w_.ui.singleViewerFitWidth();
     const std::string answer = w_.prompts.inputBox(GetMsg("修改案件編號"), GetMsg("新案件編號"), "");
     if (answer.empty()) return;
-    const int32_t wanted = w_.state.props.caseNoLen > 0 ? w_.state.props.caseNoLen : 16;
+    const int32_t wanted = control::caseNoLengthOf(w_.state.props);
     // The new number names a folder: it must be one plain folder name.
     if (support::Utf8Length(answer) != static_cast<size_t>(wanted) || !support::isPlainComponent(answer)) {
         w_.prompts.showMessage(GetMsg("輸入格式錯誤"));

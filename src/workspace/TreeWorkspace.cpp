@@ -9,16 +9,10 @@
 namespace dokarscan::workspace {
 
 TreeWorkspace::TreeWorkspace(control::ControlState& s, platform::ui::PromptService& p, TreeUi& u)
-    : state(s),
+    : control::CaseParts(s),
+      state(s),
       prompts(p),
       ui(u),
-      store(control::caseStoreSettingsOf(s)),
-      lookup(control::formLookupSourcesOf(s), store),
-      customDocs(store),
-      ops(store, lookup, customDocs),
-      scope(s.tables, store, lookup),
-      counts(store, lookup, scope),
-      useCase(store),
       clearCheckResultFiles(ClearCaseCheckResultFilesStandIn),
       builder_(std::make_unique<DocTreeBuilder>(*this)),
       handlers_(std::make_unique<TreeViewHandlers>(*this)),
@@ -26,12 +20,6 @@ TreeWorkspace::TreeWorkspace(control::ControlState& s, platform::ui::PromptServi
       classification_(std::make_unique<PageClassification>(*this)) {}
 
 TreeWorkspace::~TreeWorkspace() = default;
-
-void TreeWorkspace::syncSettings() {
-    const std::string codepage = store.settings().codepage;
-    store.settings() = control::caseStoreSettingsOf(state);
-    store.settings().codepage = codepage;
-}
 
 std::string TreeWorkspace::caseDirText(const std::string& caseNo) const {
     std::string root = caseRoot().string();

@@ -5,14 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "control/CaseCounts.h"
-#include "control/CaseStore.h"
+#include "control/CaseParts.h"
 #include "control/ControlState.h"
-#include "control/CustomDocs.h"
-#include "control/DocOperations.h"
-#include "control/FormLookup.h"
-#include "control/UseCaseMarks.h"
-#include "control/WarehouseScope.h"
 #include "platform/ui/PromptService.h"
 #include "workspace/DocTree.h"
 #include "workspace/TreeSelection.h"
@@ -26,30 +20,18 @@ class TreeMenu;
 class PageClassification;
 
 // The document tree with everything its rules work on: the control's state,
-// the case store and its lookups, the selection, the prompts and the window
-// around the tree. The form holds one; tests build one over a fixture store.
-class TreeWorkspace {
+// the case parts wired to it, the selection, the prompts and the window
+// around the tree. The form holds one; tests build one over a fixture state.
+class TreeWorkspace : public control::CaseParts {
 public:
     TreeWorkspace(control::ControlState& state, platform::ui::PromptService& prompts, TreeUi& ui);
     ~TreeWorkspace();
     TreeWorkspace(const TreeWorkspace&) = delete;
     TreeWorkspace& operator=(const TreeWorkspace&) = delete;
 
-    // Takes the case root, unclassified folder and properties from the state
-    // again (after the start-up and after property writes).
-    void syncSettings();
-
     control::ControlState& state;
     platform::ui::PromptService& prompts;
     TreeUi& ui;
-
-    control::CaseStore store;
-    control::FormLookup lookup;
-    control::CustomDocs customDocs;
-    control::DocOperations ops;
-    control::WarehouseScope scope;
-    control::CaseCounts counts;
-    control::UseCaseMarks useCase;
 
     DocTree tree;
     TreeSelection sel;
@@ -68,8 +50,8 @@ public:
     void ClearCaseCheckResults(const std::string& caseNo, NodeId caseNode);
 
     // Paths and settings the rules read.
-    const std::filesystem::path& caseRoot() const { return store.settings().caseRoot; }
-    const std::string& attachDir() const { return store.settings().attachDir; }
+    const std::filesystem::path& caseRoot() const { return state.caseRoot; }
+    std::string attachDir() const { return control::attachDirOf(state); }
     // Case root + case number + "/", as the selection keeps it.
     std::string caseDirText(const std::string& caseNo) const;
     void log(const std::string& text) { ui.log(text); }

@@ -323,6 +323,20 @@ TEST_F(CaseStoreFixture, SettingsAreTakenFromTheControlState) {
     EXPECT_EQ(caseStoreSettingsOf(state).attachDir, "S_Attach");
 }
 
+// A store wired to the state never works on a stale copy: a later write of
+// the state moves it to the new root and folder at once.
+TEST_F(CaseStoreFixture, AStoreWiredToTheStateFollowsItsChanges) {
+    ControlState state;
+    state.caseRoot = tmp / "old";
+    const CaseStore bound(state);
+    EXPECT_EQ(bound.caseFolder("C1"), tmp / "old" / "C1");
+    state.caseRoot = root;
+    state.props.isInWh = "Y";
+    EXPECT_EQ(bound.caseFolder("C1"), root / "C1");
+    EXPECT_EQ(bound.docFolder("C1", ""), root / "C1" / "Attach");
+    EXPECT_EQ(attachDirOf(state), "Attach");
+}
+
 TEST_F(CaseStoreFixture, TreesAreRemovedOnlyInsideTheDataFolderAndNeverThroughLinks) {
     fs::path outside = tmp / "outside";  // a stand-in for a folder the store must never reach
     fs::create_directories(outside);

@@ -142,7 +142,7 @@ TEST_F(PageFilingTest, AddPagesIntoADividedDocumentFromADocumentNode) {
 TEST_F(PageFilingTest, FormBarcodeMustBeKnownAndInScope) {
     state.barcodeInfo = barcodes({"Z0000001010001A", "W0000001010001A", "C0000001010001A"});
     EXPECT_EQ(filing.GetFormIDBarcode(), "W0000001010001A");
-    store.settings().isInWh = "Y";  // the in-warehouse side sees only its own documents
+    controlState.props.isInWh = "Y";  // the in-warehouse side sees only its own documents
     EXPECT_EQ(filing.GetFormIDBarcode(), "");
     state.barcodeInfo = barcodes({"X", "NOSAVE01"});
     EXPECT_TRUE(filing.HasNoSaveFormBarcode());

@@ -7,17 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "control/CaseStore.h"
-#include "control/CustomDocs.h"
-#include "control/DocOperations.h"
-#include "control/FormLookup.h"
+#include "control/CaseParts.h"
+#include "control/ControlState.h"
 #include "control/ServerTables.h"
-#include "control/WarehouseScope.h"
 #include "support/LocalSettings.h"
 #include "testsupport/CaseStoreFiles.h"
 #include "testsupport/TempDir.h"
 #include "workspace/PageFiling.h"
 #include "workspace/ScanPipeline.h"
+#include "workspace/ScanSettingsOf.h"
 #include "workspace/ScanState.h"
 
 namespace dokarscan::workspace::test {
@@ -25,8 +23,8 @@ namespace dokarscan::workspace::test {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-// A case root of mode "NSCAN" with the store, its lookups, the filing and the
-// pipeline wired as the form wires them. Forms: A0000001010001A is the divider
+// A control state over a case root of mode "NSCAN", with the case parts wired
+// to it as the form wires them and the filing settings derived from it. Forms: A0000001010001A is the divider
 // form, G0000001010001A the guide form; A..E belong to the mode; B0000001 is a
 // divided document; W0000001010001A is a form of another business line's mode.
 class ScanningFixture : public ::testing::Test {
@@ -35,8 +33,9 @@ protected:
         localData_.use(tmp.path());
         root = tmp.path() / "Scantemp" / "W1" / "U1" / "NSCAN";
         fs::create_directories(root);
-        store.settings().caseRoot = root;
-        store.settings().mode = "NSCAN";
+        controlState.caseRoot = root;
+        controlState.props.mode = "NSCAN";
+        controlState.params.noSaveFormIdList = {"NOSAVE01"};
         tables.docInf = control::ServerTable(Lines{
             dokarscan::test::kDocInfHeader,
             "W1!@!A0000001!@!Divider!@!1!@!0001A!@!1!@!!@!!@!N!@!N",
@@ -57,10 +56,10 @@ protected:
                   form("E0000001010001A", "NSCAN"), form("G0000001010001A", ""), form("W0000001010001A", "FSCAN")});
         control::BuildFormDocLists(tables);
         control::BuildInWarehouseDocList(tables);
+        serverDate = "20261212";
         divPageFormIds = {"A0000001010001A"};
         guideFormIds = {"G0000001010001A"};
-        filingSettings.mode = "NSCAN";
-        filingSettings.noSaveFormIds = {"NOSAVE01"};
+        filingSettings = filingSettingsOf(controlState);
     }
 
     // A record of barcodes as the reader leaves it.
@@ -87,15 +86,18 @@ protected:
 
     dokarscan::test::TempDir tmp;
     fs::path root;
-    control::ServerTables tables;
-    Lines guideFormIds, divPageFormIds, existImages;
-    std::string serverDate = "20261212";
-    control::CaseStore store;
-    control::FormLookup lookup{
-        control::FormLookupSources{tables, guideFormIds, divPageFormIds, existImages, serverDate}, store};
-    control::CustomDocs customDocs{store};
-    control::DocOperations ops{store, lookup, customDocs};
-    control::WarehouseScope scope{tables, store, lookup};
+    control::ControlState controlState;
+    control::ServerTables& tables = controlState.tables;
+    Lines& guideFormIds = controlState.params.guideFormIdList;
+    Lines& divPageFormIds = controlState.params.divPageFormIdList;
+    Lines& existImages = controlState.existImgList;
+    std::string& serverDate = controlState.serverDate;
+    control::CaseParts parts{controlState};
+    control::CaseStore& store = parts.store;
+    control::FormLookup& lookup = parts.lookup;
+    control::CustomDocs& customDocs = parts.customDocs;
+    control::DocOperations& ops = parts.ops;
+    control::WarehouseScope& scope = parts.scope;
     FilingSettings filingSettings;
     ScanState state;
 

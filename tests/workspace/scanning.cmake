@@ -14,6 +14,11 @@ dokarscan_add_gtest(NAME scanning_filing_test
   LIBS dokarscan_workspace_core
   LABELS scanning)
 
+dokarscan_add_gtest(NAME scanning_settings_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScanSettingsOfTest.cpp
+  LIBS dokarscan_workspace_core
+  LABELS scanning)
+
 dokarscan_add_gtest(NAME scanning_pipeline_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScanPipelineTest.cpp
   LIBS dokarscan_workspace_core

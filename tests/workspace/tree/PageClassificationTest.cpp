@@ -74,7 +74,6 @@ TEST_F(PageClassificationTest, CancelInTheDialogMovesNothing) {
 
 TEST_F(PageClassificationTest, TheCurrentPagesFormIsNeverOffered) {
     state.props.isInWh = "N";
-    ws->syncSettings();
     ui.currentPage = page("D1000001", "002_" + std::string(kA2) + ".tif");
     const Lines rows = classification().offeredRows();
     EXPECT_EQ(rows, (Lines{std::string(kA1) + "#@#Plain first", std::string(kA3) + "#@#Plain third",

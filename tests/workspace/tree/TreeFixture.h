@@ -88,11 +88,10 @@ protected:
         state.caseRoot = root;
         state.props.mode = "NSCAN";
         state.props.modeName = "新件";
-        state.props.caseNoLen = 16;
+        state.props.caseNoLen = control::kDefaultCaseNoLength;
         state.props.imgDelete = "Y";
         setTables();
         ws = std::make_unique<TreeWorkspace>(state, prompts, ui);
-        ws->store.settings().codepage = "CP950";
     }
 
     void setTables() {
@@ -148,8 +147,6 @@ protected:
     void serverHolds(const fs::path& page) { state.existImgList.push_back(control::GetFileMD5(page)); }
 
     void refresh() {
-        ws->syncSettings();
-        ws->store.settings().codepage = "CP950";
         builder().RefreshCaseList();
     }
     DocTreeBuilder& builder() { return ws->builder(); }
