@@ -195,6 +195,9 @@ constexpr bool edgeTableIsSound() {
 }
 static_assert(edgeTableIsSound(), "two patterns share an edge key and their bar modules");
 
+constexpr double kNearest = 0.8;
+constexpr double kNearestMargin = 0.5;
+
 // The symbol whose six raw widths start at index i, or -1.
 int edgeSymbolAt(const RunArray& bars, const RunArray& spaces, int i) {
     if (i < 0 || i + 2 >= kMaxRuns) return -1;
@@ -206,16 +209,43 @@ int edgeSymbolAt(const RunArray& bars, const RunArray& spaces, int i) {
         total += v;
     }
     const double perModule = total / 11.0;
-    int e[4]{};
-    for (int j = 0; j < 4; ++j) e[j] = static_cast<int>(std::lrint((w[j] + w[j + 1]) / perModule));
-    const int key = edgeKey(e);
-    if (key < 0) return -1;
-    const EdgeEntry entry = kEdgeTable[static_cast<std::size_t>(key)];
-    if (entry.second < 0) return entry.first;
-    const long barsInModules = std::lrint((w[0] + w[2] + w[4]) / perModule);
-    for (int v : {entry.first, entry.second})
-        if (barModules(edgePattern(v)) == barsInModules) return v;
-    return -1;
+    double e[4]{};
+    int rounded[4]{};
+    for (int j = 0; j < 4; ++j) {
+        e[j] = (w[j] + w[j + 1]) / perModule;
+        rounded[j] = static_cast<int>(std::lrint(e[j]));
+    }
+    const double barsInModules = (w[0] + w[2] + w[4]) / perModule;
+    const int key = edgeKey(rounded);
+    if (key >= 0 && kEdgeTable[static_cast<std::size_t>(key)].first >= 0) {
+        const EdgeEntry entry = kEdgeTable[static_cast<std::size_t>(key)];
+        if (entry.second < 0) return entry.first;
+        for (int v : {entry.first, entry.second})
+            if (barModules(edgePattern(v)) == std::lrint(barsInModules)) return v;
+    }
+    // At less than two pixels a module, an edge placed to the nearest pixel moves
+    // a sum by more than half a module: take the pattern nearest to the six
+    // widths when each lies within kNearest of it and no other comes as near.
+    int best = -1;
+    double bestDistance = 1e9, secondDistance = 1e9;
+    for (int v = 0; v <= kStopValue; ++v) {
+        const auto p = edgePattern(v);
+        double distance = 0, worst = 0;
+        for (int k = 0; k < 6; ++k) {
+            const double d = w[k] / perModule - (p[static_cast<std::size_t>(k)] - '0');
+            distance += d * d;
+            worst = std::max(worst, std::fabs(d));
+        }
+        if (worst >= kNearest) continue;
+        if (distance < bestDistance) {
+            secondDistance = bestDistance;
+            bestDistance = distance;
+            best = v;
+        } else if (distance < secondDistance) {
+            secondDistance = distance;
+        }
+    }
+    return best >= 0 && secondDistance - bestDistance > kNearestMargin ? best : -1;
 }
 
 }  // namespace
