@@ -15,6 +15,9 @@ namespace {
 
 static_assert(Page::kMaxSide < 65536, "row prefix counts are kept in 16 bits");
 
+// How far the best spread must stand above the median spread of all shifts tried.
+constexpr double kClearMaximum = 4.0;
+
 // Set-pixel counts of arbitrary row segments in constant time: each measured row is kept
 // as 64-bit words (leftmost pixel in the top bit) with the running count before each word.
 class RowSegmentCounter {
@@ -120,7 +123,7 @@ double TDeskewTransform::FindSkewAngle(const Page& page) const {
     const bool entry0Black = pal.empty() || pal[0] == PaletteEntry{0, 0, 0};
 
     RowSegmentCounter counter(page, firstRow, rows);
-    std::vector<std::int64_t> falling, rising;
+    std::vector<std::int64_t> falling, rising, spreads;
     std::int64_t best = 0;
     long long shiftFound = 0;
     for (long long s = 0; s <= maxShift; s += step) {
@@ -141,7 +144,17 @@ double TDeskewTransform::FindSkewAngle(const Page& page) const {
             best = sq;
             shiftFound = s;
         }
+        spreads.push_back(sp);
+        spreads.push_back(sq);
     }
+
+    // Text lines give one sharp maximum, several times the typical spread
+    // (at least 6 times on text pages); a page of barcodes, a checkerboard or
+    // rules give a flat curve whose largest value (below 2.5 times) says nothing
+    // of a slant. Such a page is left as it is.
+    const auto middle = spreads.begin() + static_cast<std::ptrdiff_t>(spreads.size() / 2);
+    std::nth_element(spreads.begin(), middle, spreads.end());
+    if (static_cast<double>(best) < kClearMaximum * static_cast<double>(*middle)) return 0.0;
 
     const double ratio = std::clamp(static_cast<double>(shiftFound) / W, -1.0, 1.0);
     const double degrees = std::asin(ratio) * 180.0 / std::numbers::pi;

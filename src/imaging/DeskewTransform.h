@@ -20,7 +20,8 @@ public:
     void setImageExpansion(bool on) { imageExpansion_ = on; }
 
     // The slant in degrees, rounded to 0.01: positive when the text lines rise to the
-    // right, negative when they fall. 0 for pages that are not 1-bit or are empty.
+    // right, negative when they fall. 0 for pages that are not 1-bit or are empty, and
+    // for pages whose measure shows no clear maximum (no text lines to follow).
     double FindSkewAngle(const Page& page) const;
 
     // The destination becomes the page turned by FindSkewAngle (1-bit pages) or an

@@ -177,8 +177,8 @@ def deskew_page(out, name, dpi, angle, kind, rng):
     width, height = int(8.27 * dpi), int(11.69 * dpi)
     args = ["convert", "-size", f"{width}x{height}", "xc:white", "-fill", "black"]
     with tempfile.TemporaryDirectory() as tmp:
-        if kind == "checker":
-            cell = dpi // 4
+        if kind in ("checker", "fine"):
+            cell = dpi // 4 if kind == "checker" else dpi // 12
             for cy in range(dpi, height - dpi, cell):
                 for cx in range(dpi, width - dpi, cell):
                     if ((cx - dpi) // cell + (cy - dpi) // cell) % 2 == 0:
@@ -188,9 +188,11 @@ def deskew_page(out, name, dpi, angle, kind, rng):
             for i, (sx, sy) in enumerate(spots):
                 symbology, data, _, ratio = symbol_choice(rng)
                 pbm = os.path.join(tmp, f"s{i}.pbm")
-                draw_symbol(pbm, modules_of(symbology, data), dpi / 100, int(rng.uniform(0.4, 1.0) * dpi),
+                draw_symbol(pbm, modules_of(symbology, data), dpi / 100, int(rng.uniform(0.3, 1.0) * dpi),
                             rng.random(), ratio)
-                args += [pbm, "-geometry", f"+{int(sx * dpi)}+{int(sy * dpi)}", "-composite"]
+                # Guide sheets carry symbols turned a quarter turn as well.
+                turn = ["(", pbm, "-rotate", "90", ")"] if kind == "turned" and i % 2 == 0 else [pbm]
+                args += turn + ["-geometry", f"+{int(sx * dpi)}+{int(sy * dpi)}", "-composite"]
         if angle:
             args += ["-background", "white", "-rotate", f"{-angle}", "-gravity", "center", "-extent",
                      f"{width}x{height}", "+repage"]
@@ -210,9 +212,13 @@ def deskew_set(out):
         for angle in (-5.0, -3.0, -1.5, -0.5, 0.0, 0.5, 2.0, 4.0, 5.0):
             deskew_page(out, f"divider_{n:02d}_{dpi}", dpi, angle, "barcodes", rng)
             n += 1
-        for angle in (0.0, -2.0, 3.0):
-            deskew_page(out, f"checker_{n:02d}_{dpi}", dpi, angle, "checker", rng)
+        for angle in (-5.0, -0.5, 0.0, 1.0, 3.0):
+            deskew_page(out, f"turned_{n:02d}_{dpi}", dpi, angle, "turned", rng)
             n += 1
+        for kind in ("checker", "fine"):
+            for angle in (0.0, -2.0, 3.0):
+                deskew_page(out, f"{kind}_{n:02d}_{dpi}", dpi, angle, kind, rng)
+                n += 1
 
 
 def committed_fixtures():
