@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include "FakeServer.h"
 #include "ServiceRegistry.h"
@@ -158,17 +161,21 @@ TEST(FakeServerTest, TruncatedReplyAnnouncesMoreThanItSends) {
 }
 
 TEST(FakeServerTest, StopCutsADelayedReplyShort) {
+    using Clock = std::chrono::steady_clock;
     auto server = std::make_unique<FakeServer>();
     Reply slow = Reply::text("late");
-    slow.delay = std::chrono::minutes(5);
+    // The delay is the bound: a stop that waits the reply out cannot return before it is due.
+    slow.delay = std::chrono::seconds(10);
     server->script("GET", "/slow", {slow});
     server->start();
     int port = server->port();
+    const Clock::time_point due = Clock::now() + slow.delay;  // no later than the reply is really due
     std::thread client([port] { exchange(port, "GET /slow HTTP/1.0\r\n\r\n"); });
     while (server->requestCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    server.reset();  // returns well before the delay ends
+    server.reset();
+    const bool stoppedEarly = Clock::now() < due;
     client.join();
-    SUCCEED();
+    EXPECT_TRUE(stoppedEarly) << "the stop waited for the delayed reply";
 }
 
 TEST(FakeServerTest, ServesHttpsWithTheTestAuthority) {

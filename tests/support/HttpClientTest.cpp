@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "FakeServer.h"
 #include "TestPki.h"
@@ -21,6 +22,7 @@ using test::TempDir;
 using test::writeFileBytes;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
+using namespace std::string_literals;
 
 // Settings, proxy switch and last error are process-wide: every test starts clean.
 class HttpTest : public ::testing::Test {
@@ -276,7 +278,8 @@ TEST_F(HttpTest, UploadSplitsItsFieldsTextAndSendsTheFileLast) {
         {"k=v=w", {{"k", "v=w"}}},
     };
     auto file = dir / "case A.zip";
-    std::string bytes("PK\x03\x04\x00\xff binary", 15);
+    // A NUL and a high byte inside, so the upload must not stop at either.
+    const std::string bytes = "PK\x03\x04\x00\xff binary"s;
     writeFileBytes(file, bytes);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
