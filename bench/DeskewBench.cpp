@@ -1,6 +1,6 @@
 // deskew_bench FILE|FOLDER... [--benchmark_...]
 //
-// Deskews every TIFF (.tif, .tiff) and binary PBM (.pbm) page given (folders are searched
+// Deskews every TIFF (.tif, .tiff), PNG (.png) and binary PBM (.pbm) page given (folders are searched
 // recursively) and prints one line per file: FILE, the angle FindSkewAngle finds (degrees,
 // positive when the text rises to the right) and the milliseconds of finding and applying
 // it (the median of five runs; reading the file not included). Pages that are not
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "imaging/DeskewTransform.h"
+#include "imaging/GraphicFormats.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/Page.h"
 #include "imaging/TTiffGraphic.h"
@@ -63,6 +64,9 @@ Page loadPage(const fs::path& file) {
     Page page;
     if (ext == ".pbm") {
         page = loadPbm(file);
+    } else if (ext == ".png") {
+        auto graphic = LoadGraphicFile(file);
+        page = static_cast<const Page&>(*graphic);
     } else {
         TTiffGraphic tiff;
         tiff.LoadPageFromFile(file, 1);
@@ -75,7 +79,7 @@ Page loadPage(const fs::path& file) {
 bool isPageFile(const fs::path& p) {
     std::string ext = p.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".tif" || ext == ".tiff" || ext == ".pbm";
+    return ext == ".tif" || ext == ".tiff" || ext == ".png" || ext == ".pbm";
 }
 
 std::optional<double> trueAngle(const fs::path& file) {

@@ -57,7 +57,7 @@ TEST_P(SampleFolder, EveryPageReadsItsExpectedTexts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Barcodes, SampleFolder, ::testing::Values("clean", "skewed", "noisy", "bordered"));
+INSTANTIATE_TEST_SUITE_P(Barcodes, SampleFolder, ::testing::Values("clean", "skewed", "noisy", "bordered", "hard"));
 
 TEST(BarcodeFixtures, PagesWithoutBarcodesReadNothing) {
     auto pages = pagesIn("none");

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "BarcodeTestPages.h"
 #include "imaging/BarcodeReader.h"
+#include "imaging/Code128Decoder.h"
 #include "imaging/BarcodeRuns.h"
 #include "imaging/Code39Decoder.h"
 
@@ -113,6 +115,59 @@ TEST(Code128, WrongCheckSymbolReadsNothing) {
     Page good = pageWith(test::code128Modules(values));
     ASSERT_EQ(read(good).size(), 1u);
     EXPECT_TRUE(read(pageWith(test::code128Modules(values, 5))).empty());
+}
+
+// Runs of a symbol printed at `module` pixels a module (edges rounded from
+// their exact places, the first at `phase`), bars grown by `spread` pixels and
+// spaces shrunk by as much. Returns r.
+int runsOf(const Modules& modules, double module, double phase, int spread, RunArray& bars, RunArray& spaces) {
+    bars.fill(0);
+    spaces.fill(0);
+    double pos = phase;
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        const int width = static_cast<int>(std::lrint(pos + modules[i] * module) - std::lrint(pos));
+        pos += modules[i] * module;
+        auto& slot = (i % 2 == 0 ? bars : spaces)[i / 2];
+        slot = static_cast<std::uint16_t>(i % 2 == 0 ? width + spread : width - spread);
+    }
+    return static_cast<int>(modules.size() / 2);
+}
+
+// Lines the rules of the line-wide module miss although the symbol is sound.
+TEST(Code128, SoundSymbolsReadWhereTheLineWideModuleFails) {
+    static RunArray bars, spaces;
+    const std::vector<int> caseNo{kStartC, 20, 26, 12, 12, 0, 0, 1, 37};
+    const std::vector<int> wideBars{kStartB, 62, 33, 62, 90};  // "^" has a 4-module bar
+    struct Case {
+        const char* what;
+        std::vector<int> values;
+        double module, phase;
+        int spread;
+        std::string text;
+    } cases[] = {
+        {"1.8 pixels a module", caseNo, 1.8, 0.3, 0, "2026121200000137"},
+        {"1.55 pixels, set B", {kStartB, 58, 58, 58, 33, 34}, 1.55, 0.7, 0, "ZZZAB"},
+        {"ink spread of 2 pixels", wideBars, 3.0, 0.0, 2, "^A^z"},
+        {"ink erosion of 1 pixel", caseNo, 2.5, 0.5, -1, "2026121200000137"},
+    };
+    for (const auto& c : cases) {
+        const Modules modules = test::code128Modules(c.values);
+        int r = runsOf(modules, c.module, c.phase, c.spread, bars, spaces);
+        EXPECT_EQ(ReadCode128(bars, spaces, r), std::optional<std::string>(c.text)) << c.what;
+        // A wrong check symbol printed the same way still reads nothing.
+        r = runsOf(test::code128Modules(c.values, 7), c.module, c.phase, c.spread, bars, spaces);
+        EXPECT_EQ(ReadCode128(bars, spaces, r), std::nullopt) << c.what;
+    }
+}
+
+// Measured with the set A/B unit, the set C start's 2-module spaces read as 3
+// when a pixel wider; the set C unit reads them.
+TEST(Code128, SetCStartWithWideSpacesReads) {
+    static RunArray bars, spaces;
+    int r = runsOf(test::code128Modules({kStartC, 1, 2}), 3.0, 0.0, 0, bars, spaces);
+    spaces[1] += 1;
+    spaces[2] += 1;
+    EXPECT_EQ(ReadCode128(bars, spaces, r), std::optional<std::string>("0102"));
 }
 
 // Switches, SHIFT and the function symbols steer the decoding; none of them

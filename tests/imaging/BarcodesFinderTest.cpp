@@ -94,6 +94,46 @@ TEST_P(FinderAtResolution, ColumnSearchMirrorsTheRowSearch) {
 INSTANTIATE_TEST_SUITE_P(Barcodes, FinderAtResolution,
                          ::testing::Values(Resolution{300, 15, 89, 118}, Resolution{200, 10, 59, 120}));
 
+// At 4 pixels a module (300 dpi) a 4-module space is as wide as the quiet
+// zone: the symbol falls into two regions, which stay as they are, and the
+// stretches joined give one more region that reads.
+TEST(BarcodesFinder, WideSpaceSplitsASymbolAndTheJoinedStretchReads) {
+    const auto modules = test::code128Modules({105, 12, 12, 12, 61, 12, 12});  // 61 holds a 4-module space
+    Page page(700, 160, PixelFormat::Bw1, 300, 300);
+    const int end = test::paintSymbol(page, modules, 100, 30, 4, 100);
+    const int wideSpace = 100 + 4 * (4 * 11 + 5);  // after start, three symbols and 2 + 2 + 1 modules
+    auto finder = readerSettings();
+    ASSERT_TRUE(finder.FindHorizontal(page, 0.3));
+    ASSERT_EQ(finder.Count(), 2);
+    EXPECT_EQ(finder.GetRect(0).left, 99);
+    EXPECT_EQ(finder.GetRect(0).right, wideSpace);
+    EXPECT_EQ(finder.GetRect(1).left, wideSpace + 15);
+    EXPECT_EQ(finder.GetRect(1).right, end);
+    ASSERT_EQ(finder.JoinedRects().size(), 1u);
+    EXPECT_EQ(finder.JoinedRects()[0].left, 99);
+    EXPECT_EQ(finder.JoinedRects()[0].right, end);
+
+    TQtxBarcodeinf info;
+    ASSERT_EQ(ReadPageBarcodes(page, info), 1);
+    EXPECT_EQ(info.Texts[0], "121212611212");
+    EXPECT_EQ(info.Rects[0], finder.JoinedRects()[0]);
+    EXPECT_EQ(ReadPageBarcodes(test::rotatedClockwise(page, 90), info), 1);
+    EXPECT_EQ(info.Texts[0], "121212611212");
+}
+
+// A gap of 10 modules or more between two stretches is a real quiet zone.
+TEST(BarcodesFinder, StretchesApartByTenModulesAreNotJoined) {
+    for (int gap : {19, 20}) {
+        Page page(800, 40, PixelFormat::Bw1, 300, 300);
+        paintBars(page, 30, 151, 0, 40);
+        paintBars(page, 30 + 151 + gap, 151, 0, 40);
+        auto finder = readerSettings();
+        finder.FindHorizontal(page, 0.3);
+        EXPECT_EQ(finder.Count(), 2);
+        EXPECT_EQ(finder.JoinedRects().size(), gap < 20 ? 1u : 0u) << "gap " << gap;
+    }
+}
+
 TEST(BarcodesFinder, PagesTooShortForABandHaveNoRegion) {
     for (int height : {11, 12}) {
         Page page(400, height, PixelFormat::Bw1, 300, 300);

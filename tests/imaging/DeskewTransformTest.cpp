@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "imaging/Bw1Rotation.h"
 #include "imaging/CleanupFixtures.h"
 #include "imaging/DeskewTransform.h"
+#include "imaging/ImageUtilities.h"
+#include "imaging/TPngGraphic.h"
+#include "testsupport/TempDir.h"
 
 namespace dokarscan::imaging {
 namespace {
@@ -65,6 +69,29 @@ TEST(DeskewTransform, StraightPageStaysStraight) {
     Page out;
     t.ApplyOnDest(page, out);
     EXPECT_TRUE(test::samePixels(page, out));
+}
+
+// Divider and guide sheets (barcodes only, some turned a quarter turn) and a
+// checkerboard have no text lines: their measure has no clear maximum, and the
+// pages stay as scanned (they were turned up to 10 degrees the wrong way).
+TEST(DeskewTransform, PagesWithoutTextLinesAreLeftAsScanned) {
+    int pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(test::testDataPath("barcodes/deskew"))) {
+        if (entry.path().extension() != ".png") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        TPngGraphic png;
+        png.LoadPageFromFile(entry.path());
+        Page page = png;
+        ToBlackWhite(page);
+        ASSERT_EQ(page.format(), PixelFormat::Bw1);
+        TDeskewTransform t;
+        EXPECT_EQ(t.FindSkewAngle(page), 0.0);
+        Page out;
+        t.ApplyOnDest(page, out);
+        EXPECT_TRUE(test::samePixels(page, out));
+        ++pages;
+    }
+    EXPECT_EQ(pages, 3);
 }
 
 TEST(DeskewTransform, FastEstimationMeasuresTheMiddleHalf) {

@@ -3,7 +3,7 @@
 
     make_hard_fixtures.py barcodes OUT [COUNT] [SEED]  pages of one or two symbols each
     make_hard_fixtures.py deskew OUT                   A4 pages without text lines, skewed
-    make_hard_fixtures.py fixtures                     the small committed set under hard/
+    make_hard_fixtures.py fixtures                     the small committed sets under hard/ and deskew/
 
 Symbols are encoded by zint (its --dump module bits) and drawn here at any module width
 (1.5 to 4.5 pixels, edges rounded from the exact positions), so that widths between whole
@@ -230,17 +230,30 @@ def committed_fixtures():
     # A 4-module space of a wide-module symbol is as wide as the quiet zone (300 dpi: 15 px).
     barcode_page(out, "wide_module_300_r0", rng, 300, 3.75, symbols=[case])
     barcode_page(out, "wide_module_300_r90", rng, 300, 3.63, rotation=90, symbols=[case])
-    barcode_page(out, "wide_module_200_r180", rng, 200, 2.6, rotation=180, symbols=[case])
+    barcode_page(out, "wide_module_200_r180", rng, 200, 2.8, rotation=180, symbols=[case])
     # Set C start spaces measured with the set A/B unit: 2 modules read as 3.
-    barcode_page(out, "set_c_300_r0", rng, 300, 2.7, symbols=[case])
+    barcode_page(out, "set_c_300_r0", rng, 300, 2.75, symbols=[case])
     barcode_page(out, "set_c_200_r270", rng, 200, 2.7, rotation=270, symbols=[case])
     # Fractional widths, ink spread and erosion, sets A, B and switches.
     barcode_page(out, "spread_300_r0", rng, 300, 2.4, ink=1,
                  symbols=[("CODE128", "\\tAB12CD", "HTAB12CD", None), ("CODE39", "CASE123", "CASE123", 2.5)])
-    barcode_page(out, "erode_200_r0", rng, 200, 1.6, ink=-1,
+    barcode_page(out, "erode_200_r0", rng, 200, 2.2, ink=-1,
                  symbols=[("CODE128", "10000001010101A", "10000001010101A", None)])
-    barcode_page(out, "skew_300_r180", rng, 300, 1.9, skew=4.0,
+    barcode_page(out, "skew_300_r180", rng, 300, 1.9, skew=4.0, rotation=180,
                  symbols=[("CODE128B", "ZZZZZ00101ABCDE", "ZZZZZ00101ABCDE", None)])
+
+
+def committed_deskew_fixtures():
+    """Pages without text lines that the measure of slant used to turn the wrong way."""
+    out = os.path.join(HERE, "deskew")
+    os.makedirs(out, exist_ok=True)
+    rng = random.Random(106)
+    deskew_page(out, "divider_200", 200, -5.0, "barcodes", rng)
+    deskew_page(out, "turned_200", 200, -0.5, "turned", rng)
+    deskew_page(out, "checker_200", 200, 3.0, "checker", rng)
+    for name in os.listdir(out):
+        if name.endswith(".tif"):
+            os.remove(os.path.join(out, name))
 
 
 def main():
@@ -254,6 +267,7 @@ def main():
         deskew_set(sys.argv[2])
     elif what == "fixtures":
         committed_fixtures()
+        committed_deskew_fixtures()
     else:
         sys.exit(__doc__)
 
