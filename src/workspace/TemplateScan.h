@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace dokarscan::control {
+struct ControlState;
+class FormLookup;
+}  // namespace dokarscan::control
+namespace dokarscan::platform::ui {
+class PromptService;
+}
+
+namespace dokarscan::workspace {
+
+class TemplateScanUi;
+struct ScanState;
+
+// The template button of mode "SAMPLESCAN": asks for a form identifier, scans
+// every page of the template into one TIFF file of the template folder, makes
+// a colour JPEG of its first page and sends both files to the server.
+class TemplateScan {
+public:
+    static constexpr const char* kSampleService = "service/dokarc/DOKARC02/sample";
+
+    TemplateScan(control::ControlState& state, const control::FormLookup& lookup,
+                 platform::ui::PromptService& prompts, TemplateScanUi& ui);
+
+    void SampleScanBtnClick(ScanState& scan);
+
+    // Sends one template file; false with the operator's message shown when
+    // it failed. `prefix` names the file kind in the message.
+    bool sendFile(const std::filesystem::path& file, const std::string& prefix);
+    // Sends the ".tif" and then the ".jpg" of the identifier; on success the
+    // identifier is known to have a template. True when both went.
+    bool sendTemplate(const std::string& formId);
+
+    // Page 1 of the TIFF as a 24-bit colour JPEG beside it.
+    static std::filesystem::path makeJpeg(const std::filesystem::path& tif);
+
+private:
+    control::ControlState& s_;
+    const control::FormLookup& lookup_;
+    platform::ui::PromptService& prompts_;
+    TemplateScanUi& ui_;
+};
+
+}  // namespace dokarscan::workspace
