@@ -1,0 +1,23 @@
+#include "imaging/viewer/PageWriteBack.h"
+
+#include "imaging/ImagingError.h"
+#include "imaging/TJpegGraphic.h"
+
+namespace dokarscan::imaging {
+
+void WriteBackPage(ViewerDocument& document) {
+    const std::filesystem::path file = document.FileName();
+    if (file.empty()) throw ImagingError("the page has no file to be written back to");
+    if (document.Empty()) throw ImagingError("an empty page is not written over " + file.string());
+    if (ViewerDocument::FilePageCount(file) > 1)
+        throw ImagingError(file.filename().string() + " holds more than one page; the turned page was not saved");
+    FileGraphic& page = document.Graphic();
+    if (page.format() == PixelFormat::Bw1) {
+        document.SavePageFile(file);
+        return;
+    }
+    if (auto* jpeg = dynamic_cast<TJpegGraphic*>(&page)) jpeg->Quality = kWriteBackJpegQuality;
+    page.SaveToFile(file);
+}
+
+}  // namespace dokarscan::imaging

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <Qt>
+
+namespace dokarscan::imaging {
+
+class TImageScrollBox;
+
+// What a viewer's mouse mode does with the mouse. The viewer calls its
+// handler first and fires its own events second. X and Y are picture
+// coordinates: the rendered page's pixel under the pointer, which moves with
+// scrolling. The base behaviour only tracks the press.
+class TMouseHandler {
+public:
+    explicit TMouseHandler(TImageScrollBox& viewer) : FViewer(viewer) {}
+    virtual ~TMouseHandler() = default;
+    TMouseHandler(const TMouseHandler&) = delete;
+    TMouseHandler& operator=(const TMouseHandler&) = delete;
+
+    virtual void BeforeViewChange() {}
+    virtual void AfterViewChange() {}
+    virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) { FButtonDown = true; }
+    virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) { FButtonDown = false; }
+    virtual void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y) {}
+    virtual void DblClick() {}
+    virtual void Click() {}
+
+    bool ButtonDown() const { return FButtonDown; }
+
+protected:
+    TImageScrollBox& FViewer;
+    bool FButtonDown = false;
+};
+
+}  // namespace dokarscan::imaging

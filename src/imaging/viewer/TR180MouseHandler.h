@@ -1,0 +1,14 @@
+#pragma once
+
+#include "imaging/viewer/TRotationMouseHandler.h"
+#include "imaging/viewer/ViewerCursors.h"
+
+namespace dokarscan::imaging {
+
+// Turns the page by 180 degrees clockwise on a left click.
+class TR180MouseHandler : public TRotationMouseHandler {
+public:
+    explicit TR180MouseHandler(TImageScrollBox& viewer) : TRotationMouseHandler(viewer, 180, kCursorTurn180) {}
+};
+
+}  // namespace dokarscan::imaging

@@ -1,0 +1,53 @@
+#include "imaging/viewer/TZoomSelectMouseHandler.h"
+
+#include <QRubberBand>
+#include <algorithm>
+
+#include "imaging/viewer/TImageScrollBox.h"
+#include "imaging/viewer/ViewerCursors.h"
+
+namespace dokarscan::imaging {
+
+TZoomSelectMouseHandler::TZoomSelectMouseHandler(TImageScrollBox& viewer) : TMouseHandler(viewer) {
+    viewer.SetPictureCursor(ViewerCursor(kCursorZoomRect));
+}
+
+TZoomSelectMouseHandler::~TZoomSelectMouseHandler() = default;
+
+double TZoomSelectMouseHandler::ZoomFor(double currentZoom, int viewerWidth, int viewerHeight, int w, int h) {
+    const double fit = std::min(static_cast<double>(viewerWidth) / w, static_cast<double>(viewerHeight) / h);
+    return std::min(std::min(fit * currentZoom, ViewerModel::kMaxZoomPercent), kMaxZoom);
+}
+
+void TZoomSelectMouseHandler::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+    if (button != Qt::LeftButton) return;
+    FButtonDown = true;
+    start_ = end_ = QPoint(x, y);
+    if (!band_) band_ = std::make_unique<QRubberBand>(QRubberBand::Rectangle, FViewer.viewport());
+}
+
+void TZoomSelectMouseHandler::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y) {
+    if (!FButtonDown || !(buttons & Qt::LeftButton)) return;
+    end_ = QPoint(x, y);
+    const QPoint shift(FViewer.Geometry().pictureLeft - FViewer.HorzPosition(),
+                       FViewer.Geometry().pictureTop - FViewer.VertPosition());
+    band_->setGeometry(QRect(start_, end_).normalized().translated(shift));
+    band_->show();
+}
+
+void TZoomSelectMouseHandler::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+    if (button != Qt::LeftButton || !FButtonDown) return;
+    FButtonDown = false;
+    if (band_) band_->hide();
+    end_ = QPoint(x, y);
+    const QRect r = QRect(start_, end_).normalized();
+    if (r.width() <= 1 || r.height() <= 1 || FViewer.Document().Empty()) return;
+    const double old = FViewer.ZoomPercent();
+    const double zoom = ZoomFor(old, FViewer.width(), FViewer.height(), r.width(), r.height());
+    FViewer.SetAntiAliased(zoom < 100);
+    FViewer.SetZoomPercent(zoom);
+    const double k = FViewer.ZoomPercent() / old;
+    FViewer.SetScrollPositions(static_cast<int>(r.left() * k), static_cast<int>(r.top() * k));
+}
+
+}  // namespace dokarscan::imaging
