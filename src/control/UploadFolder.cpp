@@ -224,6 +224,10 @@ std::vector<std::string> UploadFolder::pagesMissingFromArchive(const fs::path& u
     std::vector<std::string> missing;
     for (const std::string& page : readListFile(uploadDir / kContextFile))
         if (!stored.count(page)) missing.push_back(page);
+    // A listed attachment is part of the case as much as a page is.
+    if (isFile(uploadDir / kAttContextFile))
+        for (const std::string& name : readListFile(uploadDir / kAttContextFile))
+            if (!stored.count(name)) missing.push_back(name);
     return missing;
 }
 

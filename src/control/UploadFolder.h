@@ -65,7 +65,8 @@ public:
     // out; pagesMissingFromArchive tells.
     static void zipCaseFiles(const std::filesystem::path& sourceDir, const std::filesystem::path& archiveDir,
                              const std::string& archiveName);
-    // The pages of the folder's "Context.dat" that the archive does not hold.
+    // The pages of the folder's "Context.dat" and the attachments of its
+    // "AttContext.dat" that the archive does not hold.
     static std::vector<std::string> pagesMissingFromArchive(const std::filesystem::path& uploadDir,
                                                             const std::filesystem::path& archive);
     // The entry names of an archive in stored order. Throws support::ZipError.

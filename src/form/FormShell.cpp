@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "control/ServerStartupServices.h"
+#include "form/FormImport.h"
 #include "form/FormScan.h"
+#include "form/FormScanOptions.h"
 #include "form/TLN_DOKARScanX.h"
 #include "platform/ui/QtPromptService.h"
 #include "support/FolderHelpers.h"
@@ -37,6 +39,8 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     setObjectName("LN_DOKARScanX");
     buildMenus();
     scan_ = std::make_unique<FormScan>(*this);
+    import_ = std::make_unique<FormImport>(*this);
+    scanOptions_ = std::make_unique<FormScanOptions>(*this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "form/FormTree.h"
+#include "form/FormScanOptions.h"
 #include "form/TLN_DOKARScanX.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
@@ -149,9 +150,10 @@ std::string TLN_DOKARScanX::statusPanel(int index) const {
 
 void TLN_DOKARScanX::showPrintLabel() { ui_->PrtLb->setVisible(true); }
 
-// Stand-in: the scan defaults and the viewer states come with the scanner
-// settings dialog and the page-viewer area.
-void TLN_DOKARScanX::applyScanDefaultsAndResetViewers() {}
+// Stand-in for the viewer half: the viewer states come with the page-viewer area.
+void TLN_DOKARScanX::applyScanDefaultsAndResetViewers() { ApplyScanDefaults(); }
+
+void TLN_DOKARScanX::ApplyScanDefaults() { scanOptions_->ApplyScanDefaults(); }
 
 void TLN_DOKARScanX::disableWorkPanels() {
     ui_->Panel1->setEnabled(false);

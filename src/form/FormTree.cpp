@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "form/FormScan.h"
+#include "form/FormImport.h"
 #include "form/TLN_DOKARScanX.h"
 #include "support/TLogFile.h"
 #include "ui_LN_DOKARScanX.h"
@@ -260,8 +261,7 @@ void FormTree::applyClick(const workspace::TreeClickView& v) {
     // Stand-in for LoadDocPages until the thumbnail strip arrives: the pages
     // to show are decided (v.loadPages) but nothing draws them yet.
     u.AddAttFileLB->setEnabled(v.enableAddAttFile);
-    // Stand-in for ShowAttachmentList until the attachments arrive: the list
-    // stays empty.
+    if (v.enableAddAttFile) form_.importer().ShowAttachmentList(ws_.sel.FCurCaseNo);
 }
 
 void FormTree::showBusy(bool on, const std::string& text) {

@@ -21,6 +21,8 @@ namespace dokarscan::control {
 
 class FormTree;
 class FormScan;
+class FormImport;
+class FormScanOptions;
 
 // Receives the form's events for the page (the control's event sink).
 class FormEventSink {
@@ -105,6 +107,12 @@ public:
 
     // The scan commands (buttons, tree menu item, acquisition).
     FormScan& scan() { return *scan_; }
+    // File import, attachments and the add-credit choice (FormImport.cpp).
+    FormImport& importer() { return *import_; }
+    // Scanner settings dialog, grey and smoothing boxes, template scan (FormScanOptions.cpp).
+    FormScanOptions& scanOptions() { return *scanOptions_; }
+    // The start-up's scan defaults (file size limit, resolution, pixel type).
+    void ApplyScanDefaults();
 
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
@@ -164,6 +172,8 @@ private:
     std::shared_ptr<FormTree> tree_;  // made on first use; goes before the widgets
 
     std::unique_ptr<FormScan> scan_;
+    std::unique_ptr<FormImport> import_;
+    std::unique_ptr<FormScanOptions> scanOptions_;
 
     friend class DokarscanXControl;
 };

@@ -1,0 +1,225 @@
+#include "form/FormImport.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include "form/FormScan.h"
+#include "form/FormTree.h"
+#include "form/TLN_DOKARScanX.h"
+#include "support/FormatMsg.h"
+#include "support/MessageLookup.h"
+#include "ui_LN_DOKARScanX.h"
+#include "workspace/Attachments.h"
+#include "workspace/DocTreeBuilder.h"
+#include "workspace/FileImport.h"
+#include "workspace/ScanSettingsOf.h"
+#include "workspace/TreeWorkspace.h"
+
+namespace dokarscan::control {
+
+namespace fs = std::filesystem;
+using support::FormatMsg;
+using support::GetMsg;
+
+FormImport::FormImport(TLN_DOKARScanX& form) : form_(form) {
+    auto& u = form.ui();
+    connect(u.PM104, &QAction::triggered, this, [this] { PM104Click(); });
+    u.AddAttFileLB->installEventFilter(this);
+    u.DelAttFileLB->installEventFilter(this);
+    u.AttListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(u.AttListBox, &QListWidget::itemSelectionChanged, this, [this] { AttListBoxClick(); });
+    connect(u.AttListBox, &QListWidget::itemDoubleClicked, this, [this] { AttListBoxDblClick(); });
+    connect(u.AddCredit1RG_0, &QRadioButton::clicked, this, [this] { AddCredit1RGClick(0); });
+    connect(u.AddCredit1RG_1, &QRadioButton::clicked, this, [this] { AddCredit1RGClick(1); });
+    // Only checked ".pdf" files are opened, and never through a shell.
+    opener = [](const fs::path& file) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    };
+}
+
+FormImport::~FormImport() = default;
+
+bool FormImport::eventFilter(QObject* watched, QEvent* e) {
+    auto& u = form_.ui();
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        if (watched == u.AddAttFileLB && u.AddAttFileLB->isEnabled()) {
+            AddAttFileLBClick();
+            return true;
+        }
+        if (watched == u.DelAttFileLB && u.DelAttFileLB->isEnabled()) {
+            DelAttFileLBClick();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+// --- file import ---
+
+void FormImport::PM104Click() {
+    auto& ws = form_.tree().ws();
+    const workspace::DocTreeNode* node = ws.tree.selected();
+    if (!node) return;
+    workspace::ImportTarget target;
+    switch (node->level) {
+        case workspace::NodeLevel::Root:
+            target = workspace::ImportTarget::Root;
+            break;
+        case workspace::NodeLevel::Case:
+            target = workspace::ImportTarget::Case;
+            break;
+        case workspace::NodeLevel::Form:
+            target = workspace::ImportTarget::Form;
+            break;
+        default:
+            return;
+    }
+    const std::vector<std::string> files = form_.prompts().openFiles("Image files (*.TIF *.JPG *.PNG *.tif *.jpg *.png)",
+                                                                     false);
+    if (files.empty()) return;
+    ControlState& s = form_.state();
+    s.busyText = GetMsg("檔案加入中,請稍候");
+    ws.log("檔案加入中開始");
+    form_.ShowBusy(true, true);
+
+    workspace::FileImportSettings settings;
+    settings.filing = workspace::filingSettingsOf(s);
+    settings.fileSizeLimitKb = s.props.fileSizeLimit;
+    settings.fileCompression = s.params.fileCompression;
+    workspace::FileImport import(ws, *this, settings);
+    const std::string caseNo = target == workspace::ImportTarget::Root ? std::string() : ws.sel.FCurCaseNo;
+    const workspace::FileImportResult result =
+        import.importFile(files.front(), target, caseNo, ws.sel.FCurDocDir, ws.sel.FCurFormID);
+    if (import.fileSizeLimitKb() != s.props.fileSizeLimit) s.props.fileSizeLimit = import.fileSizeLimitKb();
+    if (result.sizeRefused) {
+        form_.ShowBusy(false, true);
+        return;
+    }
+    if (!result.error.empty()) {
+        ws.log("檔案加入失敗: " + result.error);
+        showMessage(GetMsg("檔案加入失敗:") + result.error);
+    }
+    // The end steps run whatever happened: pages filed before a failure stay filed.
+    try {
+        if (!result.caseNo.empty()) ws.ClearCaseCheckResults(result.caseNo, ws.sel.FCaseNode);
+        if (target == workspace::ImportTarget::Form) {
+            workspace::DocTreeNode* caseNode = ws.tree.find(ws.sel.FCaseNode);
+            if (caseNode) {
+                ws.builder().BuildDocTree(caseNode, result.caseNo);
+                ws.builder().UpdateCaseCaption(caseNode);
+            } else {
+                form_.RefreshCaseList();
+            }
+        } else {
+            form_.RefreshCaseList();
+        }
+        ws.builder().UpdateCaseListCaption();
+        form_.tree().syncView();
+    } catch (const std::exception& e) {
+        ws.reportError("file import", e);
+    }
+    QCoreApplication::processEvents();
+    form_.ShowBusy(false, true);
+}
+
+void FormImport::setBusyText(const std::string& text) {
+    form_.state().busyText = text;
+    form_.ui().Panel22->setText(QString::fromStdString(text));
+    QCoreApplication::processEvents();
+}
+
+void FormImport::clearViewers() { form_.scan().clearViewers(); }
+
+void FormImport::addCaseNode(const std::string& caseNo) {
+    auto& ws = form_.tree().ws();
+    workspace::DocTreeNode* root = ws.tree.root();
+    if (!root) return;
+    workspace::DocTreeNode* node = ws.tree.addChild(root, workspace::NodeLevel::Case, caseNo, 2);
+    node->caseNo = caseNo;
+    node->name = caseNo;
+    ws.sel.FCaseNode = node->id;
+    form_.tree().syncView();
+}
+
+void FormImport::processEvents() { QCoreApplication::processEvents(); }
+
+void FormImport::showMessage(const std::string& text) { form_.prompts().showMessage(text); }
+
+// --- attachments ---
+
+void FormImport::ShowAttachmentList(const std::string& caseNo) {
+    auto* list = form_.ui().AttListBox;
+    list->clear();
+    if (caseNo.empty()) return;
+    workspace::Attachments att(form_.tree().ws().store, form_.prompts());
+    try {
+        for (const auto& item : att.list(caseNo)) {
+            auto* row = new QListWidgetItem(QString::fromStdString(item.displayName), list);
+            row->setData(Qt::UserRole, QString::fromStdString(item.line));
+        }
+    } catch (const std::exception& e) {
+        form_.tree().ws().reportError("attachment list", e);
+    }
+}
+
+void FormImport::AddAttFileLBClick() {
+    auto& ws = form_.tree().ws();
+    const std::string caseNo = ws.sel.FCurCaseNo;
+    if (caseNo.empty()) return;
+    const std::vector<std::string> chosen = form_.prompts().openFiles("PDF files (*.pdf *.PDF)", true);
+    if (chosen.empty()) return;
+    form_.state().busyText = GetMsg("檔案加入中,請稍候");
+    form_.ShowBusy(true, true);
+    std::vector<fs::path> files(chosen.begin(), chosen.end());
+    workspace::Attachments(ws.store, form_.prompts()).add(caseNo, files);
+    ShowAttachmentList(caseNo);
+    form_.ShowBusy(false, true);
+}
+
+void FormImport::AttListBoxClick() {
+    auto& u = form_.ui();
+    u.DelAttFileLB->setEnabled(false);
+    if (!u.AttListBox->selectedItems().isEmpty()) u.DelAttFileLB->setEnabled(true);
+}
+
+void FormImport::AttListBoxDblClick() {
+    auto* item = form_.ui().AttListBox->currentItem();
+    if (!item) return;
+    auto& ws = form_.tree().ws();
+    workspace::Attachments(ws.store, form_.prompts())
+        .open(ws.sel.FCurCaseNo, item->data(Qt::UserRole).toString().toStdString(), opener);
+}
+
+void FormImport::DelAttFileLBClick() {
+    auto& u = form_.ui();
+    std::vector<std::string> lines;
+    for (int i = 0; i < u.AttListBox->count(); ++i)
+        if (u.AttListBox->item(i)->isSelected())
+            lines.push_back(u.AttListBox->item(i)->data(Qt::UserRole).toString().toStdString());
+    if (lines.empty()) {
+        showMessage(GetMsg("請選擇要刪除的電子檔"));
+        return;
+    }
+    if (form_.prompts().confirm(FormatMsg(GetMsg("是否刪除這%d筆??"), {static_cast<int>(lines.size())})) !=
+        platform::ui::PromptService::Answer::Yes)
+        return;
+    auto& ws = form_.tree().ws();
+    const bool all = workspace::Attachments(ws.store, form_.prompts()).remove(ws.sel.FCurCaseNo, lines);
+    ShowAttachmentList(ws.sel.FCurCaseNo);
+    if (all) showMessage(GetMsg("刪除完成"));
+}
+
+void FormImport::AddCredit1RGClick(int item) {
+    auto& ws = form_.tree().ws();
+    if (ws.sel.FCurCaseDir.empty()) return;
+    static const std::string kAnswers[] = {"Y", "N"};
+    std::string answer = item == 0 || item == 1 ? kAnswers[item] : std::string();
+    ws.store.loanDocAnswer().swap(answer);
+    if (!ws.store.saveCaseIndex(ws.store.caseFolder(ws.sel.FCurCaseNo)))
+        showMessage(FormatMsg(GetMsg("無法儲存案件設定:%s"), {ws.sel.FCurCaseNo}));
+}
+
+}  // namespace dokarscan::control

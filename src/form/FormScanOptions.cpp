@@ -1,0 +1,99 @@
+#include "form/FormScanOptions.h"
+
+#include <QScrollArea>
+
+#include "control/ScannerSettings.h"
+#include "form/FormScan.h"
+#include "form/FormTree.h"
+#include "form/TLN_DOKARScanX.h"
+#include "support/MessageLookup.h"
+#include "ui_LN_DOKARScanX.h"
+#include "workspace/ScanOptions.h"
+#include "workspace/TemplateScan.h"
+#include "workspace/TreeWorkspace.h"
+#include "workspace/widgets/TPatchDlg.h"
+
+namespace dokarscan::control {
+
+using support::GetMsg;
+using workspace::ScanOptions;
+
+FormScanOptions::FormScanOptions(TLN_DOKARScanX& form) : form_(form) {
+    auto& u = form.ui();
+    connect(u.OptionBtn, &QPushButton::clicked, this, [this] { OptionBtnClick(); });
+    connect(u.ScanGrayCB, &QCheckBox::clicked, this, [this](bool on) { ScanGrayCBClick(on); });
+    connect(u.SmoothCB, &QCheckBox::clicked, this, [this](bool on) { SmoothCBClick(on); });
+    connect(u.SampleScanBtn, &QPushButton::clicked, this, [this] { SampleScanBtnClick(); });
+}
+
+FormScanOptions::~FormScanOptions() = default;
+
+void FormScanOptions::OptionBtnClick() {
+    ControlState& s = form_.state();
+    if (!s.infoLoaded) {
+        form_.prompts().showMessage(GetMsg("資訊尚未下載完成,請稍候或重新進入"));
+        return;
+    }
+    s.busyText = GetMsg("掃瞄參數設定中,請稍候");
+    form_.ShowBusy(true, true);
+    {
+        const int imgDpi = s.props.imgDpi;
+        workspace::TPatchDlg dialog(
+            form_.prompts(),
+            [imgDpi](const workspace::ScanOptionValues& current) {
+                return ScanOptions::defaults(ScanDefaults::shared(), imgDpi, current);
+            },
+            ScanOptions::defaultDpi(imgDpi), &form_);
+        form_.ApplyLanguage(&dialog);
+        dialog.setValues(ScanOptions::fromState(s));
+        if (dialog.exec() == QDialog::Accepted) {
+            ScanOptions::apply(dialog.values(), s);
+            try {
+                WriteScannerIni(ScannerIniPath(s.settingsDir), s.scanner);
+            } catch (const std::exception& e) {
+                form_.prompts().showMessage(GetMsg("掃瞄參數儲存失敗") + "\n" + e.what());
+            }
+            form_.ui().ScanDuplexCB->setChecked(s.params.scanDuplex);
+        }
+    }
+    form_.ShowBusy(false, true);
+}
+
+void FormScanOptions::ScanGrayCBClick(bool checked) {
+    auto& p = form_.state().props;
+    p.pixelType = ScanOptions::pixelTypeForGrey(checked, p.scanColor, p.pixelType);
+}
+
+// Stand-in for smoothing the page shown in the big viewer (SmoothImage on
+// ISB1's page and its redraw) until the page viewer arrives: the viewer is
+// marked to show its page smoothed.
+void FormScanOptions::SmoothCBClick(bool checked) {
+    if (!checked) return;
+    if (auto* v = form_.findChild<QScrollArea*>("ISB1")) v->setProperty("antiAliased", true);
+}
+
+void FormScanOptions::ApplyScanDefaults() {
+    if (ScanOptions::ApplyScanDefaults(form_.state())) form_.ui().ScanGrayCB->setChecked(true);
+}
+
+void FormScanOptions::SampleScanBtnClick() {
+    auto& ws = form_.tree().ws();
+    workspace::TemplateScan run(form_.state(), ws.lookup, form_.prompts(), *this);
+    run.SampleScanBtnClick(form_.scan().scanState());
+}
+
+void FormScanOptions::prepareViewers() { form_.scan().clearViewers(); }
+
+void FormScanOptions::setBusy(bool on, const std::string& text) {
+    if (on) form_.state().busyText = text;
+    form_.ShowBusy(on, true);
+}
+
+void FormScanOptions::setWorkPanelsEnabled(bool on) { form_.scan().setWorkPanelsEnabled(on); }
+
+int FormScanOptions::acquire(workspace::ScanState& state) {
+    form_.scan().StartTwainScan();
+    return state.pageCount;
+}
+
+}  // namespace dokarscan::control
