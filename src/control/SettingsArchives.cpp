@@ -8,6 +8,7 @@
 #include "control/ReplyConventions.h"
 #include "control/ServerSession.h"
 #include "control/StoreFiles.h"
+#include "support/FolderHelpers.h"
 #include "support/HttpClient.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
@@ -33,10 +34,7 @@ public:
         if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a folder beside " + folder.string());
         path_ = pattern;
     }
-    ~StagingFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);  // never follows links
-    }
+    ~StagingFolder() { (void)support::RemoveOwnTree(path_); }  // a leftover is harmless: its name is hidden
     const fs::path& path() const { return path_; }
 
 private:

@@ -6,13 +6,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "support/FolderHelpers.h"
 #include "support/LocalSettings.h"
-#include "support/PathGuard.h"
+#include "support/PartFile.h"
 
 namespace dokarscan::control {
 
@@ -75,17 +76,16 @@ void renameNoReplace(const fs::path& from, const fs::path& to) {
 
 void copyFileReplacing(const fs::path& from, const fs::path& to) {
     const std::string what = "cannot copy \"" + from.string() + "\" to \"" + to.string() + "\"";
-    std::string tmp = to.string() + ".tmp-XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) fail(what, errno);
-    close(fd);
-    std::error_code ec;
-    fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec);
-    if (!ec && rename(tmp.c_str(), to.c_str()) != 0) ec.assign(errno, std::generic_category());
-    if (ec) {
-        unlink(tmp.c_str());
-        throw std::runtime_error(what + ": " + ec.message());
+    std::optional<support::PartFile> part;
+    try {
+        part.emplace(to, 0600);
+    } catch (const std::system_error& e) {
+        fail(what, e.code().value());
     }
+    std::error_code ec = part->close();
+    if (!ec) fs::copy_file(from, part->path(), fs::copy_options::overwrite_existing, ec);
+    if (!ec) ec = part->commit();
+    if (ec) throw std::runtime_error(what + ": " + ec.message());  // the part goes with `part`
 }
 
 bool removeFile(const fs::path& file) {
@@ -95,23 +95,7 @@ bool removeFile(const fs::path& file) {
 }
 
 bool removeTreeInsideDataRoot(const fs::path& dir) {
-    const fs::path& root = support::LocalSettings::current().dataRoot;
-    std::error_code ec;
-    auto status = fs::symlink_status(dir, ec);
-    if (ec || !fs::exists(status)) return false;
-    if (fs::is_symlink(status))
-        throw std::runtime_error("refusing to delete \"" + dir.string() + "\": it is a symbolic link");
-    if (!fs::is_directory(status))
-        throw std::runtime_error("refusing to delete \"" + dir.string() + "\": it is not a folder");
-    fs::path canonDir = fs::weakly_canonical(dir, ec);
-    fs::path canonRoot = fs::weakly_canonical(root, ec);
-    if (root.empty() || !support::isInsideRoot(dir, root) || canonDir == canonRoot)
-        throw std::runtime_error("refusing to delete \"" + dir.string() + "\": it is not inside the data folder \"" +
-                                 root.string() + "\"");
-    // remove_all removes links themselves and does not descend through them.
-    fs::remove_all(dir, ec);
-    if (ec) throw std::runtime_error("cannot delete \"" + dir.string() + "\": " + ec.message());
-    return true;
+    return support::RemoveTreeInsideRoot(dir, support::LocalSettings::current().dataRoot);
 }
 
 }  // namespace dokarscan::control

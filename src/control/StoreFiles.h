@@ -39,11 +39,9 @@ void copyFileReplacing(const std::filesystem::path& from, const std::filesystem:
 // Removes one file (not a folder). False when there was nothing to remove.
 bool removeFile(const std::filesystem::path& file);
 
-// Removes a folder with everything in it, but only when it lies inside the
-// data folder of the local settings, is not that folder itself and is not a
-// symbolic link; links inside are removed, never followed. Unlike
-// support::DeleteDirectory it reports a refusal or a failure (throws). False
-// when there was nothing to remove.
+// support::RemoveTreeInsideRoot inside the data folder of the local settings:
+// unlike support::DeleteDirectory it reports a refusal or a failure (throws).
+// False when there was nothing to remove.
 bool removeTreeInsideDataRoot(const std::filesystem::path& dir);
 
 }  // namespace dokarscan::control

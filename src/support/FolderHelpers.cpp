@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "support/LocalSettings.h"
@@ -44,15 +45,17 @@ std::vector<std::string> entryNames(DIR* dir) {
     return names;
 }
 
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
 // Removes `name` under the open folder `parentFd`: links and files are unlinked,
-// folders emptied first. Never descends through a symbolic link.
-void removeTree(int parentFd, const std::string& name) {
+// folders emptied first. Never descends through a symbolic link. Goes on past
+// failures and returns the first.
+std::error_code removeTree(int parentFd, const std::string& name) {
     struct stat st {};
-    if (fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-    if (!S_ISDIR(st.st_mode)) {
-        unlinkat(parentFd, name.c_str(), 0);
-        return;
-    }
+    if (fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? std::error_code() : lastError();
+    if (!S_ISDIR(st.st_mode)) return unlinkat(parentFd, name.c_str(), 0) == 0 ? std::error_code() : lastError();
+    std::error_code first;
     const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int fd = openat(parentFd, name.c_str(), flags);
     if (fd < 0 && errno == EACCES) {
@@ -60,16 +63,31 @@ void removeTree(int parentFd, const std::string& name) {
         fchmodat(parentFd, name.c_str(), (st.st_mode | S_IRWXU) & 07777, 0);
         fd = openat(parentFd, name.c_str(), flags);
     }
+    if (fd < 0) first = lastError();
     if (fd >= 0) {
         if ((st.st_mode & S_IRWXU) != S_IRWXU) fchmod(fd, (st.st_mode | S_IRWXU) & 07777);
         if (DIR* dir = fdopendir(fd)) {
-            for (const std::string& child : entryNames(dir)) removeTree(dirfd(dir), child);
+            for (const std::string& child : entryNames(dir)) {
+                const std::error_code ec = removeTree(dirfd(dir), child);
+                if (!first) first = ec;
+            }
             closedir(dir);
         } else {
+            first = lastError();
             close(fd);
         }
     }
-    unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+    if (unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && !first) first = lastError();
+    return first;
+}
+
+// Removes `target` (absolute, its parent free of links) through its parent folder.
+std::error_code removeTreeAt(const fs::path& target) {
+    int parentFd = open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) return lastError();
+    std::error_code ec = removeTree(parentFd, target.filename().string());
+    close(parentFd);
+    return ec;
 }
 
 }  // namespace
@@ -105,13 +123,36 @@ void DeleteDirectory(const std::string& path, const fs::path& root) {
     fs::path base = fs::weakly_canonical(fs::absolute(root, ec), ec);
     if (ec || target == base || !isInsideRoot(target, base)) return;
 
-    int parentFd = open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0) return;
-    removeTree(parentFd, target.filename().string());
-    close(parentFd);
+    (void)removeTreeAt(target);  // failures on single entries are ignored
 }
 
 void DeleteDirectory(const std::string& path) { DeleteDirectory(path, LocalSettings::current().dataRoot); }
+
+bool RemoveTreeInsideRoot(const fs::path& dir, const fs::path& root) {
+    std::error_code ec;
+    auto status = fs::symlink_status(dir, ec);
+    if (ec || !fs::exists(status)) return false;
+    if (fs::is_symlink(status))
+        throw std::runtime_error("refusing to delete \"" + dir.string() + "\": it is a symbolic link");
+    if (!fs::is_directory(status))
+        throw std::runtime_error("refusing to delete \"" + dir.string() + "\": it is not a folder");
+    fs::path canonDir = fs::weakly_canonical(dir, ec);
+    fs::path canonRoot = fs::weakly_canonical(root, ec);
+    if (root.empty() || !isInsideRoot(dir, root) || canonDir == canonRoot)
+        throw std::runtime_error("refusing to delete \"" + dir.string() + "\": it is not inside the data folder \"" +
+                                 root.string() + "\"");
+    if (std::error_code failed = removeTreeAt(canonDir))
+        throw std::runtime_error("cannot delete \"" + dir.string() + "\": " + failed.message());
+    return true;
+}
+
+std::error_code RemoveOwnTree(const fs::path& dir) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(dir, ec).lexically_normal();
+    if (ec) return ec;
+    const fs::path target = absolute.has_filename() ? absolute : absolute.parent_path();
+    return removeTreeAt(target);
+}
 
 bool HasSubDirectories(const std::string& folder) {
     std::error_code ec;

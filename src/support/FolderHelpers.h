@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace dokarscan::support {
 
@@ -22,6 +23,18 @@ void ForceDirectories(std::string& path);
 void DeleteDirectory(const std::string& path, const std::filesystem::path& root);
 // The same inside the `data_root` local setting.
 void DeleteDirectory(const std::string& path);
+
+// The same removal for callers that must know the outcome: removes the folder
+// `dir` with everything in it when it lies strictly inside `root`. Throws
+// std::runtime_error when it is a symbolic link, not a folder, not inside `root`
+// or `root` itself, or when something in it cannot be removed (the rest still
+// goes). False when there was nothing to remove.
+bool RemoveTreeInsideRoot(const std::filesystem::path& dir, const std::filesystem::path& root);
+
+// Removes the folder `dir` with everything in it, with no check of where it
+// lies: only for a folder the caller made itself. A link named `dir` is removed
+// as a link. Goes on past failures and returns the first.
+std::error_code RemoveOwnTree(const std::filesystem::path& dir);
 
 // True when the folder holds a sub-folder that is not hidden (links do not count).
 bool HasSubDirectories(const std::string& folder);

@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 
-#include "support/AtomicFile.h"
+#include "support/PartFile.h"
 #include "support/CurlHandles.h"
 #include "support/FormatMsg.h"
 #include "support/HttpTls.h"
@@ -313,16 +314,14 @@ bool FtpPutFile(const std::string& remoteName, const std::filesystem::path& loca
 bool FtpGetFile(const std::string& remoteName, const std::filesystem::path& localFile) {
     if (!isConnected()) return notConnected();
     // Received into a file beside the target, which it replaces only when complete.
-    FILE* raw = nullptr;
-    std::filesystem::path temp;
+    std::optional<PartFile> part;
     try {
-        temp = createPartFileBeside(localFile, raw);
+        part.emplace(localFile);
     } catch (const std::exception& e) {
         FtpLastError = e.what();
         logLine(FtpLastError);
         return false;
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> out(raw, std::fclose);
 
     Session& s = session();
     std::array<char, CURL_ERROR_SIZE> errorText{};
@@ -334,26 +333,22 @@ bool FtpGetFile(const std::string& remoteName, const std::filesystem::path& loca
                      static_cast<curl_write_callback>([](char* d, size_t one, size_t n, void* f) -> size_t {
                          return std::fwrite(d, one, n, static_cast<FILE*>(f)) * one;
                      }));
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, out.get());
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, part->stream());
     bool ok = run(c, errorText);
-    bool written = std::fflush(out.get()) == 0 && !std::ferror(out.get());
-    out.reset();
-    std::error_code ec;
+    const bool written = !part->close();
     if (ok && !written) {
         FtpLastError = "cannot write the file " + localFile.string();
         logLine(FtpLastError);
         ok = false;
     }
     if (ok) {
-        std::filesystem::rename(temp, localFile, ec);
-        if (ec) {
+        if (std::error_code ec = part->commit()) {
             FtpLastError = "cannot write the file " + localFile.string() + ": " + ec.message();
             logLine(FtpLastError);
             ok = false;
         }
     }
-    if (!ok) std::filesystem::remove(temp, ec);
-    return ok;
+    return ok;  // an uncommitted part goes with `part`
 }
 
 bool FtpUpload(const std::string& subFolder, const std::string& remoteName, const std::filesystem::path& localFile,

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "support/AtomicFile.h"
+#include "support/PartFile.h"
 #include "support/CurlHandles.h"
 #include "support/HttpProxy.h"
 #include "support/HttpTls.h"
@@ -290,13 +290,11 @@ void HttpClient::setCookieOrigin(const std::string& url) {
 bool HttpDownloadFile(HttpClient& client, const std::string& baseUrl, const std::string& path, const std::string& query,
                       const std::filesystem::path& localFile, const std::string& cookies, ReplyMemo& memo) {
     memo.clear();
-    FILE* raw = nullptr;
-    const std::filesystem::path temp = createPartFileBeside(localFile, raw);
-    std::unique_ptr<FILE, int (*)(FILE*)> file(raw, std::fclose);
+    PartFile part(localFile);
     memo.addLine("Loading");
 
     BodySink sink;
-    sink.file = file.get();
+    sink.file = part.stream();
     Request request;
     request.url = withQuery(baseUrl + path, query);
     request.formContentType = true;
@@ -308,22 +306,18 @@ bool HttpDownloadFile(HttpClient& client, const std::string& baseUrl, const std:
         outcome = Outcome{};
         outcome.error = e.what();
     }
-    bool closedOk = std::fflush(file.get()) == 0 && !std::ferror(file.get());
-    file.reset();
+    const bool closedOk = !part.close();
 
     std::error_code ec;
     if (!outcome.completed || !closedOk) {
-        // Nothing half-written takes the place of what was there.
-        std::filesystem::remove(temp, ec);
+        // Nothing half-written takes the place of what was there: the part goes with `part`.
         memo.addLine("Failed : " + std::to_string(outcome.status) + " " + outcome.reason);
         LastHttpError = {-1, closedOk ? outcome.error : "cannot write " + localFile.string()};
         memo.clear();  // the small-body rule finds an empty body
         return false;
     }
     memo.addLine("Received " + std::to_string(sink.size) + " bytes");
-    std::filesystem::rename(temp, localFile, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
+    if (part.commit()) {
         LastHttpError = {-1, "cannot write " + localFile.string()};
         return false;
     }

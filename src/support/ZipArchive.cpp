@@ -1,17 +1,17 @@
 #include "support/ZipArchive.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <random>
+#include <optional>
 #include <string>
+#include <system_error>
 
+#include "support/PartFile.h"
 #include "support/PathGuard.h"
 #include "support/TextCodec.h"
 #include "support/ZipHandles.h"
@@ -137,11 +137,12 @@ void extractEntry(zip_t* za, const PlannedEntry& plan, const std::filesystem::pa
     ZipFilePtr in(zip_fopen_index(za, plan.index, 0));
     if (!in) throw ZipError("cannot read " + plan.target.filename().string() + ": " + zip_strerror(za));
 
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
-    auto temp = plan.target;
-    temp += ".part" + std::to_string(rng() % 1000000000ULL);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) throw ZipError("cannot write " + plan.target.string());
+    std::optional<PartFile> part;
+    try {
+        part.emplace(plan.target);
+    } catch (const std::system_error&) {
+        throw ZipError("cannot write " + plan.target.string());
+    }
     bool ok = true;
     std::string why;
     zip_uint64_t written = 0;
@@ -160,17 +161,12 @@ void extractEntry(zip_t* za, const PlannedEntry& plan, const std::filesystem::pa
             why = "damaged archive: an entry is larger than it says";
             break;
         }
-        for (zip_int64_t off = 0; off < n;) {
-            ssize_t w = ::write(fd, buffer.data() + off, static_cast<std::size_t>(n - off));
-            if (w <= 0) {
-                ok = false;
-                why = "cannot write " + plan.target.string();
-                break;
-            }
-            off += w;
+        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), part->stream()) != static_cast<std::size_t>(n)) {
+            ok = false;
+            why = "cannot write " + plan.target.string();
         }
     }
-    if (::close(fd) != 0 && ok) {
+    if (part->close() && ok) {
         ok = false;
         why = "cannot write " + plan.target.string();
     }
@@ -179,16 +175,12 @@ void extractEntry(zip_t* za, const PlannedEntry& plan, const std::filesystem::pa
         why = "damaged archive: an entry is shorter than it says";
     }
     if (ok) {
-        std::filesystem::rename(temp, plan.target, ec);
-        if (ec) {
+        if (std::error_code renamed = part->commit()) {
             ok = false;
-            why = "cannot write " + plan.target.string() + ": " + ec.message();
+            why = "cannot write " + plan.target.string() + ": " + renamed.message();
         }
     }
-    if (!ok) {
-        std::filesystem::remove(temp, ec);
-        throw ZipError(why);
-    }
+    if (!ok) throw ZipError(why);  // the part goes with `part`
 }
 
 }  // namespace

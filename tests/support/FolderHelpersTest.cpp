@@ -124,6 +124,31 @@ TEST_F(DeleteDirectoryTest, LinksInsideAreRemovedAsLinks) {
     EXPECT_TRUE(outsideIntact());
 }
 
+// The two other removals share the walk: links inside are removed as links, and
+// the checked one refuses what DeleteDirectory silently leaves.
+TEST_F(DeleteDirectoryTest, CheckedAndOwnRemovalsNeverFollowLinks) {
+    fs::create_directory_symlink(outside, root / "case1" / "doc" / "dirlink");
+    fs::create_symlink(outside / "secret.txt", root / "case1" / "filelink");
+    fs::create_directory_symlink(outside, root / "linked");
+    touch(root / "case2" / "a.txt");
+
+    EXPECT_TRUE(RemoveTreeInsideRoot(root / "case1", root));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / "case1")));
+    EXPECT_FALSE(RemoveTreeInsideRoot(root / "case1", root));  // nothing left to remove
+    EXPECT_THROW(RemoveTreeInsideRoot(root / "linked", root), std::runtime_error);
+    EXPECT_THROW(RemoveTreeInsideRoot(root / "case2" / "a.txt", root), std::runtime_error);
+    EXPECT_THROW(RemoveTreeInsideRoot(root, root), std::runtime_error);
+    EXPECT_THROW(RemoveTreeInsideRoot(outside / "sub", root), std::runtime_error);
+    EXPECT_TRUE(fs::exists(root / "case2" / "a.txt"));
+
+    EXPECT_FALSE(RemoveOwnTree(root / "linked"));  // the link goes, not what it leads to
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / "linked")));
+    EXPECT_FALSE(RemoveOwnTree((root / "case2").string() + "/"));
+    EXPECT_FALSE(fs::exists(root / "case2"));
+    EXPECT_FALSE(RemoveOwnTree(root / "never-made"));
+    EXPECT_TRUE(outsideIntact());
+}
+
 TEST_F(DeleteDirectoryTest, RefusalTable) {
     fs::create_directory_symlink(outside, root / "linkout");
     fs::create_directory_symlink(root / "case1", root / "linkin");

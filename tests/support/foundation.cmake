@@ -10,6 +10,7 @@ dokarscan_add_gtest(NAME helpers_test
   LABELS foundation)
 dokarscan_add_gtest(NAME files_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FolderHelpersTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TextFileHelpersTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/PartFileTest.cpp
   LIBS dokarscan_support
   LABELS foundation)
 dokarscan_add_gtest(NAME cipher_test
