@@ -30,4 +30,16 @@ inline constexpr const char* kScanListFile = "scanlist.dat";
 inline constexpr const char* kFormCodeNameFile = "FormCode_Name.dat";
 inline constexpr const char* kDocNoNameFile = "DocNo_Name.dat";
 
+// The case check's results, all in the case's upload folder: blocking
+// failures, the other failures, the ignored failures and the mark that every
+// failure was ignored.
+inline constexpr const char* kCheckErrFile = "Checkerr.ini";
+inline constexpr const char* kCheckMemoFile = "CheckMemo.dat";
+inline constexpr const char* kRemoveMemoFile = "RemoveMemo.dat";
+inline constexpr const char* kCheckOkFile = "OMRCheckOk.dat";
+inline constexpr const char* kCheckResultFiles[] = {kCheckErrFile, kCheckMemoFile, kRemoveMemoFile, kCheckOkFile};
+// The anchor fitting's record and the error list it clears.
+inline constexpr const char* kResizeFile = "ReSize.dat";
+inline constexpr const char* kAnchorErrorFile = "AnchorError.dat";
+
 }  // namespace dokarscan::control

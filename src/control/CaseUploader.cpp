@@ -153,7 +153,10 @@ bool CaseUploader::runCases(RunResult& result) {
             continue;
         }
 
-        checks_.CheckUploadAnchors(caseNo);
+        if (!checks_.CheckUploadAnchors(caseNo)) {
+            ++result.checkFailed;
+            continue;
+        }
         if (mode == "FSCAN") {
             if (node.check == UploadUi::CheckMark::Failed) {
                 ++result.checkFailed;

@@ -57,18 +57,11 @@ public:
 class CaseChecks {
 public:
     virtual ~CaseChecks() = default;
-    virtual void CheckUploadAnchors(const std::string& caseNo) = 0;
+    // False when the case cannot be sent (the reason is recorded in its check
+    // results); the run goes on with the next case.
+    virtual bool CheckUploadAnchors(const std::string& caseNo) = 0;
     virtual bool CheckCaseBeforeUpload(const std::string& caseNo) = 0;
     virtual std::string CollectAllCheckReasons() = 0;
-};
-
-// Stand-ins until the workspace brings the anchor measurement and the case
-// check: nothing is measured and every case passes.
-class StandInCaseChecks : public CaseChecks {
-public:
-    void CheckUploadAnchors(const std::string&) override {}
-    bool CheckCaseBeforeUpload(const std::string&) override { return true; }
-    std::string CollectAllCheckReasons() override { return {}; }
 };
 
 // The form's state that the transfer reads, taken when the transfer starts.

@@ -91,7 +91,8 @@ void ServerStartupServices::readScannerSettings(ControlState& s) {
 
 bool ServerStartupServices::scanDuplex(const ControlState& s) const { return s.params.scanDuplex; }
 
-// Stand-in: trimming the check log comes with the check-results area.
+// The check log belongs to the workspace's case check, whose steps the form
+// adds to these (it trims the log there).
 void ServerStartupServices::trimCheckLog(const std::filesystem::path&) {}
 
 }  // namespace dokarscan::control

@@ -1,6 +1,8 @@
 #include "control/UploadFolder.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -14,6 +16,7 @@
 #include "control/ServerTables.h"
 #include "control/StoreFiles.h"
 #include "control/UseCaseMarks.h"
+#include "support/AtomicFile.h"
 #include "support/PathGuard.h"
 #include "support/ZipArchive.h"
 #include "support/ZipHandles.h"
@@ -25,6 +28,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // Copies a file when it exists; a missing source is skipped.
+std::string readFileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) throw std::runtime_error("cannot read \"" + file.string() + "\"");
+    return bytes;
+}
+
 void copyIfPresent(const fs::path& from, const fs::path& to) {
     if (isFile(from)) copyFileReplacing(from, to);
 }
@@ -69,12 +79,18 @@ void UploadFolder::copyPages(const std::string& caseNo, const std::string& docDi
 fs::path UploadFolder::buildUploadFolder(const std::string& caseNo) const {
     const fs::path caseDir = store_.caseFolder(caseNo);
     const fs::path uploadDir = caseDir / kFolderName;
+    // The check's results outlive the rebuild: only a new check of the case or
+    // a change of its pages removes them, so a failed case keeps its reasons.
+    std::vector<std::pair<std::string, std::string>> results;
+    for (const char* name : kCheckResultFiles)
+        if (isRegularNotLink(uploadDir / name)) results.emplace_back(name, readFileBytes(uploadDir / name));
     if (existsAtAll(uploadDir)) {
         removeTreeInsideDataRoot(uploadDir);
         if (existsAtAll(uploadDir))
             throw std::runtime_error("The upload folder " + uploadDir.string() + " cannot be deleted.");
     }
     fs::create_directories(uploadDir);
+    for (const auto& [name, bytes] : results) support::writeFileAtomically(uploadDir / name, bytes);
 
     for (const char* name :
          {kCaseDocNoFile, kCopiesFile, kCustomDocIniFile, kCaseIndexFile, kInWhFile, kUseCaseIniFile})

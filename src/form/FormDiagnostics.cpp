@@ -1,5 +1,6 @@
 #include <QPlainTextEdit>
 
+#include "form/FormCheck.h"
 #include "form/TLN_DOKARScanX.h"
 #include "ui_LN_DOKARScanX.h"
 
@@ -43,10 +44,7 @@ void TLN_DOKARScanX::Button3Click() {
 }
 
 void TLN_DOKARScanX::Button4Click() {
-    // Stand-in records: the check rules come with the check-rules area.
-    std::string rules = "OMRErrInfo=";
-    for (int i = 0; i < 11; ++i) rules += std::string("False,False,,") + "\n\r";
-    prompts_->showMessage(rules);
+    prompts_->showMessage(check().rules().dumpText("\n\r"));
     for (int mode = ServerTables::kFirstMode; mode <= ServerTables::kLastMode; ++mode)
         prompts_->showMessage(ServerTables::nameFor(mode) + "=" + joinLines(s_.tables.byMode(mode).lines()));
     prompts_->showMessage("SampleFormIDList=" + joinLines(s_.sampleFormIdList));

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "control/ServerStartupServices.h"
+#include "form/FormCheck.h"
 #include "form/FormImport.h"
 #include "form/FormScan.h"
 #include "form/FormScanOptions.h"
@@ -36,6 +37,8 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     if (!services_) services_ = std::make_unique<ServerStartupServices>();
     services_ = WithDuplexProbe(std::move(services_), [this](bool on) { ui_->ScanDuplexCB->setEnabled(on); });
     ui_->setupUi(this);
+    check_ = std::make_unique<FormCheck>(*this);
+    services_ = WithCaseCheckSteps(std::move(services_), *check_);
     setObjectName("LN_DOKARScanX");
     buildMenus();
     scan_ = std::make_unique<FormScan>(*this);

@@ -7,6 +7,7 @@
 
 #include "control/CaseUploader.h"
 #include "control/SessionSync.h"
+#include "form/FormCheck.h"
 #include "form/FormScan.h"
 #include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"
@@ -76,8 +77,7 @@ void TLN_DOKARScanX::TransBtnClick() {
     const std::string shownBefore = ftpLog.text();
 
     FormUploadUi ui(*this);
-    // Stand-in until the anchor measurement and the case check arrive: every case passes.
-    StandInCaseChecks checks;
+    CaseChecks& checks = check().transferChecks();
     UploadEnvironment env{s.session, s.props,       s.params,     s.tables, ws.store,
                           ws.lookup, ws.customDocs, ws.useCase,   ws.ops,   s.lastInitFormIdList,
                           ftpLog,    s.infoLoaded};

@@ -21,6 +21,7 @@ namespace dokarscan::control {
 
 class FormTree;
 class FormScan;
+class FormCheck;
 class FormImport;
 class FormScanOptions;
 
@@ -108,6 +109,8 @@ public:
     // The scan commands (buttons, tree menu item, acquisition).
     FormScan& scan() { return *scan_; }
     // File import, attachments and the add-credit choice (FormImport.cpp).
+    // The case check: its rules, the anchor fitting and the results (FormCheck.cpp).
+    FormCheck& check() { return *check_; }
     FormImport& importer() { return *import_; }
     // Scanner settings dialog, grey and smoothing boxes, template scan (FormScanOptions.cpp).
     FormScanOptions& scanOptions() { return *scanOptions_; }
@@ -173,6 +176,7 @@ private:
 
     std::unique_ptr<FormScan> scan_;
     std::unique_ptr<FormImport> import_;
+    std::unique_ptr<FormCheck> check_;
     std::unique_ptr<FormScanOptions> scanOptions_;
 
     friend class DokarscanXControl;

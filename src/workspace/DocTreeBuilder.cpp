@@ -10,6 +10,7 @@
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
+#include "workspace/CheckResultFiles.h"
 #include "support/StringHelpers.h"
 #include "workspace/TreeWorkspace.h"
 
@@ -111,10 +112,11 @@ void DocTreeBuilder::RefreshCaseList() {
             sel.FCaseNode = node->id;
             BuildDocTree(node, c);
             if (contains(c, GetMsg("未配號"))) node->image = kCaseFailedImage;
-            if (isFile(caseFolder / "OMRCheckOk.dat")) {
+            const CheckResultFiles::State checked = CheckResultFiles::stateOf(caseFolder);
+            if (checked == CheckResultFiles::State::Accepted) {
                 node->image = kCaseAcceptedImage;
                 w_.ui.setCaseHelpVisible(false);
-            } else if (isFile(caseFolder / "Checkerr.ini")) {
+            } else if (checked == CheckResultFiles::State::Failed) {
                 node->image = kCaseFailedImage;
             }
         } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
+#include "workspace/CheckResultFiles.h"
 #include "workspace/DocTreeBuilder.h"
 #include "workspace/TreeWorkspace.h"
 
@@ -97,9 +98,7 @@ void TreeViewHandlers::fillFromCaseNode(const DocTreeNode& node, TreeClickView& 
     const fs::path caseFolder = w_.store.caseFolder(sel.FCurCaseNo);
     view.enableAddCredit = props.loanDocEnable == "Y";
     view.addCreditItem = w_.store.loadCaseIndex(caseFolder);
-    // The check writes its results into the case's upload folder.
-    const fs::path upload = caseFolder / control::UploadFolder::kFolderName;
-    view.showCaseHelp = isFile(upload / "Checkerr.ini") && !isFile(upload / "OMRCheckOk.dat");
+    view.showCaseHelp = CheckResultFiles::showsCaseHelp(caseFolder);
     if (isFile(w_.store.caseDocNoFile(sel.FCurCaseNo))) {
         sel.FDocNoList = w_.store.readList(w_.store.caseDocNoFile(sel.FCurCaseNo));
         view.loadPages = TreeClickView::Pages{sel.FCurCaseDir, "ShowAll", 1, ""};
@@ -123,7 +122,7 @@ void TreeViewHandlers::fillDocViews(TreeClickView& view) {
     if (!to.empty()) view.statusText = FormatMsg(GetMsg("被%s引用"), {to});
     view.enableAddCredit = props.loanDocEnable == "Y";
     view.addCreditItem = w_.store.loadCaseIndex(caseFolder);
-    view.showCaseHelp = isFile(caseFolder / "Checkerr.ini") && !isFile(caseFolder / "OMRCheckOk.dat");
+    view.showCaseHelp = CheckResultFiles::showsCaseHelp(caseFolder);
 }
 
 void TreeViewHandlers::fillFromDocNode(const DocTreeNode& node, TreeClickView& view) {

@@ -1,6 +1,6 @@
 #include "workspace/TreeWorkspace.h"
 
-#include "workspace/CheckResultsStandIn.h"
+#include "workspace/CheckResultFiles.h"
 #include "workspace/DocTreeBuilder.h"
 #include "workspace/PageClassification.h"
 #include "workspace/TreeMenu.h"
@@ -13,7 +13,6 @@ TreeWorkspace::TreeWorkspace(control::ControlState& s, platform::ui::PromptServi
       state(s),
       prompts(p),
       ui(u),
-      clearCheckResultFiles(ClearCaseCheckResultFilesStandIn),
       builder_(std::make_unique<DocTreeBuilder>(*this)),
       handlers_(std::make_unique<TreeViewHandlers>(*this)),
       menu_(std::make_unique<TreeMenu>(*this)),
@@ -28,7 +27,7 @@ std::string TreeWorkspace::caseDirText(const std::string& caseNo) const {
 }
 
 void TreeWorkspace::ClearCaseCheckResults(const std::string& caseNo, NodeId caseNode) {
-    if (clearCheckResultFiles) clearCheckResultFiles(store.caseFolder(caseNo));
+    CheckResultFiles::removeAll(store.caseFolder(caseNo));
     ui.setCaseHelpVisible(false);
     if (DocTreeNode* n = tree.find(caseNode)) n->image = 2;
     ui.treeChanged();

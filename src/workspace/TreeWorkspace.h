@@ -36,10 +36,6 @@ public:
     DocTree tree;
     TreeSelection sel;
 
-    // Removes a case's check results from disk; the case check replaces the
-    // stand-in when it arrives.
-    std::function<void(const std::filesystem::path& caseFolder)> clearCheckResultFiles;
-
     DocTreeBuilder& builder() { return *builder_; }
     TreeViewHandlers& handlers() { return *handlers_; }
     TreeMenu& menu() { return *menu_; }

@@ -67,7 +67,10 @@ private:
 // Case checks that fail the cases named in `failing` and record their calls.
 class RecordingChecks : public CaseChecks {
 public:
-    void CheckUploadAnchors(const std::string& caseNo) override { anchors.push_back(caseNo); }
+    bool CheckUploadAnchors(const std::string& caseNo) override {
+        anchors.push_back(caseNo);
+        return true;
+    }
     bool CheckCaseBeforeUpload(const std::string& caseNo) override {
         checked.push_back(caseNo);
         return failing.count(caseNo) == 0;

@@ -1,0 +1,74 @@
+#include "form/FormCheck.h"
+
+#include "form/FormTree.h"
+#include "form/TLN_DOKARScanX.h"
+#include "workspace/CaseCheck.h"
+#include "workspace/TransferCaseChecks.h"
+#include "workspace/TreeWorkspace.h"
+#include "workspace/TrimCheckLog.h"
+#include "workspace/UploadAnchors.h"
+
+namespace dokarscan::control {
+
+namespace {
+
+constexpr int kCheckRuleTableMode = 4;
+
+// Forwards every step to the inner services but the two of the check.
+class CaseCheckStartupServices : public StartupServices {
+public:
+    CaseCheckStartupServices(std::unique_ptr<StartupServices> inner, FormCheck& check)
+        : inner_(std::move(inner)), check_(check) {}
+    bool downloadLanguageFile(ControlState& s) override { return inner_->downloadLanguageFile(s); }
+    bool getServerTime(ControlState& s) override { return inner_->getServerTime(s); }
+    bool getServerSampleList(ControlState& s) override { return inner_->getServerSampleList(s); }
+    bool loadTable(ControlState& s, int mode) override {
+        if (!inner_->loadTable(s, mode)) return false;
+        if (mode == kCheckRuleTableMode) check_.rules().LoadCheckRuleMessages(s.tables.checkRuleInf);
+        return true;
+    }
+    void applyServerData(ControlState& s) override { inner_->applyServerData(s); }
+    void detectDuplexSupport(ControlState& s) override { inner_->detectDuplexSupport(s); }
+    void initCaseFiles(ControlState& s) override { inner_->initCaseFiles(s); }
+    bool downloadCase(ControlState& s, const std::filesystem::path& d, StartupUi& ui) override {
+        return inner_->downloadCase(s, d, ui);
+    }
+    void prepareDownloadedCase(ControlState& s, const std::filesystem::path& d) override {
+        inner_->prepareDownloadedCase(s, d);
+    }
+    bool downloadOmrSettings(ControlState& s) override { return inner_->downloadOmrSettings(s); }
+    bool downloadKeyinSettings(ControlState& s) override { return inner_->downloadKeyinSettings(s); }
+    void readScannerSettings(ControlState& s) override { inner_->readScannerSettings(s); }
+    bool scanDuplex(const ControlState& s) const override { return inner_->scanDuplex(s); }
+    void trimCheckLog(const std::filesystem::path& f) override { workspace::TrimCheckLog(f); }
+
+private:
+    std::unique_ptr<StartupServices> inner_;
+    FormCheck& check_;
+};
+
+}  // namespace
+
+struct FormCheck::Parts {
+    Parts(FormCheck& owner, workspace::TreeWorkspace& w)
+        : anchors(w.state, w, owner.reSizeExistImgList_),
+          check(w.state, w, owner.rules_, owner.reSizeExistImgList_, [&w](const std::string& t) { w.log(t); }),
+          transfer(w.store, anchors, check, [&w](const std::string& t) { w.log(t); }) {}
+    workspace::UploadAnchors anchors;
+    workspace::CaseCheck check;
+    workspace::TransferCaseChecks transfer;
+};
+
+FormCheck::FormCheck(TLN_DOKARScanX& form) : form_(form) {}
+FormCheck::~FormCheck() = default;
+
+CaseChecks& FormCheck::transferChecks() {
+    if (!parts_) parts_ = std::make_unique<Parts>(*this, form_.tree().ws());
+    return parts_->transfer;
+}
+
+std::unique_ptr<StartupServices> WithCaseCheckSteps(std::unique_ptr<StartupServices> inner, FormCheck& check) {
+    return std::make_unique<CaseCheckStartupServices>(std::move(inner), check);
+}
+
+}  // namespace dokarscan::control

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/StartupSequence.h"
+#include "workspace/CheckRules.h"
+
+namespace dokarscan::control {
+
+class CaseChecks;
+class TLN_DOKARScanX;
+
+// The form's case check: the rules read at start-up, the digests of fitted
+// server pages, and the anchor fitting and check the transfer runs.
+class FormCheck {
+public:
+    explicit FormCheck(TLN_DOKARScanX& form);
+    ~FormCheck();
+
+    workspace::CheckRules& rules() { return rules_; }
+    const std::vector<std::string>& reSizeExistImgList() const { return reSizeExistImgList_; }
+    // The steps the transfer calls (made on first use, over the form's case parts).
+    CaseChecks& transferChecks();
+
+private:
+    struct Parts;
+    TLN_DOKARScanX& form_;
+    workspace::CheckRules rules_;
+    std::vector<std::string> reSizeExistImgList_;
+    std::unique_ptr<Parts> parts_;
+};
+
+// The start-up steps with the check's own: the rules are loaded once the
+// check-rule table has been read, and the check log is trimmed.
+std::unique_ptr<StartupServices> WithCaseCheckSteps(std::unique_ptr<StartupServices> inner, FormCheck& check);
+
+}  // namespace dokarscan::control

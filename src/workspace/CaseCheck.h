@@ -1,0 +1,87 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dokarscan::control {
+struct CaseParts;
+struct ControlState;
+}  // namespace dokarscan::control
+
+namespace dokarscan::workspace {
+
+class CheckRules;
+struct CheckRecord;
+
+// The case check before an "FSCAN" case is sent: the document rules 1, 2, 3,
+// 9 and 10 on the case's upload folder, then the form-setting rules. Every
+// failure is recorded in the case's check results; the check passes when no
+// failure of a blocking rule was recorded.
+class CaseCheck {
+public:
+    using Log = std::function<void(const std::string& text)>;
+    // Step 8, the per-page form-setting rules: false when it recorded a
+    // blocking failure.
+    using FormSettingRules = std::function<bool(CaseCheck& check, const std::string& caseNo)>;
+
+    // `log` writes one line of the check log (the caller adds the prefix).
+    CaseCheck(const control::ControlState& state, const control::CaseParts& parts, const CheckRules& rules,
+              const std::vector<std::string>& reSizeExistImgList, Log log);
+
+    // The whole check of one case. Throws CaseCheckError when a server value
+    // it needs is not a whole number or the upload folder lacks a list.
+    bool CheckCaseBeforeUpload(const std::string& caseNo);
+
+    // FORM_PAGES of the document version; 0 without row or value.
+    int GetDocFormPages(const std::string& docNo, const std::string& version) const;
+    // How many of the parts "01" to formPages of the document version the
+    // case's upload pages hold (only the first copy of a divided document).
+    int CheckCaseDocNoPage(const std::string& caseNo, const std::string& docNo, const std::string& version,
+                           int formPages) const;
+    bool CaseHasDoc(const std::string& caseNo, const std::string& docNo) const;
+    // T1.MAX_PAGE of the form; 9999 when empty, 0 (no maximum) without row.
+    int GetFormMaxPage(const std::string& formCode) const;
+    int CountUploadFormPages(const std::string& caseNo, const std::string& formCode) const;
+    void BuildDocVersionList(const std::filesystem::path& uploadDir);
+    void BuildOmrFileList(const std::string& caseNo);
+
+    const std::vector<std::string>& DocNo_VerinCase() const { return docVersions_; }
+    const std::vector<std::string>& OMRFileList() const { return omrFiles_; }
+
+    // Records a failure of rule n with the rule's flags; a blocking one fails the check.
+    void recordFailure(int rule, CheckRecord record);
+    const control::ControlState& state() const { return state_; }
+    const CheckRules& rules() const { return rules_; }
+    std::filesystem::path uploadDirOf(const std::string& caseNo) const;
+    void log(const std::string& text) const;
+
+    // The form-setting rules; the stand-in adds nothing until they are built.
+    FormSettingRules CheckFormSettings = CheckFormSettingsStandIn;
+    static bool CheckFormSettingsStandIn(CaseCheck&, const std::string&) { return true; }
+
+private:
+    std::vector<std::string> uploadList(const std::string& caseNo, const char* name) const;
+    bool onServer(const std::filesystem::path& uploadDir, const std::string& page) const;
+    bool resizedOnServer(const std::filesystem::path& uploadDir, const std::string& page) const;
+    bool leftOutAsServerPage(const std::filesystem::path& uploadDir, const std::string& page) const;
+    bool docStoredOnServer(const std::string& caseNo, const std::string& docNo) const;
+    void checkDocPages(const std::string& caseNo);
+    void checkRelatedDocs(const std::string& caseNo, const std::string& mainForm);
+    void checkValidForms(const std::string& caseNo);
+    void checkMaxPages(const std::string& caseNo);
+    bool runs(int rule) const;
+
+    const control::ControlState& state_;
+    const control::CaseParts& parts_;
+    const CheckRules& rules_;
+    const std::vector<std::string>& reSizeExistImgList_;
+    Log log_;
+    std::vector<std::string> docVersions_;
+    std::vector<std::string> omrFiles_;
+    std::filesystem::path caseFolder_;  // of the case being checked
+    bool passed_ = true;
+};
+
+}  // namespace dokarscan::workspace

@@ -1,0 +1,116 @@
+#include "workspace/CheckResultFiles.h"
+
+#include "control/CaseFileNames.h"
+#include "control/CaseStore.h"
+#include "control/ListFile.h"
+#include "control/StoreFiles.h"
+#include "control/UploadFolder.h"
+#include "support/IniFile.h"
+#include "support/PathGuard.h"
+
+namespace dokarscan::workspace {
+
+namespace fs = std::filesystem;
+using control::isFile;
+
+namespace {
+
+constexpr const char* kCountSection = "OMRCount";
+
+void removeNamed(const fs::path& folder, std::initializer_list<const char*> names) {
+    for (const char* name : names) control::removeFile(folder / name);
+}
+
+}  // namespace
+
+fs::path CheckResultFiles::folderOf(const fs::path& caseFolder) {
+    return caseFolder / control::UploadFolder::kFolderName;
+}
+
+void CheckResultFiles::AddCheckResult(const fs::path& caseFolder, const CheckRecord& r, bool blocking) {
+    const fs::path folder = folderOf(caseFolder);
+    control::createFolder(folder);
+    if (!blocking) {
+        std::vector<std::string> memo = control::readListFile(folder / control::kCheckMemoFile);
+        memo.push_back(r.Reason);
+        control::writeListFile(folder / control::kCheckMemoFile, memo);
+        return;
+    }
+    support::IniFile ini(folder / control::kCheckErrFile);
+    const long long n = ini.readInteger(kCountSection, "Count", 0) + 1;
+    const std::string section = std::to_string(n);
+    ini.writeString(section, "Reason", r.Reason);
+    ini.writeBool(section, "Ingnore", r.Ingnore);
+    ini.writeString(section, "FileName", r.FileName);
+    ini.writeString(section, "Site", r.Site);
+    ini.writeString(section, "RelaFileName", r.RelaFileName);
+    ini.writeString(section, "RelaSite", r.RelaSite);
+    ini.writeString(section, "Anchor", r.Anchor);
+    ini.writeString(section, "RelaAnchor", r.RelaAnchor);
+    ini.writeBool(section, "Del", r.Del);
+    ini.writeInteger(kCountSection, "Count", n);
+}
+
+void CheckResultFiles::removeForNewCheck(const fs::path& caseFolder) {
+    removeNamed(folderOf(caseFolder), {control::kCheckErrFile, control::kRemoveMemoFile, control::kCheckOkFile});
+}
+
+void CheckResultFiles::removeAll(const fs::path& caseFolder) {
+    for (const char* name : control::kCheckResultFiles) control::removeFile(folderOf(caseFolder) / name);
+}
+
+CheckResultFiles::State CheckResultFiles::stateOf(const fs::path& caseFolder) {
+    const fs::path folder = folderOf(caseFolder);
+    if (isFile(folder / control::kCheckOkFile)) return State::Accepted;
+    if (isFile(folder / control::kCheckErrFile)) return State::Failed;
+    return State::None;
+}
+
+bool CheckResultFiles::showsCaseHelp(const fs::path& caseFolder) {
+    const fs::path folder = folderOf(caseFolder);
+    return isFile(folder / control::kCheckErrFile) && !isFile(folder / control::kCheckOkFile);
+}
+
+std::vector<CheckRecord> CheckResultFiles::records(const fs::path& caseFolder) {
+    std::vector<CheckRecord> out;
+    const fs::path file = folderOf(caseFolder) / control::kCheckErrFile;
+    if (!isFile(file)) return out;
+    try {
+        const support::IniFile ini(file);
+        const long long count = ini.readInteger(kCountSection, "Count", 0);
+        for (long long i = 1; i <= count; ++i) {
+            const std::string s = std::to_string(i);
+            CheckRecord r;
+            r.Reason = ini.readString(s, "Reason", "");
+            r.Ingnore = ini.readBool(s, "Ingnore", false);
+            r.FileName = ini.readString(s, "FileName", "");
+            r.Site = ini.readString(s, "Site", "");
+            r.RelaFileName = ini.readString(s, "RelaFileName", "");
+            r.RelaSite = ini.readString(s, "RelaSite", "");
+            r.Anchor = ini.readString(s, "Anchor", "");
+            r.RelaAnchor = ini.readString(s, "RelaAnchor", "");
+            r.Del = ini.readBool(s, "Del", false);
+            out.push_back(std::move(r));
+        }
+    } catch (const std::exception&) {
+        // An unreadable result file holds no records.
+        out.clear();
+    }
+    return out;
+}
+
+std::vector<std::string> CheckResultFiles::memoLines(const fs::path& caseFolder) {
+    return control::readListFile(folderOf(caseFolder) / control::kCheckMemoFile);
+}
+
+std::string CheckResultFiles::CollectAllCheckReasons(const control::CaseStore& store) {
+    std::string text;
+    for (const std::string& caseNo : store.readList(store.caseListFile())) {
+        if (!support::isPlainComponent(caseNo)) continue;
+        for (const CheckRecord& r : records(store.caseFolder(caseNo)))
+            if (!r.Del) text += r.Reason + "\r\n";
+    }
+    return text;
+}
+
+}  // namespace dokarscan::workspace

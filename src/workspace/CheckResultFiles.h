@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dokarscan::control {
+class CaseStore;
+}
+
+namespace dokarscan::workspace {
+
+// One failure of the case check as it is recorded.
+struct CheckRecord {
+    std::string Reason;
+    std::string FileName, Site;          // the page and its regions (page rules only)
+    std::string RelaFileName, RelaSite;  // the related page and its regions
+    std::string Anchor, RelaAnchor;      // anchor kinds of the two forms
+    bool Del = false;                    // the operator ignored it
+    bool Ingnore = false;                // the rule lets the operator ignore it
+};
+
+// The case check's result files. They all live in one folder, the case's
+// upload folder, so the check, the tree's icons, the check-help button and
+// the clearing after a page change see the same files.
+class CheckResultFiles {
+public:
+    // What a case's results say.
+    enum class State { None, Failed, Accepted };
+
+    // The folder of the results of the case in `caseFolder`.
+    static std::filesystem::path folderOf(const std::filesystem::path& caseFolder);
+
+    // Records one failure: a blocking one as the next section of Checkerr.ini,
+    // another one as a line of CheckMemo.dat.
+    static void AddCheckResult(const std::filesystem::path& caseFolder, const CheckRecord& record, bool blocking);
+
+    // Before a check: removes Checkerr.ini, RemoveMemo.dat and OMRCheckOk.dat
+    // (the memo keeps growing). Throws when a file cannot be removed.
+    static void removeForNewCheck(const std::filesystem::path& caseFolder);
+    // After a page change: removes all four result files.
+    static void removeAll(const std::filesystem::path& caseFolder);
+
+    // Accepted with OMRCheckOk.dat, else Failed with Checkerr.ini, else None.
+    static State stateOf(const std::filesystem::path& caseFolder);
+    // The check-help button is offered: Checkerr.ini without OMRCheckOk.dat.
+    static bool showsCaseHelp(const std::filesystem::path& caseFolder);
+
+    // The records 1..Count of Checkerr.ini; none when it is missing or unreadable.
+    static std::vector<CheckRecord> records(const std::filesystem::path& caseFolder);
+    // The lines of CheckMemo.dat.
+    static std::vector<std::string> memoLines(const std::filesystem::path& caseFolder);
+
+    // The reasons of the records not ignored, of every case of the store's case
+    // list, each followed by a line break.
+    static std::string CollectAllCheckReasons(const control::CaseStore& store);
+};
+
+}  // namespace dokarscan::workspace

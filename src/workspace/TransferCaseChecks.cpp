@@ -1,0 +1,45 @@
+#include "workspace/TransferCaseChecks.h"
+
+#include "control/CaseStore.h"
+#include "workspace/CaseCheck.h"
+#include "workspace/CaseCheckError.h"
+#include "workspace/CheckResultFiles.h"
+#include "workspace/UploadAnchors.h"
+
+namespace dokarscan::workspace {
+
+TransferCaseChecks::TransferCaseChecks(const control::CaseStore& store, UploadAnchors& anchors, CaseCheck& check,
+                                       Log log)
+    : store_(store), anchors_(anchors), check_(check), log_(std::move(log)) {}
+
+void TransferCaseChecks::recordBlocking(const std::string& caseNo, const std::string& reason) {
+    if (log_) log_(caseNo + " " + reason);
+    CheckRecord r;
+    r.Reason = reason;
+    CheckResultFiles::AddCheckResult(store_.caseFolder(caseNo), r, true);
+}
+
+bool TransferCaseChecks::CheckUploadAnchors(const std::string& caseNo) {
+    try {
+        anchors_.CheckUploadAnchors(caseNo);
+        return true;
+    } catch (const CaseCheckError& e) {
+        // The failure replaces whatever an earlier check said about the case.
+        CheckResultFiles::removeForNewCheck(store_.caseFolder(caseNo));
+        recordBlocking(caseNo, e.what());
+        return false;
+    }
+}
+
+bool TransferCaseChecks::CheckCaseBeforeUpload(const std::string& caseNo) {
+    try {
+        return check_.CheckCaseBeforeUpload(caseNo);
+    } catch (const std::exception& e) {
+        recordBlocking(caseNo, e.what());
+        return false;
+    }
+}
+
+std::string TransferCaseChecks::CollectAllCheckReasons() { return CheckResultFiles::CollectAllCheckReasons(store_); }
+
+}  // namespace dokarscan::workspace
