@@ -94,7 +94,10 @@ bool Attachments::addOne(const std::string& caseNo, const fs::path& source) {
         prompts_.showMessage(FormatMsg(GetMsg("只能加入PDF檔:%s"), {base}));
         return false;
     }
-    const std::string encoded = support::UrlEncodeUtf8(base);
+    // A file of the case folder itself already bears its stored name.
+    std::error_code ec;
+    const bool inCase = fs::equivalent(source.parent_path(), store_.caseFolder(caseNo), ec);
+    const std::string encoded = inCase ? base : support::UrlEncodeUtf8(base);
     if (encoded.size() > kMaxNameBytes || !support::isPlainComponent(encoded)) {
         prompts_.showMessage(FormatMsg(GetMsg("檔名過長,無法加入:%s"), {base}));
         return false;
@@ -103,7 +106,6 @@ bool Attachments::addOne(const std::string& caseNo, const fs::path& source) {
     const std::vector<AttachmentItem> listed = list(caseNo);
     const bool isListed =
         std::any_of(listed.begin(), listed.end(), [&](const AttachmentItem& a) { return a.line == encoded; });
-    std::error_code ec;
     const bool exists = fs::exists(target, ec);
     // A file picked from the case folder itself is already in place.
     if (exists && fs::equivalent(source, target, ec)) {

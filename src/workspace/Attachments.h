@@ -29,8 +29,9 @@ public:
     // Opens a file with the desktop's viewer; false when nothing could open it.
     using Opener = std::function<bool(const std::filesystem::path&)>;
 
-    // Longest encoded name the file system takes.
-    static constexpr std::size_t kMaxNameBytes = 255;
+    // Longest encoded name: the file system takes 255 bytes, and the copy's
+    // temporary name beside it adds ".part" and up to ten digits.
+    static constexpr std::size_t kMaxNameBytes = 255 - 15;
 
     Attachments(control::CaseStore& store, platform::ui::PromptService& prompts);
 

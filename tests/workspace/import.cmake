@@ -4,3 +4,8 @@ dokarscan_add_gtest(NAME import_file_test
   LIBS dokarscan_workspace_core
   LABELS import)
 target_include_directories(import_file_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/imaging)
+
+dokarscan_add_gtest(NAME import_attach_template_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AttachmentsTemplateTest.cpp
+  LIBS dokarscan_workspace_core fakeserver_services fakeserver_lib
+  LABELS import)
