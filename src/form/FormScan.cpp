@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QInputDialog>
-#include <QScrollArea>
 
 #include "form/FormTree.h"
+#include "form/FormViewers.h"
 #include "form/TLN_DOKARScanX.h"
 #include "platform/twain/SourceManager.h"
 #include "platform/twain/TScanner.h"
@@ -196,25 +196,10 @@ std::string FormScan::currentDocDir() const { return ws().sel.FCurDocDir; }
 
 int FormScan::loadedPageCount() const { return static_cast<int>(ws().sel.FContextList.size()); }
 
-// Stand-in for the page viewers: each viewer remembers the page it shows.
-void FormScan::clearViewers() {
-    form_.tree().clearViewers();
-    for (int n = 1; n <= 8; ++n)
-        if (auto* v = form_.findChild<QScrollArea*>(QString("ISB%1").arg(n))) {
-            v->setProperty("pageFile", QString());
-            v->setToolTip(QString());
-        }
-}
+void FormScan::clearViewers() { form_.tree().clearViewers(); }
 
 void FormScan::showScannedPage(const workspace::ScanAction& show) {
-    for (int n = 1; n <= 8; ++n) {
-        auto* v = form_.findChild<QScrollArea*>(QString("ISB%1").arg(n));
-        if (!v || !v->property("pageFile").toString().isEmpty()) continue;
-        v->setProperty("pageFile", QString::fromStdString(show.file.string()));
-        if (show.setAntiAliased) v->setProperty("antiAliased", show.antiAliased);
-        v->setToolTip(QString::fromStdString(show.file.filename().string()));
-        return;
-    }
+    form_.viewers().ShowScannedPage(show.file, show.setAntiAliased, show.antiAliased);
 }
 
 void FormScan::refreshCaseList() { form_.RefreshCaseList(); }

@@ -10,6 +10,7 @@
 #include "form/FormImport.h"
 #include "form/FormScan.h"
 #include "form/FormScanOptions.h"
+#include "form/FormViewers.h"
 #include "form/TLN_DOKARScanX.h"
 #include "platform/ui/QtPromptService.h"
 #include "support/FolderHelpers.h"
@@ -44,6 +45,7 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     scan_ = std::make_unique<FormScan>(*this);
     import_ = std::make_unique<FormImport>(*this);
     scanOptions_ = std::make_unique<FormScanOptions>(*this);
+    viewers_ = std::make_unique<FormViewers>(*this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");

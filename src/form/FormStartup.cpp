@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "form/FormTree.h"
+#include "form/FormViewers.h"
 #include "form/FormScanOptions.h"
 #include "form/TLN_DOKARScanX.h"
 #include "support/MessageLookup.h"
@@ -34,8 +35,7 @@ std::string TLN_DOKARScanX::GetLogPrefix() const { return StartupSequence::logPr
 
 void TLN_DOKARScanX::ActiveFormCreate() {
     QCoreApplication::postEvent(this, new ActivateEventPost);
-    ViewType = 1;
-    ViewerTool = -1;  // no tool; the viewers' own modes come with the page viewer
+    viewers_->PrepareViewers();
     QThread::msleep(static_cast<unsigned long>(gTimingCreateWait()));
     Timer1->start();
 }
@@ -95,9 +95,11 @@ void TLN_DOKARScanX::ShowBusy(bool on, bool withText) {
             ui_->Panel8->show();
             ui_->Panel8->raise();
         }
-        QCoreApplication::processEvents();
+        // Disabled before the panel paints, and no user input is taken meanwhile:
+        // a queued second click must not start a command inside this one.
         ui_->Panel1->setEnabled(false);
         ui_->Panel2->setEnabled(false);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     } else {
         ui_->Panel22->hide();
         ui_->Panel8->hide();
@@ -125,17 +127,7 @@ void TLN_DOKARScanX::layoutToolbarForMode(const std::string& mode) {
 }
 
 void TLN_DOKARScanX::layoutOneViewer() {
-    // One viewer filling the viewer area less the frame margin (the layout of
-    // the page-viewer area replaces this).
-    const int m = s_.props.frameOffset;
-    QWidget* area = ui_->Panel9;
-    for (int n = 1; n <= 8; ++n) findChild<QWidget*>(QString("imgp%1").arg(n))->hide();
-    const int w = area->width() - 2 * m, h = area->height() - 2 * m;
-    ui_->imgp1->setGeometry(m, m, std::max(w, 1), std::max(h, 1));
-    ui_->imgp1->show();
-    ui_->Shape1->setGeometry(0, 0, w + 2 * m, h + 2 * m);
-    ui_->Shape1->show();
-    ui_->Shape1->lower();
+    viewers_->LayoutViewers(1, 1, 1);
     QCoreApplication::processEvents();
 }
 
@@ -150,8 +142,10 @@ std::string TLN_DOKARScanX::statusPanel(int index) const {
 
 void TLN_DOKARScanX::showPrintLabel() { ui_->PrtLb->setVisible(true); }
 
-// Stand-in for the viewer half: the viewer states come with the page-viewer area.
-void TLN_DOKARScanX::applyScanDefaultsAndResetViewers() { ApplyScanDefaults(); }
+void TLN_DOKARScanX::applyScanDefaultsAndResetViewers() {
+    ApplyScanDefaults();
+    viewers_->ResetViewerStates();
+}
 
 void TLN_DOKARScanX::ApplyScanDefaults() { scanOptions_->ApplyScanDefaults(); }
 

@@ -24,6 +24,7 @@ class FormScan;
 class FormCheck;
 class FormImport;
 class FormScanOptions;
+class FormViewers;
 
 // Receives the form's events for the page (the control's event sink).
 class FormEventSink {
@@ -108,12 +109,14 @@ public:
 
     // The scan commands (buttons, tree menu item, acquisition).
     FormScan& scan() { return *scan_; }
-    // File import, attachments and the add-credit choice (FormImport.cpp).
     // The case check: its rules, the anchor fitting and the results (FormCheck.cpp).
     FormCheck& check() { return *check_; }
+    // File import, attachments and the add-credit choice (FormImport.cpp).
     FormImport& importer() { return *import_; }
     // Scanner settings dialog, grey and smoothing boxes, template scan (FormScanOptions.cpp).
     FormScanOptions& scanOptions() { return *scanOptions_; }
+    // The page viewers, their layout and tools (FormViewers.cpp).
+    FormViewers& viewers() { return *viewers_; }
     // The start-up's scan defaults (file size limit, resolution, pixel type).
     void ApplyScanDefaults();
 
@@ -169,15 +172,14 @@ private:
     bool destroyedEventsOff_ = false;
     bool keyPreview_ = false;
     bool redelivering_ = false;
-    int ViewType = 0;
-    int ViewerTool = -1;
     std::map<QString, QMenu*> menus_;
     std::shared_ptr<FormTree> tree_;  // made on first use; goes before the widgets
 
     std::unique_ptr<FormScan> scan_;
-    std::unique_ptr<FormImport> import_;
     std::unique_ptr<FormCheck> check_;
+    std::unique_ptr<FormImport> import_;
     std::unique_ptr<FormScanOptions> scanOptions_;
+    std::unique_ptr<FormViewers> viewers_;
 
     friend class DokarscanXControl;
 };

@@ -151,7 +151,8 @@ void TImageScrollBox::UpdateView(bool notifyHandler) {
         ~Reset() { flag = false; }
     } reset{updating_};
     ++generation_;
-    const QSize area = maximumViewportSize();
+    // The client area with no scroll bar, whatever the bars show now.
+    const QSize area = contentsRect().size();
     const int bar = barExtent();
     if (doc_.Empty()) {
         geometry_ = ViewGeometry{};

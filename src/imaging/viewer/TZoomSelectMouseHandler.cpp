@@ -2,6 +2,7 @@
 
 #include <QRubberBand>
 #include <algorithm>
+#include <cstdlib>
 
 #include "imaging/viewer/TImageScrollBox.h"
 #include "imaging/viewer/ViewerCursors.h"
@@ -40,14 +41,15 @@ void TZoomSelectMouseHandler::MouseUp(Qt::MouseButton button, Qt::KeyboardModifi
     FButtonDown = false;
     if (band_) band_->hide();
     end_ = QPoint(x, y);
-    const QRect r = QRect(start_, end_).normalized();
-    if (r.width() <= 1 || r.height() <= 1 || FViewer.Document().Empty()) return;
+    const int left = std::min(start_.x(), end_.x()), top = std::min(start_.y(), end_.y());
+    const int w = std::abs(end_.x() - start_.x()), h = std::abs(end_.y() - start_.y());
+    if (w <= 0 || h <= 0 || FViewer.Document().Empty()) return;
     const double old = FViewer.ZoomPercent();
-    const double zoom = ZoomFor(old, FViewer.width(), FViewer.height(), r.width(), r.height());
+    const double zoom = ZoomFor(old, FViewer.width(), FViewer.height(), w, h);
     FViewer.SetAntiAliased(zoom < 100);
     FViewer.SetZoomPercent(zoom);
     const double k = FViewer.ZoomPercent() / old;
-    FViewer.SetScrollPositions(static_cast<int>(r.left() * k), static_cast<int>(r.top() * k));
+    FViewer.SetScrollPositions(static_cast<int>(left * k), static_cast<int>(top * k));
 }
 
 }  // namespace dokarscan::imaging

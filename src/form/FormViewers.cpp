@@ -1,0 +1,339 @@
+#include "form/FormViewers.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDrag>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "form/FormTree.h"
+#include "form/TLN_DOKARScanX.h"
+#include "imaging/viewer/PageWriteBack.h"
+#include "imaging/viewer/ViewerGlyph.h"
+#include "support/MessageLookup.h"
+#include "ui_LN_DOKARScanX.h"
+#include "workspace/widgets/PageDragFormat.h"
+
+namespace dokarscan::control {
+
+using imaging::TImageScrollBox;
+using imaging::TZoomMode;
+using imaging::ViewerGlyph;
+
+namespace {
+
+// The wheel step that scrolls (one notch of a common mouse) and how far.
+constexpr int kWheelStep = 120;
+constexpr int kWheelScroll = 50;
+
+}  // namespace
+
+FormViewers::FormViewers(TLN_DOKARScanX& form) : form_(form) {
+    auto& u = form.ui();
+    for (int n = 1; n <= 8; ++n) {
+        TImageScrollBox* v = viewer(n);
+        v->OnError = [&form](const std::string& text) { form.prompts().showMessage(text); };
+        v->OnClick = [this](TImageScrollBox& s) { ISB1Click(s); };
+        v->OnImageMouseDown = [this](TImageScrollBox& s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+            ISB1ImageMouseDown(s, b);
+        };
+        v->OnImageMouseMove = [this](TImageScrollBox& s, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) {
+            ISB1ImageMouseMove(s);
+        };
+        v->OnImageMouseUp = [this](TImageScrollBox& s, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+            ISB1ImageMouseUp(s);
+        };
+        v->viewport()->installEventFilter(this);
+    }
+    u.ISB1->OnEndScroll = [this](TImageScrollBox& s) { ISB1EndScroll(s); };
+    u.ISB1->SetAntiAliased(true);
+    for (int t = 0; t <= 5; ++t) {
+        QAbstractButton* b = toolButton(t);
+        b->setCheckable(true);
+        connect(b, &QAbstractButton::clicked, this, [this, t] { FCClick(t); });
+    }
+    connect(u.mode1, &QAction::triggered, this, [this] { mode1Click(); });
+    connect(u.mode2, &QAction::triggered, this, [this] { mode2Click(); });
+    if (QMenu* layouts = form.popupMenu("PopupMenu2")) {
+        u.ViewModeBtn->setMenu(layouts);
+        u.ViewModeBtn->setPopupMode(QToolButton::InstantPopup);
+    }
+    u.Panel9->installEventFilter(this);
+    setGlyphs();
+}
+
+TImageScrollBox* FormViewers::viewer(int n) const {
+    return form_.findChild<TImageScrollBox*>(QString("ISB%1").arg(n));
+}
+
+QAbstractButton* FormViewers::toolButton(int tool) const {
+    return form_.findChild<QAbstractButton*>(QString("FC%1").arg(tool));
+}
+
+int FormViewers::ModeOfTool(int tool) {
+    static constexpr int kModes[] = {6, 5, 0, 10, 9, 8};
+    return tool >= 0 && tool <= 5 ? kModes[tool] : TImageScrollBox::kNoTool;
+}
+
+int FormViewers::numberOf(const TImageScrollBox& v) const {
+    for (int n = 1; n <= 8; ++n)
+        if (viewer(n) == &v) return n;
+    return 0;
+}
+
+void FormViewers::setGlyphs() {
+    auto& u = form_.ui();
+    const std::pair<QAbstractButton*, ViewerGlyph> glyphs[] = {
+        {u.FC0, ViewerGlyph::Magnifier},        {u.FC1, ViewerGlyph::ZoomRect},
+        {u.FC2, ViewerGlyph::Hand},             {u.FC3, ViewerGlyph::TurnLeft},
+        {u.FC4, ViewerGlyph::Turn180},          {u.FC5, ViewerGlyph::TurnRight},
+        {u.SpeedButton3, ViewerGlyph::AllFullPage}, {u.SpeedButton14, ViewerGlyph::TurnLeft},
+        {u.SpeedButton15, ViewerGlyph::Turn180},    {u.SpeedButton16, ViewerGlyph::TurnRight},
+        {u.SpeedButton17, ViewerGlyph::FitHeight},  {u.SpeedButton18, ViewerGlyph::FitWidth},
+        {u.SpeedButton20, ViewerGlyph::Overview},
+    };
+    for (const auto& [button, glyph] : glyphs) {
+        button->setIcon(imaging::ViewerIcon(glyph));
+        button->setIconSize(button->maximumSize().boundedTo(QSize(32, 32)) - QSize(6, 6));
+    }
+    u.ViewModeBtn->setIconSize(QSize(32, 32));
+}
+
+// --- tools ---
+
+void FormViewers::PrepareViewers() {
+    ViewType = 1;
+    ResetToolButtons();
+    for (int n = 1; n <= 8; ++n) {
+        viewer(n)->SetMouseMode(TImageScrollBox::kNoTool);
+        viewer(n)->SetZoomMode(TZoomMode::zmFullPage);
+    }
+    FCurViewer = viewer(1);
+}
+
+void FormViewers::FCClick(int tool) {
+    if (ViewerTool == tool) {
+        ResetToolButtons();
+        return;
+    }
+    SelectToolButton(tool, toolButton(tool));
+    ViewerTool = tool;
+}
+
+void FormViewers::SelectToolButton(int tool, QAbstractButton* button) {
+    ResetToolButtons();
+    if (button) button->setChecked(true);
+    SetViewersMouseMode(tool);
+}
+
+void FormViewers::ResetToolButtons() {
+    ViewerTool = -1;
+    for (int t = 0; t <= 6; ++t)
+        if (QAbstractButton* b = toolButton(t)) b->setChecked(false);
+    SetViewersMouseMode(-1);
+}
+
+void FormViewers::SetViewersMouseMode(int tool) {
+    const int mode = ModeOfTool(tool);
+    for (int n = 1; n <= 8; ++n) viewer(n)->SetMouseMode(mode);
+}
+
+// --- layout ---
+
+void FormViewers::mode1Click() {
+    ViewType = 0;
+    ApplyViewMode();
+    form_.ui().Panel14->hide();
+}
+
+void FormViewers::mode2Click() {
+    ViewType = 1;
+    ApplyViewMode();
+    form_.ui().Panel14->show();
+}
+
+void FormViewers::ApplyViewMode() {
+    if (ViewType == 0 || ViewType == 1) LayoutViewers(ViewType, 1, 1);
+}
+
+void FormViewers::LayoutViewers(int imageIndex, int rows, int columns) {
+    auto& u = form_.ui();
+    const int m = form_.state().props.frameOffset;
+    for (int n = 1; n <= 8; ++n) form_.findChild<QWidget*>(QString("imgp%1").arg(n))->hide();
+    const int width = static_cast<int>(std::nearbyint((u.Panel9->width() - (columns + 1) * m) / double(columns)));
+    const int height = static_cast<int>(std::nearbyint((u.Panel9->height() - (rows + 1) * m) / double(rows)));
+    int n = 1;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= columns && n <= 8; ++c, ++n) {
+            QWidget* panel = form_.findChild<QWidget*>(QString("imgp%1").arg(n));
+            panel->setGeometry(m * c + (c - 1) * width, m * r + (r - 1) * height, std::max(width, 1),
+                               std::max(height, 1));
+            panel->show();
+        }
+    u.Shape1->resize(width + 2 * m, height + 2 * m);
+    u.Shape1->show();
+    u.Shape1->lower();
+    u.ViewModeBtn->setIcon(
+        imaging::ViewerIcon(imageIndex == 0 ? ViewerGlyph::LayoutOne : ViewerGlyph::LayoutWithStrip));
+    ISB1Click(*u.ISB1);
+}
+
+void FormViewers::ResetViewerStates() {
+    for (ViewerState& s : viewerStates) {
+        s.horz = 0;
+        s.vert = 0;
+    }
+}
+
+// --- viewer events ---
+
+void FormViewers::frameViewer(TImageScrollBox& v) {
+    const int m = form_.state().props.frameOffset;
+    QWidget* panel = v.parentWidget();
+    if (panel && panel->parentWidget() == form_.ui().Panel9) form_.ui().Shape1->move(panel->x() - m, panel->y() - m);
+}
+
+void FormViewers::selectPageRow(TImageScrollBox& v, bool clearFirst) {
+    QTreeWidget* list = form_.ui().PageLV;
+    if (clearFirst) list->clearSelection();
+    const int row = numberOf(v) + form_.ui().ScrollBar1->value() - 2;
+    if (QTreeWidgetItem* item = list->topLevelItem(row)) item->setSelected(true);
+}
+
+void FormViewers::ISB1Click(TImageScrollBox& v) {
+    FCurViewer = &v;
+    frameViewer(v);
+    selectPageRow(v, form_.state().clearPageSelection);
+    // The tree's drop takes the page of the viewer clicked last.
+    form_.tree().FCurPageFile = v.FileName().string();
+}
+
+void FormViewers::ISB1ImageMouseDown(TImageScrollBox& v, Qt::MouseButton button) {
+    FCurViewer = &v;
+    if (ViewerTool != 0) v.setFocus();
+    frameViewer(v);
+    selectPageRow(v, true);
+    form_.tree().FCurPageFile = v.FileName().string();
+    const int mode = v.MouseMode();
+    if (mode == 8 || mode == 9 || mode == 10) {
+        // The turn on mouse-up works on the stored page.
+        v.LoadPageFile(v.FileName(), 1);
+        return;
+    }
+    if (ViewerTool == -1 && button == Qt::LeftButton && !v.Document().Empty()) startPageDrag(v);
+}
+
+void FormViewers::startPageDrag(TImageScrollBox& v) {
+    auto* data = new QMimeData;
+    data->setData(workspace::kPageViewerDragFormat, QByteArray::fromStdString(v.FileName().string()));
+    auto* drag = new QDrag(&v);
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction);
+}
+
+void FormViewers::ISB1ImageMouseMove(TImageScrollBox& v) {
+    if (!v.Document().Empty())
+        SetViewersMouseMode(ViewerTool);
+    else
+        v.SetMouseMode(TImageScrollBox::kNoTool);
+    form_.ui().ISB1->ShowAnnotations(false);
+}
+
+void FormViewers::ISB1ImageMouseUp(TImageScrollBox& v) {
+    const int mode = v.MouseMode();
+    if (mode == 8 || mode == 9 || mode == 10) {
+        if (!WriteBack(v)) return;
+        // Stand-in for the thumbnail refresh (FCurPreview, LayoutPreviewStrip,
+        // SelectPreview) until the thumbnail strip arrives.
+        auto& ws = form_.tree().ws();
+        ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
+        return;
+    }
+    if (mode == 0 || mode == 5) storeState(v);
+}
+
+bool FormViewers::WriteBack(TImageScrollBox& v) {
+    try {
+        imaging::WriteBackPage(v.Document());
+        return true;
+    } catch (const std::exception& e) {
+        form_.prompts().showMessage(support::GetMsg("頁面存檔失敗") + ": " + e.what());
+        return false;
+    }
+}
+
+void FormViewers::ISB1EndScroll(TImageScrollBox& v) { storeState(v); }
+
+void FormViewers::storeState(TImageScrollBox& v) {
+    const int n = numberOf(v);
+    if (n == 0) return;
+    viewerStates[static_cast<std::size_t>(n - 1)] = {v.HorzPosition(), v.VertPosition(), v.ZoomPercent()};
+}
+
+bool FormViewers::wheel(TImageScrollBox& v, QWheelEvent* e) {
+    const int delta = e->angleDelta().y();
+    if (delta != kWheelStep && delta != -kWheelStep) return true;  // finer wheels do nothing
+    if (&v != FCurViewer || !v.hasFocus()) return true;
+    if (e->buttons() == Qt::NoButton && e->modifiers() == Qt::NoModifier) {
+        QScrollBar* bar = v.verticalScrollBar();
+        bar->setValue(bar->value() + (delta > 0 ? -kWheelScroll : kWheelScroll));
+    } else if (e->modifiers() == Qt::ControlModifier) {
+        // Zoom in steps of 10 within 10..100 percent.
+        const float zoom = v.ZoomPercent();
+        if (delta > 0 && zoom < 90) v.SetZoomPercent(zoom + 10);
+        if (delta < 0 && zoom > 10) v.SetZoomPercent(zoom - 10);
+    }
+    return true;
+}
+
+bool FormViewers::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == form_.ui().Panel9 && e->type() == QEvent::Resize) {
+        ApplyViewMode();
+        return false;
+    }
+    if (e->type() == QEvent::Wheel)
+        for (int n = 1; n <= 8; ++n)
+            if (TImageScrollBox* v = viewer(n); v && watched == v->viewport()) {
+                bool eaten = true;
+                v->Guard([&] { eaten = wheel(*v, static_cast<QWheelEvent*>(e)); });
+                return eaten;
+            }
+    return false;
+}
+
+// --- pages ---
+
+void FormViewers::ClearViewerPages() {
+    for (int n = 1; n <= 8; ++n) viewer(n)->Clear();
+    form_.tree().FCurPageFile.clear();
+}
+
+void FormViewers::ShowScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased) {
+    for (int n = 1; n <= 8; ++n) {
+        TImageScrollBox* v = viewer(n);
+        if (!v->Document().Empty() || !v->FileName().empty()) continue;
+        if (setAntiAliased) v->SetAntiAliased(antiAliased);
+        v->SetZoomMode(TZoomMode::zmFullPage);
+        try {
+            v->LoadPageFile(file, 1);
+        } catch (const std::exception& e) {
+            form_.prompts().showMessage(e.what());  // the page is filed; only its display failed
+        }
+        return;
+    }
+}
+
+void FormViewers::SingleViewerFitWidth() {
+    ViewType = 0;
+    ApplyViewMode();
+    form_.ui().ISB1->SetZoomMode(TZoomMode::zmFitWidth);
+}
+
+}  // namespace dokarscan::control

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <array>
+#include <filesystem>
+
+#include "imaging/viewer/TImageScrollBox.h"
+
+class QAbstractButton;
+
+namespace dokarscan::control {
+
+class TLN_DOKARScanX;
+
+// The viewer area of the form: the layout of the page viewers ISB1..ISB8, the
+// frame of the current viewer, the tool buttons FC0..FC5 and what the form
+// does on the viewers' mouse, wheel and scroll events.
+class FormViewers : public QObject {
+public:
+    // What the viewer menus and the tools store per viewer.
+    struct ViewerState {
+        int horz = 0, vert = 0;
+        float zoom = 0;
+    };
+
+    explicit FormViewers(TLN_DOKARScanX& form);
+
+    int ViewType = 1;    // 0 one viewer, 1 one viewer beside the thumbnail strip
+    int ViewerTool = -1; // -1 none, 0..5 the buttons FC0..FC5
+    imaging::TImageScrollBox* FCurViewer = nullptr;
+    std::array<ViewerState, 8> viewerStates{};
+
+    // ISB1..ISB8 (n = 1..8).
+    imaging::TImageScrollBox* viewer(int n) const;
+    // Viewer mouse mode of a tool (-1 for none).
+    static int ModeOfTool(int tool);
+
+    // The form's creation: layout 1, no tool, the eight viewers without a
+    // mouse tool and showing the whole page.
+    void PrepareViewers();
+    void FCClick(int tool);
+    void SelectToolButton(int tool, QAbstractButton* button);
+    void ResetToolButtons();
+    void SetViewersMouseMode(int tool);
+    void mode1Click();
+    void mode2Click();
+    void ApplyViewMode();
+    void LayoutViewers(int imageIndex, int rows, int columns);
+    void ResetViewerStates();
+
+    void ISB1Click(imaging::TImageScrollBox& v);
+    void ISB1ImageMouseDown(imaging::TImageScrollBox& v, Qt::MouseButton button);
+    void ISB1ImageMouseMove(imaging::TImageScrollBox& v);
+    void ISB1ImageMouseUp(imaging::TImageScrollBox& v);
+    void ISB1EndScroll(imaging::TImageScrollBox& v);
+    // A turned page back to its file; false (with a message) when it was not written.
+    bool WriteBack(imaging::TImageScrollBox& v);
+
+    // Empties the eight viewers.
+    void ClearViewerPages();
+    // Shows page 1 of a scanned file in the next empty viewer, whole page in view.
+    void ShowScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased);
+    // Layout 0 with ISB1 at fit width.
+    void SingleViewerFitWidth();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QAbstractButton* toolButton(int tool) const;
+    void frameViewer(imaging::TImageScrollBox& v);
+    void selectPageRow(imaging::TImageScrollBox& v, bool clearFirst);
+    void storeState(imaging::TImageScrollBox& v);
+    int numberOf(const imaging::TImageScrollBox& v) const;
+    void startPageDrag(imaging::TImageScrollBox& v);
+    bool wheel(imaging::TImageScrollBox& v, QWheelEvent* e);
+    void setGlyphs();
+
+    TLN_DOKARScanX& form_;
+};
+
+}  // namespace dokarscan::control

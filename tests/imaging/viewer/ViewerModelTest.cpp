@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "imaging/ImageUtilities.h"
+#include "imaging/ImagingError.h"
+#include "imaging/TJpegGraphic.h"
+#include "imaging/TTiffGraphic.h"
+#include "imaging/viewer/PageWriteBack.h"
+#include "imaging/viewer/ViewRenderer.h"
+#include "imaging/viewer/ViewerDocument.h"
+#include "imaging/viewer/ViewerModel.h"
+#include "testsupport/TempDir.h"
+
+namespace dokarscan::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace imaging;
+
+std::string readAll(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Tag 40000 of the first page, read straight through libtiff.
+std::string tag40000(const fs::path& f) {
+    TIFF* tif = TIFFOpen(f.c_str(), "r");
+    if (!tif) return "<no tiff>";
+    std::string text = "<no tag>";
+    const TIFFField* field = TIFFFieldWithTag(tif, 40000);
+    std::uint32_t count = 0;
+    char* data = nullptr;
+    // Registered as ASCII by the page writer's tag extender, or anonymous (counted).
+    const int got = field && TIFFFieldPassCount(field) ? TIFFGetField(tif, 40000, &count, &data)
+                                                        : TIFFGetField(tif, 40000, &data);
+    if (got == 1 && data) text = data;
+    TIFFClose(tif);
+    return text;
+}
+
+// A 1-bit page with a black bar along its top edge, so a turn shows.
+TTiffGraphic barPage(int w, int h) {
+    TTiffGraphic p;
+    p.NewImage(w, h, PixelFormat::Bw1, {}, 200, 200);
+    std::fill(p.data(), p.data() + p.stride() * static_cast<std::size_t>(h), 0xFF);
+    for (int x = 0; x < w; ++x) p.setBlack(x, 0, true);
+    return p;
+}
+
+struct ZoomCase {
+    TZoomMode mode;
+    int pageW, pageH, areaW, areaH;
+    float expected;
+};
+
+TEST(ViewerModel, ZoomOfEachModeAndSize) {
+    const int bar = 16;
+    const ZoomCase cases[] = {
+        {TZoomMode::zmOriginalSize, 1700, 2200, 600, 400, 100},
+        {TZoomMode::zmFullPage, 1700, 2200, 600, 440, 20},     // height rules
+        {TZoomMode::zmFullPage, 200, 100, 600, 400, 300},      // a small page is enlarged
+        {TZoomMode::zmFitToPage, 200, 100, 600, 400, 100},     // ... but not here
+        {TZoomMode::zmFitToPage, 1700, 2200, 600, 440, 20},
+        {TZoomMode::zmFitWidth, 600, 300, 600, 400, 100},      // fits: no bar taken
+        {TZoomMode::zmFitWidth, 584, 2200, 600, 400, 100},     // taller: the vertical bar's width goes
+        {TZoomMode::zmFitHeight, 1700, 2000, 600, 400, 20},
+        {TZoomMode::zmFitWidth, 10, 60000, 600, 400, 1000},    // thin tall page: held to the maximum
+        {TZoomMode::zmFitHeight, 60000, 10, 600, 400, 1000},
+        {TZoomMode::zmFullPage, 2, 2, 600, 400, 1000},
+    };
+    for (const ZoomCase& c : cases) {
+        ViewerModel m;
+        m.zoomMode = c.mode;
+        EXPECT_FLOAT_EQ(m.ComputeZoomPercent(c.pageW, c.pageH, c.areaW, c.areaH, bar), c.expected)
+            << "mode " << int(c.mode) << " page " << c.pageW << "x" << c.pageH;
+    }
+}
+
+TEST(ViewerModel, ZoomSetterLimits) {
+    ViewerModel m;
+    EXPECT_FALSE(m.SetZoomPercent(0.1, false));
+    EXPECT_FALSE(m.SetZoomPercent(50, true)) << "an empty viewer takes no zoom";
+    EXPECT_EQ(m.zoomMode, TZoomMode::zmOriginalSize);
+    EXPECT_TRUE(m.SetZoomPercent(0.11, false));
+    EXPECT_FLOAT_EQ(m.zoomPercent, 0.11f);
+    EXPECT_EQ(m.zoomMode, TZoomMode::zmPercent);
+    EXPECT_TRUE(m.SetZoomPercent(5000, false));
+    EXPECT_FLOAT_EQ(m.zoomPercent, 1000);
+    EXPECT_FALSE(m.SetZoomPercent(1000, false)) << "same value in percent mode";
+}
+
+TEST(ViewerModel, LayoutBarsAndCentring) {
+    ViewerModel m;
+    m.zoomMode = TZoomMode::zmPercent;
+    m.zoomPercent = 50;
+    ViewGeometry g = m.Layout(1000, 700, 600, 400, 16);
+    EXPECT_EQ(g.renderedWidth, 500);
+    EXPECT_EQ(g.renderedHeight, 350);
+    EXPECT_FALSE(g.horzBar);
+    EXPECT_FALSE(g.vertBar);
+    // 500 wide fits 600, but the vertical bar a 410-high page needs leaves 584... still fits.
+    g = m.Layout(1000, 820, 600, 400, 16);
+    EXPECT_TRUE(g.vertBar);
+    EXPECT_FALSE(g.horzBar);
+    EXPECT_EQ(g.vertMax, 410 - 400);
+    // The horizontal bar takes height, which then needs the vertical one.
+    g = m.Layout(1220, 790, 600, 400, 16);
+    EXPECT_TRUE(g.horzBar);
+    EXPECT_TRUE(g.vertBar);
+    EXPECT_EQ(g.horzMax, 610 - 584);
+    EXPECT_EQ(g.vertMax, 395 - 384);
+    m.centered = true;
+    g = m.Layout(1000, 700, 600, 400, 16);
+    EXPECT_EQ(g.pictureLeft, 50);
+    EXPECT_EQ(g.pictureTop, 25);
+}
+
+// The view of a thin tall page at fit width: the zoom is held to the maximum and
+// drawing the visible part costs the view's pixels, not the page's times the zoom.
+TEST(ViewerModel, ThinTallPageAtFitWidthStaysWithinTheView) {
+    const Page page(8, 60000, PixelFormat::Bw1);
+    ViewerModel m;
+    m.zoomMode = TZoomMode::zmFitWidth;
+    m.Recompute(page.width(), page.height(), 600, 400, 16);
+    EXPECT_FLOAT_EQ(m.zoomPercent, 1000);
+    const ViewGeometry g = m.Layout(page.width(), page.height(), 600, 400, 16);
+    EXPECT_EQ(g.renderedHeight, 600000);
+    const auto view = RenderViewRect(page, m.zoomPercent, false, 0, 300000, g.renderedWidth, g.viewportHeight);
+    EXPECT_EQ(view.size(), static_cast<std::size_t>(80 * 400));
+}
+
+TEST(ViewRenderer, ScalesReducesAndLeavesBeyondThePageWhite) {
+    Page page(4, 4, PixelFormat::Bw1);
+    page.setBlack(0, 0, true);
+    page.setBlack(1, 0, true);
+    page.setBlack(0, 1, true);
+    page.setBlack(1, 1, true);
+    // 200 %: each page pixel is 2 x 2.
+    auto v = RenderViewRect(page, 200, false, 0, 0, 8, 1);
+    EXPECT_EQ(v[3], 0xFF000000u);
+    EXPECT_EQ(v[4], 0xFFFFFFFFu);
+    // 50 % with anti-aliasing: the 2x2 black block is one black pixel, a half-black block grey.
+    page.setBlack(2, 2, true);
+    page.setBlack(3, 2, true);
+    v = RenderViewRect(page, 50, true, 0, 0, 2, 2);
+    EXPECT_EQ(v[0], 0xFF000000u);
+    EXPECT_EQ(v[3], 0xFF7F7F7Fu);
+    // Without it a 1-bit page stays black and white.
+    v = RenderViewRect(page, 50, false, 0, 0, 2, 2);
+    EXPECT_TRUE(v[3] == 0xFF000000u || v[3] == 0xFFFFFFFFu);
+    // Outside the page.
+    v = RenderViewRect(page, 100, false, -2, 0, 1, 1);
+    EXPECT_EQ(v[0], 0xFFFFFFFFu);
+}
+
+class ViewerDocumentTest : public ::testing::Test {
+protected:
+    TempDir tmp;
+};
+
+TEST_F(ViewerDocumentTest, LoadsByContentAndKeepsTheAnnotationText) {
+    // A JPEG stored as ".tif".
+    Page grey(40, 30, PixelFormat::Grey8);
+    TJpegGraphic jpeg;
+    jpeg.Assign(grey);
+    jpeg.SaveToFile(tmp / "001_X.tif");
+    TTiffGraphic tiff = barPage(64, 32);
+    tiff.SetUserTag1("note one");
+    tiff.SaveToFile(tmp / "002.tif");
+
+    ViewerDocument d;
+    d.LoadPageFile(tmp / "002.tif", 1);
+    EXPECT_EQ(d.AnnotationText(), "note one");
+    d.LoadPageFile(tmp / "001_X.tif", 1);
+    EXPECT_NE(dynamic_cast<TJpegGraphic*>(&d.Graphic()), nullptr);
+    EXPECT_EQ(d.Graphic().width(), 40);
+    EXPECT_EQ(d.AnnotationText(), "note one") << "a JPEG page keeps the last TIFF page's text";
+    EXPECT_EQ(d.FileName(), tmp / "001_X.tif");
+    // Saved as TIFF, the kept text goes into tag 40000; Clear empties it.
+    d.SavePageFile(tmp / "copy.tif");
+    EXPECT_EQ(tag40000(tmp / "copy.tif"), "note one");
+    d.Clear();
+    EXPECT_TRUE(d.Empty());
+    EXPECT_EQ(d.AnnotationText(), "");
+    EXPECT_EQ(ViewerDocument::FilePageCount(tmp / "002.tif"), 1);
+}
+
+TEST_F(ViewerDocumentTest, FailedLoadsAndEmptySavesNeverReachTheFile) {
+    TTiffGraphic tiff = barPage(64, 32);
+    tiff.SaveToFile(tmp / "good.tif");
+    { std::ofstream(tmp / "bad.tif") << "not an image at all"; }
+    ViewerDocument d;
+    d.LoadPageFile(tmp / "good.tif", 1);
+    // A missing file changes nothing.
+    EXPECT_THROW(d.LoadPageFile(tmp / "missing.tif", 1), ImagingError);
+    EXPECT_EQ(d.FileName(), tmp / "good.tif");
+    EXPECT_FALSE(d.Empty());
+    // An unreadable one leaves an empty page and no file name.
+    EXPECT_ANY_THROW(d.LoadPageFile(tmp / "bad.tif", 1));
+    EXPECT_TRUE(d.Empty());
+    EXPECT_TRUE(d.FileName().empty());
+    const std::string before = readAll(tmp / "good.tif");
+    EXPECT_THROW(d.SavePageFile(tmp / "good.tif"), ImagingError);
+    EXPECT_EQ(readAll(tmp / "good.tif"), before);
+    EXPECT_THROW(WriteBackPage(d), ImagingError);
+    // An extension without a format class is refused before the file is touched.
+    d.LoadPageFile(tmp / "good.tif", 1);
+    { std::ofstream(tmp / "page.xyz") << "keep"; }
+    EXPECT_THROW(d.SavePageFile(tmp / "page.xyz"), ImagingError);
+    EXPECT_EQ(readAll(tmp / "page.xyz"), "keep");
+}
+
+TEST_F(ViewerDocumentTest, WriteBackOfTurnedPages) {
+    const fs::path bw = tmp / "001_A.tif";
+    TTiffGraphic tiff = barPage(64, 32);
+    tiff.SetUserTag1("kept text");
+    tiff.SaveToFile(bw);
+    ViewerDocument d;
+    d.LoadPageFile(bw, 1);
+    RotateImage(d.Graphic(), 90);
+    WriteBackPage(d);
+    TTiffGraphic back;
+    back.LoadPageFromFile(bw);
+    EXPECT_EQ(back.width(), 32);
+    EXPECT_EQ(back.height(), 64);
+    EXPECT_TRUE(back.isBlack(31, 10)) << "the top bar is now the right edge";
+    EXPECT_EQ(tag40000(bw), "kept text");
+
+    // A grey TIFF keeps the compression it was read with.
+    const fs::path grey = tmp / "002_B.tif";
+    TTiffGraphic g;
+    g.NewImage(30, 20, PixelFormat::Grey8, {}, 200, 200);
+    g.SetCompression(TTiffCompression::tcLzw);
+    g.SaveToFile(grey);
+    d.LoadPageFile(grey, 1);
+    RotateImage(d.Graphic(), 180);
+    WriteBackPage(d);
+    back.LoadPageFromFile(grey);
+    EXPECT_EQ(back.Compression(), TTiffCompression::tcLzw);
+
+    // A JPEG page is written at quality 30.
+    const fs::path jpg = tmp / "003.jpg";
+    TJpegGraphic j;
+    Page colour(60, 40, PixelFormat::Rgb24);
+    j.Assign(colour);
+    j.SaveToFile(jpg);
+    d.LoadPageFile(jpg, 1);
+    RotateImage(d.Graphic(), 270);
+    WriteBackPage(d);
+    EXPECT_EQ(dynamic_cast<TJpegGraphic&>(d.Graphic()).Quality, kWriteBackJpegQuality);
+    TJpegGraphic jback;
+    jback.LoadPageFromFile(jpg);
+    EXPECT_EQ(jback.width(), 40);
+
+    // A file of two pages is left whole.
+    const fs::path multi = tmp / "multi.tif";
+    barPage(64, 32).AppendToFile(multi);
+    barPage(64, 32).AppendToFile(multi);
+    const std::string before = readAll(multi);
+    d.LoadPageFile(multi, 1);
+    RotateImage(d.Graphic(), 90);
+    EXPECT_THROW(WriteBackPage(d), ImagingError);
+    EXPECT_EQ(readAll(multi), before);
+}
+
+}  // namespace
+}  // namespace dokarscan::test
