@@ -15,7 +15,18 @@ Needs zint and ImageMagick (convert). Pages are 1-bit, 200 dpi, four inches wide
   p09 divider sheet without a case number (opens an unassigned case)
   p10 double-width sheet: D0000001010001A on the left half, E0000001010001A on the right
 
-It also makes the A4 page of bench/pipeline_bench in a4/: a 300-dpi
+It also makes the demo batch in demo_batch/, from the forms of the demo server
+(tools/fakeserver/data): A4 pages, 1-bit, 200 dpi, each full of text so that
+none falls under the server's blank-page limit:
+
+  d01 case divider 90000002011112A (not filed: it is listed in NO_SAVE_FORM_ID)
+  d02 loan application, first page 10000001011112A, with case number 2026121200000001
+  d03 loan application, second page 10000001021112A
+  d04 identity card copy 10000002011112A
+  d05 proof of income 10000003011112A (a divided document)
+  d06 personal data consent 10000007011112A
+
+And it makes the A4 page of bench/pipeline_bench in a4/: a 300-dpi
 black-and-white page turned upside down (Group 4 TIFF) with form
 C0000001010001A and case number 2026121200000001.
 
@@ -129,6 +140,42 @@ def a4(name, dpi, grey, rotate):
         run(*args)
 
 
+def demo():
+    """The demo server's sample batch: one numbered case with four documents."""
+    dpi = 200
+    width, height = int(8.27 * dpi), int(11.69 * dpi)
+    folder = os.path.join(os.path.dirname(OUT), "demo_batch")
+    os.makedirs(folder, exist_ok=True)
+    for f in os.listdir(folder):
+        os.remove(os.path.join(folder, f))
+    pages = [
+        ("d01", ["90000002011112A"], "Case divider"),
+        ("d02", ["10000001011112A", "2026121200000001"], "Loan application, page 1"),
+        ("d03", ["10000001021112A"], "Loan application, page 2"),
+        ("d04", ["10000002011112A"], "Identity card copy"),
+        ("d05", ["10000003011112A"], "Proof of income"),
+        ("d06", ["10000007011112A"], "Personal data consent"),
+    ]
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, codes, title in pages:
+            args = ["convert", "-size", f"{width}x{height}", "xc:white"]
+            for i, data in enumerate(codes):
+                path = os.path.join(tmp, f"{name}{i}.png")
+                run("zint", "--barcode=CODE128", f"--data={data}", f"--scale={dpi / 200}", "--height=40",
+                    "--whitesp=0", "-o", path)
+                args += [path, "-geometry", f"+{int(0.8 * dpi + i * 3.4 * dpi)}+{int(0.6 * dpi)}", "-composite"]
+            args += ["-font", "DejaVu-Sans", "-pointsize", str(20 * dpi // 72),
+                     "-annotate", f"+{int(0.8 * dpi)}+{int(1.7 * dpi)}", title,
+                     "-pointsize", str(11 * dpi // 72)]
+            for i in range(36):
+                args += ["-annotate", f"+{int(0.8 * dpi)}+{int(2.3 * dpi + i * 0.24 * dpi)}",
+                         f"{i + 1:02d}. {TEXT[i % len(TEXT)]} - {title.lower()} line for the demo case"]
+            args += ["-colorspace", "gray", "-threshold", "50%", "-type", "bilevel", "-units", "PixelsPerInch",
+                     "-density", str(dpi), "-strip", "-compress", "Group4", "TIFF:" + os.path.join(folder, name + ".tif")]
+            run(*args)
+
+
 if __name__ == "__main__":
     main()
+    demo()
     a4("a4_bw300", 300, False, 180)

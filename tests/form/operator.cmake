@@ -1,0 +1,7 @@
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+dokarscan_add_gtest(NAME scanning_demo_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DemoScanTest.cpp
+  LIBS dokarscan_form fakeserver_services fakeserver_lib Qt6::Widgets
+  LABELS scanning)
+target_compile_definitions(scanning_demo_test PRIVATE
+  DOKARSCAN_FAKESERVER_DATA="${PROJECT_SOURCE_DIR}/tools/fakeserver/data")
