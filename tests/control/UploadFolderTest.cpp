@@ -44,11 +44,16 @@ TEST_F(UploadFolderTest, ARebuildStartsFromAnEmptyFolderAndAMissingPageIsStillLi
     makeDoc("C1", "A0000001", {"001_A0000001011112A.tif", "002_A0000001011112A.tif"});
     fs::remove(caseDir("C1") / "A0000001" / "001_A0000001011112A.tif");
     fs::create_directories(caseDir("C1") / "Upload");
-    writeFileBytes(caseDir("C1") / "Upload" / "Checkerr.ini", "old");
+    writeFileBytes(caseDir("C1") / "Upload" / "old.tif", "old");
+    writeFileBytes(caseDir("C1") / "Upload" / "Checkerr.ini", "[OMRCount]\r\nCount=1\r\n");
+    writeFileBytes(caseDir("C1") / "Upload" / "ReSize.dat", "old");
 
     const fs::path up = folder.buildUploadFolder("C1");
 
-    EXPECT_FALSE(fs::exists(up / "Checkerr.ini"));
+    EXPECT_FALSE(fs::exists(up / "old.tif"));
+    EXPECT_FALSE(fs::exists(up / "ReSize.dat"));
+    // The check's results stay until a new check or a page change.
+    EXPECT_EQ(readFileBytes(up / "Checkerr.ini"), "[OMRCount]\r\nCount=1\r\n");
     EXPECT_THAT(lines(up / "Context.dat"), ElementsAre("001_A0000001011112A.tif", "002_A0000001011112A.tif"));
     EXPECT_FALSE(fs::exists(up / "001_A0000001011112A.tif"));
     UploadFolder::zipCaseFiles(up, up, "Img.zip");

@@ -99,7 +99,9 @@ TEST_F(DocTreeBuildTest, CaseImagesFollowNumberAndCheckResults) {
     for (const auto& r : rows) {
         addCase(r.caseNo);
         makeDoc(r.caseNo, "D1000001", {"001_" + std::string(kA1) + ".tif"});
-        for (const auto& f : r.files) dokarscan::test::writeFileBytes(caseDir(r.caseNo) / f, "x");
+        // The check leaves its results in the case's upload folder.
+        fs::create_directories(caseDir(r.caseNo) / "Upload");
+        for (const auto& f : r.files) dokarscan::test::writeFileBytes(caseDir(r.caseNo) / "Upload" / f, "x");
     }
     refresh();
     for (const auto& r : rows) {

@@ -84,10 +84,11 @@ TEST_F(TreeDragDropTest, ThreePagesMoveToAFormOfAnotherDocument) {
 
 TEST_F(TreeDragDropTest, ADropWithoutMarkedPagesOnlyRenewsTheCase) {
     click(formNode("C1", "S_Attach", ""));
-    dokarscan::test::writeFileBytes(caseDir("C1") / "CheckMemo.dat", "x");
+    fs::create_directories(caseDir("C1") / "Upload");
+    dokarscan::test::writeFileBytes(caseDir("C1") / "Upload" / "CheckMemo.dat", "x");
     ws->handlers().TreeView1DragDrop(formNode("C1", "D1000001", kA2)->id);
     EXPECT_EQ(lines(docDir("C1", "D1000001") / "Context.dat").size(), 4u);
-    EXPECT_FALSE(fs::exists(caseDir("C1") / "CheckMemo.dat"));
+    EXPECT_FALSE(fs::exists(caseDir("C1") / "Upload" / "CheckMemo.dat"));
     // The unclassified document that was selected is selected again.
     EXPECT_EQ(tree().selected(), formNode("C1", "S_Attach", ""));
 }
@@ -105,12 +106,13 @@ TEST_F(TreeDragDropTest, PagesOfTheUnclassifiedDocumentReselectIt) {
 TEST_F(TreeDragDropTest, APageMovesIntoAnotherCase) {
     click(formNode("C1", "D1000001", kA2));
     ui.marked = {page("C1", "D1000001", "004_" + std::string(kA2) + ".tif")};
-    dokarscan::test::writeFileBytes(caseDir("C2") / "CheckMemo.dat", "x");
+    fs::create_directories(caseDir("C2") / "Upload");
+    dokarscan::test::writeFileBytes(caseDir("C2") / "Upload" / "CheckMemo.dat", "x");
     ws->handlers().TreeView1DragDrop(formNode("C2", "D1000001", kA1)->id);
     EXPECT_EQ(lines(docDir("C2", "D1000001") / "Context.dat"),
               (Lines{"001_" + std::string(kA1) + ".tif", "002_" + std::string(kA1) + ".tif"}));
     EXPECT_EQ(caseNode("C2")->caption, "C2-2頁");
-    EXPECT_FALSE(fs::exists(caseDir("C2") / "CheckMemo.dat"));
+    EXPECT_FALSE(fs::exists(caseDir("C2") / "Upload" / "CheckMemo.dat"));
     EXPECT_EQ(lines(docDir("C1", "D1000001") / "Context.dat").size(), 3u);
     EXPECT_TRUE(prompts.messages.empty());
     // The source case is shown again through the selection handler.
@@ -175,12 +177,15 @@ TEST_F(TreeDragDropTest, PagesOutsideTheSelectedCaseAreRefused) {
 }
 
 TEST_F(TreeDragDropTest, ClearingCheckResultsResetsTheCaseNode) {
-    for (const char* f : {"Checkerr.ini", "CheckMemo.dat", "RemoveMemo.dat", "OMRCheckOk.dat", "CaseIndex.dat"})
-        dokarscan::test::writeFileBytes(caseDir("C1") / f, "x");
+    fs::create_directories(caseDir("C1") / "Upload");
+    for (const char* f : {"Checkerr.ini", "CheckMemo.dat", "RemoveMemo.dat", "OMRCheckOk.dat", "Context.dat"})
+        dokarscan::test::writeFileBytes(caseDir("C1") / "Upload" / f, "x");
+    dokarscan::test::writeFileBytes(caseDir("C1") / "CaseIndex.dat", "x");
     ui.caseHelpVisible = true;
     ws->ClearCaseCheckResults("C1", caseNode("C1")->id);
+    EXPECT_EQ(filesIn(caseDir("C1") / "Upload"), Lines{"Context.dat"});
     EXPECT_EQ(filesIn(caseDir("C1")), (Lines{"CaseDocNo.dat", "CaseDocNo_Copies.dat", "CaseIndex.dat", "D1000001",
-                                             "K0000001", "K0000001(1)", "S_Attach"}));
+                                             "K0000001", "K0000001(1)", "S_Attach", "Upload"}));
     EXPECT_FALSE(ui.caseHelpVisible);
     EXPECT_EQ(caseNode("C1")->image, 2);
 }

@@ -169,13 +169,14 @@ TEST_F(TreeMenuTest, DeleteACaseInSupplementaryScanKeepsTheCaseFolder) {
     state.props.mode = "ESCAN";
     state.props.caseId = "C1";
     dokarscan::test::writeFileBytes(caseDir("C1") / "UseCase.ini", "[D1000001]\r\nFROM_CASEID=OLD\r\n");
-    dokarscan::test::writeFileBytes(caseDir("C1") / "Checkerr.ini", "x");
+    fs::create_directories(caseDir("C1") / "Upload");
+    dokarscan::test::writeFileBytes(caseDir("C1") / "Upload" / "Checkerr.ini", "x");
     click(caseNode("C1"));
     prompts.confirmAnswers = {Answer::Yes};
     menu().PM101Click();
     EXPECT_TRUE(fs::exists(caseDir("C1")));
     EXPECT_FALSE(fs::exists(docDir("C1", "D1000001")));
-    EXPECT_FALSE(fs::exists(caseDir("C1") / "Checkerr.ini"));
+    EXPECT_FALSE(fs::exists(caseDir("C1") / "Upload" / "Checkerr.ini"));
     EXPECT_EQ(lines(root / "CaseList.dat"), (Lines{"C1", "C2"}));
     EXPECT_TRUE(lines(caseDir("C1") / "CaseDocNo.dat").empty());
     EXPECT_EQ(dokarscan::test::readFileBytes(caseDir("C1") / "UseCase.ini").find("D1000001"), std::string::npos);

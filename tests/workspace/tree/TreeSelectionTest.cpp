@@ -110,12 +110,17 @@ TEST_F(TreeSelectionTest, CheckHelpButtonReadsTheResultsOfTheCheck) {
     dokarscan::test::writeFileBytes(caseDir("C1") / "Upload" / "OMRCheckOk.dat", "Y");
     click(caseNode("C1"));
     EXPECT_FALSE(lastView().showCaseHelp);
-    // Document nodes look in the case folder itself.
+    // Document nodes read the same results.
     click(docNode("C1", "D1000001"));
     EXPECT_FALSE(lastView().showCaseHelp);
-    dokarscan::test::writeFileBytes(caseDir("C1") / "Checkerr.ini", "x");
+    fs::remove(caseDir("C1") / "Upload" / "OMRCheckOk.dat");
     click(docNode("C1", "D1000001"));
     EXPECT_TRUE(lastView().showCaseHelp);
+    // Files in the case folder itself are no results.
+    fs::remove(caseDir("C1") / "Upload" / "Checkerr.ini");
+    dokarscan::test::writeFileBytes(caseDir("C1") / "Checkerr.ini", "x");
+    click(docNode("C1", "D1000001"));
+    EXPECT_FALSE(lastView().showCaseHelp);
 }
 
 TEST_F(TreeSelectionTest, LoanDocumentAnswerAndAttachmentList) {
