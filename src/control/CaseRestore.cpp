@@ -160,7 +160,7 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
         }
         store_.writeList(C / kAttContextFile, attachments);
     }
-    if (store_.settings().mode == "ESCAN") BuildExistImgList(C);
+    if (store_.settings().mode == ScanMode::Escan) BuildExistImgList(C);
 }
 
 void CaseRestore::BuildExistImgList(const fs::path& caseFolder) {

@@ -7,6 +7,7 @@
 
 #include "control/CaseFileNames.h"
 #include "control/ListFile.h"
+#include "control/ScanModeText.h"
 
 namespace dokarscan::control {
 
@@ -19,7 +20,7 @@ struct CaseStoreSettings {
     std::filesystem::path caseRoot;      // one store per business line, unit and mode
     std::string attachDir = "S_Attach";  // folder of unclassified pages
     std::string caseId;                  // the page's case number
-    std::string mode;                    // scan mode, e.g. "NSCAN"
+    ScanModeText mode;                   // scan mode, e.g. "NSCAN"
     std::string modeName;                // `modename`
     std::string workNo;                  // `work_no`
     std::string isInWh;                  // `is_in_wh`

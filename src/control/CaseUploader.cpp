@@ -93,7 +93,7 @@ CaseUploader::RunResult CaseUploader::TransBtnClick() {
         return result;
     }
     try {
-        if (env_.props.mode == "NSCAN" && !IsBeforeCaseInTime()) {
+        if (env_.props.mode == ScanMode::Nscan && !IsBeforeCaseInTime()) {
             const std::string question =
                 FormatMsg(GetMsg("己超過收件時間(%s),預定作業日為下個營業日,是否繼續上傳??"), {env_.params.caseInTime});
             if (prompts_.confirm(question) != platform::ui::PromptService::Answer::Yes) return result;
@@ -119,19 +119,19 @@ CaseUploader::RunResult CaseUploader::TransBtnClick() {
 
     const bool oneSent = result.sent == 1;
     std::string special;
-    if (oneSent && env_.props.mode == "DSCAN")
+    if (oneSent && env_.props.mode == ScanMode::Dscan)
         special = lastSentCase_ + GetMsg("影像上傳完成。此案已進入下一流程");
-    else if (oneSent && env_.props.mode == "ESCAN" && env_.props.modeName == GetMsg("補件掃描"))
+    else if (oneSent && env_.props.mode == ScanMode::Escan && env_.props.modeName == GetMsg("補件掃描"))
         special = lastSentCase_ + GetMsg("影像已補件完成");
     prompts_.showMessage(!special.empty() ? special : GetMsg("傳送完成") + "\r\n" + summary);
     ui_.refreshCaseList();
-    if (oneSent && (env_.props.mode == "ESCAN" || env_.props.mode == "DSCAN")) ui_.fireClosePage();
+    if (oneSent && env_.props.mode.isOneOf({ScanMode::Escan, ScanMode::Dscan})) ui_.fireClosePage();
     result.finished = true;
     return result;
 }
 
 bool CaseUploader::runCases(RunResult& result) {
-    const std::string& mode = env_.props.mode;
+    const ScanModeText& mode = env_.props.mode;
     UploadFolder folder(env_.store, env_.lookup, env_.tables);
     for (const UploadUi::CaseNode& node : ui_.caseNodes()) {
         const size_t dash = node.caption.rfind('-');
@@ -142,7 +142,7 @@ bool CaseUploader::runCases(RunResult& result) {
         folder.writeInWhFile(caseNo);
         const fs::path uploadDir = folder.buildUploadFolder(caseNo);
 
-        const int isNew = (mode == "NSCAN" || mode == "DSCAN") ? CheckCaseIsNew(caseNo) : 0;
+        const int isNew = mode.isOneOf({ScanMode::Nscan, ScanMode::Dscan}) ? CheckCaseIsNew(caseNo) : 0;
         if (isNew == -1) {
             prompts_.showMessage(env_.session.lastError + ".");
             stopRun();
@@ -157,7 +157,7 @@ bool CaseUploader::runCases(RunResult& result) {
             ++result.checkFailed;
             continue;
         }
-        if (mode == "FSCAN") {
+        if (mode == ScanMode::Fscan) {
             if (node.check == UploadUi::CheckMark::Failed) {
                 ++result.checkFailed;
                 continue;
@@ -209,7 +209,6 @@ int CaseUploader::CheckCaseIsNew(const std::string& caseNo) {
 UploadForm CaseUploader::buildForm(const fs::path& uploadDir, const std::string& caseNo) {
     UploadFolder folder(env_.store, env_.lookup, env_.tables);
     UploadDocTexts texts(env_.store, env_.docs, env_.customDocs, env_.useCase);
-    const std::string& mode = env_.props.mode;
 
     std::vector<std::string> context;
     if (isFile(uploadDir / kContextFile)) context = folder.readList(uploadDir / kContextFile);
@@ -219,7 +218,7 @@ UploadForm CaseUploader::buildForm(const fs::path& uploadDir, const std::string&
     form.verify = env_.props.verify;
     form.caseNo = caseNo;
     form.casePage = std::to_string(context.size());
-    if (ModeSendsMainForm(mode)) form.formId = FindMainFormOfCase(context, env_.lookup);
+    if (ModeSendsMainForm(env_.props.mode.kind())) form.formId = FindMainFormOfCase(context, env_.lookup);
 
     folder.buildScanList(uploadDir);
     folder.writeFormCodeNameFile(uploadDir, caseNo, context);
@@ -267,7 +266,7 @@ bool CaseUploader::withinSizeLimit(const fs::path& archive, const std::string& c
 
 bool CaseUploader::UploadCase(const fs::path& uploadDir, const std::string& caseNo) {
     form_ = buildForm(uploadDir, caseNo);
-    if (env_.props.mode == "ESCAN" && env_.props.isExternal == "Y") copyFirstArchive(uploadDir, caseNo);
+    if (env_.props.mode == ScanMode::Escan && env_.props.isExternal == "Y") copyFirstArchive(uploadDir, caseNo);
 
     UploadFolder::zipCaseFiles(uploadDir, uploadDir, UploadFolder::kArchiveName);
     const fs::path archive = uploadDir / UploadFolder::kArchiveName;
@@ -301,7 +300,7 @@ bool CaseUploader::UploadCase(const fs::path& uploadDir, const std::string& case
     }
     if (!sent) return false;
 
-    if (env_.props.mode == "ESCAN" && !SendUseCaseInfo(env_.store.caseFolder(caseNo))) return false;
+    if (env_.props.mode == ScanMode::Escan && !SendUseCaseInfo(env_.store.caseFolder(caseNo))) return false;
     removeSentCase(caseNo);
     return true;
 }

@@ -174,7 +174,7 @@ using Entry = std::pair<const char*, std::string>;
 std::vector<Entry> textEntries(const ControlProperties& p) {
     return {{"FUrl", p.url},
             {"FCaseID", p.caseId},
-            {"FMode", p.mode},
+            {"FMode", p.mode.text()},
             {"FModeName", p.modeName},
             {"FWork_no", p.workNo},
             {"FUserID", p.userId},

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "control/ScanModeText.h"
+
 namespace dokarscan::control {
 
 // Lengths of a case number and of a form identifier when the page sets none.
@@ -23,7 +25,9 @@ enum class PropertyEffect {
 // The write-only properties through which the host page hands the control its
 // work, and the fixed values the control sets when it is initialized.
 struct ControlProperties {
-    std::string url, caseId, mode, workNo, userId, userName, userUnit, data, verify, rewrite, modeName, language,
+    std::string url, caseId;
+    ScanModeText mode;  // parsed once here; the text stays as written (upper-cased)
+    std::string workNo, userId, userName, userUnit, data, verify, rewrite, modeName, language,
         loanDocValue, loanDocEnable, useProxy, cDocNoList, cDocNameList, fixFileList, isInWh, oldCaseInfo, printyn,
         isOldCase, custDocYN;
     int32_t scanColor = 0;

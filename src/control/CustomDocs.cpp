@@ -38,7 +38,7 @@ CustomDocs::CustomDocs(const CaseStore& store) : store_(store) {}
 
 std::string CustomDocs::newSectionPrefix() const {
     const auto& s = store_.settings();
-    if (s.mode == "ESCAN" && s.whCategory == "N") return "YYYYY";
+    if (s.mode == ScanMode::Escan && s.whCategory == "N") return "YYYYY";
     return s.isInWh == "Y" ? "ZZZZZ" : "YYYYY";
 }
 

@@ -138,7 +138,7 @@ void DocOperations::deleteFormPages(const std::string& caseNo, const std::string
     fs::path folder = store_.docFolder(caseNo, docDir);
     std::vector<std::string> pages = store_.readList(folder / kContextFile);
     // A supplementary scan keeps what the server already has and every page of the form before it.
-    bool keepServerPages = s.mode == "ESCAN" && s.modeName != support::GetMsg("異動件");
+    bool keepServerPages = s.mode == ScanMode::Escan && s.modeName != support::GetMsg("異動件");
     for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
         if (formCodeOfFile(*it) != formCode) continue;
         if (keepServerPages && lookup_.isExistingServerImage(folder / *it)) break;

@@ -69,7 +69,7 @@ void StartupPrepareDownloadedCase(ControlState& s, const fs::path& downloadDir) 
     }
     docs.createDocDirsFromList(caseNo);
     // A case the server holds no pages of has no form list.
-    if (s.props.mode == "ESCAN" && fs::exists(downloadDir / kFormCodeNameFile)) {
+    if (s.props.mode == ScanMode::Escan && fs::exists(downloadDir / kFormCodeNameFile)) {
         WarehouseScope scope(s.tables, store, lookup);
         CaseCounts(store, lookup, scope).loadLastInitFormIdList(downloadDir, s.lastInitFormIdList);
     }

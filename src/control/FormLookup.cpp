@@ -76,7 +76,7 @@ bool FormLookup::isFormInScanMode(const std::string& formId) const {
     if (formId.empty()) return false;
     SelectedRow row;
     if (!SelectTableRow(src_.tables.formInf, "T1.FORM_ID,T1.DIVISION", row, 0, formId, "T1.FORM_ID")) return false;
-    return contains(support::SplitCommaText(GetSelectedValue(row, "T1.DIVISION")), store_.settings().mode);
+    return contains(support::SplitCommaText(GetSelectedValue(row, "T1.DIVISION")), store_.settings().mode.text());
 }
 
 bool FormLookup::isFormValid(const std::string& formCode, bool checkDate, int row) const {

@@ -60,7 +60,7 @@ void StartupSequence::run() {
     s_.ftpBaseDir.clear();
     s_.attachDir = p.isInWh == "Y" ? "Attach" : "S_Attach";
     // 3-7.
-    ui_.layoutToolbarForMode(p.mode);
+    ui_.layoutToolbarForMode(p.mode.kind());
     ui_.layoutOneViewer();
     ui_.setStatusPanel(0, versionText(ui_.fileVersionText()));
     ui_.setStatusPanel(1, "Login User:" + p.userName);
@@ -125,8 +125,8 @@ void StartupSequence::run() {
     services_.readScannerSettings(s_);
     ui_.setDuplexCheck(services_.scanDuplex(s_));
     // 30-31.
-    if (p.mode != "SAMPLESCAN") ui_.rebuildTree();
-    if (p.mode == "RSCAN" || p.mode == "ESCAN" || p.mode == "FSCAN") ui_.selectFirstCase();
+    if (p.mode != ScanMode::SampleScan) ui_.rebuildTree();
+    if (p.mode.isOneOf({ScanMode::Rscan, ScanMode::Escan, ScanMode::Fscan})) ui_.selectFirstCase();
     // 32-33.
     s_.infoLoaded = true;
     ui_.setBusy(false);
@@ -136,7 +136,7 @@ void StartupSequence::run() {
 
 bool StartupSequence::readFromServer() {
     if (!services_.getServerTime(s_)) return stop(GetMsg(kServerTimeFailure) + s_.lastError, true);
-    if (s_.props.mode == "SAMPLESCAN" && !services_.getServerSampleList(s_))
+    if (s_.props.mode == ScanMode::SampleScan && !services_.getServerSampleList(s_))
         return stop(GetMsg(kSampleListFailure) + s_.lastError, true);
     for (int mode = ServerTables::kFirstMode; mode <= ServerTables::kLastMode; ++mode) {
         if (!services_.loadTable(s_, mode)) return stop(GetMsg(TableLoadFailure(mode)) + s_.lastError, true);
@@ -147,7 +147,7 @@ bool StartupSequence::readFromServer() {
 void StartupSequence::prepareFolders() {
     auto& p = s_.props;
     const auto mapped = support::mapServerLocalPath(s_.params.localPath, support::LocalSettings::current().dataRoot);
-    const auto f = StartupFolders::derive(mapped, p.workNo, p.userUnit, p.mode);
+    const auto f = StartupFolders::derive(mapped, p.workNo, p.userUnit, p.mode.text());
     s_.omrSiteDir = f.omrSiteDir;
     s_.keyinSiteDir = f.keyinSiteDir;
     s_.sampleDir = f.sampleDir;
@@ -164,7 +164,7 @@ void StartupSequence::prepareFolders() {
 bool StartupSequence::preparePageCase() {
     auto& p = s_.props;
     const auto& m = p.mode;
-    if (m != "RSCAN" && m != "DSCAN" && m != "ESCAN" && m != "FSCAN") return true;
+    if (!m.isOneOf({ScanMode::Rscan, ScanMode::Dscan, ScanMode::Escan, ScanMode::Fscan})) return true;
     // The page's case becomes a folder of its own: it must be one plain name.
     support::requirePlainComponent(p.caseId, "caseid");
     support::DeleteDirectory(s_.caseRoot.string());
@@ -174,7 +174,7 @@ bool StartupSequence::preparePageCase() {
     services_.initCaseFiles(s_);
     const auto downloadDir = caseDir / "Download" / "";
     createFolders(downloadDir);
-    if (m != "DSCAN" && m != "ESCAN") return true;
+    if (!m.isOneOf({ScanMode::Dscan, ScanMode::Escan})) return true;
     s_.busyText = GetMsg("案件下載中,請稍候");
     ui_.setBusy(true);
     if (!services_.downloadCase(s_, downloadDir, ui_))

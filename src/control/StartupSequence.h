@@ -14,7 +14,7 @@ public:
     virtual void showMessage(const std::string& text) = 0;
     virtual std::string fileVersionText() const = 0;
     virtual void setBusy(bool on) = 0;  // with ControlState::busyText
-    virtual void layoutToolbarForMode(const std::string& mode) = 0;
+    virtual void layoutToolbarForMode(ScanMode mode) = 0;
     virtual void layoutOneViewer() = 0;  // lets the host process pending messages afterwards
     virtual void setStatusPanel(int index, const std::string& text) = 0;
     virtual std::string statusPanel(int index) const = 0;

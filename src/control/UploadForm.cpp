@@ -29,9 +29,11 @@ support::HttpFields UploadForm::fields() const {
     };
 }
 
-bool ModeSendsMainForm(const std::string& mode) {
-    static const char* const kModes[] = {"NSCAN", "ESCAN", "ASCAN", "DSCAN", "SSCAN", "MSCAN", "RI_SCAN", "RSCAN"};
-    return std::any_of(std::begin(kModes), std::end(kModes), [&](const char* m) { return mode == m; });
+bool ModeSendsMainForm(ScanMode mode) {
+    using enum ScanMode;
+    for (ScanMode m : {Nscan, Escan, Ascan, Dscan, Sscan, Mscan, RiScan, Rscan})
+        if (mode == m) return true;
+    return false;
 }
 
 std::string FindMainFormOfCase(const std::vector<std::string>& pages, const FormLookup& lookup) {

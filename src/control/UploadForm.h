@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "control/ScanMode.h"
 #include "support/HttpEncoding.h"
 
 namespace dokarscan::control {
@@ -33,7 +34,7 @@ struct UploadForm {
 };
 
 // The modes whose upload names the case's main form.
-bool ModeSendsMainForm(const std::string& mode);
+bool ModeSendsMainForm(ScanMode mode);
 
 // The form code of the first page whose form is no divider page and belongs to
 // the scan mode; empty when none does.

@@ -160,8 +160,8 @@ void TLN_DOKARScanX::DestroyEvent() {
 }
 
 void TLN_DOKARScanX::deleteDownloadedCase() {
-    const auto& mode = s_.props.mode;
-    if ((mode == "DSCAN" || mode == "ESCAN") && !s_.caseRoot.empty()) support::DeleteDirectory(s_.caseRoot.string());
+    if (s_.props.mode.isOneOf({ScanMode::Dscan, ScanMode::Escan}) && !s_.caseRoot.empty())
+        support::DeleteDirectory(s_.caseRoot.string());
 }
 
 bool TLN_DOKARScanX::event(QEvent* e) {

@@ -110,14 +110,14 @@ void TLN_DOKARScanX::ShowBusy(bool on, bool withText) {
     }
 }
 
-void TLN_DOKARScanX::layoutToolbarForMode(const std::string& mode) {
+void TLN_DOKARScanX::layoutToolbarForMode(ScanMode mode) {
     auto& u = *ui_;
-    if (mode == "SAMPLESCAN") {
+    if (mode == ScanMode::SampleScan) {
         for (QWidget* w : std::initializer_list<QWidget*>{u.NewScanBtn, u.PJLinkedMenuSpeedButton2, u.AddScanBtn,
                                                           u.CheckCaseBtn, u.Panel18, u.TransBtn, u.FC6, u.ScanDuplexCB})
             w->setVisible(false);
         for (QWidget* w : std::initializer_list<QWidget*>{u.SampleScanBtn, u.Panel1, u.Panel6}) w->setVisible(true);
-    } else if (mode == "FSCAN") {
+    } else if (mode == ScanMode::Fscan) {
         u.Panel1->setVisible(true);
     } else {
         for (QWidget* w : std::initializer_list<QWidget*>{u.Panel18, u.Panel1, u.Panel6, u.Panel21, u.Panel23,

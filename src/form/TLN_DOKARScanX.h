@@ -148,7 +148,7 @@ private:
     void showMessage(const std::string& text) override;
     std::string fileVersionText() const override { return GetFileVersionText(); }
     void setBusy(bool on) override { ShowBusy(on, true); }
-    void layoutToolbarForMode(const std::string& mode) override;
+    void layoutToolbarForMode(ScanMode mode) override;
     void layoutOneViewer() override;
     void setStatusPanel(int index, const std::string& text) override;
     std::string statusPanel(int index) const override;

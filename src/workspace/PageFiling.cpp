@@ -153,7 +153,7 @@ void PageFiling::fileAddPages() {
     if (!s_.guideFormId.empty()) formId = s_.guideFormId;
     const std::string docNo = lookup_.docNoOfForm(formId);
     std::string docDir = docNo.empty() ? std::string() : ops_.findDocDir(s_.caseNo, docNo);
-    if (settings_.mode == "ESCAN" && settings_.modeName == GetMsg("補件掃描") && !docNo.empty())
+    if (settings_.mode == control::ScanMode::Escan && settings_.modeName == GetMsg("補件掃描") && !docNo.empty())
         docDir = ops_.findDocDirWithRoom(s_.caseNo, docNo);
     if (!docNo.empty() && lookup_.isDocDivided(docNo)) {
         if (s_.caseNodeSelected) {

@@ -21,7 +21,7 @@ struct FilingSettings {
     int caseNoLen = control::kDefaultCaseNoLength;
     int formIdLen = control::kDefaultFormIdLength;
     std::string imageExt = ".tif";
-    std::string mode;
+    control::ScanModeText mode;
     std::string modeName;
     std::string attachDir = "S_Attach";
     std::vector<std::string> noSaveFormIds;  // NO_SAVE_FORM_ID

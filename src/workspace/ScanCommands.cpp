@@ -22,8 +22,8 @@ void ScanCommands::NewScanBtnClick() {
         return;
     }
     ui_.log("掃瞄開始");
-    const std::string& mode = settings_.mode;
-    if (mode == "RSCAN" || mode == "ESCAN" || mode == "DSCAN") {
+    using control::ScanMode;
+    if (settings_.mode.isOneOf({ScanMode::Rscan, ScanMode::Escan, ScanMode::Dscan})) {
         if (!ui_.rootHasChild()) return;
         ui_.selectFirstCase();
         AddScanBtnClick();
@@ -111,7 +111,7 @@ void ScanCommands::StartTwainScan() {
     try {
         scanner_.OpenSource();
         scanner_.SetDuplexEnabled(settings_.duplex);
-        if (settings_.mode == "SAMPLESCAN") scanner_.SetDuplexEnabled(false);
+        if (settings_.mode == control::ScanMode::SampleScan) scanner_.SetDuplexEnabled(false);
         if (settings_.imgSetUse) {
             scanner_.SetBrightness(static_cast<std::int16_t>(settings_.bright));
             scanner_.SetContrast(static_cast<std::int16_t>(settings_.contrast));

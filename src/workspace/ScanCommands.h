@@ -59,7 +59,7 @@ struct AcquireSettings {
     bool imgSetUse = false;
     int bright = 0;
     int contrast = 0;
-    std::string mode;
+    control::ScanModeText mode;
 };
 
 // The scan commands of the form: a new-case scan, an add-pages scan, the tree

@@ -52,7 +52,7 @@ TreeMenuInput TreeMenu::popupInput() const {
     if (!node) return in;
     in.hasSelection = true;
     in.level = node->level;
-    if (in.mode == "SAMPLESCAN" || node->level == NodeLevel::Root) return in;
+    if (in.mode == control::ScanMode::SampleScan || node->level == NodeLevel::Root) return in;
     const fs::path caseFolder = w_.store.caseFolder(sel.FCurCaseNo);
     if (node->level == NodeLevel::Case) {
         in.caseNotQuoted = w_.useCase.isCaseNotQuoted(sel.FCurCaseNo, caseFolder);
@@ -96,7 +96,7 @@ void TreeMenu::deleteAllCases() {
     w_.ui.clearViewers();
     w_.ui.processEvents();
     support::DeleteDirectory(w_.caseRoot().string());
-    if (w_.state.props.mode == "ESCAN") {
+    if (w_.state.props.mode == control::ScanMode::Escan) {
         const std::string& caseId = w_.state.props.caseId;
         fs::create_directories(w_.store.caseFolder(caseId));
         w_.store.initCaseFiles(caseId);
@@ -112,7 +112,7 @@ void TreeMenu::deleteCase() {
     if (w_.prompts.confirm(FormatMsg(GetMsg("編號(%s)是否刪除?"), {cur})) != PromptService::Answer::Yes) return;
     w_.ui.clearViewers();
     w_.ui.processEvents();
-    const bool escan = w_.state.props.mode == "ESCAN";
+    const bool escan = w_.state.props.mode == control::ScanMode::Escan;
     const fs::path caseFolder = w_.store.caseFolder(cur);
     if (!escan) {
         support::DeleteDirectory(sel.FCurCaseDir);

@@ -6,9 +6,9 @@ namespace dokarscan::workspace {
 
 TreeMenuState treeMenuState(const TreeMenuInput& in) {
     TreeMenuState s;
-    if (in.mode == "SAMPLESCAN" || !in.hasSelection) return s;
+    if (in.mode == control::ScanMode::SampleScan || !in.hasSelection) return s;
     const bool changeCase = in.modeName == in.changeModeName;
-    const bool nscan = in.mode == "NSCAN";
+    const bool nscan = in.mode == control::ScanMode::Nscan;
     auto show = [&](const char* item) { s.visible.insert(item); };
     switch (in.level) {
         case NodeLevel::Root:
@@ -20,7 +20,7 @@ TreeMenuState treeMenuState(const TreeMenuInput& in) {
             if (changeCase) show("PM101");
             break;
         case NodeLevel::Case:
-            if (changeCase || (in.imgDelete != "N" && in.mode != "ESCAN")) show("PM101");
+            if (changeCase || (in.imgDelete != "N" && in.mode != control::ScanMode::Escan)) show("PM101");
             show("PM103");
             show("PM104");
             if (nscan) show("PM102");

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "control/ScanModeText.h"
 #include "workspace/DocTree.h"
 
 namespace dokarscan::workspace {
@@ -13,7 +14,7 @@ namespace dokarscan::workspace {
 struct TreeMenuInput {
     bool hasSelection = false;
     NodeLevel level = NodeLevel::Root;
-    std::string mode;            // scan mode
+    control::ScanModeText mode;  // scan mode
     std::string modeName;        // `modename`
     std::string imgDelete;       // `imgdelete`
     std::string changeModeName;  // the message text "異動件" as the language file gives it

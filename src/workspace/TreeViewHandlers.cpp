@@ -25,10 +25,9 @@ using support::GetMsg;
 namespace {
 
 // Modes in which a case left without pages by a drop is deleted.
-bool modeDeletesEmptyCase(const std::string& mode) {
-    for (const char* m : {"NSCAN", "ASCAN", "DSCAN", "SSCAN", "MSCAN", "RI_SCAN", "ISCAN"})
-        if (mode == m) return true;
-    return false;
+bool modeDeletesEmptyCase(const control::ScanModeText& mode) {
+    using enum control::ScanMode;
+    return mode.isOneOf({Nscan, Ascan, Dscan, Sscan, Mscan, RiScan, Iscan});
 }
 
 }  // namespace
@@ -92,7 +91,7 @@ void TreeViewHandlers::fillFromCaseNode(const DocTreeNode& node, TreeClickView& 
     sel.FCaseNode = node.id;
     sel.FDocNode = sel.FFormNode = 0;
     sel.FCurCaseNo = node.caseNo;
-    view.showOldCaseLabel = props.mode == "ESCAN" && !props.oldCaseInfo.empty();
+    view.showOldCaseLabel = props.mode == control::ScanMode::Escan && !props.oldCaseInfo.empty();
     view.clearViewers = true;
     sel.FCurCaseDir = w_.caseDirText(sel.FCurCaseNo);
     const fs::path caseFolder = w_.store.caseFolder(sel.FCurCaseNo);
@@ -111,7 +110,7 @@ void TreeViewHandlers::fillFromCaseNode(const DocTreeNode& node, TreeClickView& 
 void TreeViewHandlers::fillDocViews(TreeClickView& view) {
     TreeSelection& sel = w_.sel;
     const auto& props = w_.state.props;
-    view.showOldCaseLabel = props.mode == "ESCAN" && !props.oldCaseInfo.empty();
+    view.showOldCaseLabel = props.mode == control::ScanMode::Escan && !props.oldCaseInfo.empty();
     view.clearViewers = true;
     sel.FCurCaseDir = w_.caseDirText(sel.FCurCaseNo);
     const fs::path caseFolder = w_.store.caseFolder(sel.FCurCaseNo);

@@ -316,7 +316,8 @@ TEST_F(CaseStoreFixture, SettingsAreTakenFromTheControlState) {
     CaseStoreSettings s = caseStoreSettingsOf(state);
     EXPECT_EQ(s.caseRoot, root);
     EXPECT_EQ(s.attachDir, "Attach");
-    EXPECT_EQ(s.mode, "ESCAN");
+    EXPECT_EQ(s.mode.text(), "ESCAN");
+    EXPECT_EQ(s.mode.kind(), ScanMode::Escan);
     EXPECT_EQ(s.docNoList, "A\tB");
     EXPECT_EQ(s.loanDocValue, "N");
     state.attachDir = "S_Attach";  // the start-up's choice stands

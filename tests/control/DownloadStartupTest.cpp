@@ -33,7 +33,7 @@ public:
         busy = on;
         if (on && state) busyTexts.push_back(state->busyText);
     }
-    void layoutToolbarForMode(const std::string&) override {}
+    void layoutToolbarForMode(ScanMode) override {}
     void layoutOneViewer() override {}
     void setStatusPanel(int index, const std::string& text) override { panels[index] = text; }
     std::string statusPanel(int index) const override {

@@ -35,7 +35,8 @@ TEST(ScanSettingsOfTest, WrittenValuesReachEveryUnit) {
 
     const FilingSettings f = filingSettingsOf(s);
     EXPECT_EQ(f.caseNoLen, 12);
-    EXPECT_EQ(f.mode, "ESCAN");
+    EXPECT_EQ(f.mode.text(), "ESCAN");
+    EXPECT_EQ(f.mode.kind(), control::ScanMode::Escan);
     EXPECT_EQ(f.modeName, "件");
     EXPECT_EQ(f.attachDir, "Attach");
     EXPECT_EQ(f.noSaveFormIds, std::vector<std::string>{"NOSAVE01"});
@@ -50,7 +51,7 @@ TEST(ScanSettingsOfTest, WrittenValuesReachEveryUnit) {
     EXPECT_TRUE(a.duplex);
     EXPECT_EQ(a.bright, 7);
     EXPECT_FALSE(a.showUI);
-    EXPECT_EQ(a.mode, "ESCAN");
+    EXPECT_EQ(a.mode.kind(), control::ScanMode::Escan);
 }
 
 // The start-up's choice of the unclassified folder wins over the side's.
