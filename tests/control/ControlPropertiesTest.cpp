@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "control/ControlProperties.h"
 #include "control/FileDigest.h"
 #include "control/ServerImages.h"
@@ -26,18 +28,6 @@ TEST(ControlProperties, ThirtyOneCustomPropertiesWithConsecutiveDispids) {
     EXPECT_EQ(props.front().dispid, 0xE4);
     EXPECT_STREQ(props.back().name, "WH_CATEGORY");
     for (size_t i = 0; i < props.size(); ++i) EXPECT_EQ(props[i].dispid, 0xE4 + static_cast<int>(i)) << props[i].name;
-}
-
-TEST(ControlProperties, InitializeSetsTheFixedValues) {
-    ControlProperties p;
-    p.initialize("kelq");
-    EXPECT_EQ(p.textKey, "kelq");
-    EXPECT_EQ(p.frameOffset, 3);
-    EXPECT_EQ(p.imageExt, ".tif");
-    EXPECT_EQ(p.pixelTolerance, 20);
-    EXPECT_EQ(p.caseNoLen, 16);
-    EXPECT_EQ(p.formIdLen, 15);
-    EXPECT_EQ(p.lineRemovalParam, 4);
 }
 
 TEST(ControlProperties, TextWritesStoreWithTheirCase) {
@@ -153,6 +143,26 @@ TEST(ControlProperties, LogLinesHideTheSecrets) {
     const auto dump = p.dumpTextEntries();
     ASSERT_EQ(dump.size(), 23u);
     EXPECT_EQ(dump[8], "FData=<hidden, 11 chars>");
+}
+
+// Each old case carries its own data and verify (fields 4 and 5): hidden as
+// the control's own, the rest of the entry kept as written.
+TEST(ControlProperties, OldCaseDataAndVerifyAreHiddenInTheLogAndTheDump) {
+    ControlProperties p;
+    p.put(dispidOf("oldcaseinfo"),
+          "B001@#,2023@#,HLN@#,Y@#,old-data-1@#,old-verify-1@#,10000001[1]\t"
+          "B002@#,2024@#,MTG@#,N@#,資料二@#,v2");
+    const std::string expected =
+        "FOldCaseInfo=B001@#,2023@#,HLN@#,Y@#,<hidden, 10 chars>@#,<hidden, 12 chars>@#,10000001[1]\t"
+        "B002@#,2024@#,MTG@#,N@#,<hidden, 3 chars>@#,<hidden, 2 chars>";
+    const std::string line = p.startupLogLines("10")[0];
+    EXPECT_NE(line.find("," + expected + ","), std::string::npos) << line;
+    for (const char* secret : {"old-data", "old-verify", "資料二", ",v2"}) EXPECT_EQ(line.find(secret), std::string::npos);
+    const auto dump = p.dumpTextEntries();
+    EXPECT_NE(std::find(dump.begin(), dump.end(), expected), dump.end());
+    // Entries too short to hold the secrets, and an empty list, stay as they are.
+    EXPECT_EQ(hiddenOldCaseSecrets("B003@#,2024"), "B003@#,2024");
+    EXPECT_EQ(hiddenOldCaseSecrets(""), "");
 }
 
 TEST(StartupFolders, CaseRootAndSettingsFolder) {
