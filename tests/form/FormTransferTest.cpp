@@ -195,8 +195,11 @@ TEST_F(FormTransferTest, InModeFscanTheCaseNodesCheckMarkDecides) {
     const std::string passed = "B123456789012345";
     fileCase(kCase);
     fileCase(passed);
-    dokarscan::test::writeFileBytes(form->state().caseRoot / kCase / "Checkerr.ini", "[C1]\r\n");
-    dokarscan::test::writeFileBytes(form->state().caseRoot / passed / "OMRCheckOk.dat", "");
+    // The check's results, where it leaves them: the case's upload folder.
+    fs::create_directories(form->state().caseRoot / kCase / "Upload");
+    fs::create_directories(form->state().caseRoot / passed / "Upload");
+    dokarscan::test::writeFileBytes(form->state().caseRoot / kCase / "Upload" / "Checkerr.ini", "[C1]\r\n");
+    dokarscan::test::writeFileBytes(form->state().caseRoot / passed / "Upload" / "OMRCheckOk.dat", "");
     form->RefreshCaseList();
 
     form->ui().TransBtn->click();

@@ -1,0 +1,161 @@
+// The case check of a started "FSCAN" control against the loopback back office
+// with its own tables: a case missing a part stays with its reasons, a whole
+// case goes with its fitted page, and a page change clears the results.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+
+#include "FormTestSupport.h"
+#include "ServiceRegistry.h"
+#include "control/FormIdentifiers.h"
+#include "control/ListFile.h"
+#include "control/UploadFolder.h"
+#include "form/FormTree.h"
+#include "imaging/GraphicFormats.h"
+#include "imaging/TTiffGraphic.h"
+#include "services/UploadServices.h"
+#include "support/IniFile.h"
+#include "support/ZipArchive.h"
+#include "ui_LN_DOKARScanX.h"
+#include "workspace/DocTreeBuilder.h"
+#include "workspace/TreeMenu.h"
+#include "workspace/TreeWorkspace.h"
+
+using namespace dokarscan;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const std::string kWhole = "A123456789012345";  // the page's case
+const std::string kShort = "B123456789012345";
+const std::string kApply1 = "10000001011112A";    // anchor marks, 21.0 x 29.7 cm, FSCAN main form
+const std::string kApply2 = "10000001021112A";
+const std::string kId = "10000002011112A";        // dependent documents of 10000001
+const std::string kIncome = "10000003011112A";
+
+// A 200-dpi page whose anchor dots lie 1600 x 2300 pixels apart (20.32 x 29.21 cm).
+void writeAnchoredPage(const fs::path& file) {
+    imaging::Page page(1800, 2500, imaging::PixelFormat::Bw1, 200, 200);
+    const int r = 12;
+    for (auto [cx, cy] : {std::pair{100, 100}, std::pair{1700, 100}, std::pair{100, 2400}})
+        for (int y = cy - r; y <= cy + r; ++y)
+            for (int x = cx - r; x <= cx + r; ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) page.setBlack(x, y, true);
+    imaging::TTiffGraphic tiff;
+    tiff.Assign(page);
+    tiff.SaveToFile(file);
+}
+
+class FormCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakeserver::ServiceRegistry::installAll(fx.server, DOKARSCAN_FAKESERVER_DATA);
+        fx.workParams.clear();
+        form = fx.makeForm("FSCAN");
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        const auto messages = fx.runStartup(*form);
+        ASSERT_TRUE(messages.empty()) << messages.front();
+        ASSERT_TRUE(form->state().infoLoaded);
+    }
+
+    fs::path caseDir(const std::string& c) const { return form->state().caseRoot / c; }
+
+    // Files a case: one document folder per document, pages in the given forms.
+    void fileCase(const std::string& caseNo, const std::vector<std::pair<std::string, Lines>>& docs) {
+        const fs::path root = form->state().caseRoot;
+        Lines cases = control::readListFile(root / "CaseList.dat");
+        if (std::find(cases.begin(), cases.end(), caseNo) == cases.end()) cases.push_back(caseNo);
+        control::writeListFile(root / "CaseList.dat", cases);
+        Lines docNos, copies;
+        for (const auto& [doc, forms] : docs) {
+            fs::create_directories(root / caseNo / doc);
+            Lines pages;
+            for (const auto& f : forms) {
+                pages.push_back(control::zeroPad(static_cast<long long>(pages.size()) + 1, 3) + "_" + f + ".tif");
+                if (f.rfind("10000001", 0) == 0)  // forms with anchor marks
+                    writeAnchoredPage(root / caseNo / doc / pages.back());
+                else
+                    dokarscan::test::writeFileBytes(root / caseNo / doc / pages.back(), "page " + pages.back());
+            }
+            control::writeListFile(root / caseNo / doc / "Context.dat", pages);
+            docNos.push_back(doc);
+            copies.push_back("1");
+        }
+        control::writeListFile(root / caseNo / "CaseDocNo.dat", docNos);
+        control::writeListFile(root / caseNo / "CaseDocNo_Copies.dat", copies);
+    }
+
+    workspace::DocTreeNode* caseNode(const std::string& c) {
+        for (auto& n : form->tree().ws().tree.root()->children)
+            if (n->caseNo == c) return n.get();
+        return nullptr;
+    }
+
+    dokarscan::test::ShellFixture fx;
+    std::unique_ptr<control::TLN_DOKARScanX> form;
+};
+
+TEST_F(FormCheckTest, ACaseMissingAPartStaysWithItsReasonsAndAWholeCaseGoesFitted) {
+    fileCase(kWhole, {{"10000001", {kApply1, kApply2}}, {"10000002", {kId}}, {"10000003", {kIncome}}});
+    fileCase(kShort, {{"10000001", {kApply1}}, {"10000002", {kId}}, {"10000003", {kIncome}}});
+    form->RefreshCaseList();
+
+    form->ui().TransBtn->click();
+
+    EXPECT_EQ(
+        fx.prompts->messages,
+        Lines{"傳送完成\r\n成功件【1】件\r\n檢核失敗件【1】件，請先點選「案件編號」，再點選「問號」查看錯誤原因"});
+    auto& office = fakeserver::UploadBackOffice::of(fx.server);
+    const auto received = office.received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].caseNo, kWhole);
+
+    // The whole case went with its fitted first page and the fitting's record.
+    const fs::path got = fx.dir / "received.zip";
+    dokarscan::test::writeFileBytes(got, received[0].archive);
+    const Lines entries = control::UploadFolder::archiveEntryNames(got);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "ReSize.dat"), entries.end());
+    const fs::path out = fx.dir / "unpacked";
+    ASSERT_TRUE(support::UnzipFile(got, out, false));
+    const auto fitted = imaging::LoadGraphicFile(out / ("001_" + kApply1 + ".tif"));
+    EXPECT_NE(fitted->width(), 1800);
+    EXPECT_NE(fitted->height(), 2500);
+    const Lines resize = control::readListFile(out / "ReSize.dat");
+    ASSERT_EQ(resize.size(), 2u);  // both pages of the anchored document
+    EXPECT_EQ(resize[0].rfind("001_" + kApply1 + ".tif,原長2500,原寬1800,", 0), 0u) << resize[0];
+
+    // The short case stays, with its reason where the tree and the button look.
+    const fs::path results = caseDir(kShort) / "Upload" / "Checkerr.ini";
+    support::IniFile ini(results);
+    EXPECT_EQ(ini.readInteger("OMRCount", "Count", 0), 1);
+    EXPECT_EQ(ini.readString("1", "Reason", ""), "10000001應有 2 頁,實有 1 頁");
+    EXPECT_EQ(ini.readString("1", "Ingnore", ""), "0");
+    ASSERT_NE(caseNode(kShort), nullptr);
+    EXPECT_EQ(caseNode(kShort)->image, workspace::DocTreeBuilder::kCaseFailedImage);
+    form->tree().ws().tree.select(caseNode(kShort));
+    form->TreeView1Click();
+    EXPECT_TRUE(form->ui().CaseHelpBtn->isVisibleTo(form.get()));
+
+    // A second transfer leaves the failed case and its reasons alone.
+    fx.prompts->messages.clear();
+    form->ui().TransBtn->click();
+    EXPECT_EQ(office.received().size(), 1u);
+    EXPECT_TRUE(fs::exists(results));
+
+    // Deleting a page of the case removes the result and hides the button.
+    auto& ws = form->tree().ws();
+    for (auto& d : caseNode(kShort)->children)
+        if (d->docDir == "10000003") ws.tree.select(d.get());
+    form->TreeView1Click();
+    fx.prompts->confirmAnswers = {platform::ui::PromptService::Answer::Yes};
+    ws.menu().PM101Click();
+    EXPECT_FALSE(fs::exists(results));
+    EXPECT_FALSE(form->ui().CaseHelpBtn->isVisibleTo(form.get()));
+}
+
+}  // namespace
