@@ -311,22 +311,23 @@ bool FormViewers::eventFilter(QObject* watched, QEvent* e) {
 // --- pages ---
 
 void FormViewers::ClearViewerPages() {
-    for (int n = 1; n <= 8; ++n) viewer(n)->Clear();
-    form_.tree().FCurPageFile.clear();
+    for (int n = 1; n <= 8; ++n) {
+        viewer(n)->Clear();
+        form_.findChild<QLabel*>(QString("lb%1").arg(n))->clear();
+    }
+    ISB1Click(*form_.ui().ISB1);
 }
 
 void FormViewers::ShowScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased) {
-    for (int n = 1; n <= 8; ++n) {
-        TImageScrollBox* v = viewer(n);
-        if (!v->Document().Empty() || !v->FileName().empty()) continue;
-        if (setAntiAliased) v->SetAntiAliased(antiAliased);
-        v->SetZoomMode(TZoomMode::zmFullPage);
-        try {
-            v->LoadPageFile(file, 1);
-        } catch (const std::exception& e) {
-            form_.prompts().showMessage(e.what());  // the page is filed; only its display failed
-        }
-        return;
+    // Both layouts show one viewer, so each scanned page replaces the last.
+    TImageScrollBox* v = form_.ui().ISB1;
+    if (!v->Document().Empty() || !v->FileName().empty()) form_.tree().clearViewers();
+    if (setAntiAliased) v->SetAntiAliased(antiAliased);
+    v->SetZoomMode(TZoomMode::zmFullPage);
+    try {
+        v->LoadPageFile(file, 1);
+    } catch (const std::exception& e) {
+        form_.prompts().showMessage(e.what());  // the page is filed; only its display failed
     }
 }
 

@@ -56,9 +56,11 @@ public:
     // A turned page back to its file; false (with a message) when it was not written.
     bool WriteBack(imaging::TImageScrollBox& v);
 
-    // Empties the eight viewers.
+    // The viewers' half of ClearViewers: the eight viewers and their labels
+    // emptied, ISB1 current.
     void ClearViewerPages();
-    // Shows page 1 of a scanned file in the next empty viewer, whole page in view.
+    // Shows page 1 of a scanned file in ISB1, whole page in view (the viewers
+    // are cleared first when it already shows one).
     void ShowScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased);
     // Layout 0 with ISB1 at fit width.
     void SingleViewerFitWidth();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QScrollArea>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "form/FormScan.h"
 #include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"
+#include "imaging/viewer/TImageScrollBox.h"
 #include "platform/twain/TScanner.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
@@ -84,7 +84,8 @@ protected:
     }
 
     QString viewerFile(int n) const {
-        return form->findChild<QScrollArea*>(QString("ISB%1").arg(n))->property("pageFile").toString();
+        const auto* v = form->findChild<imaging::TImageScrollBox*>(QString("ISB%1").arg(n));
+        return QString::fromStdString(v->FileName().string());
     }
 
     dokarscan::test::TempDir tmp;
@@ -100,6 +101,11 @@ private:
 TEST_F(FormScanTest, ScanButtonFilesTheBatchAndRebuildsTheTree) {
     bool timerRanDuringScan = false;
     QTimer::singleShot(0, [&] { timerRanDuringScan = platform::twain::GetScanner().IsAcquiring(); });
+    // What ISB1 showed: each scanned page, an empty view at every clearing.
+    std::vector<QString> shown;
+    form->ui().ISB1->OnNewGraphic = [&](imaging::TImageScrollBox& v) {
+        shown.push_back(QString::fromStdString(v.FileName().string()));
+    };
     form->ui().NewScanBtn->click();
     EXPECT_TRUE(prompts->messages.empty()) << prompts->messages.front();
     EXPECT_TRUE(timerRanDuringScan) << "the host's timers run while the batch is scanned";
@@ -111,11 +117,16 @@ TEST_F(FormScanTest, ScanButtonFilesTheBatchAndRebuildsTheTree) {
     EXPECT_EQ(treeRoot->child(1)->text(0).toStdString(), "未配號0001-3頁");
     EXPECT_TRUE(form->ui().Panel1->isEnabled());
     EXPECT_TRUE(form->ui().Panel2->isEnabled());
-    // The viewers were cleared when the second case began and show its three pages.
-    EXPECT_TRUE(viewerFile(1).endsWith("未配號0001/A0000001/001_A0000001010001A.tif"));
-    EXPECT_TRUE(viewerFile(2).endsWith("001_E0000001010001A.tif"));
-    EXPECT_TRUE(viewerFile(3).endsWith("001_D0000001010001A.tif"));
-    EXPECT_TRUE(viewerFile(4).isEmpty());
+    // The second case's three pages were shown one after the other, each
+    // replacing the last; the tree's rebuild at the end cleared the viewers.
+    std::vector<QString> pages;
+    for (const QString& f : shown)
+        if (!f.isEmpty()) pages.push_back(f);
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_TRUE(pages[pages.size() - 3].endsWith("未配號0001/A0000001/001_A0000001010001A.tif"));
+    EXPECT_TRUE(pages[pages.size() - 2].endsWith("001_E0000001010001A.tif"));
+    EXPECT_TRUE(pages.back().endsWith("001_D0000001010001A.tif"));
+    for (int n = 1; n <= 8; ++n) EXPECT_TRUE(viewerFile(n).isEmpty()) << n;
     std::ifstream log(form->state().logFile);
     const std::string all = support::TextCodec("CP950").decode(std::string(std::istreambuf_iterator<char>(log), {}));
     const auto start = all.find("掃瞄開始"), end = all.find("掃瞄結束");

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <fstream>
+
+#include "FormTestSupport.h"
+#include "control/CaseFileNames.h"
+#include "control/UploadFolder.h"
+#include "form/FormTree.h"
+#include "form/FormViewers.h"
+#include "imaging/TTiffGraphic.h"
+#include "ui_LN_DOKARScanX.h"
+
+namespace dokarscan::test {
+namespace {
+
+namespace fs = std::filesystem;
+using imaging::TImageScrollBox;
+
+class FormViewersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = fx.makeForm();
+        form->resize(1100, 760);
+        form->show();
+        form->layout();
+        QCoreApplication::processEvents();
+        form->viewers().LayoutViewers(1, 1, 1);
+        isb1 = form->ui().ISB1;
+    }
+    // A one-page (or two-page) 1-bit TIFF with a black top row and tag 40000.
+    fs::path pageFile(const std::string& name, int pages = 1) {
+        const fs::path f = fx.dir / name;
+        fs::create_directories(f.parent_path());
+        for (int i = 0; i < pages; ++i) {
+            imaging::TTiffGraphic p;
+            p.NewImage(300, 200, imaging::PixelFormat::Bw1, {}, 200, 200);
+            std::fill(p.data(), p.data() + p.stride() * 200, 0xFF);
+            for (int x = 0; x < 300; ++x) p.setBlack(x, 0, true);
+            p.SetUserTag1("operator note");
+            if (pages == 1)
+                p.SaveToFile(f);
+            else
+                p.AppendToFile(f);
+        }
+        return f;
+    }
+    std::vector<int> modes() const {
+        std::vector<int> m;
+        for (int n = 1; n <= 8; ++n) m.push_back(form->viewers().viewer(n)->MouseMode());
+        return m;
+    }
+
+    ShellFixture fx;
+    std::unique_ptr<control::TLN_DOKARScanX> form;
+    TImageScrollBox* isb1 = nullptr;
+};
+
+TEST_F(FormViewersTest, ToolButtonsSwitchEveryViewerAndASecondClickSwitchesOff) {
+    auto& u = form->ui();
+    EXPECT_EQ(modes(), std::vector<int>(8, 4)) << "no tool after the creation";
+    const std::pair<QAbstractButton*, int> tools[] = {{u.FC0, 6}, {u.FC1, 5}, {u.FC2, 0},
+                                                      {u.FC3, 10}, {u.FC4, 9}, {u.FC5, 8}};
+    for (const auto& [button, mode] : tools) {
+        button->click();
+        EXPECT_EQ(modes(), std::vector<int>(8, mode)) << button->objectName().toStdString();
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_FALSE(button->icon().isNull()) << "every tool has a glyph";
+        EXPECT_FALSE(button->toolTip().isEmpty());
+    }
+    u.FC2->click();
+    u.FC2->click();
+    EXPECT_EQ(form->viewers().ViewerTool, -1);
+    EXPECT_EQ(modes(), std::vector<int>(8, 4));
+    EXPECT_FALSE(u.FC2->isChecked());
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(u.ViewModeBtn), static_cast<QAbstractButton*>(u.SpeedButton3),
+                               static_cast<QAbstractButton*>(u.SpeedButton17), static_cast<QAbstractButton*>(u.SpeedButton20)})
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+}
+
+TEST_F(FormViewersTest, OneViewerFillsTheAreaInsideItsFrame) {
+    auto& u = form->ui();
+    const int m = form->state().props.frameOffset;
+    EXPECT_TRUE(u.imgp1->isVisible());
+    EXPECT_EQ(u.imgp1->geometry(), QRect(m, m, u.Panel9->width() - 2 * m, u.Panel9->height() - 2 * m));
+    EXPECT_FALSE(u.imgp2->isVisible());
+    EXPECT_TRUE(u.Shape1->isVisible());
+    EXPECT_EQ(u.Shape1->geometry(), u.imgp1->geometry().adjusted(-m, -m, m, m));
+    u.mode1->trigger();
+    EXPECT_EQ(form->viewers().ViewType, 0);
+    EXPECT_FALSE(u.Panel14->isVisible());
+    u.mode2->trigger();
+    EXPECT_TRUE(u.Panel14->isVisible());
+    EXPECT_EQ(form->viewers().FCurViewer, isb1);
+}
+
+TEST_F(FormViewersTest, TurnedPageIsWrittenBackAndTheCaseCheckResultsGo) {
+    form->state().caseRoot = fx.dir / "data/root";
+    const fs::path page = pageFile("data/root/C1/D1/001_X.tif");
+    const fs::path results = fx.dir / "data/root/C1" / control::UploadFolder::kFolderName;
+    fs::create_directories(results);
+    std::ofstream(results / control::kCheckErrFile) << "[x]\r\n";
+    form->tree().ws().sel.FCurCaseNo = "C1";
+    isb1->LoadPageFile(page, 1);
+    form->ui().FC5->click();  // a quarter turn right
+    QTest::mouseClick(isb1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(fx.prompts->messages.empty()) << fx.prompts->messages.front();
+    imaging::TTiffGraphic back;
+    back.LoadPageFromFile(page);
+    EXPECT_EQ(back.width(), 200);
+    EXPECT_EQ(back.height(), 300);
+    EXPECT_TRUE(back.isBlack(199, 100)) << "the top row is now the right edge";
+    EXPECT_EQ(back.GetUserTag1(), "operator note");
+    EXPECT_FALSE(fs::exists(results / control::kCheckErrFile));
+}
+
+TEST_F(FormViewersTest, AFileOfSeveralPagesIsNotRewritten) {
+    const fs::path page = pageFile("multi.tif", 2);
+    std::ifstream in(page, std::ios::binary);
+    const std::string before{std::istreambuf_iterator<char>(in), {}};
+    isb1->LoadPageFile(page, 1);
+    form->ui().FC3->click();
+    QTest::mouseClick(isb1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_EQ(fx.prompts->messages.size(), 1u);
+    EXPECT_NE(fx.prompts->messages[0].find("more than one page"), std::string::npos);
+    std::ifstream again(page, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), before);
+}
+
+TEST_F(FormViewersTest, WheelScrollsTheFocusedViewerByWholeStepsOnly) {
+    isb1->LoadPageFile(pageFile("big.tif"), 1);
+    isb1->SetZoomPercent(800);
+    form->viewers().ISB1Click(*isb1);
+    isb1->setFocus();
+    QCoreApplication::processEvents();
+    auto wheel = [&](int delta) {
+        const QPointF at(30, 30);
+        QWheelEvent e(at, isb1->viewport()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(isb1->viewport(), &e);
+    };
+    if (!isb1->hasFocus()) GTEST_SKIP() << "the platform gives no focus";
+    wheel(-120);
+    EXPECT_EQ(isb1->VertPosition(), 50);
+    wheel(-40);
+    EXPECT_EQ(isb1->VertPosition(), 50) << "a finer wheel does nothing";
+    wheel(120);
+    EXPECT_EQ(isb1->VertPosition(), 0);
+}
+
+}  // namespace
+}  // namespace dokarscan::test
