@@ -88,6 +88,20 @@ void copyFileReplacing(const fs::path& from, const fs::path& to) {
     if (ec) throw std::runtime_error(what + ": " + ec.message());  // the part goes with `part`
 }
 
+void copyFileNoReplace(const fs::path& from, const fs::path& to) {
+    const std::string what = "cannot copy \"" + from.string() + "\" to \"" + to.string() + "\"";
+    std::optional<support::PartFile> part;
+    try {
+        part.emplace(to, 0600);
+    } catch (const std::system_error& e) {
+        fail(what, e.code().value());
+    }
+    std::error_code ec = part->close();
+    if (!ec) fs::copy_file(from, part->path(), fs::copy_options::overwrite_existing, ec);
+    if (ec) throw std::runtime_error(what + ": " + ec.message());  // the part goes with `part`
+    renameNoReplace(part->path(), to);
+}
+
 bool removeFile(const fs::path& file) {
     if (unlink(file.c_str()) == 0) return true;
     if (errno == ENOENT) return false;

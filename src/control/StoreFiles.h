@@ -36,6 +36,10 @@ void renameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 // a failed copy leaves no part-written file behind.
 void copyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Copies a file to `to` through a temporary file beside it; refuses (throws)
+// when `to` already exists, so a copied page never replaces another one.
+void copyFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Removes one file (not a folder). False when there was nothing to remove.
 bool removeFile(const std::filesystem::path& file);
 

@@ -8,6 +8,7 @@
 #include "control/ServerStartupServices.h"
 #include "form/FormCheck.h"
 #include "form/FormImport.h"
+#include "form/FormOldCase.h"
 #include "form/FormScan.h"
 #include "form/FormScanOptions.h"
 #include "form/FormViewers.h"
@@ -46,6 +47,7 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     import_ = std::make_unique<FormImport>(*this);
     scanOptions_ = std::make_unique<FormScanOptions>(*this);
     viewers_ = std::make_unique<FormViewers>(*this);
+    new FormOldCase(*this);  // a child of the form, which owns it
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");

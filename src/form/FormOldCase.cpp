@@ -1,0 +1,74 @@
+#include "form/FormOldCase.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "form/FormTree.h"
+#include "form/TLN_DOKARScanX.h"
+#include "support/MessageLookup.h"
+#include "ui_LN_DOKARScanX.h"
+#include "workspace/DocTreeBuilder.h"
+#include "workspace/OldCaseTakeOver.h"
+#include "workspace/widgets/TOldCaseInfoForm.h"
+
+namespace dokarscan::control {
+
+using support::GetMsg;
+
+FormOldCase::FormOldCase(TLN_DOKARScanX& form) : QObject(&form), form_(form) {
+    setObjectName("FormOldCase");
+    runDialog = [](workspace::TOldCaseInfoForm& dialog) { return dialog.exec(); };
+    form.ui().UseOldCaseLb->installEventFilter(this);
+}
+
+FormOldCase::~FormOldCase() = default;
+
+bool FormOldCase::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == form_.ui().UseOldCaseLb && e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        UseOldCaseLbClick();
+        return true;
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void FormOldCase::UseOldCaseLbClick() {
+    ControlState& s = form_.state();
+    workspace::TreeWorkspace& ws = form_.tree().ws();
+    const std::string caseNo = ws.sel.FCurCaseNo;
+    if (caseNo.empty()) return;
+
+    workspace::TOldCaseInfoForm dialog(form_.prompts(), ws.store, ws.useCase, s.session.client, &form_);
+    form_.ApplyLanguage(&dialog);
+    dialog.setWindowTitle(QString::fromStdString(GetMsg("舊件引用畫面")));
+    dialog.setValues({s.caseRoot, caseNo, s.props.url, s.props.data, s.props.verify, s.props.rewrite,
+                      s.props.oldCaseInfo, s.tables.inWarehouseDocNoList, s.props.isInWh});
+    dialog.fillCaseList();
+    if (runDialog(dialog) != QDialog::Accepted) return;
+
+    workspace::OldCaseTakeOver::Result result;
+    try {
+        result = workspace::OldCaseTakeOver(ws, s.props.oldCaseInfo)
+                     .run(caseNo, dialog.oldCaseNo(), dialog.chosenFolders(), dialog.chosenNames());
+    } catch (const std::exception& e) {
+        ws.reportError(GetMsg("舊案引入失敗"), e);
+    }
+    std::string failures;
+    for (const std::string& f : result.failures) failures += "\r\n" + f;
+    if (!failures.empty()) {
+        ws.log(GetMsg("舊案引入時,下列影像無法複製:") + failures);
+        form_.prompts().showMessage(GetMsg("舊案引入時,下列影像無法複製:") + failures);
+    }
+
+    // The case's nodes, captions and check results follow what was copied.
+    workspace::DocTreeNode* caseNode = ws.tree.find(ws.sel.FCaseNode);
+    if (caseNode) {
+        ws.builder().BuildDocTree(caseNode, caseNo);
+        ws.builder().UpdateCaseCaption(caseNode);
+    }
+    ws.builder().UpdateCaseListCaption();
+    ws.ClearCaseCheckResults(caseNo, ws.sel.FCaseNode);
+    form_.tree().syncView();
+}
+
+}  // namespace dokarscan::control
