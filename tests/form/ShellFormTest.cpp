@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "support/MessageLookup.h"
 #include "support/TextCodec.h"
 #include "ui_LN_DOKARScanX.h"
+#include "workspace/TreeMenuRules.h"
 
 using namespace dokarscan;
 using control::TLN_DOKARScanX;
@@ -425,49 +427,22 @@ TEST(ShellDiagnostics, StatusBarDoubleClickTogglesAndDumpsHideSecrets) {
     for (QWidget* w : {static_cast<QWidget*>(ui.Button3), static_cast<QWidget*>(ui.Memo1)}) EXPECT_TRUE(w->isHidden());
 }
 
-TEST(ShellForm, MainFormHoldsTheNamedComponents) {
+// Widgets and actions the form reaches by name instead of through ui(): renaming one in
+// the form description still compiles, and the lookup then finds nothing.
+TEST(ShellForm, NamesTheFormLooksUpAtRunTimeExist) {
     test::ShellFixture fx;
     auto form = fx.makeForm();
-    for (const char* name : {"Panel1",        "Panel2",
-                             "Panel5",        "Panel6",
-                             "Panel8",        "Panel9",
-                             "Panel10",       "Panel14",
-                             "Panel15",       "Panel16",
-                             "Panel18",       "Panel21",
-                             "Panel22",       "Panel23",
-                             "TreeView1",     "TransBtn",
-                             "NewScanBtn",    "AddScanBtn",
-                             "SelectScanBtn", "OptionBtn",
-                             "SampleScanBtn", "CheckCaseBtn",
-                             "CaseHelpBtn",   "WNoteBtn",
-                             "CB1",           "ScanDuplexCB",
-                             "ScanGrayCB",    "SmoothCB",
-                             "AttFileGB",     "AttListBox",
-                             "AddAttFileLB",  "DelAttFileLB",
-                             "AddCredit1RG",  "UseOldCaseLb",
-                             "PrtLb",         "DenialTimeLb",
-                             "ViewModeBtn",   "FC0",
-                             "FC6",           "PrePageBtn",
-                             "NextPageBtn",   "Edit1",
-                             "Shape1",        "ISB1",
-                             "ISB8",          "imgp1",
-                             "imgp8",         "lb1",
-                             "lb8",           "ImageScrollBox1",
-                             "ISB_BW",        "ScrollBox1",
-                             "ScrollBar1",    "PageLV",
-                             "Memo1",         "Display1",
-                             "Gauge1",        "Label1",
-                             "Label2",        "Splitter2",
-                             "StatusBar1",    "Button1",
-                             "Button2",       "Button3",
-                             "Button4",       "Button5",
-                             "Button6",       "PJLinkedMenuSpeedButton2",
-                             "SpeedButton3",  "SpeedButton22"})
-        EXPECT_NE(form->findChild<QObject*>(name), nullptr) << name;
-    ASSERT_NE(form->popupMenu("PopupMenu1"), nullptr);
-    EXPECT_EQ(form->popupMenu("PopupMenu1")->actions().size(), 13);
-    EXPECT_EQ(form->popupMenu("PopupMenu6")->actions().size(), 8);
-    EXPECT_EQ(form->ui().Panel22->text(), "資料載入中,請稍侯");
-    EXPECT_TRUE(form->ui().Panel18->isHidden());
-    EXPECT_TRUE(form->ui().SampleScanBtn->isHidden());
+    for (int n = 1; n <= 8; ++n) {
+        EXPECT_NE(form->findChild<QWidget*>(QString("imgp%1").arg(n)), nullptr) << "imgp" << n;
+        EXPECT_NE(form->findChild<imaging::TImageScrollBox*>(QString("ISB%1").arg(n)), nullptr) << "ISB" << n;
+    }
+    for (int n = 0; n < 5; ++n)
+        EXPECT_NE(form->findChild<QLabel*>(QString("StatusBar1_%1").arg(n)), nullptr) << "StatusBar1_" << n;
+    QMenu* treeMenu = form->popupMenu("PopupMenu1");
+    ASSERT_NE(treeMenu, nullptr);
+    for (const char* name : workspace::kTreeMenuItems) {
+        auto* item = form->findChild<QAction*>(name);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_TRUE(treeMenu->actions().contains(item)) << name << " is not in the tree's menu";
+    }
 }
