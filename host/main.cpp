@@ -4,7 +4,9 @@
 // control's window, prints the events it receives and releases the control when
 // its window closes.
 //
-//   dokarscan-host [--module FILE] [--properties FILE] [--screenshot FILE [--after MS]] [name=value ...]
+//   dokarscan-host [--module FILE] [--properties FILE] [--screenshot FILE [--after MS]]
+//                  [--click BUTTON [--click-after MS]] [name=value ...]
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
@@ -42,6 +44,9 @@ struct Options {
     std::string propertiesFile;
     std::string screenshot;
     int screenshotAfterMs = 5000;
+    // A button of the control pressed as the operator would (demo runs).
+    std::string click;
+    int clickAfterMs = 3000;
     std::vector<std::pair<std::string, std::string>> properties;
 };
 
@@ -54,7 +59,7 @@ bool splitAssignment(const std::string& text, std::pair<std::string, std::string
 
 int usage() {
     std::cerr << "usage: dokarscan-host [--module FILE] [--properties FILE] [--screenshot FILE [--after MS]] "
-                 "[name=value ...]\n";
+                 "[--click BUTTON [--click-after MS]] [name=value ...]\n";
     return 2;
 }
 
@@ -96,6 +101,10 @@ int main(int argc, char** argv) {
             o.screenshot = next();
         } else if (a == "--after") {
             o.screenshotAfterMs = std::atoi(next().c_str());
+        } else if (a == "--click") {
+            o.click = next();
+        } else if (a == "--click-after") {
+            o.clickAfterMs = std::atoi(next().c_str());
         } else {
             std::pair<std::string, std::string> kv;
             if (!splitAssignment(a, kv)) return usage();
@@ -164,13 +173,34 @@ int main(int argc, char** argv) {
     main.resize(1280, 800);
     main.show();
 
+    // A click runs its command to the end (a scan runs its own event loop); a
+    // screenshot taken meanwhile closes the window only after it.
+    bool clicking = false, closePending = false;
+    if (!o.click.empty()) {
+        QTimer::singleShot(o.clickAfterMs, &main, [&] {
+            auto* control = static_cast<QWidget*>(widget);
+            auto* b = control->findChild<QAbstractButton*>(QString::fromStdString(o.click));
+            if (!b) {
+                std::cerr << "dokarscan-host: the control has no button " << o.click << "\n";
+                return;
+            }
+            clicking = true;
+            b->click();
+            clicking = false;
+            if (closePending) main.close();
+        });
+    }
+
     if (!o.screenshot.empty()) {
         QTimer::singleShot(o.screenshotAfterMs, &main, [&] {
             if (main.grab().save(QString::fromStdString(o.screenshot)))
                 std::cout << "screenshot saved to " << o.screenshot << std::endl;
             else
                 std::cerr << "dokarscan-host: cannot save " << o.screenshot << "\n";
-            main.close();
+            if (clicking)
+                closePending = true;
+            else
+                main.close();
         });
     }
 
