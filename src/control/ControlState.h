@@ -42,7 +42,7 @@ struct ControlState {
     ScannerSettings scanner;
     std::vector<std::string> existImgList, lastInitFormIdList;
 
-    std::string curCaseNo;  // the case of the selected tree node
+    std::string curCaseNo;  // the case of the selected tree node (the tree selection's own)
 };
 
 }  // namespace dokarscan::control

@@ -238,7 +238,6 @@ void TreeMenu::PM102Click() {
     // The selection follows the new number.
     sel.FCurCaseNo = answer;
     sel.FCurCaseDir = w_.caseDirText(answer);
-    w_.state.curCaseNo = answer;
     w_.prompts.showMessage(GetMsg("修改完成"));
 }
 

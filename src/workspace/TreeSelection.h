@@ -12,10 +12,14 @@ namespace dokarscan::workspace {
 // from them. Only the selection handler sets these (and the renumbering of a
 // case, which makes the selection follow the new number).
 struct TreeSelection {
+    // The selected case is the control state's own (ControlState::curCaseNo),
+    // which the log prefix reads too: one copy, never synced by hand.
+    explicit TreeSelection(std::string& curCaseNo) : FCurCaseNo(curCaseNo) {}
+
     NodeId FCaseNode = 0;
     NodeId FDocNode = 0;
     NodeId FFormNode = 0;
-    std::string FCurCaseNo;
+    std::string& FCurCaseNo;
     std::string FCurCaseDir;   // case root + case number + "/"
     std::string FCurDocDir;    // document folder
     std::string FCurDocNo;     // the folder without its "(n)" copy suffix

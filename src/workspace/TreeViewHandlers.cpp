@@ -36,7 +36,6 @@ TreeViewHandlers::TreeViewHandlers(TreeWorkspace& w) : w_(w) {}
 
 void TreeViewHandlers::TreeView1Click() {
     TreeClickView view = clickView();
-    w_.state.curCaseNo = w_.sel.FCurCaseNo;
     w_.ui.applyClick(view);
     w_.ui.treeChanged();
     w_.ui.processEvents();

@@ -13,6 +13,7 @@ TreeWorkspace::TreeWorkspace(control::ControlState& s, platform::ui::PromptServi
       state(s),
       prompts(p),
       ui(u),
+      sel(s.curCaseNo),
       builder_(std::make_unique<DocTreeBuilder>(*this)),
       handlers_(std::make_unique<TreeViewHandlers>(*this)),
       menu_(std::make_unique<TreeMenu>(*this)),

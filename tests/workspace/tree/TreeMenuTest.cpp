@@ -256,8 +256,9 @@ TEST_F(TreeMenuTest, RenumberACase) {
     EXPECT_EQ(lines(root / "CaseList.dat"), (Lines{newNo, "C2"}));
     EXPECT_EQ(caseNode(newNo)->caption, newNo + "-4頁");
     EXPECT_NE(docNode(newNo, "D1000001"), nullptr);
-    // The selection follows the new number.
+    // The selection follows the new number, and so does the log prefix's case.
     EXPECT_EQ(sel().FCurCaseNo, newNo);
+    EXPECT_EQ(state.curCaseNo, newNo);
     EXPECT_EQ(sel().FCurCaseDir, root.string() + "/" + newNo + "/");
 }
 
