@@ -1,11 +1,11 @@
 #include "form/FormScanOptions.h"
 
-#include <QScrollArea>
 
 #include "control/ScannerSettings.h"
 #include "form/FormScan.h"
 #include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"
+#include "imaging/ImageUtilities.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/ScanOptions.h"
@@ -64,12 +64,12 @@ void FormScanOptions::ScanGrayCBClick(bool checked) {
     p.pixelType = ScanOptions::pixelTypeForGrey(checked, p.scanColor, p.pixelType);
 }
 
-// Stand-in for smoothing the page shown in the big viewer (SmoothImage on
-// ISB1's page and its redraw) until the page viewer arrives: the viewer is
-// marked to show its page smoothed.
 void FormScanOptions::SmoothCBClick(bool checked) {
     if (!checked) return;
-    if (auto* v = form_.findChild<QScrollArea*>("ISB1")) v->setProperty("antiAliased", true);
+    imaging::TImageScrollBox* v = form_.ui().ISB1;
+    if (v->Document().Empty()) return;
+    imaging::SmoothImage(v->Graphic());
+    v->UpdateView(true);
 }
 
 void FormScanOptions::ApplyScanDefaults() {

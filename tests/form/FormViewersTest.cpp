@@ -129,6 +129,14 @@ TEST_F(FormViewersTest, AFileOfSeveralPagesIsNotRewritten) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), before);
 }
 
+TEST_F(FormViewersTest, SmoothBoxSmoothsThePageInTheBigViewer) {
+    isb1->LoadPageFile(pageFile("smooth.tif"), 1);
+    form->ui().SmoothCB->click();
+    EXPECT_EQ(isb1->Graphic().format(), imaging::PixelFormat::Grey8);
+    form->ui().SmoothCB->click();  // clearing it changes nothing
+    EXPECT_EQ(isb1->Graphic().format(), imaging::PixelFormat::Grey8);
+}
+
 TEST_F(FormViewersTest, WheelScrollsTheFocusedViewerByWholeStepsOnly) {
     isb1->LoadPageFile(pageFile("big.tif"), 1);
     isb1->SetZoomPercent(800);
