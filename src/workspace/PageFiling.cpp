@@ -100,8 +100,9 @@ void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {
     if (!formId.empty() && lookup_.isFormInScanMode(formId) && !s_.dividerFormId.empty()) {
         s_.pageCount = 0;
         actions.emplace_back(ScanAction::Kind::ClearViewers);
+        // Only the radio group is cleared: every case of the run keeps the
+        // current answer, which step 14 writes into its CaseIndex.dat.
         actions.emplace_back(ScanAction::Kind::ResetAddCredit);
-        store_.loanDocAnswer().clear();
         s_.caseNo = GetCaseNoBarcode();
         s_.guideFormId.clear();
         s_.dividerFormId.clear();
