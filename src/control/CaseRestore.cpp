@@ -40,11 +40,12 @@ void NormalizeDownloadListNames(const fs::path& downloadDir) {
 
 void CheckDownloadLists(const fs::path& downloadDir, const CaseStore& store) {
     auto lines = [&](const char* name) { return store.readList(downloadDir / name); };
-    requirePlainLines(lines(kContextFile), kContextFile);
+    // Blank lines of the page and attachment lists are skipped by the restore.
+    requirePlainLines(lines(kContextFile), kContextFile, true);
     // An empty document folder stands for a page without a form.
     requirePlainLines(lines(kDocDirFile), kDocDirFile, true);
     requirePlainLines(lines(kCaseDocNoFile), kCaseDocNoFile, true);
-    requirePlainLines(lines(kAttContextFile), kAttContextFile);
+    requirePlainLines(lines(kAttContextFile), kAttContextFile, true);
 
     const fs::path useCase = downloadDir / kUseCaseIniFile;
     if (!existsAtAll(useCase)) return;
@@ -110,6 +111,7 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
 
     // Each page is appended to its document, after the pages it has.
     for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].empty()) continue;  // a blank line names no page
         std::string folderName = folders[i];
         // A page without a form is an unclassified page.
         if (folderName.empty()) folderName = store_.settings().attachDir;
@@ -153,7 +155,8 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
 
     // Attachments keep their names.
     if (existsAtAll(D / kAttContextFile)) {
-        const std::vector<std::string> attachments = store_.readList(D / kAttContextFile);
+        std::vector<std::string> attachments = store_.readList(D / kAttContextFile);
+        std::erase(attachments, std::string());
         for (const auto& name : attachments) {
             const fs::path source = findServerFile(D, name);
             if (!source.empty()) copyFileReplacing(source, C / name);
@@ -172,8 +175,9 @@ void CaseRestore::BuildExistImgList(const fs::path& caseFolder) {
         return;
     }
     const std::vector<std::string> pages = store_.readList(list);
-    requirePlainLines(pages, kContextFile);
+    requirePlainLines(pages, kContextFile, true);
     for (const auto& page : pages) {
+        if (page.empty()) continue;
         const fs::path file = findServerFile(downloadDir, page);
         if (file.empty()) continue;
         const std::string digest = GetFileMD5(file);

@@ -22,6 +22,18 @@ std::string hiddenValue(const std::string& secret) {
     return "<hidden, " + std::to_string(support::Utf8Length(secret)) + " chars>";
 }
 
+std::string hiddenOldCaseSecrets(const std::string& oldCaseInfo) {
+    std::string out;
+    const std::vector<std::string> entries = support::SplitToNewList("\t", oldCaseInfo);
+    for (size_t e = 0; e < entries.size(); ++e) {
+        std::vector<std::string> fields = support::SplitToNewList("@#,", entries[e]);
+        for (size_t f = 4; f <= 5 && f < fields.size(); ++f) fields[f] = hiddenValue(fields[f]);
+        if (e) out += '\t';
+        for (size_t f = 0; f < fields.size(); ++f) out += (f ? "@#," : "") + fields[f];
+    }
+    return out;
+}
+
 int32_t caseNoLengthOf(const ControlProperties& p) { return p.caseNoLen > 0 ? p.caseNoLen : kDefaultCaseNoLength; }
 
 int32_t formIdLengthOf(const ControlProperties& p) { return p.formIdLen > 0 ? p.formIdLen : kDefaultFormIdLength; }
@@ -191,7 +203,7 @@ std::vector<Entry> textEntries(const ControlProperties& p) {
             {"FC_DocNameList", p.cDocNameList},
             {"FFixFileList", p.fixFileList},
             {"FIs_In_Wh", p.isInWh},
-            {"FOldCaseInfo", p.oldCaseInfo},
+            {"FOldCaseInfo", hiddenOldCaseSecrets(p.oldCaseInfo)},
             {"FPrintyn", p.printyn},
             {"FIs_OldCase", p.isOldCase},
             {"FCustDocYN", p.custDocYN}};

@@ -83,4 +83,7 @@ std::string imageExtOf(const ControlProperties& p);
 // "<hidden, N chars>" for a secret value (N counts characters, not bytes).
 std::string hiddenValue(const std::string& secret);
 
+// `oldcaseinfo` with each old case's data and verify (fields 4 and 5) hidden.
+std::string hiddenOldCaseSecrets(const std::string& oldCaseInfo);
+
 }  // namespace dokarscan::control

@@ -60,8 +60,11 @@ std::string docNoOfForm(std::string_view formCode, const std::vector<std::string
 // or the whole name.
 std::string baseDocDir(std::string_view folder);
 
-// True for the custom-document prefixes "ZZZZZ" (in-warehouse side) and "YYYYY".
 bool startsWith(std::string_view text, std::string_view prefix);
+// Custom documents: "ZZZZZ" on the in-warehouse side, "YYYYY" on the other.
 inline bool isWarehouseCustomDoc(std::string_view folderOrNo) { return startsWith(folderOrNo, "ZZZZZ"); }
+inline bool isCustomDoc(std::string_view folderOrNo) {
+    return isWarehouseCustomDoc(folderOrNo) || startsWith(folderOrNo, "YYYYY");
+}
 
 }  // namespace dokarscan::control

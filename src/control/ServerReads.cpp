@@ -55,20 +55,8 @@ bool LoadTable(ServerSession& session, int mode, ServerTable& table) {
     };
     if (!getText(session, "tables", query)) return false;
 
-    ServerTable loaded;
-    StoreTableRows(columns, session.memo.lines(), loaded);
-    const size_t columnCount = loaded.columns().size();
-    for (int row = 1; row < loaded.lineCount(); ++row) {
-        const size_t fields = ServerTable::splitFields(loaded.lines()[static_cast<size_t>(row)]).size();
-        if (fields > columnCount) {
-            table.clear();
-            session.lastError = support::GetMsg("錯誤原因:") +
-                                support::FormatMsg(support::GetMsg("%s row %d has %d fields for %d columns"),
-                                                   {ServerTables::nameFor(mode), row, fields, columnCount});
-            return false;
-        }
-    }
-    table = std::move(loaded);
+    // Fields beyond the columns are never read: a lookup takes field i of column i.
+    StoreTableRows(columns, session.memo.lines(), table);
     return true;
 }
 

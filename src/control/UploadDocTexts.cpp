@@ -46,8 +46,10 @@ std::string UploadDocTexts::docData(const std::string& caseNo, bool custom) cons
         int pages = 0;
         for (const std::string& folder : folders) pages += docs_.getDocPageCount(caseNo, folder);
         const int copies = store_.sumDocCopies(caseNo, docNo);
-        const std::string name = custom ? customDocs_.name(caseDir, first) : docNo;
-        const std::string flag = getDocChangedFlag(caseNo, docNo, custom ? name : std::string());
+        // Custom documents of either side are known to the page by name.
+        const std::string customName = isCustomDoc(first) ? customDocs_.name(caseDir, first) : std::string();
+        const std::string name = custom ? customName : docNo;
+        const std::string flag = getDocChangedFlag(caseNo, docNo, customName);
         lines.push_back(name + "\t" + std::to_string(copies) + "\t" + std::to_string(pages) + "\t" + flag);
     }
     return joinLines(lines);
@@ -93,7 +95,7 @@ std::string UploadDocTexts::hasAttachPages(const std::string& caseNo) const {
 
 std::string UploadDocTexts::getDocChangedFlag(const std::string& caseNo, const std::string& docNo,
                                               const std::string& customName) const {
-    const bool listed = isWarehouseCustomDoc(docNo) ? customDocs_.countInDocNames(customName) > 0
+    const bool listed = isCustomDoc(docNo) ? customDocs_.countInDocNames(customName) > 0
                                                     : customDocs_.countInDocNos(docNo) > 0;
     if (!listed) return "Y";
     const auto edited = store_.readList(store_.caseFolder(caseNo) / kEditedDocDirFile);

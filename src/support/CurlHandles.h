@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <string>
 
 namespace dokarscan::support {
 
@@ -24,5 +25,14 @@ using CurlPtr = std::unique_ptr<CURL, CurlEasyCleanup>;
 using CurlSlistPtr = std::unique_ptr<curl_slist, CurlSlistFree>;
 using CurlMimePtr = std::unique_ptr<curl_mime, CurlMimeFree>;
 using CurlUrlPtr = std::unique_ptr<CURLU, CurlUrlCleanup>;
+
+// One part of a parsed address; empty when the address has no such part.
+inline std::string CurlUrlPart(CURLU* u, CURLUPart part, unsigned flags = 0) {
+    char* value = nullptr;
+    if (curl_url_get(u, part, &value, flags) != CURLUE_OK || !value) return {};
+    std::string out(value);
+    curl_free(value);
+    return out;
+}
 
 }  // namespace dokarscan::support

@@ -36,19 +36,11 @@ struct Origin {
     bool operator==(const Origin&) const = default;
 };
 
-std::string urlPart(CURLU* u, CURLUPart part, unsigned flags = 0) {
-    char* value = nullptr;
-    if (curl_url_get(u, part, &value, flags) != CURLUE_OK || !value) return {};
-    std::string out(value);
-    curl_free(value);
-    return out;
-}
-
 Origin originOf(const std::string& url) {
     CurlUrlPtr u(curl_url());
     if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
-    Origin o{urlPart(u.get(), CURLUPART_SCHEME), urlPart(u.get(), CURLUPART_HOST),
-             urlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT)};
+    Origin o{CurlUrlPart(u.get(), CURLUPART_SCHEME), CurlUrlPart(u.get(), CURLUPART_HOST),
+             CurlUrlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT)};
     o.scheme = AsciiLower(o.scheme);
     o.host = AsciiLower(o.host);
     return o;
@@ -173,9 +165,14 @@ Outcome perform(HttpClient& client, Request request, const std::string& cookies,
         if (UseProxy && IsProxyEnabled()) {
             std::string host;
             int port = 80;
-            GetProxyServer(host, port);
+            ProxyCredentials login;
+            GetProxyServer(host, port, &login);
             curl_easy_setopt(c, CURLOPT_PROXY, host.c_str());
             curl_easy_setopt(c, CURLOPT_PROXYPORT, static_cast<long>(port));
+            if (!login.user.empty() || !login.password.empty()) {
+                curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, login.user.c_str());
+                curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, login.password.c_str());
+            }
             curl_easy_setopt(c, CURLOPT_NOPROXY, "");  // every request goes through it
         } else {
             curl_easy_setopt(c, CURLOPT_PROXY, "");  // also ignore the environment

@@ -1,8 +1,10 @@
 #include "support/HttpProxy.h"
 
 #include <cstdlib>
+#include <new>
 #include <stdexcept>
 
+#include "support/CurlHandles.h"
 #include "support/LocalSettings.h"
 
 namespace dokarscan::support {
@@ -30,30 +32,24 @@ std::string proxyText() {
 
 bool IsProxyEnabled() { return !proxyText().empty(); }
 
-void GetProxyServer(std::string& host, int& port) {
+void GetProxyServer(std::string& host, int& port, ProxyCredentials* credentials) {
     host.clear();
-    std::string text = proxyText();
+    if (credentials) *credentials = {};
+    const std::string text = proxyText();
     if (text.empty()) return;
-    if (auto scheme = text.find("://"); scheme != std::string::npos) text.erase(0, scheme + 3);
-    while (!text.empty() && text.back() == '/') text.pop_back();
-    auto colon = text.rfind(':');
-    if (colon == std::string::npos || (text.front() == '[' && text.back() == ']')) {
-        host = text;
-        port = 80;
-        return;
+    CurlUrlPtr u(curl_url());
+    if (!u) throw std::bad_alloc();
+    // The message names libcurl's reason only: the setting may hold a password.
+    const CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_GUESS_SCHEME);
+    if (rc != CURLUE_OK)
+        throw std::invalid_argument(std::string("The proxy setting is no valid address: ") + curl_url_strerror(rc));
+    const std::string portText = CurlUrlPart(u.get(), CURLUPART_PORT);
+    host = CurlUrlPart(u.get(), CURLUPART_HOST);
+    port = portText.empty() ? 80 : std::stoi(portText);
+    if (credentials) {
+        credentials->user = CurlUrlPart(u.get(), CURLUPART_USER, CURLU_URLDECODE);
+        credentials->password = CurlUrlPart(u.get(), CURLUPART_PASSWORD, CURLU_URLDECODE);
     }
-    std::string digits = text.substr(colon + 1);
-    std::size_t used = 0;
-    int value = 0;
-    try {
-        value = std::stoi(digits, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (digits.empty() || used != digits.size() || value <= 0 || value > 65535)
-        throw std::invalid_argument("proxy port is not a number: " + digits);
-    host = text.substr(0, colon);
-    port = value;
 }
 
 }  // namespace dokarscan::support

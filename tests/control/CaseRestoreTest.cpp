@@ -191,6 +191,30 @@ TEST_F(CaseRestoreTest, EscanKeepsAndLogsTheDigestOfEveryDownloadedPage) {
     EXPECT_TRUE(existImages.empty());
 }
 
+// A blank line of the downloaded page or attachment list names nothing: it is
+// skipped, and the lines around it keep their folders.
+TEST_F(CaseRestoreTest, BlankLinesOfThePageAndAttachmentListsAreSkipped) {
+    for (const char* mode : {"DSCAN", "ESCAN"}) {
+        SCOPED_TRACE(mode);
+        store.settings().mode = mode;
+        fs::remove_all(caseDir);
+        fs::create_directories(down);
+        putAll(test::fixtureCaseFiles());
+        put("Context.dat", test::listBytes({"001_10000001011112A.tif", "", "002_10000001021112A.tif",
+                                            "003_10000002011112A.tif", "004_10000003011112A.tif"}));
+        put("DocDir.dat", test::listBytes({"10000001", "", "10000001", "Attach", "10000003"}));
+        put("AttContext.dat", test::listBytes({"", "%E5%90%88%E7%B4%84.pdf", ""}));
+        restore();
+        EXPECT_EQ(list(caseDir / "10000001/Context.dat"),
+                  (Lines{"001_10000001011112A.tif", "002_10000001021112A.tif"}));
+        EXPECT_EQ(list(caseDir / "Attach/Context.dat"), Lines{"001_10000002011112A.tif"});
+        EXPECT_EQ(list(caseDir / "10000003/Context.dat"), Lines{"001_10000003011112A.tif"});
+        EXPECT_FALSE(fs::exists(caseDir / "S_Attach"));
+        EXPECT_EQ(list(caseDir / "AttContext.dat"), Lines{"%E5%90%88%E7%B4%84.pdf"});
+        EXPECT_EQ(existImages.size(), std::string(mode) == "ESCAN" ? 4u : 0u);
+    }
+}
+
 // Lists and names that try to leave the case folder.
 TEST_F(CaseRestoreTest, HostileListLinesAreRefusedBeforeAnythingIsWritten) {
     struct Case {
@@ -203,7 +227,6 @@ TEST_F(CaseRestoreTest, HostileListLinesAreRefusedBeforeAnythingIsWritten) {
         {"Context.dat", test::listBytes({"..\\..\\evil.tif"})},
         {"Context.dat", test::listBytes({"sub/evil.tif"})},
         {"Context.dat", test::listBytes({".."})},
-        {"Context.dat", test::listBytes({""})},
         {"DocDir.dat", test::listBytes({"../../outside"})},
         {"DocDir.dat", test::listBytes({"..\\outside"})},
         {"CaseDocNo.dat", test::listBytes({"10000001", "../../outside"})},

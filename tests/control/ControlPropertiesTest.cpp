@@ -38,7 +38,6 @@ TEST(ControlProperties, TextWritesStoreWithTheirCase) {
         const char* stored;
     };
     const Case cases[] = {
-        {"mode", "nscan", &ControlProperties::mode, "NSCAN"},
         {"is_in_wh", "y", &ControlProperties::isInWh, "Y"},
         {"printyn", "y", &ControlProperties::printyn, "Y"},
         {"is_oldcase", "y", &ControlProperties::isOldCase, "Y"},
@@ -56,6 +55,11 @@ TEST(ControlProperties, TextWritesStoreWithTheirCase) {
         p.put(dispidOf(c.name), c.written);
         EXPECT_EQ(p.*c.field, c.stored) << c.name << "=" << c.written;
     }
+    // The mode is stored upper-cased and parsed as well.
+    ControlProperties p;
+    p.put(dispidOf("mode"), "nscan");
+    EXPECT_EQ(p.mode.text(), "NSCAN");
+    EXPECT_EQ(p.mode.kind(), ScanMode::Nscan);
 }
 
 TEST(ControlProperties, WritesThatActBeyondStoring) {

@@ -159,8 +159,6 @@ TEST_F(ServerReads, BadRepliesFailWithAReasonAndLeaveNoTable) {
         {Reply::text("<html>Service Unavailable</html>"),
          "錯誤原因:The server's reply was not understood: \"<html>Service Unavailable</html>\""},
         {Reply::text(""), "錯誤原因:The server sent an empty reply."},
-        {Reply::text("0\r\nMTG01!@!LOCAL_PATH!@!D:\\x\\\r\nMTG01!@!SCAN_DPI!@!300!@!extra\r\n"),
-         "錯誤原因:WORK_INF_List row 2 has 4 fields for 3 columns"},
     };
     ASSERT_TRUE(GetServerTime(session_));
     for (const Case& c : cases) {
@@ -182,6 +180,12 @@ TEST_F(ServerReads, EmptyRepliesAreValidTablesAndLists) {
     server_->script("GET", kTables, {Reply::text("0\r\nMTG01!@!SCAN_HINT!@!\r\n")});
     ASSERT_TRUE(LoadTable(session_, 6, table));
     EXPECT_EQ(GetTableValue(table, "PARA_NO", 1), "SCAN_HINT");
+    // Fields beyond the columns are ignored; the row's columns still read.
+    server_->script("GET", kTables,
+                    {Reply::text("0\r\nMTG01!@!LOCAL_PATH!@!D:\\x\\\r\nMTG01!@!SCAN_DPI!@!300!@!extra\r\n")});
+    ASSERT_TRUE(LoadTable(session_, 6, table)) << session_.lastError;
+    EXPECT_EQ(GetTableValue(table, "PARA_CONTENT", 2), "300");
+    EXPECT_EQ(GetTableValue(table, "PARA_NO", 2), "SCAN_DPI");
 
     std::vector<std::string> samples{"stale"};
     session_.workNo = "NOBODY";  // the demo server knows no templates of an unknown line

@@ -152,6 +152,26 @@ TEST_F(UploadFolderTest, ChangedFlagFollowsThePageListsAndTheEditedDocuments) {
     EXPECT_EQ(texts.getDocChangedFlag("C1", "ZZZZZ001", "New name"), "Y");
 }
 
+// A "YYYYY" custom document stays in "doc_data" under its number, but the page
+// knows it by name: only c_docnamelist tells whether it is new.
+TEST_F(UploadFolderTest, OtherSideCustomDocumentsAreJudgedByTheirNames) {
+    addCase("C1");
+    store.settings().isInWh = "N";
+    const std::string section = customDocs.add(caseDir("C1"), "自訂文件");
+    ASSERT_EQ(section, "YYYYY001");
+    makeDoc("C1", section, {"001_YYYYY001010101A.tif"});
+    store.settings().docNoList = section;
+    store.settings().docNameList = "其他\t自訂文件";
+
+    EXPECT_EQ(texts.buildDocData("C1"), "YYYYY001\t1\t1\tN");
+    EXPECT_EQ(texts.buildCustomDocData("C1"), "");
+    store.settings().docNameList = "其他";
+    EXPECT_EQ(texts.buildDocData("C1"), "YYYYY001\t1\t1\tY");
+    store.settings().docNameList = "自訂文件";
+    store.editEditedDocDir('A', "C1", section);
+    EXPECT_EQ(texts.buildDocData("C1"), "YYYYY001\t1\t1\tY");
+}
+
 TEST_F(UploadFolderTest, CustomDocumentsGoToTheirOwnTextUnderTheirNames) {
     addCase("C1");
     store.settings().isInWh = "Y";

@@ -351,12 +351,17 @@ TEST(HttpProxyTest, ProxyServerTextIsSplitAtItsLastColon) {
     struct Case {
         std::string text, host;
         int port;
+        std::string user, password;
     };
     const std::vector<Case> cases = {
-        {"proxy:8080", "proxy", 8080},
-        {"proxy", "proxy", 80},
-        {"http://proxy.corp:3128/", "proxy.corp", 3128},
-        {"10.0.0.1:81", "10.0.0.1", 81},
+        {"proxy:8080", "proxy", 8080, "", ""},
+        {"proxy", "proxy", 80, "", ""},
+        {"http://proxy.corp:3128/", "proxy.corp", 3128, "", ""},
+        {"10.0.0.1:81", "10.0.0.1", 81, "", ""},
+        {"[::1]:8081", "[::1]", 8081, "", ""},
+        // Credentials never stay in the host.
+        {"http://alice:s3cret@proxy.corp:3128", "proxy.corp", 3128, "alice", "s3cret"},
+        {"bob:p%40ss%3Aw@proxy", "proxy", 80, "bob", "p@ss:w"},
     };
     for (const auto& c : cases) {
         LocalSettings s;
@@ -364,17 +369,27 @@ TEST(HttpProxyTest, ProxyServerTextIsSplitAtItsLastColon) {
         LocalSettings::setCurrent(s);
         std::string host;
         int port = -7;
+        ProxyCredentials login{"old", "old"};
         EXPECT_TRUE(IsProxyEnabled());
-        GetProxyServer(host, port);
+        GetProxyServer(host, port, &login);
         EXPECT_EQ(host, c.host) << c.text;
         EXPECT_EQ(port, c.port) << c.text;
+        EXPECT_EQ(login.user, c.user) << c.text;
+        EXPECT_EQ(login.password, c.password) << c.text;
     }
-    LocalSettings s;
-    s.proxy = "proxy:80a";
-    LocalSettings::setCurrent(s);
-    std::string host;
-    int port = 0;
-    EXPECT_THROW(GetProxyServer(host, port), std::invalid_argument);
+    for (const char* bad : {"proxy:80a", "alice:hunter2@proxy:99999"}) {
+        LocalSettings s;
+        s.proxy = bad;
+        LocalSettings::setCurrent(s);
+        std::string host;
+        int port = 0;
+        try {
+            GetProxyServer(host, port);
+            ADD_FAILURE() << bad << " accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()).find("hunter2"), std::string::npos) << e.what();
+        }
+    }
     LocalSettings::setCurrent(LocalSettings{});
 }
 
@@ -458,6 +473,16 @@ TEST_F(HttpTest, ProxyIsUsedOnlyWithTheSwitchOn) {
     EXPECT_EQ(r->target, "http://backoffice.invalid/svc?a=1");
     EXPECT_EQ(proxy.requestCount(), 2u);
     EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(r->header("Proxy-Authorization"), std::nullopt);
+
+    // A proxy login in the setting goes to the proxy as its credentials.
+    s.proxy = "http://alice:s3cret@127.0.0.1:" + std::to_string(proxy.port());
+    LocalSettings::setCurrent(s);
+    ASSERT_TRUE(HttpGetText(client, "http://backoffice.invalid/svc", "a=2", "", memo));
+    r = proxy.lastRequest();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->target, "http://backoffice.invalid/svc?a=2");
+    EXPECT_EQ(r->header("Proxy-Authorization"), "Basic YWxpY2U6czNjcmV0");  // alice:s3cret
 }
 
 TEST_F(HttpTest, ProxyPortThatIsNotANumber) {
@@ -475,7 +500,7 @@ TEST_F(HttpTest, ProxyPortThatIsNotANumber) {
     writeFileBytes(target, "good old file");
     EXPECT_FALSE(HttpDownloadFile(client, server.baseUrl(), "/dl", "", target, "", memo));
     EXPECT_EQ(LastHttpError.Code, -1);
-    EXPECT_THAT(LastHttpError.Text, ::testing::HasSubstr("80a"));
+    EXPECT_THAT(LastHttpError.Text, ::testing::HasSubstr("proxy setting"));
     EXPECT_EQ(readFileBytes(target), "good old file");
     EXPECT_EQ(memo.lineCount(), 0u);
     int entries = 0;

@@ -57,6 +57,17 @@ TEST_F(PageFilingTest, DividerOpensCasesByItsOwnOrTheNextDividingPage) {
     EXPECT_EQ(store.readList(root / "CaseList.dat"), (Lines{kCase1, kCase2, "未配號0001"}));
 }
 
+// The add-credit answer belongs to the run: the radio group is cleared for the
+// operator, but every case the run opens is written with the current answer.
+TEST_F(PageFilingTest, EveryCaseOfTheRunKeepsTheCurrentAddCreditAnswer) {
+    store.loanDocAnswer() = "Y";
+    file({"A0000001010001A", kCase1});
+    file({"A0000001010001A", kCase2});
+    EXPECT_EQ(lastActions[1].kind, ScanAction::Kind::ResetAddCredit);
+    EXPECT_EQ(store.loanDocAnswer(), "Y");
+    for (const char* c : {kCase1, kCase2}) EXPECT_EQ(store.readList(root / c / "CaseIndex.dat"), Lines{"Y"}) << c;
+}
+
 TEST_F(PageFilingTest, ACaseScannedAgainReplacesItsLocalCopy) {
     file({"A0000001010001A", kCase1});
     file({"C0000001010001A"});
