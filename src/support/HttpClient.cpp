@@ -379,23 +379,33 @@ bool HttpGetText(HttpClient& client, const std::string& url, const HttpFields& q
     return HttpGetText(client, url, HttpQuery(query), cookies, memo);
 }
 
+namespace {
+
+// `parts` are the text parts exactly as they go out.
+bool uploadParts(HttpClient& client, const std::string& url, const HttpFields& parts, const std::string& fileField,
+                 const std::filesystem::path& localFile, const std::string& cookies, ReplyMemo& memo) {
+    requireReadable(localFile);
+    Request request;
+    request.url = url;
+    request.post = true;
+    request.parts = &parts;
+    request.fileField = fileField;
+    request.file = localFile;
+    return textRequest(client, std::move(request), cookies, memo);
+}
+
+}  // namespace
+
 bool HttpUploadFile(HttpClient& client, const std::string& baseUrl, const std::string& path, const std::string& fields,
                     const std::string& fileField, const std::filesystem::path& localFile, const std::string& cookies,
                     ReplyMemo& memo) {
-    return HttpUploadFile(client, baseUrl, path, SplitUploadFields(fields), fileField, localFile, cookies, memo);
+    return uploadParts(client, baseUrl + path, SplitUploadFields(fields), fileField, localFile, cookies, memo);
 }
 
 bool HttpUploadFile(HttpClient& client, const std::string& baseUrl, const std::string& path, const HttpFields& fields,
                     const std::string& fileField, const std::filesystem::path& localFile, const std::string& cookies,
                     ReplyMemo& memo) {
-    requireReadable(localFile);
-    Request request;
-    request.url = baseUrl + path;
-    request.post = true;
-    request.parts = &fields;
-    request.fileField = fileField;
-    request.file = localFile;
-    return textRequest(client, std::move(request), cookies, memo);
+    return uploadParts(client, baseUrl + path, UploadFieldsOnWire(fields), fileField, localFile, cookies, memo);
 }
 
 }  // namespace dokarscan::support

@@ -64,8 +64,9 @@ bool HttpGetText(HttpClient& client, const std::string& url, const HttpFields& q
 
 // POST to baseUrl + path of a multipart/form-data body: one text part per field,
 // then the file under `fileField` with its base name and
-// "application/octet-stream". The text form is split with SplitUploadFields.
-// Throws when `localFile` cannot be opened.
+// "application/octet-stream". The text form is split with SplitUploadFields; a
+// field list goes out as UploadFieldsOnWire gives it (an empty value as a part
+// named name + "="). Throws when `localFile` cannot be opened.
 bool HttpUploadFile(HttpClient& client, const std::string& baseUrl, const std::string& path, const std::string& fields,
                     const std::string& fileField, const std::filesystem::path& localFile, const std::string& cookies,
                     ReplyMemo& memo);

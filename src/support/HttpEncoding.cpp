@@ -23,6 +23,15 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
+// One item of an upload's fields text: name and value when it holds "=" with text
+// on both sides, otherwise a name with an empty value.
+std::pair<std::string, std::string> uploadField(std::string_view item) {
+    const std::size_t eq = item.find('=');
+    if (eq != std::string_view::npos && eq > 0 && eq + 1 < item.size())
+        return {std::string(item.substr(0, eq)), std::string(item.substr(eq + 1))};
+    return {std::string(item), std::string()};
+}
+
 }  // namespace
 
 std::string UrlEncodeUtf8(std::string_view text) {
@@ -80,14 +89,17 @@ HttpFields SplitUploadFields(std::string_view fields) {
         std::size_t end = text.find(delimiter, start);
         std::string_view item =
             text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        std::size_t eq = item.find('=');
-        if (eq != std::string_view::npos && eq > 0 && eq + 1 < item.size())
-            out.emplace_back(std::string(item.substr(0, eq)), std::string(item.substr(eq + 1)));
-        else
-            out.emplace_back(std::string(item), std::string());
+        out.push_back(uploadField(item));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
+    return out;
+}
+
+HttpFields UploadFieldsOnWire(const HttpFields& fields) {
+    HttpFields out;
+    out.reserve(fields.size());
+    for (const auto& [name, value] : fields) out.push_back(uploadField(name + "=" + value));
     return out;
 }
 

@@ -29,4 +29,9 @@ std::string HttpEscapeQueryText(std::string_view query);
 // the first "="); any other item is a name with an empty value.
 HttpFields SplitUploadFields(std::string_view fields);
 
+// Name/value fields as SplitUploadFields would send them joined by "&": a field
+// with an empty value goes out as a part named name + "=". Values are never split
+// again, so a value holding "&" stays one field.
+HttpFields UploadFieldsOnWire(const HttpFields& fields);
+
 }  // namespace dokarscan::support

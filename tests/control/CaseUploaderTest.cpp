@@ -50,17 +50,18 @@ TEST_F(CaseUploaderTest, ThreeCasesOneNotNewOverHttp) {
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].caseNo, "C1");
     EXPECT_EQ(received[1].caseNo, "C3");
+    // The parts as the fields text splits: an empty value under its name + "=".
     std::vector<std::pair<std::string, std::string>> parts;
     for (const auto& p : received[0].parts) parts.emplace_back(p.name, p.filename);
     EXPECT_THAT(parts,
                 ElementsAre(std::pair{"data", ""}, std::pair{"verify", ""}, std::pair{"form_id", ""},
-                            std::pair{"loan_doc", ""}, std::pair{"case_no", ""}, std::pair{"doc_data", ""},
-                            std::pair{"doc_data1", ""}, std::pair{"attach", ""}, std::pair{"case_page", ""},
+                            std::pair{"loan_doc=", ""}, std::pair{"case_no", ""}, std::pair{"doc_data", ""},
+                            std::pair{"doc_data1=", ""}, std::pair{"attach", ""}, std::pair{"case_page", ""},
                             std::pair{"file_size", ""}, std::pair{"must_formid", ""}, std::pair{"last_add_formid", ""},
-                            std::pair{"form_code", ""}, std::pair{"ftp_image_path", ""}, std::pair{"in_doc1", ""},
-                            std::pair{"in_doc2", ""}, std::pair{"file", "Img.zip"}));
+                            std::pair{"form_code", ""}, std::pair{"ftp_image_path=", ""}, std::pair{"in_doc1=", ""},
+                            std::pair{"in_doc2=", ""}, std::pair{"file", "Img.zip"}));
     std::map<std::string, std::string> v;
-    for (const auto& p : received[0].parts) v[p.name] = p.content;
+    for (const auto& p : received[0].parts) v[p.name.substr(0, p.name.find('='))] = p.content;
     EXPECT_EQ(v["data"], support::UrlEncodeUtf8(props.data));
     EXPECT_EQ(v["form_id"], "A0000001011112A");  // the divider page does not count
     EXPECT_EQ(v["case_no"], "C1");
@@ -470,7 +471,7 @@ TEST_F(CaseUploaderTest, FscanCountsFailedChecksAndSendsTheRest) {
     EXPECT_TRUE(caseGone("C4"));
     ASSERT_EQ(office().received().size(), 2u);
     for (const auto& c : office().received()) {
-        const auto form = std::find_if(c.parts.begin(), c.parts.end(), [](auto& p) { return p.name == "form_id"; });
+        const auto form = std::find_if(c.parts.begin(), c.parts.end(), [](auto& p) { return p.name == "form_id="; });
         ASSERT_NE(form, c.parts.end());
         EXPECT_EQ(form->content, "");
     }

@@ -300,6 +300,24 @@ TEST_F(HttpTest, UploadSplitsItsFieldsTextAndSendsTheFileLast) {
     }
 }
 
+// A field list goes out as its joined text would, but no value is split again.
+TEST_F(HttpTest, UploadFieldListSendsAnEmptyValueAsNameWithEquals) {
+    server.script("POST", "/up", {Reply::text("0\r\n")});
+    auto file = dir / "Img.zip";
+    writeFileBytes(file, "PK");
+    const HttpFields fields = {{"form_id", ""}, {"verify", "a&b=c@d"}, {"case_no", "C1"}, {"k", "=x"}};
+    ASSERT_TRUE(HttpUploadFile(client, server.baseUrl(), "/up", fields, "file", file, "", memo));
+    auto r = server.lastRequest();
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (const auto& p : r->parts)
+        if (!p.isFile()) parts.emplace_back(p.name, p.content);
+    EXPECT_THAT(parts, ElementsAre(std::pair<std::string, std::string>{"form_id=", ""},
+                                   std::pair<std::string, std::string>{"verify", "a&b=c@d"},
+                                   std::pair<std::string, std::string>{"case_no", "C1"},
+                                   std::pair<std::string, std::string>{"k", "=x"}));
+    EXPECT_EQ(UploadFieldsOnWire({{"a", ""}, {"b", "1"}}), SplitUploadFields("a=&b=1"));
+}
+
 TEST_F(HttpTest, UploadOfAMissingFileThrows) {
     EXPECT_THROW(HttpUploadFile(client, server.baseUrl(), "/up", "a=1", "f", dir / "none.zip", "", memo),
                  std::runtime_error);

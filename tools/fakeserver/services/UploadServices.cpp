@@ -4,6 +4,7 @@
 #include "services/UploadServices.h"
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -36,18 +37,29 @@ std::string readBytes(const std::filesystem::path& file) {
     return out.str();
 }
 
-// The text parts of the case form, in order; a reason when they are not the
-// sixteen fields the upload sends.
-std::string checkFormParts(const RecordedRequest& r) {
-    std::vector<std::string> names;
+using CaseForm = std::map<std::string, std::string>;
+
+// Reads the sixteen fields of the case form as a server built to the upload's
+// rule does; a reason when they are not that. With the archive the fields come
+// from a fields text split into parts, where an empty value arrives as a part
+// named name + "=" (a bare name would be another field); the notification after
+// an FTP(S) upload sends plain name/value pairs.
+std::string readCaseForm(const RecordedRequest& r, CaseForm& form) {
+    const bool withArchive = r.part("file") != nullptr;
+    std::vector<const RecordedPart*> fields;
     for (const RecordedPart& p : r.parts)
-        if (!p.isFile()) names.push_back(p.name);
+        if (!p.isFile()) fields.push_back(&p);
     const size_t expected = std::size(kCaseUploadFields);
-    if (names.size() != expected)
-        return "欄位數量錯誤: " + std::to_string(names.size()) + " (expected " + std::to_string(expected) + ")";
-    for (size_t i = 0; i < expected; ++i)
-        if (names[i] != kCaseUploadFields[i]) return "欄位順序錯誤: " + names[i];
-    if (r.param("data").value_or("").empty() || r.param("verify").value_or("").empty()) return "缺少 data 或 verify";
+    if (fields.size() != expected)
+        return "欄位數量錯誤: " + std::to_string(fields.size()) + " (expected " + std::to_string(expected) + ")";
+    for (size_t i = 0; i < expected; ++i) {
+        const RecordedPart& p = *fields[i];
+        const std::string name = kCaseUploadFields[i];
+        const bool emptyOnWire = withArchive && p.content.empty();
+        if (p.name != (emptyOnWire ? name + "=" : name)) return "欄位格式錯誤: " + p.name;
+        form[name] = p.content;
+    }
+    if (form["data"].empty() || form["verify"].empty()) return "缺少 data 或 verify";
     return {};
 }
 
@@ -111,8 +123,9 @@ Reply UploadBackOffice::ftps(const RecordedRequest& r) {
 }
 
 Reply UploadBackOffice::caseUpload(const RecordedRequest& r) {
-    if (std::string why = checkFormParts(r); !why.empty()) return refuse(why);
-    const std::string caseNo = r.param("case_no").value_or("");
+    CaseForm form;
+    if (std::string why = readCaseForm(r, form); !why.empty()) return refuse(why);
+    const std::string caseNo = form["case_no"];
     ReceivedCase c{caseNo, "http", r.parts, {}};
     if (const RecordedPart* file = r.part("file")) {
         c.archive = file->content;
@@ -120,7 +133,7 @@ Reply UploadBackOffice::caseUpload(const RecordedRequest& r) {
         // The notification after an FTP(S) upload: the archive must be there.
         std::lock_guard lock(mutex_);
         if (!ftp_) return refuse("未設定 Ftp 主機");
-        std::string folder = r.param("ftp_image_path").value_or("");
+        std::string folder = form["ftp_image_path"];
         while (!folder.empty() && folder.front() == '/') folder.erase(0, 1);
         const std::filesystem::path stored = ftp_->localRoot / folder / (caseNo + ".zip");
         std::error_code ec;
