@@ -1,0 +1,66 @@
+// The old-case service "service/qelp/QELP04/case".
+#include "services/OldCaseServices.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "ServiceRegistry.h"
+
+namespace dokarscan::fakeserver {
+
+namespace {
+
+std::mutex registryMutex;
+std::map<const FakeServer*, std::shared_ptr<OldCaseBackOffice>>& registry() {
+    static std::map<const FakeServer*, std::shared_ptr<OldCaseBackOffice>> offices;
+    return offices;
+}
+
+Reply refuse(const std::string& reason) { return Reply::text("1\r\n" + reason + "\r\n"); }
+
+}  // namespace
+
+OldCaseBackOffice& OldCaseBackOffice::of(const FakeServer& server) {
+    std::lock_guard lock(registryMutex);
+    auto it = registry().find(&server);
+    if (it == registry().end()) throw std::logic_error("the old-case service is not installed here");
+    return *it->second;
+}
+
+void OldCaseBackOffice::putOldCase(const std::string& caseNo, const std::string& data, const std::string& verify,
+                                   std::string archive) {
+    Reply r;
+    r.body = std::move(archive);
+    r.contentType = "application/zip";
+    std::lock_guard lock(mutex_);
+    cases_[caseNo] = {data, verify, std::move(r), false};
+}
+
+void OldCaseBackOffice::putOldCaseReply(const std::string& caseNo, Reply reply) {
+    std::lock_guard lock(mutex_);
+    cases_[caseNo] = {{}, {}, std::move(reply), true};
+}
+
+Reply OldCaseBackOffice::oldCase(const RecordedRequest& r) {
+    const std::string data = r.param("data").value_or(""), verify = r.param("verify").value_or("");
+    if (data.empty() || verify.empty()) return refuse("缺少 data 或 verify");
+    std::lock_guard lock(mutex_);
+    auto it = cases_.find(r.param("case_no").value_or(""));
+    if (it == cases_.end()) return Reply::text("NO_FILE\r\n");
+    if (!it->second.anyPair && (data != it->second.data || verify != it->second.verify))
+        return refuse("data 或 verify 與舊件不符");
+    return it->second.reply;
+}
+
+}  // namespace dokarscan::fakeserver
+
+FAKESERVER_SERVICE(old_case) {
+    using dokarscan::fakeserver::OldCaseBackOffice;
+    auto office = std::make_shared<OldCaseBackOffice>();
+    {
+        std::lock_guard lock(dokarscan::fakeserver::registryMutex);
+        dokarscan::fakeserver::registry()[&server] = office;
+    }
+    server.handle("GET", "/service/qelp/QELP04/case",
+                  [office](const dokarscan::fakeserver::RecordedRequest& r) { return office->oldCase(r); });
+}
