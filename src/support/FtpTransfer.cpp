@@ -209,6 +209,15 @@ std::string fileUrl(const std::string& name) {
     return session().baseUrl + urlPath((dir == "/" ? std::string() : dir) + "/" + name);
 }
 
+// A control character would end the FTP command line early and let the rest
+// of the text through as commands of its own.
+bool refusedControlChars(std::string_view value, const char* what) {
+    if (!HasAsciiControl(value)) return false;
+    FtpLastError = FormatMsg(GetMsg("Ftp連線資料或路徑含有控制字元,拒絕傳送:%s"), {what});
+    logLine(FtpLastError);
+    return true;
+}
+
 std::string ftpMessage(const std::string& caption, const std::string& what) {
     return FormatMsg(GetMsg(caption) + "\r\n%s\r\n%s", {FtpLastError, what, masked(session().lastReply)});
 }
@@ -222,6 +231,9 @@ std::string FtpLastReply() { return masked(session().lastReply); }
 bool FtpConnect() {
     if (isConnected()) FtpDisconnect();
     if (FtpLogMemo) FtpLogMemo->clear();
+    if (refusedControlChars(FtpHost, "主機") || refusedControlChars(FtpUser, "使用者") ||
+        refusedControlChars(FtpPassword, "密碼") || refusedControlChars(FtpBaseDir, "基本路徑"))
+        return false;
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -257,12 +269,14 @@ void FtpDisconnect() { session().curl.reset(); }
 
 bool FtpMakeDir(const std::string& folder) {
     if (!isConnected()) return notConnected();
+    if (refusedControlChars(folder, "路徑")) return false;
     const std::string mkd = "MKD " + absoluteDir(folder);
     return command({}, mkd.c_str());
 }
 
 bool FtpChangeDir(const std::string& folder) {
     if (!isConnected()) return notConnected();
+    if (refusedControlChars(folder, "路徑")) return false;
     const std::string dir = absoluteDir(folder);
     if (!command(dir, nullptr)) return false;
     session().currentDir = dir;
@@ -291,6 +305,7 @@ bool FtpForceDir(const std::string& base, const std::string& subFolder) {
 
 bool FtpPutFile(const std::string& remoteName, const std::filesystem::path& localFile) {
     if (!isConnected()) return notConnected();
+    if (refusedControlChars(remoteName, "檔名")) return false;
     std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(localFile.c_str(), "rb"), std::fclose);
     std::error_code ec;
     const auto size = std::filesystem::file_size(localFile, ec);
@@ -313,6 +328,7 @@ bool FtpPutFile(const std::string& remoteName, const std::filesystem::path& loca
 
 bool FtpGetFile(const std::string& remoteName, const std::filesystem::path& localFile) {
     if (!isConnected()) return notConnected();
+    if (refusedControlChars(remoteName, "檔名")) return false;
     // Received into a file beside the target, which it replaces only when complete.
     std::optional<PartFile> part;
     try {

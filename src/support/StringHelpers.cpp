@@ -131,4 +131,10 @@ std::size_t Utf8Length(std::string_view text) {
     return n;
 }
 
+bool HasAsciiControl(std::string_view text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
 }  // namespace dokarscan::support

@@ -55,6 +55,9 @@ int CompareIgnoreAsciiCase(std::string_view a, std::string_view b);
 // Number of characters of a UTF-8 text (bytes that do not continue a sequence).
 std::size_t Utf8Length(std::string_view text);
 
+// True when the text holds an ASCII control character (below 0x20, or DEL).
+bool HasAsciiControl(std::string_view text);
+
 // Fields of one query string in their order; keys are unique.
 using QueryFields = std::vector<std::pair<std::string, std::string>>;
 using TDC = std::vector<QueryFields>;

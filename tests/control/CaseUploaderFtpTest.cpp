@@ -155,6 +155,47 @@ TEST_F(CaseUploaderFtpTest, AServerThatDropsTheConnectionDuringStorLosesNoCase) 
     expectNoSecretsShown();
 }
 
+// Connection data that would smuggle commands into the FTP session: nothing of
+// them reaches the server, and the case stays with a message naming the field.
+TEST_F(CaseUploaderFtpTest, ControlCharactersInTheConnectionDataAreRefused) {
+    struct Case {
+        std::string user, password, imageRoot, field;
+    };
+    const std::vector<Case> cases = {
+        {"scan\r\nDELE /x", kPassword, "img", "使用者"},
+        {"scan", std::string(kPassword) + "\r\nDELE /x", "img", "密碼"},
+        {"scan\nDELE /x", kPassword, "img", "使用者"},
+        {"scan", kPassword, "img\x01x", "路徑"},
+        {"scan", kPassword, "img\x7Fx", "路徑"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field + " " + c.imageRoot);
+        DroppingFtpServer recorder;
+        office().sendOverFtp(
+            UploadBackOffice::FtpTarget{"ftp", "127.0.0.1", recorder.port(), c.user, c.password, c.imageRoot, {}});
+        makeCase("C1");
+        prompts.messages.clear();
+
+        const auto result = run();
+
+        EXPECT_FALSE(result.finished);
+        EXPECT_TRUE(caseKept("C1"));
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_THAT(prompts.messages[0], HasSubstr("Ftp連線資料或路徑含有控制字元,拒絕傳送:" + c.field));
+        for (const std::string& command : recorder.commands()) {
+            EXPECT_THAT(command, Not(StartsWith("DELE"))) << command;
+            EXPECT_THAT(command, Not(StartsWith("USER scan\r"))) << command;
+            EXPECT_THAT(command, Not(HasSubstr("\x01"))) << command;
+        }
+        if (c.field != "路徑") {
+            EXPECT_THAT(recorder.commands(), IsEmpty());
+        }
+        EXPECT_EQ(recorder.storAttempts(), 0);
+        EXPECT_THAT(requestsTo("DOKARC02/caseupload"), IsEmpty());
+        expectNoSecretsShown();
+    }
+}
+
 TEST_F(CaseUploaderFtpTest, WithoutConnectionDataOrAServerTheCaseStays) {
     makeCase("C1");
     server.script("POST", "/service/dokarc/DOKARC02/ftps", {Reply::text("0\r\n\r\nY\r\nimg\r\n")});
