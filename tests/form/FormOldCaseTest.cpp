@@ -270,13 +270,15 @@ TEST_F(FormOldCaseTest, HostileOrUnusableOldCasesCopyNothing) {
     };
     const std::string page = "001_" + kPlain + ".jpg";
     const std::vector<Case> cases = {
-        {"a list line leaving the case", "OLD0000000000009",
+        {"a list line leaving the case",
+         "OLD0000000000009",
          {{page, "p", false},
           {"Context.dat", crlf({"001_../../../x.jpg"}), false},
           {"DocDir.dat", crlf({"D1000001"}), false},
           {"CaseDocNo.dat", crlf({"D1000001"}), false}},
          false},
-        {"an archive entry leaving the case", "OLD0000000000009",
+        {"an archive entry leaving the case",
+         "OLD0000000000009",
          {{"../../../escaped.txt", "x", false}, {"Context.dat", crlf({page}), false}},
          true},
         {"a link in the archive", "OLD0000000000009", {{"evil", "/etc/passwd", true}}, true},

@@ -1,0 +1,170 @@
+// The old-case rules on a case store in a temporary data folder.
+#include <gtest/gtest.h>
+
+#include "control/CaseParts.h"
+#include "control/ControlState.h"
+#include "control/ListFile.h"
+#include "control/OldCaseFormReplacement.h"
+#include "support/IniFile.h"
+#include "testsupport/CaseStoreFiles.h"
+#include "testsupport/TempDir.h"
+#include "workspace/OldCaseDocuments.h"
+#include "workspace/OldCaseTakeOver.h"
+
+using namespace dokarscan;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const std::string kCase = "C000000000000001", kOld = "OLD0000000000001";
+
+class OldCaseRulesTest : public ::testing::Test {
+protected:
+    OldCaseRulesTest() {
+        data_.use(tmp.path());
+        state.caseRoot = tmp.path() / "root";
+        state.props.mode = "ESCAN";
+        state.tables.docInf = control::ServerTable(Lines{
+            dokarscan::test::kDocInfHeader,
+            "W1!@!D1000001!@!Plain!@!1!@!1112A!@!2!@!!@!!@!N!@!N",
+            "W1!@!W0000001!@!Warehouse!@!1!@!0001A!@!1!@!!@!!@!N!@!Y",
+        });
+        control::BuildInWarehouseDocList(state.tables);
+        caseDir = state.caseRoot / kCase;
+        oldDir = caseDir / kOld;
+        fs::create_directories(oldDir);
+    }
+
+    // Writes the old case's flat folder: pages with their document folders.
+    void oldCase(const std::vector<std::pair<std::string, std::string>>& pages, const Lines& docs) {
+        Lines names, dirs;
+        for (const auto& [page, dir] : pages) {
+            dokarscan::test::writeFileBytes(oldDir / page, "old " + page);
+            names.push_back(page);
+            dirs.push_back(dir);
+        }
+        control::writeListFile(oldDir / "Context.dat", names);
+        control::writeListFile(oldDir / "DocDir.dat", dirs);
+        control::writeListFile(oldDir / "CaseDocNo.dat", docs);
+    }
+    std::string ini(const fs::path& file, const std::string& s, const std::string& k) const {
+        return support::IniFile(file).readString(s, k, "<none>");
+    }
+    static Lines list(const fs::path& f) { return control::readListFile(f); }
+
+    dokarscan::test::TempDir tmp;
+    control::ControlState state;
+    control::CaseParts parts{state};
+    fs::path caseDir, oldDir;
+
+private:
+    dokarscan::test::LocalDataScope data_;
+};
+
+TEST_F(OldCaseRulesTest, CustomDocumentsOfEitherPrefixBecomeNewCustomDocumentsNamedAsChosen) {
+    oldCase({{"001_ZZZZZ001010101A.tif", "ZZZZZ001"}, {"001_YYYYY001010101A.jpg", "YYYYY001"}},
+            {"ZZZZZ001", "YYYYY001"});
+    support::IniFile oldIni(oldDir / "CustomDocNo.ini");
+    oldIni.writeString("ZZZZZ001", "Name", "財力證明");
+    oldIni.writeString("YYYYY001", "Name", "其他文件");
+    const std::string info = kOld + "@#,2024@#,MTG@#,N@#,d@#,v@#,財力證明[3]@#,其他文件[2]";
+
+    const auto r =
+        workspace::OldCaseTakeOver(parts, info).run(kCase, kOld, {"ZZZZZ001", "YYYYY001"}, {"財力證明", "其他文件"});
+
+    EXPECT_EQ(r.failures, Lines{});
+    ASSERT_EQ(r.newFolders.size(), 2u);
+    const std::string a = r.newFolders[0], b = r.newFolders[1];
+    EXPECT_NE(a, b);
+    EXPECT_EQ(ini(caseDir / "CustomDocNo.ini", a, "Name"), "財力證明");
+    EXPECT_EQ(ini(caseDir / "CustomDocNo.ini", b, "Name"), "其他文件");
+    // Pages carry the new document's own form identifier and keep their extension.
+    EXPECT_EQ(list(caseDir / a / "Context.dat"), Lines{"001_" + a + "010101A.tif"});
+    EXPECT_EQ(list(caseDir / b / "Context.dat"), Lines{"001_" + b + "010101A.jpg"});
+    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / b / ("001_" + b + "010101A.jpg")),
+              "old 001_YYYYY001010101A.jpg");
+    // Without the old case's copies list the page's numbers count, found by name.
+    EXPECT_EQ(list(caseDir / "CaseDocNo.dat"), (Lines{a, b}));
+    EXPECT_EQ(list(caseDir / "CaseDocNo_Copies.dat"), (Lines{"3", "2"}));
+    EXPECT_EQ(ini(oldDir / "UseCase.ini", "YYYYY001", "TO_CASEID"), kCase);
+}
+
+TEST_F(OldCaseRulesTest, PagesThatCannotBeCopiedAreReportedUnlistedAndNothingIsReplaced) {
+    oldCase({{"001_D1000001011112A.tif", "D1000001"}, {"002_D1000001011112A.tif", "D1000001"}}, {"D1000001"});
+    fs::remove(oldDir / "002_D1000001011112A.tif");
+    // A file the list does not hold sits where the first page would go.
+    fs::create_directories(caseDir / "D1000001");
+    dokarscan::test::writeFileBytes(caseDir / "D1000001" / "001_D1000001011112A.tif", "stray");
+    control::writeListFile(oldDir / "CaseDocNo_Copies.dat", {"4"});
+
+    const auto r = workspace::OldCaseTakeOver(parts, "").run(kCase, kOld, {"D1000001"}, {"Plain"});
+
+    EXPECT_EQ(r.failures.size(), 2u);
+    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / "D1000001" / "001_D1000001011112A.tif"), "stray");
+    EXPECT_EQ(list(caseDir / "D1000001" / "Context.dat"), Lines{});
+    // Nothing came over, so nothing is marked.
+    EXPECT_FALSE(fs::exists(caseDir / "UseCase.ini"));
+    EXPECT_FALSE(fs::exists(oldDir / "UseCase.dat"));
+}
+
+TEST_F(OldCaseRulesTest, AnUnsafeLineOfTheOldCaseStopsTheTakeOverBeforeAnyCopy) {
+    for (const Lines& context : {Lines{"001_D1000001011112A.tif", "002_../../x.tif"}, Lines{"/etc/passwd"}}) {
+        oldCase({{"001_D1000001011112A.tif", "D1000001"}}, {"D1000001"});
+        control::writeListFile(oldDir / "Context.dat", context);
+        EXPECT_ANY_THROW(workspace::OldCaseTakeOver(parts, "").run(kCase, kOld, {"D1000001"}, {"Plain"}));
+        EXPECT_FALSE(fs::exists(caseDir / "D1000001"));
+        EXPECT_FALSE(fs::exists(caseDir / "CaseDocNo.dat"));
+    }
+    oldCase({{"001_D1000001011112A.tif", "D1000001"}}, {"D1000001"});
+    EXPECT_ANY_THROW(workspace::OldCaseTakeOver(parts, "").run(kCase, kOld, {"../D1000001"}, {"Plain"}));
+    EXPECT_ANY_THROW(workspace::OldCaseTakeOver(parts, "").run(kCase, kOld, {"Upload"}, {"Plain"}));
+    EXPECT_FALSE(fs::exists(caseDir / "CaseDocNo.dat"));
+}
+
+TEST_F(OldCaseRulesTest, TheDocumentsOfferedFollowTheSideThePagesAndTheMarks) {
+    oldCase({{"001_D1000001011112A.tif", "D1000001"},
+             {"001_W0000001010001A.tif", "W0000001"},
+             {"001_ZZZZZ001010101A.tif", "ZZZZZ001"},
+             {"001_YYYYY001010101A.tif", "YYYYY001"},
+             {"002.tif", "S_Attach"},
+             {"001_D2000001011112A.tif", "D2000001"}},
+            {"D1000001", "W0000001", "ZZZZZ001", "YYYYY001", "S_Attach", "D2000001", "D3000001"});
+    parts.useCase.write('A', oldDir, "D2000001", "", "OTHERCASE");
+    struct Row {
+        std::string isInWh;
+        Lines offered;
+    };
+    for (const Row& row : {Row{"Y", {"W0000001", "ZZZZZ001"}}, Row{"N", {"D1000001", "YYYYY001"}},
+                           Row{"", {"D1000001", "W0000001", "ZZZZZ001", "YYYYY001"}}}) {
+        Lines got;
+        for (const auto& d : workspace::OldCaseDocuments::list(oldDir, {row.isInWh, state.tables.inWarehouseDocNoList},
+                                                               parts.store, parts.useCase))
+            got.push_back(d.folder);
+        EXPECT_EQ(got, row.offered) << "is_in_wh \"" << row.isInWh << "\"";
+    }
+}
+
+TEST_F(OldCaseRulesTest, TheDirectDebitFormOfAnOldHlnCaseIsRenamedOnce) {
+    const std::string oldId = "10000001011112A", newId = "11000001011112A";
+    oldCase({{"001_" + oldId + ".tif", "10000001(1)"}, {"001_D1000001011112A.tif", "D1000001"}},
+            {"10000001(1)", "D1000001"});
+    control::writeUtf8BomList(oldDir / "FormCode_Name.dat", {oldId + "_舊名", "D1000001011112A_一般"});
+    control::writeUtf8BomList(oldDir / "DocNo_Name.dat", {"10000001_舊名", "D1000001_一般"});
+    EXPECT_TRUE(control::OldCaseFormReplacement::applies("HLN", "Y"));
+    EXPECT_FALSE(control::OldCaseFormReplacement::applies("HLN", "N"));
+
+    EXPECT_EQ(control::OldCaseFormReplacement::run(oldDir), 1);
+    EXPECT_EQ(control::OldCaseFormReplacement::run(oldDir), 0);
+
+    EXPECT_TRUE(fs::exists(oldDir / ("001_" + newId + ".tif")));
+    EXPECT_FALSE(fs::exists(oldDir / ("001_" + oldId + ".tif")));
+    EXPECT_EQ(list(oldDir / "Context.dat"), (Lines{"001_" + newId + ".tif", "001_D1000001011112A.tif"}));
+    EXPECT_EQ(list(oldDir / "DocDir.dat"), (Lines{"11000001(1)", "D1000001"}));
+    EXPECT_EQ(list(oldDir / "FormCode_Name.dat"), (Lines{newId + "_授權轉帳約定書", "D1000001011112A_一般"}));
+    EXPECT_EQ(list(oldDir / "CaseDocNo.dat"), (Lines{"11000001(1)", "D1000001"}));
+    EXPECT_EQ(list(oldDir / "DocNo_Name.dat"), (Lines{"11000001(1)_授權轉帳約定書", "D1000001_一般"}));
+}
+
+}  // namespace
