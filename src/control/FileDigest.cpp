@@ -17,12 +17,10 @@ struct MdCtxFree {
 // The server digests page files the same way, leaving out their first 1024 bytes.
 constexpr std::streamsize kSkippedBytes = 1024;
 
-}  // namespace
-
-std::string GetFileMD5(const std::filesystem::path& file) {
+std::string digestFrom(const std::filesystem::path& file, std::streamsize skipped) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open \"" + file.string() + "\" to digest it");
-    in.ignore(kSkippedBytes);
+    in.ignore(skipped);
 
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
@@ -46,5 +44,11 @@ std::string GetFileMD5(const std::filesystem::path& file) {
     }
     return out;
 }
+
+}  // namespace
+
+std::string GetFileMD5(const std::filesystem::path& file) { return digestFrom(file, kSkippedBytes); }
+
+std::string WholeFileMD5(const std::filesystem::path& file) { return digestFrom(file, 0); }
 
 }  // namespace dokarscan::control

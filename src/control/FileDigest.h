@@ -9,5 +9,7 @@ namespace dokarscan::control {
 // upper-case hexadecimal digits (a file of 1024 bytes or less has the digest
 // of empty input). Throws std::runtime_error when the file cannot be read.
 std::string GetFileMD5(const std::filesystem::path& file);
+// MD5 of all the file's bytes, in the same form.
+std::string WholeFileMD5(const std::filesystem::path& file);
 
 }  // namespace dokarscan::control

@@ -57,9 +57,9 @@ public:
     std::filesystem::path uploadDirOf(const std::string& caseNo) const;
     void log(const std::string& text) const;
 
-    // The form-setting rules; the stand-in adds nothing until they are built.
-    FormSettingRules CheckFormSettings = CheckFormSettingsStandIn;
-    static bool CheckFormSettingsStandIn(CaseCheck&, const std::string&) { return true; }
+    // The form-setting rules (FormSettingCheck::Run, wired by the owner);
+    // without them the check ends after rule 10.
+    FormSettingRules CheckFormSettings;
 
 private:
     std::vector<std::string> uploadList(const std::string& caseNo, const char* name) const;

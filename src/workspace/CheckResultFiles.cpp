@@ -21,13 +21,23 @@ void removeNamed(const fs::path& folder, std::initializer_list<const char*> name
     for (const char* name : names) control::removeFile(folder / name);
 }
 
+// Texts from a setting file may hold line breaks; an INI value or a memo line
+// cannot, so each becomes a blank.
+CheckRecord oneLine(CheckRecord r) {
+    for (std::string* text : {&r.Reason, &r.FileName, &r.Site, &r.RelaFileName, &r.RelaSite, &r.Anchor, &r.RelaAnchor})
+        for (char& c : *text)
+            if (c == '\r' || c == '\n') c = ' ';
+    return r;
+}
+
 }  // namespace
 
 fs::path CheckResultFiles::folderOf(const fs::path& caseFolder) {
     return caseFolder / control::UploadFolder::kFolderName;
 }
 
-void CheckResultFiles::AddCheckResult(const fs::path& caseFolder, const CheckRecord& r, bool blocking) {
+void CheckResultFiles::AddCheckResult(const fs::path& caseFolder, const CheckRecord& record, bool blocking) {
+    const CheckRecord r = oneLine(record);
     const fs::path folder = folderOf(caseFolder);
     control::createFolder(folder);
     if (!blocking) {

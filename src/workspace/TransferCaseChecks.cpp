@@ -5,6 +5,7 @@
 #include "workspace/CaseCheckError.h"
 #include "workspace/CheckResultFiles.h"
 #include "workspace/UploadAnchors.h"
+#include "workspace/UploadDigest.h"
 
 namespace dokarscan::workspace {
 
@@ -33,7 +34,10 @@ bool TransferCaseChecks::CheckUploadAnchors(const std::string& caseNo) {
 
 bool TransferCaseChecks::CheckCaseBeforeUpload(const std::string& caseNo) {
     try {
-        return check_.CheckCaseBeforeUpload(caseNo);
+        const bool passed = check_.CheckCaseBeforeUpload(caseNo);
+        // The result dialog may send the folder later as it stands now.
+        if (!passed) UploadDigest::Record(store_.caseFolder(caseNo));
+        return passed;
     } catch (const std::exception& e) {
         recordBlocking(caseNo, e.what());
         return false;
