@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "control/CaseFileNames.h"
+#include "control/CaseRemoval.h"
 #include "control/CaseStore.h"
 #include "control/ControlProperties.h"
 #include "control/CustomDocs.h"
@@ -416,8 +417,7 @@ bool CaseUploader::SendUseCaseInfo(const fs::path& caseFolder) {
 }
 
 void CaseUploader::removeSentCase(const std::string& caseNo) {
-    removeTreeInsideDataRoot(env_.store.caseFolder(caseNo));
-    env_.store.editCaseList('D', -1, caseNo);
+    CaseRemoval(env_.store).remove(caseNo);
 }
 
 }  // namespace dokarscan::control

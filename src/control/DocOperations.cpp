@@ -9,6 +9,7 @@
 #include "control/FormIdentifiers.h"
 #include "control/FormLookup.h"
 #include "control/ListFile.h"
+#include "control/PageRenaming.h"
 #include "control/StoreFiles.h"
 #include "support/FolderHelpers.h"
 #include "support/MessageLookup.h"
@@ -80,48 +81,17 @@ std::string DocOperations::findDocDirWithRoom(const std::string& caseNo, const s
     return docDir;
 }
 
-void DocOperations::renameAll(const fs::path& folder, const std::vector<std::string>& names,
-                              const std::vector<std::string>& newNames) {
-    std::vector<std::pair<fs::path, fs::path>> done;
-    try {
-        for (size_t i = 0; i < names.size(); ++i) {
-            if (names[i] == newNames[i]) continue;
-            fs::path from = folder / names[i];
-            // A listed page whose file is gone only changes its line.
-            if (!existsAtAll(from)) continue;
-            fs::path to = folder / newNames[i];
-            renameNoReplace(from, to);
-            done.emplace_back(from, to);
-        }
-    } catch (...) {
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            try {
-                renameNoReplace(it->second, it->first);
-            } catch (const std::exception&) {
-            }
-        }
-        throw;
-    }
-}
-
 void DocOperations::renumberPages(const fs::path& folder) {
     checkedFolder(folder);
     fs::path context = folder / kContextFile;
+    PageRenaming renaming(store_);
+    renaming.finishPending(folder);
     if (!existsAtAll(context)) return;
     std::vector<std::string> names = store_.readList(context);
     std::vector<std::string> newNames;
     for (size_t i = 0; i < names.size(); ++i)
         newNames.push_back(support::ZeroPad(static_cast<long long>(i) + 1, 3) + fileSuffixOf(names[i]));
-    renameAll(folder, names, newNames);
-    try {
-        store_.writeList(context, newNames);
-    } catch (...) {
-        try {
-            renameAll(folder, newNames, names);
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
+    renaming.run(folder, names, newNames, newNames);
     store_.contextList() = store_.readList(context);
 }
 
@@ -265,24 +235,15 @@ void DocOperations::movePage(const fs::path& folder, int from, int to) {
     if (from < 1 || from > n) throw ListIndexError(from - 1);
     if (to < 1 || to > n) throw ListIndexError(to - 1);
 
-    // Every page first takes a marked name, so no rename meets a name still in use.
-    std::vector<std::string> marked;
-    for (const auto& name : names) marked.push_back("@" + name);
-    renameAll(folder, names, marked);
-    std::vector<std::string> order = marked;
+    std::vector<std::string> order = names;
     std::string moved = order[static_cast<size_t>(from - 1)];
     order.erase(order.begin() + (from - 1));
     order.insert(order.begin() + (to - 1), moved);
-    try {
-        store_.writeList(context, order);
-    } catch (...) {
-        try {
-            renameAll(folder, marked, names);
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
-    renumberPages(folder);
+    std::vector<std::string> newNames;
+    for (size_t i = 0; i < order.size(); ++i)
+        newNames.push_back(support::ZeroPad(static_cast<long long>(i) + 1, 3) + fileSuffixOf(order[i]));
+    PageRenaming(store_).run(folder, order, newNames, newNames);
+    store_.contextList() = store_.readList(context);
 }
 
 void DocOperations::createDocDirsFromList(const std::string& caseNo) {
@@ -375,20 +336,16 @@ void DocOperations::replaceFormIdInCase(const std::string& caseNo, const std::st
         fs::path folder = store_.docFolder(caseNo, docDir);
         fs::path context = folder / kContextFile;
         std::vector<std::string> pages = store_.readList(context);
+        std::vector<std::string> oldNames, newNames;
         for (auto& page : pages) {
             if (formCodeOfFile(page) != oldFormId) continue;
             std::string newName = support::ReplaceAll(page, oldFormId, newFormId);
             requirePlainComponent(newName, "page file name");
-            std::string oldName = page;
-            renameAll(folder, {oldName}, {newName});
+            oldNames.push_back(page);
+            newNames.push_back(newName);
             page = newName;
-            try {
-                store_.writeList(context, pages);
-            } catch (...) {
-                renameAll(folder, {newName}, {oldName});
-                throw;
-            }
         }
+        if (!oldNames.empty()) PageRenaming(store_).run(folder, oldNames, newNames, pages);
         if (oldDoc.empty() || baseDocDir(docDir) != oldDoc) continue;
         std::string newDir = support::ReplaceAll(docDir, oldDoc, newDoc);
         requirePlainComponent(newDir, "document folder");

@@ -35,6 +35,7 @@ public:
     // Renames the pages of a document folder to their positions in its
     // "Context.dat" order (a leading "@" falls away), rewrites the list and
     // loads it into the store's context list. Nothing without a "Context.dat".
+    // A crash at any point is finished by the next renaming or start-up (PageRenaming).
     void renumberPages(const std::filesystem::path& folder);
     // Deletes a page file and removes it from its document's list (the folder's
     // document, or the unclassified folder when the case does not list it).
@@ -68,10 +69,6 @@ public:
     void rebuildCaseDocFiles(const std::filesystem::path& folder);
 
 private:
-    // Renames each page of `names` (in `folder`) to the matching entry of
-    // `newNames`; on a failure the renames done are undone and it throws.
-    void renameAll(const std::filesystem::path& folder, const std::vector<std::string>& names,
-                   const std::vector<std::string>& newNames);
     // The case folder and document folder of a path inside the case root.
     std::filesystem::path checkedFolder(const std::filesystem::path& folder) const;
 

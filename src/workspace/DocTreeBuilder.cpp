@@ -5,6 +5,7 @@
 
 #include "control/CaseFileNames.h"
 #include "control/FormIdentifiers.h"
+#include "control/PageRenaming.h"
 #include "control/StoreFiles.h"
 #include "support/FolderHelpers.h"
 #include "support/FormatMsg.h"
@@ -301,6 +302,7 @@ bool DocTreeBuilder::addAttachNode(DocTreeNode* caseNode, const std::string& c, 
 void DocTreeBuilder::RenumberDocPagesByForm(const std::string& c, const std::string& d) {
     const fs::path g = w_.store.docFolder(c, d);
     const fs::path context = g / control::kContextFile;
+    control::PageRenaming(w_.store).finishPending(g);
     if (!existsAtAll(context)) return;
     const std::vector<std::string> names = w_.store.readList(context);
     for (const auto& n : names) support::requirePlainComponent(n, "page file name");
@@ -331,32 +333,8 @@ void DocTreeBuilder::RenumberDocPagesByForm(const std::string& c, const std::str
     }
     if (newNames == names) return;
 
-    // Two passes through marked names let a page take a number another page
-    // still holds; every rename is checked and undone on a failure.
-    std::vector<std::pair<fs::path, fs::path>> done;
-    try {
-        std::vector<bool> moved(oldNames.size(), false);
-        for (size_t k = 0; k < oldNames.size(); ++k) {
-            if (!existsAtAll(g / oldNames[k])) continue;
-            control::renameNoReplace(g / oldNames[k], g / ("@" + newNames[k]));
-            done.emplace_back(g / oldNames[k], g / ("@" + newNames[k]));
-            moved[k] = true;
-        }
-        for (size_t k = 0; k < newNames.size(); ++k) {
-            if (!moved[k]) continue;
-            control::renameNoReplace(g / ("@" + newNames[k]), g / newNames[k]);
-            done.emplace_back(g / ("@" + newNames[k]), g / newNames[k]);
-        }
-        w_.store.writeList(context, newNames);
-    } catch (...) {
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            try {
-                control::renameNoReplace(it->second, it->first);
-            } catch (const std::exception&) {
-            }
-        }
-        throw;
-    }
+    // The journaled renaming survives a crash between the renames and the list.
+    control::PageRenaming(w_.store).run(g, oldNames, newNames, newNames);
 }
 
 bool DocTreeBuilder::HasNoUnassignedCase() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "control/CaseRemoval.h"
 #include "control/CaseStore.h"
 #include "control/DocOperations.h"
 #include "control/FormIdentifiers.h"
@@ -11,6 +12,7 @@
 #include "support/FolderHelpers.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
+#include "workspace/FreePageName.h"
 
 namespace dokarscan::workspace {
 
@@ -57,7 +59,7 @@ void PageFiling::PrepareScannedPageTarget(std::vector<ScanAction>& actions) {
             fileNewCase(actions);
             break;
         case ScanKind::AddPages:
-            fileAddPages();
+            fileAddPages(actions);
             break;
         case ScanKind::Template:
             fileTemplate(actions);
@@ -80,10 +82,25 @@ void PageFiling::enterDocFolder(const std::string& docDir, bool listIt) {
     if (s_.firstDocDir.empty()) s_.firstDocDir = docDir;
     const fs::path folder = store_.docFolder(s_.caseNo, docDir);
     s_.docPath = folder / "";
-    std::error_code ec;
-    const bool isNew = !fs::exists(folder, ec);
     fs::create_directories(folder);
-    if (listIt && isNew) store_.editCaseDocList('A', 0, "1", docDir, s_.caseNo);
+    // Whether to list it is read from the list, not from the folder: a folder
+    // that a crash left unlisted is listed by the next page, before that page
+    // is written, so every filed page stays reachable from the document list.
+    if (!listIt) return;
+    const std::vector<std::string> docs = store_.readList(store_.caseDocNoFile(s_.caseNo));
+    if (std::find(docs.begin(), docs.end(), docDir) == docs.end())
+        store_.editCaseDocList('A', 0, "1", docDir, s_.caseNo);
+}
+
+bool PageFiling::choosePageFile(const std::string& formId, std::vector<ScanAction>& actions) {
+    const FreePageName::Result name =
+        FreePageName::choose(store_.readList(store_.contextFile(s_.caseNo, s_.docDir)), formId, settings_.imageExt);
+    if (!name.ok()) {
+        actions.emplace_back(ScanAction::Kind::Message, name.refusal);
+        return false;
+    }
+    s_.pageFile = name.name;
+    return true;
 }
 
 void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {
@@ -117,11 +134,7 @@ void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {
     // 7-8. A case scanned again replaces its local copy.
     const fs::path caseFolder = store_.caseFolder(s_.caseNo);
     std::error_code ec;
-    if (s_.pageCount == 0 && fs::exists(caseFolder, ec)) {
-        support::DeleteDirectory(caseFolder.string(), store_.settings().caseRoot);
-        if (fs::exists(caseFolder, ec)) throw std::runtime_error("cannot delete \"" + caseFolder.string() + "\"");
-        store_.editCaseList('D', -1, s_.caseNo);
-    }
+    if (s_.pageCount == 0 && fs::exists(caseFolder, ec)) control::CaseRemoval(store_).remove(s_.caseNo);
     fs::create_directories(caseFolder);
     // 9-11.
     std::string docDir;
@@ -132,8 +145,11 @@ void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {
         docDir = settings_.attachDir;
     }
     enterDocFolder(docDir, docDir != settings_.attachDir);
-    // 12-13.
-    s_.pageFile = control::makePageFileName(ops_.getDocPageCount(s_.caseNo, docDir) + 1, formId, settings_.imageExt);
+    // 12-13. The name never lands on a listed page.
+    if (!choosePageFile(formId, actions)) {
+        s_.pageFile.clear();
+        return;
+    }
     if (HasNoSaveFormBarcode()) return;
     // 14.
     if (s_.pageCount == 0) {
@@ -145,7 +161,7 @@ void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {
     s_.targetPath = s_.docPath / s_.pageFile;
 }
 
-void PageFiling::fileAddPages() {
+void PageFiling::fileAddPages(std::vector<ScanAction>& actions) {
     s_.pageFile.clear();
     s_.targetPath.clear();
     support::requirePlainComponent(s_.caseNo, "case number");
@@ -171,7 +187,7 @@ void PageFiling::fileAddPages() {
         docDir = settings_.attachDir;
     }
     enterDocFolder(docDir, docDir != "Attach" && docDir != "S_Attach");
-    s_.pageFile = control::makePageFileName(ops_.getDocPageCount(s_.caseNo, docDir) + 1, formId, settings_.imageExt);
+    if (!choosePageFile(formId, actions)) return;
     s_.targetPath = s_.docPath / s_.pageFile;
 }
 

@@ -54,11 +54,14 @@ public:
 
 private:
     void fileNewCase(std::vector<ScanAction>& actions);
-    void fileAddPages();
+    void fileAddPages(std::vector<ScanAction>& actions);
     void fileTemplate(std::vector<ScanAction>& actions);
     // A new copy folder of a divided document, or the found one.
     std::string dividedDocDir(const std::string& found, const std::string& docNo, const std::string& formId);
     void enterDocFolder(const std::string& docDir, bool listIt);
+    // Sets state.pageFile to a name that is no listed page of the document;
+    // false (with the refusal for the operator) when there is none.
+    bool choosePageFile(const std::string& formId, std::vector<ScanAction>& actions);
 
     ScanState& s_;
     control::CaseStore& store_;

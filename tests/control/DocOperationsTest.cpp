@@ -125,12 +125,21 @@ TEST_F(DocOperationsTest, MovePageToAPositionOutsideTheListChangesNothing) {
     EXPECT_THROW(ops.movePage(tmp / "outside", 1, 1), std::runtime_error);
 }
 
-TEST_F(DocOperationsTest, MovePageUndoesItsMarksWhenOneCannotBeGiven) {
+TEST_F(DocOperationsTest, MovePageIsRefusedWhenAMarkedNameIsTakenAndChangesNothing) {
     makeDoc("C1", "D1000001", {"001_A.tif", "002_B.tif", "003_C.tif"});
-    writePage(docDir("C1", "D1000001") / "@003_C.tif", "stray");
+    // The first page's marked name on its way to position 3.
+    writePage(docDir("C1", "D1000001") / "@003_A.tif", "stray");
     EXPECT_THROW(ops.movePage(docDir("C1", "D1000001"), 1, 3), std::runtime_error);
     EXPECT_EQ(lines(docDir("C1", "D1000001") / "Context.dat"), (Lines{"001_A.tif", "002_B.tif", "003_C.tif"}));
     EXPECT_EQ(listedTags("C1", "D1000001"), (Lines{"001_A.tif", "002_B.tif", "003_C.tif"}));
+    EXPECT_EQ(pageTag(docDir("C1", "D1000001") / "@003_A.tif"), "stray");
+    EXPECT_FALSE(fs::exists(docDir("C1", "D1000001") / "Renaming.dat"));
+
+    // A marked file that no page of this move needs stays as it is.
+    fs::rename(docDir("C1", "D1000001") / "@003_A.tif", docDir("C1", "D1000001") / "@003_C.tif");
+    ops.movePage(docDir("C1", "D1000001"), 1, 3);
+    EXPECT_EQ(lines(docDir("C1", "D1000001") / "Context.dat"), (Lines{"001_B.tif", "002_C.tif", "003_A.tif"}));
+    EXPECT_EQ(listedTags("C1", "D1000001"), (Lines{"002_B.tif", "003_C.tif", "001_A.tif"}));
     EXPECT_EQ(pageTag(docDir("C1", "D1000001") / "@003_C.tif"), "stray");
 }
 
