@@ -13,9 +13,8 @@ int OldCaseDocCopies::get(const std::string& oldCaseInfo, const CustomDocs& cust
                           const std::filesystem::path& oldCaseFolder, const std::string& oldCaseNo,
                           const std::string& docFolder) {
     // Both custom prefixes name their document by the name it was given.
-    const std::string wanted = (isWarehouseCustomDoc(docFolder) || startsWith(docFolder, "YYYYY"))
-                                   ? customDocs.name(oldCaseFolder, docFolder)
-                                   : baseDocDir(docFolder);
+    const std::string wanted =
+        isCustomDoc(docFolder) ? customDocs.name(oldCaseFolder, docFolder) : baseDocDir(docFolder);
     int copies = 1;
     for (const auto& entry : support::SplitToNewList("\t", oldCaseInfo)) {
         const std::vector<std::string> f = support::SplitToNewList("@#,", entry);

@@ -74,7 +74,7 @@ OldCaseTakeOver::Result OldCaseTakeOver::run(const std::string& caseNo, const st
     for (size_t k = 0; k < folders.size(); ++k) {
         const std::string& f = folders[k];
         const std::string base = control::baseDocDir(f);
-        const bool custom = control::isWarehouseCustomDoc(base) || control::startsWith(base, "YYYYY");
+        const bool custom = control::isCustomDoc(base);
         std::string folder;
         if (custom)
             folder = parts_.customDocs.add(caseDir, names[k]);
