@@ -24,11 +24,12 @@ using support::GetMsg;
 namespace {
 
 // The scanner's loop and message boxes go through the Qt event loop and the
-// form's prompts; the source choice is a list dialog.
+// form's prompts; the source choice is a list dialog. The scanner lives for the
+// process: the form is named as the owner, and takes both back when it goes.
 void prepareScanner(TLN_DOKARScanX& form) {
     twain::TScanner& s = twain::GetScanner();
     if (!s.IsAcquiring()) s.SetEventLoop(std::make_shared<twain::QtHostEventLoop>());
-    s.SetMessageHandler([&form](const std::string& m) { form.prompts().showMessage(m); });
+    s.SetMessageHandler([&form](const std::string& m) { form.prompts().showMessage(m); }, &form);
     twain::SetSourceChooser([&form](const std::vector<std::string>& names, std::string& chosen) {
         QStringList items;
         for (const auto& n : names) items << QString::fromStdString(n);
@@ -37,20 +38,22 @@ void prepareScanner(TLN_DOKARScanX& form) {
         if (!ok) return false;
         chosen = item.toStdString();
         return true;
-    });
+    }, &form);
 }
 
 // Forwards every step to the inner services but the duplex probe.
 class DuplexProbeServices : public StartupServices {
 public:
-    DuplexProbeServices(std::unique_ptr<StartupServices> inner, std::function<void(bool)> setBox)
-        : inner_(std::move(inner)), setBox_(std::move(setBox)) {}
+    DuplexProbeServices(std::unique_ptr<StartupServices> inner, TLN_DOKARScanX& form, std::function<void(bool)> setBox)
+        : inner_(std::move(inner)), form_(form), setBox_(std::move(setBox)) {}
     bool downloadLanguageFile(ControlState& s) override { return inner_->downloadLanguageFile(s); }
     bool getServerTime(ControlState& s) override { return inner_->getServerTime(s); }
     bool getServerSampleList(ControlState& s) override { return inner_->getServerSampleList(s); }
     bool loadTable(ControlState& s, int mode) override { return inner_->loadTable(s, mode); }
     void applyServerData(ControlState& s) override { inner_->applyServerData(s); }
     void detectDuplexSupport(ControlState&) override {
+        // The probe's own refusal ("Failed to get DuplexCap dimension.") is this form's message.
+        prepareScanner(form_);
         setBox_(false);
         setBox_(workspace::ScanCommands::DetectDuplexSupport(twain::GetScanner()));
     }
@@ -69,14 +72,15 @@ public:
 
 private:
     std::unique_ptr<StartupServices> inner_;
+    TLN_DOKARScanX& form_;
     std::function<void(bool)> setBox_;
 };
 
 }  // namespace
 
-std::unique_ptr<StartupServices> WithDuplexProbe(std::unique_ptr<StartupServices> inner,
+std::unique_ptr<StartupServices> WithDuplexProbe(std::unique_ptr<StartupServices> inner, TLN_DOKARScanX& form,
                                                  std::function<void(bool enabled)> setBox) {
-    return std::make_unique<DuplexProbeServices>(std::move(inner), std::move(setBox));
+    return std::make_unique<DuplexProbeServices>(std::move(inner), form, std::move(setBox));
 }
 
 struct FormScan::Parts {
@@ -100,7 +104,10 @@ FormScan::FormScan(TLN_DOKARScanX& form) : form_(form) {
     showUI_ = u.CB1->isChecked();
 }
 
-FormScan::~FormScan() = default;
+FormScan::~FormScan() {
+    twain::GetScanner().ClearMessageHandler(&form_);
+    twain::ClearSourceChooser(&form_);
+}
 
 workspace::TreeWorkspace& FormScan::ws() const { return form_.tree().ws(); }
 

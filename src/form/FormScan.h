@@ -74,8 +74,9 @@ private:
 };
 
 // The start-up's services with the scanner's duplex probe in place of the
-// inner one's: `setBox(enabled)` enables or disables the duplex check box.
-std::unique_ptr<StartupServices> WithDuplexProbe(std::unique_ptr<StartupServices> inner,
+// inner one's: `setBox(enabled)` enables or disables the duplex check box; the
+// scanner's messages of the probe go to `form`'s prompts.
+std::unique_ptr<StartupServices> WithDuplexProbe(std::unique_ptr<StartupServices> inner, TLN_DOKARScanX& form,
                                                  std::function<void(bool enabled)> setBox);
 
 }  // namespace dokarscan::control

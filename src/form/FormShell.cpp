@@ -37,7 +37,7 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
       services_(std::move(services)) {
     if (!prompts_) prompts_ = std::make_shared<platform::ui::QtPromptService>(this);
     if (!services_) services_ = std::make_unique<ServerStartupServices>();
-    services_ = WithDuplexProbe(std::move(services_), [this](bool on) { ui_->ScanDuplexCB->setEnabled(on); });
+    services_ = WithDuplexProbe(std::move(services_), *this, [this](bool on) { ui_->ScanDuplexCB->setEnabled(on); });
     ui_->setupUi(this);
     check_ = std::make_unique<FormCheck>(*this);
     services_ = WithCaseCheckSteps(std::move(services_), *check_);

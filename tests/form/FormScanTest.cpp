@@ -176,7 +176,8 @@ TEST_F(FormScanTest, DuplexProbeEnablesTheBoxOnlyForADuplexSource) {
              {"duplex 1\n", true}, {"duplex 0\n", false}, {"duplex 2\nopen refused\n", false}}) {
         std::ofstream(batch / "faults.txt") << script;
         std::vector<bool> box;
-        auto services = WithDuplexProbe(std::make_unique<ServerStartupServices>(), [&](bool on) { box.push_back(on); });
+        auto services =
+            WithDuplexProbe(std::make_unique<ServerStartupServices>(), *form, [&](bool on) { box.push_back(on); });
         services->detectDuplexSupport(form->state());
         ASSERT_FALSE(box.empty());
         EXPECT_FALSE(box.front()) << "disabled first";
@@ -184,6 +185,38 @@ TEST_F(FormScanTest, DuplexProbeEnablesTheBoxOnlyForADuplexSource) {
         EXPECT_FALSE(platform::twain::GetScanner().IsSourceOpen());
     }
     EXPECT_TRUE(prompts->messages.empty());
+}
+
+// The start-up's probe shows the scanner's refusal in this form's box, before
+// any scan command has run.
+TEST_F(FormScanTest, TheStartUpProbeShowsARefusedDuplexRead) {
+    platform::twain::GetScanner().SetMessageHandler({});
+    std::ofstream(batch / "faults.txt") << "duplex 2\nrefuse CAP_DUPLEX\n";
+    auto services = WithDuplexProbe(std::make_unique<ServerStartupServices>(), *form, [](bool) {});
+    services->detectDuplexSupport(form->state());
+    EXPECT_EQ(prompts->messages, Lines{"Failed to get DuplexCap dimension."});
+}
+
+// The scanner outlives the controls: a released control's prompts are never
+// called again, and the next control's probe speaks through its own.
+TEST_F(FormScanTest, AReleasedControlLeavesNoHandlerInTheScanner) {
+    std::ofstream(batch / "faults.txt") << "duplex 2\nrefuse CAP_DUPLEX\n";
+    auto firstPrompts = std::make_shared<platform::ui::ScriptedPromptService>();
+    auto first = std::make_unique<TLN_DOKARScanX>(firstPrompts);
+    first->Timer1->stop();
+    WithDuplexProbe(std::make_unique<ServerStartupServices>(), *first, [](bool) {})->detectDuplexSupport(first->state());
+    ASSERT_EQ(firstPrompts->messages.size(), 1u);
+    first.reset();
+
+    platform::twain::TScanner& scanner = platform::twain::GetScanner();
+    scanner.OpenSource();
+    EXPECT_EQ(scanner.GetDuplex(), 0);
+    scanner.CloseSource();
+    EXPECT_EQ(firstPrompts->messages.size(), 1u) << "the released control was called";
+
+    WithDuplexProbe(std::make_unique<ServerStartupServices>(), *form, [](bool) {})->detectDuplexSupport(form->state());
+    EXPECT_EQ(prompts->messages, Lines{"Failed to get DuplexCap dimension."});
+    EXPECT_EQ(firstPrompts->messages.size(), 1u);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct Manager {
     TW_UINT16 condition = TWCC_SUCCESS;
     std::function<void(const DsmCall&)> trace;
     SourceChooser chooser;
+    const void* chooserOwner = nullptr;
 };
 
 // Never destroyed: the process-wide scanner closes the manager while the
@@ -235,6 +236,16 @@ DSMENTRYPROC LoadSourceManager(std::string& why) {
 
 void SetDsmTrace(std::function<void(const DsmCall&)> trace) { manager().trace = std::move(trace); }
 
-void SetSourceChooser(SourceChooser chooser) { manager().chooser = std::move(chooser); }
+void SetSourceChooser(SourceChooser chooser, const void* owner) {
+    manager().chooser = std::move(chooser);
+    manager().chooserOwner = owner;
+}
+
+void ClearSourceChooser(const void* owner) {
+    Manager& m = manager();
+    if (m.chooserOwner != owner) return;
+    m.chooser = {};
+    m.chooserOwner = nullptr;
+}
 
 }  // namespace dokarscan::platform::twain

@@ -30,7 +30,10 @@ void SetDsmTrace(std::function<void(const DsmCall&)> trace);
 
 // Asks the operator to pick one of the product names (MSG_USERSELECT); false
 // when cancelled. Without a chooser the selection is refused.
+// `owner` names who set it: ClearSourceChooser(owner) takes back only that
+// owner's chooser (a released control's, never a live one's).
 using SourceChooser = std::function<bool(const std::vector<std::string>& names, std::string& chosen)>;
-void SetSourceChooser(SourceChooser chooser);
+void SetSourceChooser(SourceChooser chooser, const void* owner = nullptr);
+void ClearSourceChooser(const void* owner);
 
 }  // namespace dokarscan::platform::twain

@@ -73,8 +73,18 @@ public:
     // The host's loop (a queued loop of its own until the host sets one).
     void SetEventLoop(std::shared_ptr<HostEventLoop> loop);
     HostEventLoop& EventLoop() { return *loop_; }
-    // Where message boxes of the scanner go.
-    void SetMessageHandler(std::function<void(const std::string&)> handler) { showMessage_ = std::move(handler); }
+    // Where message boxes of the scanner go. The scanner outlives every
+    // control: `owner` names who set the handler, and ClearMessageHandler(owner)
+    // takes back only that owner's handler.
+    void SetMessageHandler(std::function<void(const std::string&)> handler, const void* owner = nullptr) {
+        showMessage_ = std::move(handler);
+        messageOwner_ = owner;
+    }
+    void ClearMessageHandler(const void* owner) {
+        if (owner != messageOwner_) return;
+        showMessage_ = {};
+        messageOwner_ = nullptr;
+    }
 
     // Closes the manager (the next use loads it again).
     void UnloadSourceManager();
@@ -106,6 +116,7 @@ private:
 
     std::shared_ptr<HostEventLoop> loop_;
     std::function<void(const std::string&)> showMessage_;
+    const void* messageOwner_ = nullptr;
     bool acquiring_ = false;
     bool batchEnded_ = false;
     void* context_ = nullptr;
