@@ -27,8 +27,8 @@ LineBuffers& buffers() {
     return lines;
 }
 
-// Code 128, then Code 39 (two ways of telling wide from narrow), on the runs
-// as they stand.
+// Code 128, then Code 39 (the two ways of telling wide from narrow, then the
+// three widest of each character), on the runs as they stand.
 bool decodeLine(LineBuffers& line, int r, TBarcodeStringResult& result, bool forwards) {
     if (r > 0 && r % 3 == 0) {
         if (auto text = ReadCode128(line.bars, line.spaces, r)) {
@@ -43,6 +43,7 @@ bool decodeLine(LineBuffers& line, int r, TBarcodeStringResult& result, bool for
             ClassifyWideNarrow(line.bars, line.spaces, r, 0, line.wide);
             text = DecodeCode39(line.wide, r, forwards);
         }
+        if (!text && MarkThreeWidest39(line.bars, line.spaces, r, line.wide)) text = DecodeCode39(line.wide, r, forwards);
         if (text) {
             result = {std::move(*text), kKindCode39};
             return true;

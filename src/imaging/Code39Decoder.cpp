@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "support/StringHelpers.h"
 
@@ -69,6 +70,27 @@ void ClassifyWideNarrow(const RunArray& bars, const RunArray& spaces, int r, int
     };
     classify(bars, wide.bars);
     classify(spaces, wide.spaces);
+}
+
+bool MarkThreeWidest39(const RunArray& bars, const RunArray& spaces, int r, WideFlags& wide) {
+    wide.bars.fill(0);
+    wide.spaces.fill(0);
+    if (r < 4 || r >= kMaxRuns || (r + 1) % 5 != 0) return false;
+    for (int start = 0; start < r; start += 5) {
+        // Bars at even places, spaces at odd ones, as the character is printed.
+        std::array<int, 9> w{};
+        for (int i = 0; i < 9; ++i)
+            w[static_cast<std::size_t>(i)] = (i % 2 == 0 ? bars : spaces)[static_cast<std::size_t>(start + i / 2)];
+        std::array<int, 9> sorted = w;
+        std::nth_element(sorted.begin(), sorted.begin() + 3, sorted.end(), std::greater<>());
+        const int fourth = sorted[3];
+        const int third = *std::min_element(sorted.begin(), sorted.begin() + 3);
+        if (fourth == 0 || third <= fourth) return false;  // no clear three
+        for (int i = 0; i < 9; ++i)
+            ((i % 2 == 0) ? wide.bars : wide.spaces)[static_cast<std::size_t>(start + i / 2)] =
+                w[static_cast<std::size_t>(i)] > fourth;
+    }
+    return true;
 }
 
 std::optional<std::string> DecodeCode39(const WideFlags& wide, int r, bool trimBlanks) {

@@ -79,6 +79,14 @@ void MarkWideElements39(const RunArray& bars, const RunArray& spaces, int r, Wid
 // longest) / 2, rounded, plus `offset`; bars and spaces are judged apart.
 void ClassifyWideNarrow(const RunArray& bars, const RunArray& spaces, int r, int offset, WideFlags& wide);
 
+// Per character of 9 elements: the three widest are wide, as every Code 39
+// character has three wide elements. Where single pixels decide (a narrow bar
+// a pixel wider than its neighbours, a wide space a pixel short of the others)
+// the two rules above fail on clean symbols; this one judges each character
+// on its own. False, with no wide flags, when a character's three widest do
+// not stand clear of the other six or the runs are no whole characters.
+bool MarkThreeWidest39(const RunArray& bars, const RunArray& spaces, int r, WideFlags& wide);
+
 // Decodes characters of 5 runs each from the wide flags. Returns the text
 // between the two "*" characters, or nothing when the line is no Code 39
 // symbol. `trimBlanks` removes leading and trailing blanks before the start and
