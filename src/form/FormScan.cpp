@@ -93,7 +93,7 @@ struct FormScan::Parts {
     workspace::ScanCommands commands;
 };
 
-FormScan::FormScan(TLN_DOKARScanX& form) : form_(form) {
+FormScan::FormScan(TLN_DOKARScanX& form) : form_(form), progress_(form) {
     auto& u = form.ui();
     QObject::connect(u.NewScanBtn, &QPushButton::clicked, &form, [this] { NewScanBtnClick(); });
     QObject::connect(u.AddScanBtn, &QPushButton::clicked, &form, [this] { AddScanBtnClick(); });
@@ -159,6 +159,8 @@ void FormScan::showMessage(const std::string& text) { form_.prompts().showMessag
 void FormScan::log(const std::string& text) { form_.tree().log(text); }
 
 void FormScan::setWorkPanelsEnabled(bool on) {
+    // The end of a run (or of the source choice) takes the run's progress away.
+    if (on) progress_.end();
     form_.ui().Panel1->setEnabled(on);
     form_.ui().Panel2->setEnabled(on);
 }
@@ -248,7 +250,10 @@ void FormScan::applyPageResult(const workspace::PageAcquiredResult& result) {
                 break;
         }
     }
-    QCoreApplication::processEvents();
+    // Without this nothing on screen changes between the first page of a case
+    // and the end of the batch: the tree gets its nodes only afterwards.
+    progress_.pagesFiled(result.written.size());
+    form_.processEvents();
 }
 
 }  // namespace dokarscan::control

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "control/StartupSequence.h"
+#include "form/ScanProgress.h"
 #include "workspace/ScanCommands.h"
 #include "workspace/ScanPipeline.h"
 #include "workspace/ScanState.h"
@@ -71,6 +72,7 @@ private:
     workspace::ScanState state_;
     bool showUI_ = true;
     std::unique_ptr<Parts> parts_;
+    ScanProgress progress_;
 };
 
 // The start-up's services with the scanner's duplex probe in place of the

@@ -5,3 +5,11 @@ dokarscan_add_gtest(NAME scanning_demo_test
   LABELS scanning)
 target_compile_definitions(scanning_demo_test PRIVATE
   DOKARSCAN_FAKESERVER_DATA="${PROJECT_SOURCE_DIR}/tools/fakeserver/data")
+
+# Starts an X server of its own (Xvfb) and reads the screen back from it.
+dokarscan_add_gtest(NAME scanning_paint_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScanPaintTest.cpp
+  LIBS dokarscan_form fakeserver_services fakeserver_lib Qt6::Widgets
+  LABELS scanning)
+target_compile_definitions(scanning_paint_test PRIVATE
+  DOKARSCAN_FAKESERVER_DATA="${PROJECT_SOURCE_DIR}/tools/fakeserver/data")

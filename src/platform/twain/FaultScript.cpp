@@ -64,6 +64,8 @@ FaultScript FaultScript::parse(const std::string& text) {
             f.duplex = number(b);
         else if (ok && a == "no" && b == "adjust" && c.empty())
             f.noAdjust = true;
+        else if (ok && a == "pace" && !b.empty() && c.empty())
+            f.paceMs = number(b);
         else
             throw std::runtime_error("faults.txt line " + std::to_string(lineNo) + ": unknown fault \"" + line + "\"");
     }

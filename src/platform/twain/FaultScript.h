@@ -18,6 +18,7 @@ namespace dokarscan::platform::twain {
 //   close after <k>                after page k the source asks to be closed
 //   duplex <0|1|2>                 what CAP_DUPLEX reports
 //   no adjust                      brightness and contrast are not offered
+//   pace <ms>                      each page takes that long to scan (a slow scanner)
 struct FaultScript {
     bool openRefused = false;
     std::set<TW_UINT16> refusedCaps;
@@ -27,6 +28,7 @@ struct FaultScript {
     int closeAfter = -1;
     int duplex = 0;
     bool noAdjust = false;
+    int paceMs = 0;
 
     // Throws std::runtime_error naming the line for anything it does not know.
     static FaultScript parse(const std::string& text);

@@ -1,7 +1,9 @@
 #include "platform/twain/VirtualSource.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "imaging/GraphicFormats.h"
 #include "support/StringHelpers.h"
@@ -63,6 +65,8 @@ bool VirtualSource::refusesImageInfo() {
 std::optional<imaging::Page> VirtualSource::nextPage() {
     if (next_ >= pages_.size()) return std::nullopt;
     const auto& [file, page] = pages_[next_++];
+    // A slow scanner keeps the caller waiting as a real one does.
+    if (faults_.paceMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(faults_.paceMs));
     try {
         auto g = imaging::LoadGraphicFile(file, page);
         return imaging::Page(static_cast<const imaging::Page&>(*g));

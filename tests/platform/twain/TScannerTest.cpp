@@ -225,7 +225,9 @@ TEST_F(VirtualScannerTest, FaultScriptRefusesWhatItDoesNotKnow) {
     EXPECT_THROW(FaultScript::parse("explode at 3\n"), std::runtime_error);
     EXPECT_THROW(FaultScript::parse("cancel at -1\n"), std::runtime_error);
     EXPECT_THROW(FaultScript::parse("duplex 3\n"), std::runtime_error);
-    FaultScript f = FaultScript::parse("# comment\n\nduplex 2\nclose after 4\nrefuse ICAP_CONTRAST\n");
+    EXPECT_THROW(FaultScript::parse("pace slow\n"), std::runtime_error);
+    FaultScript f = FaultScript::parse("# comment\n\nduplex 2\nclose after 4\nrefuse ICAP_CONTRAST\npace 1000\n");
+    EXPECT_EQ(f.paceMs, 1000);
     EXPECT_EQ(f.duplex, 2);
     EXPECT_EQ(f.closeAfter, 4);
     EXPECT_EQ(f.refusedCaps.count(ICAP_CONTRAST), 1u);

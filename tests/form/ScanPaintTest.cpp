@@ -1,0 +1,164 @@
+// The window under a real X server (Xvfb) while a slow scanner delivers a
+// batch: the screen is read back from the server before and after each page
+// is filed, so only what was really painted counts.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+
+#include "DemoScanFixture.h"
+#include "platform/twain/SourceManager.h"
+#include "ui_LN_DOKARScanX.h"
+
+extern char** environ;
+
+namespace dokarscan::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace twain = platform::twain;
+
+// An X server of the test's own, on a display number it picks itself.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        // Its output would hold the test's own pipes open after the test.
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        // Xvfb writes the display number it took to the pipe.
+        std::string fd = std::to_string(fds[1]);
+        char prog[] = "Xvfb", displayfd[] = "-displayfd", screen[] = "-screen", zero[] = "0",
+             size[] = "1280x800x24", nolisten[] = "-nolisten", tcp[] = "tcp";
+        char* argv[] = {prog, displayfd, fd.data(), screen, zero, size, nolisten, tcp, nullptr};
+        if (posix_spawnp(&pid_, prog, &actions, nullptr, argv, environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        char buf[32] = {};
+        ssize_t n = 0, got = 0;
+        while (pid_ && got < static_cast<ssize_t>(sizeof buf) - 1 && (n = read(fds[0], buf + got, 1)) == 1 &&
+               buf[got] != '\n')
+            ++got;
+        close(fds[0]);
+        if (got > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(got));
+    }
+    ~Xvfb() {
+        if (!pid_) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+// The screen as another X client sees it (as a screenshot tool does): what
+// the form only buffered on its own connection is not there.
+QImage screenOf(const std::string& display, const fs::path& file) {
+    const std::string cmd = "import -display " + display + " -window root 'png:" + file.string() + "'";
+    if (std::system(cmd.c_str()) != 0) return {};
+    return QImage(QString::fromStdString(file.string()));
+}
+
+int filedPages(const fs::path& root) {
+    int n = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it)
+        if (it->path().extension() == ".tif") ++n;
+    return n;
+}
+
+// What the X server shows, with the number of pages filed at that moment.
+struct Shot {
+    QImage screen;
+    int filed = 0;
+};
+
+// The X server and the application for the whole program; the application
+// stays to the end, as the scanner's loop outlives every test.
+class XvfbEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        x_ = std::make_unique<Xvfb>();
+        if (x_->display().empty()) return;
+        setenv("DISPLAY", x_->display().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "scan_paint_test";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    void TearDown() override { x_.reset(); }
+    static bool running() { return QApplication::instance() != nullptr; }
+    static std::string display() { return std::getenv("DISPLAY"); }
+
+private:
+    std::unique_ptr<Xvfb> x_;
+};
+
+[[maybe_unused]] const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+TEST(ScanPaint, EveryFiledPageChangesTheWindowOnTheXServer) {
+    ASSERT_TRUE(XvfbEnvironment::running()) << "Xvfb did not start (scripts/deps installs it)";
+
+    // A scanner that takes a second for each page, as the operator met it.
+    DemoScanFixture demo("pace 1000\n");
+    ASSERT_TRUE(demo.start().empty());
+    ASSERT_TRUE(demo.form->state().infoLoaded);
+    demo.form->resize(1180, 760);
+    demo.form->show();
+    for (int i = 0; i < 50 && !demo.form->windowHandle()->isExposed(); ++i) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    const fs::path root = demo.form->state().caseRoot;
+    int shots = 0;
+    // Before each page's filing (its transfer is done) and after it (the
+    // source is told the transfer ended).
+    std::vector<std::pair<Shot, Shot>> pages;
+    twain::SetDsmTrace([&](const twain::DsmCall& c) {
+        const bool transferred = c.dat == twain::DAT_IMAGENATIVEXFER;
+        const bool ended = c.dat == twain::DAT_PENDINGXFERS && c.msg == twain::MSG_ENDXFER;
+        if (!c.toSource || !(transferred || ended)) return;
+        Shot s{screenOf(XvfbEnvironment::display(), demo.dir / ("shot" + std::to_string(++shots) + ".png")),
+               filedPages(root)};
+        if (transferred) pages.push_back({s, {}});
+        if (ended && !pages.empty()) pages.back().second = s;
+    });
+    demo.form->ui().NewScanBtn->click();
+    twain::SetDsmTrace({});
+    EXPECT_TRUE(demo.prompts->messages.empty());
+
+    ASSERT_EQ(pages.size(), 6u);
+    int filed = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const auto& [before, after] = pages[i];
+        if (after.filed == before.filed) continue;
+        ++filed;
+        ASSERT_FALSE(after.screen.isNull()) << "no screenshot";
+        EXPECT_NE(before.screen, after.screen) << "page " << i + 1 << " was filed but the window did not change";
+    }
+    EXPECT_EQ(filed, 5) << "the divider is not filed, the five pages after it are";
+    if (const char* keep = std::getenv("SCAN_PAINT_SHOTS"))
+        for (const auto& e : fs::directory_iterator(demo.dir.path()))
+            if (e.path().extension() == ".png") fs::copy_file(e.path(), fs::path(keep) / e.path().filename(),
+                                                              fs::copy_options::overwrite_existing);
+    demo.form->hide();
+}
+
+}  // namespace
+}  // namespace dokarscan::test
