@@ -248,6 +248,50 @@ int edgeSymbolAt(const RunArray& bars, const RunArray& spaces, int i) {
     return best >= 0 && secondDistance - bestDistance > kNearestMargin ? best : -1;
 }
 
+// Candidates of one symbol for the check-symbol search: the patterns (values
+// from..to) each of whose six widths lies within kNearest of the measure and
+// whose distance comes within kNearestMargin of the nearest one's.
+constexpr int kMaxCandidates = 3;
+constexpr long kMaxSequences = 64;
+
+struct Candidates {
+    int count = 0;
+    int values[kMaxCandidates]{};
+};
+
+Candidates candidatesAt(const RunArray& bars, const RunArray& spaces, int i, int from, int to) {
+    Candidates out;
+    if (i < 0 || i + 2 >= kMaxRuns) return out;
+    auto at = [](const RunArray& a, int k) { return static_cast<double>(a[static_cast<std::size_t>(k)]); };
+    const double w[6] = {at(bars, i), at(spaces, i), at(bars, i + 1), at(spaces, i + 1), at(bars, i + 2), at(spaces, i + 2)};
+    double total = 0;
+    for (double v : w) {
+        if (v <= 0) return out;
+        total += v;
+    }
+    const double perModule = total / 11.0;
+    double distances[kStopValue + 1];
+    double best = 1e9;
+    for (int v = from; v <= to; ++v) {
+        const auto p = edgePattern(v);
+        double distance = 0, worst = 0;
+        for (int k = 0; k < 6; ++k) {
+            const double d = w[k] / perModule - (p[static_cast<std::size_t>(k)] - '0');
+            distance += d * d;
+            worst = std::max(worst, std::fabs(d));
+        }
+        distances[v] = worst < kNearest ? distance : 1e9;
+        best = std::min(best, distances[v]);
+    }
+    if (best >= 1e9) return out;
+    for (int v = from; v <= to; ++v) {
+        if (distances[v] > best + kNearestMargin) continue;
+        if (out.count == kMaxCandidates) return Candidates{};  // too many alike: no reading
+        out.values[out.count++] = v;
+    }
+    return out;
+}
+
 }  // namespace
 
 bool NormalizeRunsModule11(const RunArray& bars, int r, RunArray& out) {
@@ -327,13 +371,45 @@ std::optional<std::string> DecodeCode128Edges(const RunArray& bars, const RunArr
     return std::nullopt;
 }
 
+std::optional<std::string> DecodeCode128Checked(const RunArray& bars, const RunArray& spaces, int r) {
+    if (r < 9 || r % 3 != 0 || r >= kMaxRuns) return std::nullopt;
+    const Candidates start = candidatesAt(bars, spaces, 0, kStartA, kStartC);
+    const Candidates stop = candidatesAt(bars, spaces, r - 3, 0, kStopValue);
+    if (start.count != 1 || stop.count != 1 || stop.values[0] != kStopValue) return std::nullopt;
+    std::vector<Candidates> symbols;
+    long sequences = 1;
+    for (int i = 3; i < r - 3; i += 3) {
+        symbols.push_back(candidatesAt(bars, spaces, i, 0, kFnc1));
+        sequences *= symbols.back().count;
+        if (sequences == 0 || sequences > kMaxSequences) return std::nullopt;
+    }
+    if (symbols.size() < 2) return std::nullopt;
+    // Every sequence of candidates against the check symbol: odometer over the choices.
+    std::vector<int> choice(symbols.size(), 0), values(symbols.size()), found;
+    int passing = 0;
+    for (long n = 0; n < sequences; ++n) {
+        for (std::size_t k = 0; k < symbols.size(); ++k) values[k] = symbols[k].values[choice[k]];
+        long sum = start.values[0];
+        for (std::size_t k = 0; k + 1 < values.size(); ++k) sum += static_cast<long>(k + 1) * values[k];
+        if (sum % 103 == values.back()) {
+            if (++passing > 1) return std::nullopt;
+            found = values;
+        }
+        for (std::size_t k = 0; k < choice.size() && ++choice[k] == symbols[k].count; ++k) choice[k] = 0;
+    }
+    if (passing != 1) return std::nullopt;
+    found.pop_back();
+    return symbolsToText(start.values[0], found);
+}
+
 std::optional<std::string> ReadCode128(const RunArray& bars, const RunArray& spaces, int r) {
     static thread_local RunArray normalBars, normalSpaces;
     if (NormalizeRunsModule11(bars, r, normalBars)) {
         NormalizeRunsUnit12(spaces, normalBars, r, normalSpaces);
         if (auto text = DecodeCode128(normalBars, normalSpaces, r)) return text;
     }
-    return DecodeCode128Edges(bars, spaces, r);
+    if (auto text = DecodeCode128Edges(bars, spaces, r)) return text;
+    return DecodeCode128Checked(bars, spaces, r);
 }
 
 }  // namespace dokarscan::imaging

@@ -167,8 +167,15 @@ std::optional<std::string> DecodeCode128(const RunArray& bars, const RunArray& s
 // against a line-wide module do not.
 std::optional<std::string> DecodeCode128Edges(const RunArray& bars, const RunArray& spaces, int r);
 
+// Decodes raw runs by the check symbol where single widths leave a symbol in
+// doubt (below two pixels a module, a pixel more or less moves an element by
+// more than half a module): each symbol takes the few patterns nearest to its
+// six widths, and the text is read only when exactly one sequence of them
+// passes the check, between one clear start and the stop.
+std::optional<std::string> DecodeCode128Checked(const RunArray& bars, const RunArray& spaces, int r);
+
 // The whole attempt on raw runs: normalise, then decode; when that fails,
-// the symbol-by-symbol measure.
+// the symbol-by-symbol measure, then the search by the check symbol.
 std::optional<std::string> ReadCode128(const RunArray& bars, const RunArray& spaces, int r);
 
 }  // namespace dokarscan::imaging
