@@ -16,6 +16,7 @@
 
 #include "form/FormScan.h"
 #include "form/FormImport.h"
+#include "form/FormViewers.h"
 #include "form/TLN_DOKARScanX.h"
 #include "support/TLogFile.h"
 #include "ui_LN_DOKARScanX.h"
@@ -232,9 +233,9 @@ void FormTree::resetForRefresh() {
     u.CaseHelpBtn->setVisible(false);
 }
 
-// Stand-in for ClearViewers until the page viewers and the thumbnail strip
-// arrive: nothing is shown yet, so there is nothing to clear.
-void FormTree::clearViewers() {}
+// The viewers' half of ClearViewers; stand-in for the thumbnail strip's half
+// until the strip arrives.
+void FormTree::clearViewers() { form_.viewers().ClearViewerPages(); }
 
 void FormTree::setCaseHelpVisible(bool visible) { form_.ui().CaseHelpBtn->setVisible(visible); }
 
@@ -271,9 +272,7 @@ void FormTree::showBusy(bool on, const std::string& text) {
 
 void FormTree::processEvents() { QCoreApplication::processEvents(); }
 
-// Stand-in for the single-viewer layout of the viewer area (ApplyViewMode):
-// the start-up already lays out one viewer.
-void FormTree::singleViewerFitWidth() {}
+void FormTree::singleViewerFitWidth() { form_.viewers().SingleViewerFitWidth(); }
 
 workspace::DocChoice FormTree::chooseDoc(const std::vector<std::string>& rows, bool offerCustomDoc) {
     workspace::TDocListForm dialog(form_.prompts(), &form_);
