@@ -374,8 +374,9 @@ std::optional<std::string> DecodeCode128Edges(const RunArray& bars, const RunArr
 std::optional<std::string> DecodeCode128Checked(const RunArray& bars, const RunArray& spaces, int r) {
     if (r < 9 || r % 3 != 0 || r >= kMaxRuns) return std::nullopt;
     const Candidates start = candidatesAt(bars, spaces, 0, kStartA, kStartC);
-    const Candidates stop = candidatesAt(bars, spaces, r - 3, 0, kStopValue);
-    if (start.count != 1 || stop.count != 1 || stop.values[0] != kStopValue) return std::nullopt;
+    // The line's last six elements can only be the stop: it need stand near, not alone.
+    const Candidates stop = candidatesAt(bars, spaces, r - 3, kStopValue, kStopValue);
+    if (start.count != 1 || stop.count != 1) return std::nullopt;
     std::vector<Candidates> symbols;
     long sequences = 1;
     for (int i = 3; i < r - 3; i += 3) {
