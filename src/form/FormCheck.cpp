@@ -3,6 +3,7 @@
 #include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"
 #include "workspace/CaseCheck.h"
+#include "workspace/FormSettingCheck.h"
 #include "workspace/TransferCaseChecks.h"
 #include "workspace/TreeWorkspace.h"
 #include "workspace/TrimCheckLog.h"
@@ -53,9 +54,15 @@ struct FormCheck::Parts {
     Parts(FormCheck& owner, workspace::TreeWorkspace& w)
         : anchors(w.state, w, owner.reSizeExistImgList_),
           check(w.state, w, owner.rules_, owner.reSizeExistImgList_, [&w](const std::string& t) { w.log(t); }),
-          transfer(w.store, anchors, check, [&w](const std::string& t) { w.log(t); }) {}
+          formSettings(w.state, w, anchors),
+          transfer(w.store, anchors, check, [&w](const std::string& t) { w.log(t); }) {
+        check.CheckFormSettings = [this](workspace::CaseCheck& c, const std::string& caseNo) {
+            return formSettings.Run(c, caseNo);
+        };
+    }
     workspace::UploadAnchors anchors;
     workspace::CaseCheck check;
+    workspace::FormSettingCheck formSettings;
     workspace::TransferCaseChecks transfer;
 };
 

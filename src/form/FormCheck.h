@@ -23,6 +23,9 @@ public:
     const std::vector<std::string>& reSizeExistImgList() const { return reSizeExistImgList_; }
     // The steps the transfer calls (made on first use, over the form's case parts).
     CaseChecks& transferChecks();
+    // The check-help button: the result dialog of the current case, and the
+    // case sent when the operator asks for it (FormCheckHelp.cpp).
+    void CaseHelpBtnClick();
 
 private:
     struct Parts;

@@ -64,6 +64,7 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     connect(ui_->Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(ui_->Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(ui_->TransBtn, &QPushButton::clicked, this, [this] { TransBtnClick(); });
+    connect(ui_->CaseHelpBtn, &QPushButton::clicked, this, [this] { check().CaseHelpBtnClick(); });
 
     // The form description's creation handler runs while the form is built.
     ActiveFormCreate();

@@ -64,6 +64,29 @@ private:
 
 }  // namespace
 
+bool TLN_DOKARScanX::UploadCase(const std::filesystem::path& uploadDir, const std::string& caseNo) {
+    ControlState& s = s_;
+    workspace::TreeWorkspace& ws = tree().ws();
+    syncServerSession(s);
+    support::ReplyMemo ftpLog;
+    ftpLog.setText(ui_->Display1->toPlainText().toStdString());
+    FormUploadUi ui(*this);
+    UploadEnvironment env{s.session, s.props,       s.params,     s.tables, ws.store,
+                          ws.lookup, ws.customDocs, ws.useCase,   ws.ops,   s.lastInitFormIdList,
+                          ftpLog,    s.infoLoaded};
+    bool sent = false;
+    try {
+        sent = CaseUploader(env, ui, *prompts_, check().transferChecks()).UploadCase(uploadDir, caseNo);
+    } catch (const std::exception& e) {
+        support::FtpDisconnect();
+        prompts_->showMessage(e.what());
+    }
+    if (support::FtpLogMemo == &ftpLog) support::FtpLogMemo = nullptr;
+    ui_->Display1->setPlainText(QString::fromStdString(ftpLog.text()));
+    keepSessionOutcome(s);
+    return sent;
+}
+
 void TLN_DOKARScanX::TransBtnClick() {
     ControlState& s = s_;
     FormTree& formTree = tree();

@@ -92,6 +92,9 @@ public:
     void RefreshCaseList();
     // The transfer button: sends every case of the store (FormTransfer.cpp).
     void TransBtnClick();
+    // Sends one case's upload folder as it stands, as the transfer would
+    // (FormTransfer.cpp); false after the upload has shown its failure.
+    bool UploadCase(const std::filesystem::path& uploadDir, const std::string& caseNo);
     // The form's destruction: frees the lists, deletes the downloaded case root
     // in "DSCAN" and "ESCAN", and raises OnDestroy.
     void DestroyEvent();

@@ -1,0 +1,75 @@
+// The check-help button below the document tree: the result dialog of the
+// current case, and the case sent at once when the operator asks for it.
+#include <QCoreApplication>
+#include <QPushButton>
+
+#include "control/UploadFolder.h"
+#include "form/FormCheck.h"
+#include "form/FormTree.h"
+#include "form/TLN_DOKARScanX.h"
+#include "support/MessageLookup.h"
+#include "support/TLogFile.h"
+#include "ui_ErrlistForm.h"
+#include "workspace/CheckResultFiles.h"
+#include "workspace/DocTreeBuilder.h"
+#include "workspace/TreeWorkspace.h"
+#include "workspace/widgets/TErrlistForm.h"
+
+namespace dokarscan::control {
+
+using support::GetMsg;
+
+void FormCheck::CaseHelpBtnClick() {
+    TLN_DOKARScanX& f = form_;
+    FormTree& t = f.tree();
+    workspace::TreeWorkspace& ws = t.ws();
+    const std::string caseNo = ws.sel.FCurCaseNo;
+    const std::filesystem::path caseFolder = ws.store.caseFolder(caseNo);
+    t.showBusy(true, GetMsg("處理檢核失敗中,請稍候"));
+    t.log("處理檢核失敗中開始");
+
+    bool send = false;
+    {
+        workspace::TErrlistForm dialog(f.prompts(), &f);
+        f.ApplyLanguage(&dialog);
+        QCoreApplication::processEvents();
+        const std::filesystem::path logFile = f.state().logFile;
+        dialog.setLog([logFile](const std::string& line) {
+            support::TLogFile file;
+            file.SetLogFile(logFile.string());
+            try {
+                file.WriteLog(line);
+            } catch (const std::exception&) {
+                // A log line that cannot be written does not stop the sending.
+            }
+        });
+        dialog.ui().DeleteBt->setText(dialog.ui().DeleteBt->text() + "(&D)");
+        dialog.setCheckDir(workspace::CheckResultFiles::folderOf(caseFolder));
+        dialog.FillErrorListForm();
+        dialog.SelectFirstRow();
+        send = dialog.exec() == QDialog::Accepted;
+    }
+
+    if (send) {
+        const ControlState& s = f.state();
+        const std::filesystem::path uploadDir = s.props.mode == ScanMode::Iscan
+                                                    ? caseFolder / "DownTemp"
+                                                    : caseFolder / UploadFolder::kFolderName;
+        t.showBusy(true, caseNo + GetMsg("資料上傳中,請稍候"));
+        if (!f.UploadCase(uploadDir, caseNo)) {
+            t.showBusy(false, "");
+            return;
+        }
+        t.setCaseHelpVisible(false);
+        f.RefreshCaseList();
+        if (s.props.mode.isOneOf({ScanMode::Nscan, ScanMode::Dscan}))
+            f.prompts().showMessage(caseNo + GetMsg("影像上傳完成。此案已進入下一流程。"));
+        else if (s.props.mode == ScanMode::Escan)
+            f.prompts().showMessage(caseNo + GetMsg("影像已補件完成。"));
+    } else {
+        ws.builder().RebuildCurrentCaseTree(caseNo);
+    }
+    t.showBusy(false, "");
+}
+
+}  // namespace dokarscan::control
