@@ -46,6 +46,7 @@ private:
 // A symbol's own quiet zone is 10 modules; a blank narrower than that between
 // two stretches may be a wide space inside one symbol.
 constexpr int kQuietModules = 10;
+constexpr int kLeastModule = 2;
 
 // Walks the runs of one band and reports each stretch between two quiet zones
 // that holds enough bars and spaces and is wide enough. Neighbouring stretches
@@ -78,8 +79,10 @@ bool scanBand(const BandBits& bits, int quiet, double minWidth, double dpi, Foun
                 // regions, stay as the search without them finds them.
                 if (chainLinks > 0 && passes(chainLast, pos, chainBars, chainSpaces)) joined(chainLast, pos);
                 // The module of a stretch: its narrowest bar or space, whichever is wider
-                // (noise splits spaces, ink spread thins them).
-                int module = std::max(narrowestBar, narrowestSpace);
+                // (noise splits spaces, ink spread thins them), and at least 2 pixels:
+                // a noise dot in a bar leaves a column of one pixel on either side, and
+                // below 2 pixels a module 10 of them are less than 20 pixels anyway.
+                int module = std::max({narrowestBar, narrowestSpace, kLeastModule});
                 if (bars > 0 && length < kQuietModules * module) {
                     chainSpaces += length;
                     ++chainLinks;
