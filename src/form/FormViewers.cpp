@@ -69,9 +69,7 @@ FormViewers::FormViewers(TLN_DOKARScanX& form) : form_(form) {
     setGlyphs();
 }
 
-TImageScrollBox* FormViewers::viewer(int n) const {
-    return form_.findChild<TImageScrollBox*>(QString("ISB%1").arg(n));
-}
+TImageScrollBox* FormViewers::viewer(int n) const { return form_.findChild<TImageScrollBox*>(QString("ISB%1").arg(n)); }
 
 QAbstractButton* FormViewers::toolButton(int tool) const {
     return form_.findChild<QAbstractButton*>(QString("FC%1").arg(tool));
@@ -91,12 +89,18 @@ int FormViewers::numberOf(const TImageScrollBox& v) const {
 void FormViewers::setGlyphs() {
     auto& u = form_.ui();
     const std::pair<QAbstractButton*, ViewerGlyph> glyphs[] = {
-        {u.FC0, ViewerGlyph::Magnifier},        {u.FC1, ViewerGlyph::ZoomRect},
-        {u.FC2, ViewerGlyph::Hand},             {u.FC3, ViewerGlyph::TurnLeft},
-        {u.FC4, ViewerGlyph::Turn180},          {u.FC5, ViewerGlyph::TurnRight},
-        {u.SpeedButton3, ViewerGlyph::AllFullPage}, {u.SpeedButton14, ViewerGlyph::TurnLeft},
-        {u.SpeedButton15, ViewerGlyph::Turn180},    {u.SpeedButton16, ViewerGlyph::TurnRight},
-        {u.SpeedButton17, ViewerGlyph::FitHeight},  {u.SpeedButton18, ViewerGlyph::FitWidth},
+        {u.FC0, ViewerGlyph::Magnifier},
+        {u.FC1, ViewerGlyph::ZoomRect},
+        {u.FC2, ViewerGlyph::Hand},
+        {u.FC3, ViewerGlyph::TurnLeft},
+        {u.FC4, ViewerGlyph::Turn180},
+        {u.FC5, ViewerGlyph::TurnRight},
+        {u.SpeedButton3, ViewerGlyph::AllFullPage},
+        {u.SpeedButton14, ViewerGlyph::TurnLeft},
+        {u.SpeedButton15, ViewerGlyph::Turn180},
+        {u.SpeedButton16, ViewerGlyph::TurnRight},
+        {u.SpeedButton17, ViewerGlyph::FitHeight},
+        {u.SpeedButton18, ViewerGlyph::FitWidth},
         {u.SpeedButton20, ViewerGlyph::Overview},
     };
     for (const auto& [button, glyph] : glyphs) {

@@ -25,8 +25,8 @@ public:
 
     explicit FormViewers(TLN_DOKARScanX& form);
 
-    int ViewType = 1;    // 0 one viewer, 1 one viewer beside the thumbnail strip
-    int ViewerTool = -1; // -1 none, 0..5 the buttons FC0..FC5
+    int ViewType = 1;     // 0 one viewer, 1 one viewer beside the thumbnail strip
+    int ViewerTool = -1;  // -1 none, 0..5 the buttons FC0..FC5
     imaging::TImageScrollBox* FCurViewer = nullptr;
     std::array<ViewerState, 8> viewerStates{};
 

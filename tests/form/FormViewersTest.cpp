@@ -61,7 +61,7 @@ protected:
 TEST_F(FormViewersTest, ToolButtonsSwitchEveryViewerAndASecondClickSwitchesOff) {
     auto& u = form->ui();
     EXPECT_EQ(modes(), std::vector<int>(8, 4)) << "no tool after the creation";
-    const std::pair<QAbstractButton*, int> tools[] = {{u.FC0, 6}, {u.FC1, 5}, {u.FC2, 0},
+    const std::pair<QAbstractButton*, int> tools[] = {{u.FC0, 6},  {u.FC1, 5}, {u.FC2, 0},
                                                       {u.FC3, 10}, {u.FC4, 9}, {u.FC5, 8}};
     for (const auto& [button, mode] : tools) {
         button->click();
@@ -75,8 +75,9 @@ TEST_F(FormViewersTest, ToolButtonsSwitchEveryViewerAndASecondClickSwitchesOff) 
     EXPECT_EQ(form->viewers().ViewerTool, -1);
     EXPECT_EQ(modes(), std::vector<int>(8, 4));
     EXPECT_FALSE(u.FC2->isChecked());
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(u.ViewModeBtn), static_cast<QAbstractButton*>(u.SpeedButton3),
-                               static_cast<QAbstractButton*>(u.SpeedButton17), static_cast<QAbstractButton*>(u.SpeedButton20)})
+    for (QAbstractButton* b :
+         {static_cast<QAbstractButton*>(u.ViewModeBtn), static_cast<QAbstractButton*>(u.SpeedButton3),
+          static_cast<QAbstractButton*>(u.SpeedButton17), static_cast<QAbstractButton*>(u.SpeedButton20)})
         EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
 }
 

@@ -130,14 +130,30 @@ void TImageScrollBox::SetMouseMode(int mode) {
         SetCentered(false);
     }
     switch (mode) {
-        case 0: handler_ = std::make_unique<TDragMouseHandler>(*this); break;
-        case kNoTool: handler_.reset(); break;
-        case 5: handler_ = std::make_unique<TZoomSelectMouseHandler>(*this); break;
-        case 6: handler_ = std::make_unique<TAmplifierMouseHandler>(*this); break;
-        case 8: handler_ = std::make_unique<TR90MouseHandler>(*this); break;
-        case 9: handler_ = std::make_unique<TR180MouseHandler>(*this); break;
-        case 10: handler_ = std::make_unique<TR270MouseHandler>(*this); break;
-        default: handler_ = std::make_unique<TMouseHandler>(*this); break;  // modes the workspace never selects
+        case 0:
+            handler_ = std::make_unique<TDragMouseHandler>(*this);
+            break;
+        case kNoTool:
+            handler_.reset();
+            break;
+        case 5:
+            handler_ = std::make_unique<TZoomSelectMouseHandler>(*this);
+            break;
+        case 6:
+            handler_ = std::make_unique<TAmplifierMouseHandler>(*this);
+            break;
+        case 8:
+            handler_ = std::make_unique<TR90MouseHandler>(*this);
+            break;
+        case 9:
+            handler_ = std::make_unique<TR180MouseHandler>(*this);
+            break;
+        case 10:
+            handler_ = std::make_unique<TR270MouseHandler>(*this);
+            break;
+        default:
+            handler_ = std::make_unique<TMouseHandler>(*this);
+            break;  // modes the workspace never selects
     }
     if (!handler_ || (mode != 0 && mode != 5 && mode != 6 && mode < 8)) SetPictureCursor(QCursor(Qt::ArrowCursor));
     mouseMode_ = mode;
@@ -237,8 +253,8 @@ void TImageScrollBox::paintEvent(QPaintEvent*) {
     const QRect source = visible.translated(-picture.topLeft());
     if (cacheGeneration_ != generation_ || cacheRect_ != source) {
         cache_ = QImage();  // the old view goes before the new one is made
-        std::vector<std::uint32_t> pixels = RenderViewRect(doc_.Graphic(), model_.zoomPercent, antiAliased_,
-                                                           source.x(), source.y(), source.width(), source.height());
+        std::vector<std::uint32_t> pixels = RenderViewRect(doc_.Graphic(), model_.zoomPercent, antiAliased_, source.x(),
+                                                           source.y(), source.width(), source.height());
         QImage view(source.width(), source.height(), QImage::Format_RGB32);
         for (int y = 0; y < source.height(); ++y)
             std::copy_n(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(source.width()),

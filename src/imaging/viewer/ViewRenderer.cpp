@@ -21,9 +21,8 @@ constexpr int kMaxSamples = 4;
 
 std::vector<std::uint32_t> RenderViewRect(const Page& page, float zoomPercent, bool antiAliased, int left, int top,
                                           int width, int height) {
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(std::max(width, 0)) *
-                                       static_cast<std::size_t>(std::max(height, 0)),
-                                   0xFFFFFFFFu);
+    std::vector<std::uint32_t> out(
+        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)), 0xFFFFFFFFu);
     if (page.empty() || width <= 0 || height <= 0 || zoomPercent <= 0) return out;
     const double step = 100.0 / zoomPercent;  // page pixels per shown pixel
     const bool bw = page.format() == PixelFormat::Bw1;

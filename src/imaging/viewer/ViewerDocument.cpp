@@ -16,7 +16,9 @@ std::unique_ptr<FileGraphic> emptyPage() { return std::make_unique<TTiffGraphic>
 
 std::unique_ptr<FileGraphic> formatFor(std::string_view extension) {
     std::unique_ptr<FileGraphic> g = CreateGraphicForExtension(extension);
-    if (!g) throw ImagingError("Graphic files of " + std::string(extension) + " format are not supported or not registered");
+    if (!g)
+        throw ImagingError("Graphic files of " + std::string(extension) +
+                           " format are not supported or not registered");
     return g;
 }
 

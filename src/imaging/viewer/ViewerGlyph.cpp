@@ -10,21 +10,35 @@ namespace {
 
 const char* themeName(ViewerGlyph g) {
     switch (g) {
-        case ViewerGlyph::Magnifier: return "zoom-in";
-        case ViewerGlyph::ZoomRect: return "zoom-select";
-        case ViewerGlyph::Hand: return "transform-browse";
-        case ViewerGlyph::TurnLeft: return "object-rotate-left";
-        case ViewerGlyph::Turn180: return "object-flip-vertical";
-        case ViewerGlyph::TurnRight: return "object-rotate-right";
-        case ViewerGlyph::AllFullPage: return "zoom-fit-best";
-        case ViewerGlyph::FitHeight: return "zoom-fit-height";
-        case ViewerGlyph::FitWidth: return "zoom-fit-width";
-        case ViewerGlyph::OriginalSize: return "zoom-original";
-        case ViewerGlyph::Overview: return "zoom-fit-page";
+        case ViewerGlyph::Magnifier:
+            return "zoom-in";
+        case ViewerGlyph::ZoomRect:
+            return "zoom-select";
+        case ViewerGlyph::Hand:
+            return "transform-browse";
+        case ViewerGlyph::TurnLeft:
+            return "object-rotate-left";
+        case ViewerGlyph::Turn180:
+            return "object-flip-vertical";
+        case ViewerGlyph::TurnRight:
+            return "object-rotate-right";
+        case ViewerGlyph::AllFullPage:
+            return "zoom-fit-best";
+        case ViewerGlyph::FitHeight:
+            return "zoom-fit-height";
+        case ViewerGlyph::FitWidth:
+            return "zoom-fit-width";
+        case ViewerGlyph::OriginalSize:
+            return "zoom-original";
+        case ViewerGlyph::Overview:
+            return "zoom-fit-page";
         case ViewerGlyph::Zoom50:
-        case ViewerGlyph::Zoom25: return "zoom-out";
-        case ViewerGlyph::LayoutOne: return "view-fullscreen";
-        case ViewerGlyph::LayoutWithStrip: return "view-split-left-right";
+        case ViewerGlyph::Zoom25:
+            return "zoom-out";
+        case ViewerGlyph::LayoutOne:
+            return "view-fullscreen";
+        case ViewerGlyph::LayoutWithStrip:
+            return "view-split-left-right";
     }
     return "";
 }
@@ -101,7 +115,8 @@ QPixmap DrawViewerGlyph(ViewerGlyph glyph, int size) {
             p.setBrush(QColor(255, 228, 196));
             QPainterPath hand;
             hand.addRoundedRect(QRectF(8, 14, 16, 14), 4, 4);
-            for (int i = 0; i < 4; ++i) hand.addRoundedRect(QRectF(8 + i * 4, 5 + (i == 0 || i == 3 ? 3 : 0), 4, 12), 2, 2);
+            for (int i = 0; i < 4; ++i)
+                hand.addRoundedRect(QRectF(8 + i * 4, 5 + (i == 0 || i == 3 ? 3 : 0), 4, 12), 2, 2);
             p.drawPath(hand.simplified());
             break;
         }

@@ -107,8 +107,8 @@ TEST_F(ViewerTest, DragScrollsOnlyAPageLargerThanTheView) {
     EXPECT_FALSE(viewer->MouseHandler()->ButtonDown());
 
     show(2000, 2000, 2);
-    for (auto [button, scrolls] : {std::pair{Qt::RightButton, false}, std::pair{Qt::MiddleButton, true},
-                                   std::pair{Qt::LeftButton, true}}) {
+    for (auto [button, scrolls] :
+         {std::pair{Qt::RightButton, false}, std::pair{Qt::MiddleButton, true}, std::pair{Qt::LeftButton, true}}) {
         viewer->SetScrollPositions(100, 100);
         QTest::mousePress(vp(), button, {}, QPoint(200, 200));
         QMouseEvent move(QEvent::MouseMove, QPointF(150, 170), vp()->mapToGlobal(QPointF(150, 170)), Qt::NoButton,

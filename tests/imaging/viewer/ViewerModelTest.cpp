@@ -34,8 +34,8 @@ std::string tag40000(const fs::path& f) {
     std::uint32_t count = 0;
     char* data = nullptr;
     // Registered as ASCII by the page writer's tag extender, or anonymous (counted).
-    const int got = field && TIFFFieldPassCount(field) ? TIFFGetField(tif, 40000, &count, &data)
-                                                        : TIFFGetField(tif, 40000, &data);
+    const int got =
+        field && TIFFFieldPassCount(field) ? TIFFGetField(tif, 40000, &count, &data) : TIFFGetField(tif, 40000, &data);
     if (got == 1 && data) text = data;
     TIFFClose(tif);
     return text;
@@ -60,14 +60,14 @@ TEST(ViewerModel, ZoomOfEachModeAndSize) {
     const int bar = 16;
     const ZoomCase cases[] = {
         {TZoomMode::zmOriginalSize, 1700, 2200, 600, 400, 100},
-        {TZoomMode::zmFullPage, 1700, 2200, 600, 440, 20},     // height rules
-        {TZoomMode::zmFullPage, 200, 100, 600, 400, 300},      // a small page is enlarged
-        {TZoomMode::zmFitToPage, 200, 100, 600, 400, 100},     // ... but not here
+        {TZoomMode::zmFullPage, 1700, 2200, 600, 440, 20},  // height rules
+        {TZoomMode::zmFullPage, 200, 100, 600, 400, 300},   // a small page is enlarged
+        {TZoomMode::zmFitToPage, 200, 100, 600, 400, 100},  // ... but not here
         {TZoomMode::zmFitToPage, 1700, 2200, 600, 440, 20},
-        {TZoomMode::zmFitWidth, 600, 300, 600, 400, 100},      // fits: no bar taken
-        {TZoomMode::zmFitWidth, 584, 2200, 600, 400, 100},     // taller: the vertical bar's width goes
+        {TZoomMode::zmFitWidth, 600, 300, 600, 400, 100},   // fits: no bar taken
+        {TZoomMode::zmFitWidth, 584, 2200, 600, 400, 100},  // taller: the vertical bar's width goes
         {TZoomMode::zmFitHeight, 1700, 2000, 600, 400, 20},
-        {TZoomMode::zmFitWidth, 10, 60000, 600, 400, 1000},    // thin tall page: held to the maximum
+        {TZoomMode::zmFitWidth, 10, 60000, 600, 400, 1000},  // thin tall page: held to the maximum
         {TZoomMode::zmFitHeight, 60000, 10, 600, 400, 1000},
         {TZoomMode::zmFullPage, 2, 2, 600, 400, 1000},
     };
