@@ -1,0 +1,29 @@
+// Time to draw one view of a page in the viewer: an A4 page at 300 dpi shown
+// whole in a 900 x 700 view, 1-bit anti-aliased and colour, and a view at the
+// largest zoom (the cost follows the view, not the zoom).
+#include <benchmark/benchmark.h>
+
+#include "imaging/Page.h"
+#include "imaging/viewer/ViewRenderer.h"
+
+using namespace dokarscan::imaging;
+
+namespace {
+
+void renderView(benchmark::State& state, PixelFormat format, float zoom, bool antiAliased) {
+    const Page page(2480, 3508, format, 300, 300);
+    for (auto _ : state) {
+        auto view = RenderViewRect(page, zoom, antiAliased, 0, 0, 900, 700);
+        benchmark::DoNotOptimize(view.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 900 * 700);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(renderView, bw_whole_page_smoothed, PixelFormat::Bw1, 19.9f, true);
+BENCHMARK_CAPTURE(renderView, bw_whole_page_plain, PixelFormat::Bw1, 19.9f, false);
+BENCHMARK_CAPTURE(renderView, colour_whole_page, PixelFormat::Rgb24, 19.9f, false);
+BENCHMARK_CAPTURE(renderView, bw_largest_zoom, PixelFormat::Bw1, 1000.0f, false);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,3 @@
+# viewer_bench: drawing the visible part of a page in the viewer.
+add_executable(viewer_bench ${CMAKE_CURRENT_LIST_DIR}/ViewerBench.cpp)
+target_link_libraries(viewer_bench PRIVATE dokarscan_viewer_model benchmark::benchmark)
