@@ -13,3 +13,8 @@ dokarscan_add_gtest(NAME scanning_paint_test
   LABELS scanning)
 target_compile_definitions(scanning_paint_test PRIVATE
   DOKARSCAN_FAKESERVER_DATA="${PROJECT_SOURCE_DIR}/tools/fakeserver/data")
+
+dokarscan_add_gtest(NAME shell_default_button_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DefaultButtonTest.cpp
+  LIBS dokarscan_form Qt6::Widgets
+  LABELS shell tree)

@@ -18,9 +18,10 @@ QString caption() { return QApplication::applicationDisplayName(); }
 
 void QtPromptService::showMessage(const std::string& text) { QMessageBox::information(parent_, caption(), q(text)); }
 
+// Enter answers the first button (Yes), as the confirmations expect.
 PromptService::Answer QtPromptService::confirm(const std::string& text) {
     auto b =
-        QMessageBox::question(parent_, caption(), q(text), QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+        QMessageBox::question(parent_, caption(), q(text), QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes);
     return b == QMessageBox::Yes ? Answer::Yes : Answer::Cancel;
 }
 

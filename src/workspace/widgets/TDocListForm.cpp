@@ -16,7 +16,8 @@ TDocListForm::TDocListForm(platform::ui::PromptService& prompts, QWidget* parent
     ui_->DocLV->setColumnWidth(0, 140);
     ui_->DocLV->setColumnWidth(1, 380);
     ui_->DocLV->header()->setSectionsClickable(true);
-    ui_->OkBt->setAutoDefault(false);
+    // Enter confirms the choice, whichever control has the focus.
+    ui_->OkBt->setDefault(true);
     ui_->CancelBt->setAutoDefault(false);
     // The index is typed in upper case.
     connect(ui_->Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
