@@ -17,6 +17,7 @@
 #include "form/TLN_DOKARScanX.h"
 #include "imaging/viewer/PageWriteBack.h"
 #include "imaging/viewer/ViewerGlyph.h"
+#include "platform/ui/QtPromptService.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/widgets/PageDragFormat.h"
@@ -66,6 +67,7 @@ FormViewers::FormViewers(TLN_DOKARScanX& form) : form_(form) {
         u.ViewModeBtn->setPopupMode(QToolButton::InstantPopup);
     }
     u.Panel9->installEventFilter(this);
+    u.ViewModeBtn->installEventFilter(this);
     setGlyphs();
 }
 
@@ -298,6 +300,11 @@ bool FormViewers::wheel(TImageScrollBox& v, QWheelEvent* e) {
 }
 
 bool FormViewers::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == form_.ui().ViewModeBtn && e->type() == QEvent::Enter) {
+        // ViewModeBtnMouseEnter: the hint at once, over the tool bar panel.
+        platform::ui::ShowControlTip(form_.ui().Panel21, 0, 0, form_.ui().ViewModeBtn->toolTip());
+        return false;
+    }
     if (watched == form_.ui().Panel9 && e->type() == QEvent::Resize) {
         ApplyViewMode();
         return false;
