@@ -243,6 +243,27 @@ def committed_fixtures():
                  symbols=[("CODE128B", "ZZZZZ00101ABCDE", "ZZZZZ00101ABCDE", None)])
 
 
+def narrow_module_fixtures():
+    """Clean symbols at narrow modules, and a noisy one split by a wide space, that the
+    single-width rules missed. Each page has its own seed, kept where the old rules failed."""
+    out = os.path.join(HERE, "hard")
+    pages = [
+        # Code 39 at 2.1 and 2.0 pixels a module, wide 2.25 modules: a narrow bar a pixel
+        # wider than the others beside two equal wide bars, a wide space a pixel short.
+        ("code39_narrow_300_r90", 1, 300, 2.13, dict(rotation=90), ("CODE39", "CASE879385702", "CASE879385702", 2.25)),
+        ("code39_narrow_300_r180", 1, 300, 1.99, dict(rotation=180), ("CODE39", "F-711099829", "F-711099829", 2.25)),
+        # Code 128 at 1.55 and 1.6 pixels a module: symbols halfway between two patterns.
+        ("code128_narrow_200_r180", 2, 200, 1.55, dict(rotation=180),
+         ("CODE128B", "ZZZZZ27517ABCDE", "ZZZZZ27517ABCDE", None)),
+        ("code128_narrow_200_r0", 2, 200, 1.6, dict(), ("CODE128", "\\t7F39898", "HT7F39898", None)),
+        # Noise dots in the bars of a symbol whose 4-module space equals the quiet zone.
+        ("noise_split_300_r90", 1, 300, 3.79, dict(rotation=90, noise=0.3),
+         ("CODE128", "31952286166124A", "31952286166124A", None)),
+    ]
+    for name, seed, dpi, module, kw, symbol in pages:
+        barcode_page(out, name, random.Random(seed), dpi, module, symbols=[symbol], **kw)
+
+
 def committed_deskew_fixtures():
     """Pages without text lines that the measure of slant used to turn the wrong way."""
     out = os.path.join(HERE, "deskew")
@@ -267,6 +288,7 @@ def main():
         deskew_set(sys.argv[2])
     elif what == "fixtures":
         committed_fixtures()
+        narrow_module_fixtures()
         committed_deskew_fixtures()
     else:
         sys.exit(__doc__)
