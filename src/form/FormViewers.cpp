@@ -230,7 +230,7 @@ void FormViewers::ISB1ImageMouseDown(TImageScrollBox& v, Qt::MouseButton button)
     const int mode = v.MouseMode();
     if (mode == 8 || mode == 9 || mode == 10) {
         // The turn on mouse-up works on the stored page.
-        v.LoadPageFile(v.FileName(), 1);
+        if (!v.FileName().empty()) v.LoadPageFile(v.FileName(), 1);
         return;
     }
     if (ViewerTool == -1 && button == Qt::LeftButton && !v.Document().Empty()) startPageDrag(v);
