@@ -170,6 +170,59 @@ TEST(Code128, SetCStartWithWideSpacesReads) {
     EXPECT_EQ(ReadCode128(bars, spaces, r), std::optional<std::string>("0102"));
 }
 
+// Runs of Code 128 symbols given as their six widths in pixels each; the stop's
+// last bar follows.
+int code128Runs(const std::vector<std::vector<int>>& symbols, RunArray& bars, RunArray& spaces) {
+    bars.fill(0);
+    spaces.fill(0);
+    std::size_t n = 0;
+    for (const auto& widths : symbols)
+        for (int w : widths) {
+            (n % 2 == 0 ? bars : spaces)[n / 2] = static_cast<std::uint16_t>(w);
+            ++n;
+        }
+    bars[n / 2] = 4;
+    return static_cast<int>(n / 2);
+}
+
+// Six widths of a table pattern at 2 pixels a module.
+std::vector<int> at2px(std::string_view pattern) {
+    std::vector<int> widths;
+    for (char c : pattern) widths.push_back(2 * (c - '0'));
+    return widths;
+}
+
+// Below two pixels a module a symbol can lie as near to one pattern as to
+// another: the check symbol decides, and only when exactly one sequence passes.
+TEST(Code128, SymbolsInDoubtAreDecidedByTheCheckSymbolAlone) {
+    static RunArray bars, spaces;
+    const std::vector<int> doubt63or65{1, 2, 1, 2, 4, 6};  // "_" 111224 or "a" 121124
+    const std::vector<int> doubt7or8{1, 4, 3, 4, 2, 3};    // "'" 122312 or "(" 132212
+    const auto start = at2px(kCode128StartB), stop = at2px(kCode128Stop), letterA = at2px("111323");
+    auto check = [](int sum) { return at2px(kCode128Table[static_cast<std::size_t>(sum % 103)].pattern); };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<int>> symbols;
+        std::optional<std::string> text;
+    } cases[] = {
+        // 104 + 1 * 63 + 2 * 8 + 3 * 33: only "_(" passes.
+        {"one symbol in doubt", {start, doubt63or65, at2px("132212"), letterA, check(104 + 63 + 16 + 99), stop}, "_(A"},
+        {"the other reading", {start, doubt63or65, at2px("122312"), letterA, check(104 + 65 + 14 + 99), stop}, "a'A"},
+        {"both in doubt, one sequence", {start, doubt63or65, doubt7or8, letterA, check(104 + 63 + 14 + 99), stop}, "_'A"},
+        // 63 + 2 * 8 = 65 + 2 * 7: two sequences pass, so neither is read.
+        {"both in doubt, two sequences", {start, doubt63or65, doubt7or8, letterA, check(104 + 79 + 99), stop},
+         std::nullopt},
+        {"no sequence passes", {start, doubt63or65, doubt7or8, letterA, check(104 + 80 + 99), stop}, std::nullopt},
+        {"no stop", {start, doubt63or65, at2px("132212"), letterA, check(104 + 63 + 16 + 99), letterA},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const int r = code128Runs(c.symbols, bars, spaces);
+        EXPECT_EQ(DecodeCode128Checked(bars, spaces, r), c.text) << c.what;
+        EXPECT_EQ(ReadCode128(bars, spaces, r), c.text) << c.what;
+    }
+}
+
 // Switches, SHIFT and the function symbols steer the decoding; none of them
 // ends up in the text (a set C form identifier that switches to set B for its
 // last letter must read as printed).
@@ -228,6 +281,54 @@ TEST(Code39, NarrowWideRatiosAndCharactersWithoutWideBars) {
         EXPECT_EQ(read(pageWith(test::code39Modules("FORM-0.1 X", ratio))), (std::vector<Entry>{{"FORM-0.1 X", 0}}));
     // "+" has three wide spaces and no wide bar: only the whole-line threshold reads it.
     EXPECT_EQ(read(pageWith(test::code39Modules("A+B"))), (std::vector<Entry>{{"A+B", 0}}));
+}
+
+// Runs of "*text*" with narrow elements of 2 pixels and wide ones of 5; the
+// last character's trailing gap is not part of the line.
+int code39Runs(const std::string& text, RunArray& bars, RunArray& spaces) {
+    bars.fill(0);
+    spaces.fill(0);
+    const Modules modules = test::code39Modules(text, 2);
+    for (std::size_t i = 0; i < modules.size(); ++i)
+        (i % 2 == 0 ? bars : spaces)[i / 2] = static_cast<std::uint16_t>(modules[i] == 2 ? 5 : 2);
+    return static_cast<int>(modules.size() / 2);
+}
+
+// Every character has three wide elements of nine. Where a pixel decides (a
+// narrow bar one wider beside two equal wide bars, a wide space one short) the
+// Part's two rules miss a clean symbol; the three widest of each character read it.
+TEST(Code39, ThreeWidestOfEachCharacterReadWhereTheOtherRulesFail) {
+    static RunArray bars, spaces;
+    static WideFlags wide;
+    struct Case {
+        const char* what;
+        int bar, barWidth, space, spaceWidth;  // one bar and one space changed
+        std::optional<std::string> text;
+    } cases[] = {
+        // "*CA*": C is bars 11000, spaces 0010; A is bars 10001, spaces 0010.
+        {"narrow bar 3, wide space 4", 9, 3, 12, 4, "CA"},
+        {"narrow bar 4 among wide 5", 9, 4, 12, 4, "CA"},
+        {"narrow bar as wide as the wide ones", 9, 5, 12, 4, std::nullopt},
+        {"wide space as narrow as the narrow ones", 9, 3, 12, 2, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const int r = code39Runs("CA", bars, spaces);
+        bars[static_cast<std::size_t>(c.bar)] = static_cast<std::uint16_t>(c.barWidth);
+        spaces[static_cast<std::size_t>(c.space)] = static_cast<std::uint16_t>(c.spaceWidth);
+        MarkWideElements39(bars, spaces, r, wide);
+        EXPECT_EQ(DecodeCode39(wide, r, true), std::nullopt) << c.what;
+        ClassifyWideNarrow(bars, spaces, r, 0, wide);
+        EXPECT_EQ(DecodeCode39(wide, r, true), std::nullopt) << c.what;
+        const bool clear = MarkThreeWidest39(bars, spaces, r, wide);
+        EXPECT_EQ(clear, c.text.has_value()) << c.what;
+        if (clear) {
+            EXPECT_EQ(DecodeCode39(wide, r, true), c.text) << c.what;
+        }
+    }
+    // Runs that are no whole characters have no three widest.
+    const int r = code39Runs("CA", bars, spaces);
+    EXPECT_FALSE(MarkThreeWidest39(bars, spaces, r - 1, wide));
+    EXPECT_TRUE(MarkThreeWidest39(bars, spaces, r, wide));
 }
 
 // Wide flags of a run of characters; '#' stands for a pattern outside the table and

@@ -121,6 +121,23 @@ TEST(BarcodesFinder, WideSpaceSplitsASymbolAndTheJoinedStretchReads) {
     EXPECT_EQ(info.Texts[0], "121212611212");
 }
 
+// Noise dots in a bar leave one-pixel columns in every band; the stretch's
+// module is then taken as 2 pixels, not 1, and the wide space still joins.
+TEST(BarcodesFinder, NoiseDotsInABarDoNotKeepTheStretchesApart) {
+    const auto modules = test::code128Modules({105, 12, 12, 12, 61, 12, 12});
+    Page page(700, 160, PixelFormat::Bw1, 300, 300);
+    const int end = test::paintSymbol(page, modules, 100, 30, 4, 100);
+    for (int y = 30; y < 130; y += 5) page.setBlack(101, y, false);  // start bar: 1 + dot + 6 pixels
+    auto finder = readerSettings();
+    ASSERT_TRUE(finder.FindHorizontal(page, 0.3));
+    EXPECT_EQ(finder.Count(), 2);
+    ASSERT_EQ(finder.JoinedRects().size(), 1u);
+    EXPECT_EQ(finder.JoinedRects()[0].right, end);
+    TQtxBarcodeinf info;
+    ASSERT_EQ(ReadPageBarcodes(page, info), 1);
+    EXPECT_EQ(info.Texts[0], "121212611212");
+}
+
 // A gap of 10 modules or more between two stretches is a real quiet zone.
 TEST(BarcodesFinder, StretchesApartByTenModulesAreNotJoined) {
     for (int gap : {19, 20}) {
