@@ -162,8 +162,10 @@ void FormSettingCheck::checkPage(Run_& run, const std::string& page) {
     run.formCode = control::formCodeOfFile(page);
     run.kind = anchors_.GetFormAnchorKind(run.formCode);
     const std::string formName = parts_.lookup.getFormName(run.caseNo, run.formCode);
-    anchors_.CheckPageAnchor(run.caseNo, page);
-    meter_.Clear();  // the fitting may have rewritten the page
+    // The transfer fitted every page just before the check; fitting again
+    // would resample the page and record a second change of a pixel or two.
+    anchors_.CheckPageAnchor(run.caseNo, page, false);
+    meter_.Clear();
     run.origin = anchors_.FAnchorTopLeft();
     run.check.log("OMRFile=" + page + ",OMRFormCode=" + run.formCode + ",OMRFormName=" + formName);
 

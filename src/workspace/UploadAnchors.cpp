@@ -49,7 +49,7 @@ std::string UploadAnchors::GetFormAnchorKind(const std::string& formCode) const 
 
 void UploadAnchors::resetPoints() { marks_.topLeft = marks_.topRight = marks_.bottomLeft = {}; }
 
-void UploadAnchors::CheckPageAnchor(const std::string& caseNo, const std::string& page) {
+void UploadAnchors::CheckPageAnchor(const std::string& caseNo, const std::string& page, bool fit) {
     resetPoints();
     const std::string formCode = control::formCodeOfFile(page);
     if (formCode.empty()) return;
@@ -80,6 +80,7 @@ void UploadAnchors::CheckPageAnchor(const std::string& caseNo, const std::string
     imaging::Page bw = *graphic;
     if (bw.format() != imaging::PixelFormat::Bw1) imaging::ToBlackWhite(bw);
     imaging::FindAnchors(bw, kind, marks_);
+    if (!fit) return;
     const std::string message =
         imaging::CheckFormSize(bw, marks_.topLeft, marks_.topRight, height, width, marks_.bottomLeft);
     if (graphic->width() != bw.width() || graphic->height() != bw.height())

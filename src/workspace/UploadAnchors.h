@@ -33,7 +33,9 @@ public:
     // ((0,0) each when no anchors were searched). A listed page that is missing
     // is left to the upload's own check. Throws CaseCheckError when the page
     // cannot be read.
-    void CheckPageAnchor(const std::string& caseNo, const std::string& page);
+    // With `fit` false the page is only measured: the case check takes the
+    // points of a page the transfer has just fitted, without fitting it again.
+    void CheckPageAnchor(const std::string& caseNo, const std::string& page, bool fit = true);
     // Removes "AnchorError.dat", then fits every page of "Context.dat" in order.
     void CheckUploadAnchors(const std::string& caseNo);
 
