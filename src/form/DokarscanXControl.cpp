@@ -119,15 +119,10 @@ DokarscanXControl::DokarscanXControl() : events_(*static_cast<IDispatch*>(this),
 
 DokarscanXControl::~DokarscanXControl() {
     if (form_) {
-        form_->DestroyEvent();
-        form_->setEventSink(nullptr);
-        form_->hide();
-        form_->setParent(nullptr);
-        // The release may come from inside one of the form's own handlers (a
-        // message box of the start-up, for one): the form goes when control is
-        // back in the event loop, and the module stays in use until then.
+        // The module stays in use until the form is gone (it may outlive this
+        // object while one of its handlers ends).
         QObject::connect(form_.data(), &QObject::destroyed, [] { --moduleObjectCount(); });
-        form_->deleteLater();
+        form_->release();
     } else {
         --moduleObjectCount();
     }

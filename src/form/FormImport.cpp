@@ -121,14 +121,14 @@ void FormImport::PM104Click() {
     } catch (const std::exception& e) {
         ws.reportError("file import", e);
     }
-    QCoreApplication::processEvents();
+    form_.processEvents();
     form_.ShowBusy(false, true);
 }
 
 void FormImport::setBusyText(const std::string& text) {
     form_.state().busyText = text;
     form_.ui().Panel22->setText(QString::fromStdString(text));
-    QCoreApplication::processEvents();
+    form_.processEvents();
 }
 
 void FormImport::clearViewers() { form_.scan().clearViewers(); }
@@ -144,7 +144,7 @@ void FormImport::addCaseNode(const std::string& caseNo) {
     form_.tree().syncView();
 }
 
-void FormImport::processEvents() { QCoreApplication::processEvents(); }
+void FormImport::processEvents() { form_.processEvents(); }
 
 void FormImport::showMessage(const std::string& text) { form_.prompts().showMessage(text); }
 

@@ -42,6 +42,8 @@ void TLN_DOKARScanX::ActiveFormCreate() {
 
 void TLN_DOKARScanX::Timer1Timer() {
     Timer1->stop();
+    // The start-up timer comes from the host's own loop.
+    hostLoopLevel_ = QThread::currentThread()->loopLevel();
     StartupSequence startup(s_, *this, *services_);
     try {
         startup.run();
@@ -64,7 +66,7 @@ void TLN_DOKARScanX::Timer2Timer() {
         ui_->Panel22->setText(busy);
     else
         ui_->Panel22->setText(ui_->Panel22->text() + ".");
-    QCoreApplication::processEvents();
+    processEvents();
 }
 
 void TLN_DOKARScanX::placeBusyPanels() {
@@ -99,7 +101,7 @@ void TLN_DOKARScanX::ShowBusy(bool on, bool withText) {
         // a queued second click must not start a command inside this one.
         ui_->Panel1->setEnabled(false);
         ui_->Panel2->setEnabled(false);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        processEvents(QEventLoop::ExcludeUserInputEvents);
     } else {
         ui_->Panel22->hide();
         ui_->Panel8->hide();
@@ -128,7 +130,7 @@ void TLN_DOKARScanX::layoutToolbarForMode(ScanMode mode) {
 
 void TLN_DOKARScanX::layoutOneViewer() {
     viewers_->LayoutViewers(1, 1, 1);
-    QCoreApplication::processEvents();
+    processEvents();
 }
 
 void TLN_DOKARScanX::setStatusPanel(int index, const std::string& text) {

@@ -182,7 +182,7 @@ bool FormTree::eventFilter(QObject* watched, QEvent* e) {
                 PopupMenu1Popup();
                 if (QMenu* menu = form_.popupMenu("PopupMenu1")) menu->popup(QCursor::pos());
             }
-            QCoreApplication::processEvents();
+            form_.processEvents();
             ws_.sel.FTreeRightDown = false;
             return true;
         }
@@ -270,7 +270,7 @@ void FormTree::showBusy(bool on, const std::string& text) {
     form_.ShowBusy(on, true);
 }
 
-void FormTree::processEvents() { QCoreApplication::processEvents(); }
+void FormTree::processEvents() { form_.processEvents(); }
 
 void FormTree::singleViewerFitWidth() { form_.viewers().SingleViewerFitWidth(); }
 

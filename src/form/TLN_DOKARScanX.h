@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <QEventLoop>
 #include <QWidget>
 #include <cstdint>
 #include <map>
@@ -98,6 +99,13 @@ public:
     // The form's destruction: frees the lists, deletes the downloaded case root
     // in "DSCAN" and "ESCAN", and raises OnDestroy.
     void DestroyEvent();
+    // The host let the control go (FormRelease.cpp): the destruction runs now and
+    // the control's open dialogs are closed; the form itself is deleted once no
+    // handler of it is inside a nested event loop any more.
+    void release();
+    // Lets pending events run from inside a handler of the form; a release
+    // meanwhile waits for the handler to end.
+    void processEvents(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
     void ActivateEvent() { fire(events::OnActivate); }
     void ClickEvent() { fire(events::OnClick); }
@@ -146,6 +154,9 @@ private:
     void placeBusyPanels();
     // The case root of "DSCAN" and "ESCAN" holds a downloaded case, which never outlives the control.
     void deleteDownloadedCase();
+    // True when no handler of the form is running below the current event loop.
+    bool outsideOwnHandlers() const;
+    void closeOpenDialogs();
 
     // StartupUi
     void showMessage(const std::string& text) override;
@@ -175,6 +186,12 @@ private:
     bool destroyedEventsOff_ = false;
     bool keyPreview_ = false;
     bool redelivering_ = false;
+    // Loop level the host's events reach the form at (known from the start-up
+    // timer on; no handler runs a nested loop before it), and the form's own
+    // event processing in progress (see release()).
+    int hostLoopLevel_ = -1;
+    int pumping_ = 0;
+    bool released_ = false;
     std::map<QString, QMenu*> menus_;
     std::shared_ptr<FormTree> tree_;  // made on first use; goes before the widgets
 

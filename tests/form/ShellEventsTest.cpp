@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include "FormTestSupport.h"
+#include "form/DokarscanXControl.h"
 #include "ui_LN_DOKARScanX.h"
 
 using namespace dokarscan;
@@ -106,4 +113,47 @@ TEST(ShellEvents, ReleasedBeforeTheStartUpDeletesNothing) {
     std::filesystem::create_directories(data / "keep");
     form.reset();
     EXPECT_TRUE(std::filesystem::exists(data / "keep"));
+}
+
+// The page closes while a message box of the start-up is up ("ESCAN" without a
+// caseid stops with one): the box is closed, and the form is deleted only once
+// the start-up's handler is back in the host's loop, never inside the box's.
+TEST(ShellRelease, AReleaseDuringAMessageBoxClosesItAndDeletesTheFormAfterTheHandler) {
+    test::ShellFixture fx;
+    auto* control = new control::DokarscanXControl();
+    QPointer<control::TLN_DOKARScanX> form = control->form();
+    for (auto [dispid, value] : std::vector<std::pair<int32_t, std::string>>{
+             {0xE4, fx.url()}, {0xE5, ""}, {0xE6, "ESCAN"}, {0xE7, "MTG01"}, {0xEA, "U01"}, {0xFE, "16"}})
+        form->putProperty(dispid, value);
+    form->show();
+
+    QEventLoop host;  // the host's own loop, which runs the start-up timer
+    const int hostLevel = QThread::currentThread()->loopLevel() + 1;
+    int destroyedAtLevel = -1;
+    QObject::connect(form, &QObject::destroyed, [&] {
+        destroyedAtLevel = QThread::currentThread()->loopLevel();
+        host.quit();
+    });
+    QPointer<QMessageBox> box;
+    QString shown;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!b || !control) return;
+        box = b;
+        shown = b->text();
+        watch.stop();
+        control->Release();  // the host lets go from inside the box's loop
+        control = nullptr;
+    });
+    watch.start();
+    QTimer::singleShot(20000, &host, [&] { host.quit(); });
+    host.exec();
+
+    EXPECT_EQ(control, nullptr) << "no message box came up";
+    EXPECT_NE(shown.toStdString().find("caseid"), std::string::npos) << shown.toStdString();
+    EXPECT_TRUE(box.isNull() || !box->isVisible()) << "the box stayed open";
+    EXPECT_TRUE(form.isNull()) << "the form was never deleted";
+    EXPECT_EQ(destroyedAtLevel, hostLevel) << "deleted inside the message box's loop";
 }

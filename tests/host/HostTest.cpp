@@ -52,3 +52,24 @@ TEST(ShellHost, RegistersCreatesStartsAndReleasesTheControl) {
     EXPECT_NE(support::TextCodec().decode(bytes).find("OCX初始化結束"), std::string::npos);
     EXPECT_EQ(fx.server.lastRequest()->header("Cookie"), "SID=secret");
 }
+
+// The page closes while the start-up's message box is up ("ESCAN" without a
+// caseid stops with one): the host ends cleanly and the module can unload.
+TEST(ShellHost, ReleasingTheControlDuringAMessageBoxEndsCleanly) {
+    test::ShellFixture fx;
+    const auto settings = fx.dir / "config/dokarscan/settings.ini";
+    std::filesystem::create_directories(settings.parent_path());
+    std::ofstream(settings) << "[dokarscan]\r\ndata_root=" << (fx.dir / "data").string() << "\r\n";
+    std::ofstream(fx.dir / "page.txt") << "url=" << fx.url()
+                                       << "\nmode=ESCAN\ncaseid=\nwork_no=MTG01\nusername=demo\nuserunit=U01\n"
+                                          "casenolength=16\n";
+    const auto shot = fx.dir / "shot.png";
+    const std::string cmd = "DOKARSCAN_SETTINGS='" + settings.string() + "' QT_QPA_PLATFORM=offscreen '" +
+                            DOKARSCAN_HOST + "' --module '" + DOKARSCANX_MODULE + "' --properties '" +
+                            (fx.dir / "page.txt").string() + "' --screenshot '" + shot.string() + "' --after 3000 2>&1";
+    const auto out = run(cmd);
+    EXPECT_NE(out.find("screenshot saved to " + shot.string()), std::string::npos) << out;
+    EXPECT_NE(out.find("event OnDestroy"), std::string::npos) << out;
+    EXPECT_NE(out.find("released; module can unload: yes"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
+}
