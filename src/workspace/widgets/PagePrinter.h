@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "imaging/Page.h"
+
+class QPrinter;
+
+namespace dokarscan::workspace {
+
+// Prints page files through QPrinter (a CUPS queue or a PDF file) in jobs of
+// two pages, each page read from its file, stamped with the mark and drawn
+// from its own pixels at the printer's resolution, as wide as the printable
+// area (or as high, when it would not fit), at its top-left corner.
+class PagePrinter {
+public:
+    // The printer dialog; false when the operator cancels. Tests answer it.
+    std::function<bool(QPrinter&)> ChoosePrinter;
+
+    PagePrinter();
+
+    // Pages printed: 0 when the dialog was cancelled. A page that cannot be
+    // read aborts the open job and throws, naming the page.
+    int PrintImages(const std::vector<std::string>& files, const std::string& jobTitle);
+
+    // The mark stamped on every printed page: a tall, narrow picture.
+    static imaging::Page PrintMark();
+    // The file a job goes to when printing into the PDF file `chosen`: the
+    // chosen name for the first job, then name-2.pdf, name-3.pdf, ...
+    static std::string JobFileName(const std::string& chosen, int job);
+};
+
+}  // namespace dokarscan::workspace

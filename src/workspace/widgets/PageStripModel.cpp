@@ -1,0 +1,95 @@
+#include "workspace/widgets/PageStripModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "imaging/ImageUtilities.h"
+#include "imaging/viewer/ViewRenderer.h"
+#include "imaging/viewer/ViewerDocument.h"
+
+namespace dokarscan::workspace {
+
+PageStripModel::PageStripModel(QObject* parent) : QAbstractListModel(parent) {}
+
+QImage PageStripModel::thumbnailOf(const std::string& file, bool resample) {
+    imaging::ViewerDocument doc;
+    doc.LoadPageFile(file, 1);
+    imaging::Page& page = doc.Graphic();
+    if (page.empty()) return {};
+    // The strip holds pages at 36 dpi so that a whole case fits in memory.
+    if (resample) imaging::SetImageDpi(page, kThumbDpi, false);
+    const float zoom = 100.0f * kPictureWidth / static_cast<float>(page.width());
+    const int w = kPictureWidth;
+    const int h = std::max(1, static_cast<int>(std::lround(page.height() * zoom / 100.0f)));
+    const std::vector<std::uint32_t> px = imaging::RenderViewRect(page, zoom, true, 0, 0, w, h);
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w), w,
+                    reinterpret_cast<std::uint32_t*>(img.scanLine(y)));
+    return img;
+}
+
+std::vector<std::string> PageStripModel::setPages(const std::vector<std::string>& files, int fullResolutionFrom) {
+    beginResetModel();
+    strip_.setPages(files);
+    fullResolutionFrom_ = fullResolutionFrom;
+    pictures_.assign(files.size(), QImage());
+    std::vector<std::string> errors;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        try {
+            pictures_[i] = thumbnailOf(files[i], fullResolutionFrom < 0 || static_cast<int>(i) < fullResolutionFrom);
+        } catch (const std::exception& e) {
+            errors.push_back(files[i] + ": " + e.what());
+        }
+    }
+    endResetModel();
+    return errors;
+}
+
+void PageStripModel::clear() {
+    beginResetModel();
+    strip_.clear();
+    pictures_.clear();
+    endResetModel();
+}
+
+void PageStripModel::reload(int row) {
+    if (row < 0 || row >= strip_.count()) return;
+    const std::size_t i = static_cast<std::size_t>(row);
+    pictures_[i] = QImage();
+    pictures_[i] = thumbnailOf(strip_.file(row), fullResolutionFrom_ < 0 || row < fullResolutionFrom_);
+    emit dataChanged(index(row), index(row));
+}
+
+void PageStripModel::marksChanged() {
+    if (strip_.count() > 0) emit dataChanged(index(0), index(strip_.count() - 1));
+}
+
+int PageStripModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : strip_.count(); }
+
+QVariant PageStripModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= strip_.count()) return {};
+    const int row = index.row();
+    switch (role) {
+        case Qt::DecorationRole:
+            return pictures_[static_cast<std::size_t>(row)];
+        case Qt::ToolTipRole:
+        case FileRole:
+            return QString::fromStdString(strip_.file(row));
+        case MarkedRole:
+            return strip_.isMarked(row);
+        case CurrentRole:
+            return strip_.current() == row;
+        case LoadedRole:
+            return !pictures_[static_cast<std::size_t>(row)].isNull();
+        default:
+            return {};
+    }
+}
+
+Qt::ItemFlags PageStripModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+}
+
+}  // namespace dokarscan::workspace

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "workspace/PageStrip.h"
+
+namespace dokarscan::workspace {
+
+// The thumbnail strip as an item model: one row per page of the strip, its
+// picture drawn from the page at 36 dots per inch (or at its own resolution),
+// and whether it is marked or current. The marking rules are the strip's.
+class PageStripModel : public QAbstractListModel {
+public:
+    static constexpr int kThumbDpi = 36;
+    // Width of a thumbnail's picture (the strip's panels are 150 wide).
+    static constexpr int kPictureWidth = 146;
+
+    enum Role { FileRole = Qt::UserRole + 1, MarkedRole, CurrentRole, LoadedRole };
+
+    explicit PageStripModel(QObject* parent = nullptr);
+
+    PageStrip& strip() { return strip_; }
+    const PageStrip& strip() const { return strip_; }
+
+    // Shows the pages; those from `fullResolutionFrom` on are not resampled.
+    // A page that cannot be read keeps an empty placeholder; the returned
+    // texts name each such page and why.
+    std::vector<std::string> setPages(const std::vector<std::string>& files, int fullResolutionFrom = -1);
+    void clear();
+    // Reads one thumbnail's page again (after it was written).
+    void reload(int row);
+    // The marks or the current thumbnail changed.
+    void marksChanged();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The picture of a page file as a thumbnail shows it; null on failure (throws).
+    static QImage thumbnailOf(const std::string& file, bool resample);
+
+private:
+    PageStrip strip_;
+    std::vector<QImage> pictures_;
+    int fullResolutionFrom_ = -1;
+};
+
+}  // namespace dokarscan::workspace
