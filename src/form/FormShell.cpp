@@ -47,6 +47,8 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     import_ = std::make_unique<FormImport>(*this);
     scanOptions_ = std::make_unique<FormScanOptions>(*this);
     viewers_ = std::make_unique<FormViewers>(*this);
+    pages();
+    print();
     new FormOldCase(*this);  // a child of the form, which owns it
 
     Timer1 = new QTimer(this);

@@ -16,6 +16,7 @@
 
 #include "form/FormScan.h"
 #include "form/FormImport.h"
+#include "form/FormPages.h"
 #include "form/FormViewers.h"
 #include "form/TLN_DOKARScanX.h"
 #include "support/TLogFile.h"
@@ -233,9 +234,9 @@ void FormTree::resetForRefresh() {
     u.CaseHelpBtn->setVisible(false);
 }
 
-// The viewers' half of ClearViewers; stand-in for the thumbnail strip's half
-// until the strip arrives.
-void FormTree::clearViewers() { form_.viewers().ClearViewerPages(); }
+void FormTree::clearViewers() { form_.pages().ClearViewers(); }
+
+std::vector<std::string> FormTree::markedPageFiles() const { return form_.pages().markedPageFiles(); }
 
 void FormTree::setCaseHelpVisible(bool visible) { form_.ui().CaseHelpBtn->setVisible(visible); }
 
@@ -259,8 +260,7 @@ void FormTree::applyClick(const workspace::TreeClickView& v) {
     if (v.addCreditItem && *v.addCreditItem >= 0)
         (*v.addCreditItem == 0 ? u.AddCredit1RG_0 : u.AddCredit1RG_1)->setChecked(true);
     u.ScrollBar1->setMaximum(v.scrollMax);
-    // Stand-in for LoadDocPages until the thumbnail strip arrives: the pages
-    // to show are decided (v.loadPages) but nothing draws them yet.
+    if (v.loadPages) form_.pages().LoadDocPages(*v.loadPages);
     u.AddAttFileLB->setEnabled(v.enableAddAttFile);
     if (v.enableAddAttFile) form_.importer().ShowAttachmentList(ws_.sel.FCurCaseNo);
 }

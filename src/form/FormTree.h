@@ -39,10 +39,8 @@ public:
     // Shows the model in the widget.
     void syncView();
 
-    // Stand-ins until the page viewers and the thumbnail strip arrive: the
-    // file of the viewer clicked last and the marked thumbnails' pages.
+    // The file of the viewer clicked last.
     std::string FCurPageFile;
-    std::vector<std::string> FMarkedPageFiles;
 
     // TreeUi
     void resetForRefresh() override;
@@ -54,7 +52,7 @@ public:
     void singleViewerFitWidth() override;
     void treeChanged() override;
     std::string currentPageFile() const override { return FCurPageFile; }
-    std::vector<std::string> markedPageFiles() const override { return FMarkedPageFiles; }
+    std::vector<std::string> markedPageFiles() const override;
     workspace::DocChoice chooseDoc(const std::vector<std::string>& rows, bool offerCustomDoc) override;
     bool inputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
     void log(const std::string& text) override;

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "form/FormPages.h"
 #include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"
 #include "imaging/viewer/PageWriteBack.h"
@@ -256,10 +257,9 @@ void FormViewers::ISB1ImageMouseUp(TImageScrollBox& v) {
     const int mode = v.MouseMode();
     if (mode == 8 || mode == 9 || mode == 10) {
         if (!WriteBack(v)) return;
-        // Stand-in for the thumbnail refresh (FCurPreview, LayoutPreviewStrip,
-        // SelectPreview) until the thumbnail strip arrives.
         auto& ws = form_.tree().ws();
         ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
+        form_.pages().ThumbnailAfterTurn();
         return;
     }
     if (mode == 0 || mode == 5) storeState(v);

@@ -26,6 +26,8 @@ class FormCheck;
 class FormImport;
 class FormScanOptions;
 class FormViewers;
+class FormPages;
+class FormPrint;
 
 // Receives the form's events for the page (the control's event sink).
 class FormEventSink {
@@ -128,6 +130,11 @@ public:
     FormScanOptions& scanOptions() { return *scanOptions_; }
     // The page viewers, their layout and tools (FormViewers.cpp).
     FormViewers& viewers() { return *viewers_; }
+    // The thumbnail strip, the page menus and the zoom and rotate buttons (FormPages.cpp).
+    FormPages& pages();
+    // The print command (FormPrint.cpp).
+    FormPrint& print();
+    void PrtLbClick();
     // The start-up's scan defaults (file size limit, resolution, pixel type).
     void ApplyScanDefaults();
 
@@ -200,6 +207,8 @@ private:
     std::unique_ptr<FormImport> import_;
     std::unique_ptr<FormScanOptions> scanOptions_;
     std::unique_ptr<FormViewers> viewers_;
+    FormPages* pages_ = nullptr;  // children of the form
+    FormPrint* print_ = nullptr;
 
     friend class DokarscanXControl;
 };

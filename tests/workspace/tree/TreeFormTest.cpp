@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "control/ListFile.h"
+#include "form/FormPages.h"
 #include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"
 #include "platform/ui/PromptService.h"
@@ -17,6 +18,7 @@
 #include "testsupport/TempDir.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/widgets/DocTreeWidgetFiller.h"
+#include "workspace/widgets/PageStripModel.h"
 #include "workspace/widgets/PageDragFormat.h"
 
 namespace dokarscan::workspace::test {
@@ -149,9 +151,14 @@ TEST_F(TreeFormTest, ClickingANodeSelectsItsCaseDocumentAndForm) {
 TEST_F(TreeFormTest, DroppingPagesOnAFormNodeMovesThem) {
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre(item("未歸類{}")));
     ASSERT_EQ(sel().FCurDocDir, "S_Attach");
+    // The strip shows both pages; the second marked first, then the first with Ctrl.
+    auto& strip = form->pages();
+    ASSERT_EQ(strip.model().rowCount(), 2);
+    strip.SelectPreview(1, {});
+    strip.SelectPreview(0, {false, true});
     auto& ft = form->tree();
     ft.FCurPageFile = (root / "C1" / "S_Attach" / "001.tif").string();
-    ft.FMarkedPageFiles = {(root / "C1" / "S_Attach" / "002.tif").string(), ft.FCurPageFile};
+    ASSERT_EQ(ft.markedPageFiles(), (Lines{(root / "C1" / "S_Attach" / "002.tif").string(), ft.FCurPageFile}));
 
     QMimeData mime;
     mime.setData(kPageViewerDragFormat, QByteArray::fromStdString(ft.FCurPageFile));

@@ -1,0 +1,330 @@
+#include "form/FormPages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include "form/FormTree.h"
+#include "form/FormViewers.h"
+#include "form/TLN_DOKARScanX.h"
+#include "imaging/DeskewTransform.h"
+#include "imaging/ImageUtilities.h"
+#include "imaging/TTiffGraphic.h"
+#include "imaging/viewer/TImageScrollBox.h"
+#include "imaging/viewer/ViewerDocument.h"
+#include "support/MessageLookup.h"
+#include "ui_LN_DOKARScanX.h"
+#include "workspace/DocPages.h"
+#include "workspace/OldCaseSelection.h"
+#include "workspace/PageCommands.h"
+#include "workspace/PageMenuRules.h"
+#include "workspace/widgets/PageStripModel.h"
+#include "workspace/widgets/PageStripView.h"
+
+namespace dokarscan::control {
+
+using imaging::TImageScrollBox;
+using imaging::TZoomMode;
+using support::GetMsg;
+
+FormPages::FormPages(TLN_DOKARScanX& form)
+    : QObject(&form), form_(form), model_(new workspace::PageStripModel(this)) {
+    QScrollArea* box = form.ui().ScrollBox1;
+    view_ = new workspace::PageStripView(*model_);
+    box->setWidgetResizable(true);
+    box->setWidget(view_);
+    connectControls();
+}
+
+FormPages::~FormPages() = default;
+
+const workspace::PageStrip& FormPages::strip() const { return model_->strip(); }
+
+void FormPages::connectControls() {
+    auto& u = form_.ui();
+    view_->OnThumbClick = [this](int row, workspace::PageStrip::Keys keys) { SelectPreview(row, keys); };
+    view_->OnStep = [this](int delta) { step(delta); };
+    view_->OnMenu = [this](const QPoint& at) {
+        PopupMenu6Popup();
+        if (QMenu* menu = form_.popupMenu("PopupMenu6")) menu->popup(at);
+    };
+    view_->CanDrop = [this](const std::string& source, const std::string& target) {
+        return workspace::PageCommands(form_.tree().ws()).canDrop(source, target);
+    };
+    view_->OnDrop = [this](const std::string& source, const std::string& target) {
+        auto& ws = form_.tree().ws();
+        try {
+            workspace::PageCommands(ws).dropPage(source, target);
+        } catch (const std::exception& e) {
+            ws.reportError("the page was not moved", e);
+        }
+    };
+    // A thumbnail's drag ended, dropped or not: the selection is shown again.
+    view_->OnEndDrag = [this] { form_.tree().TreeView1Click(); };
+
+    connect(u.PrePageBtn, &QPushButton::clicked, this, [this] { PrePageBtnClick(); });
+    connect(u.NextPageBtn, &QPushButton::clicked, this, [this] { NextPageBtnClick(); });
+    if (QLineEdit* edit = form_.findChild<QLineEdit*>("Edit1")) edit->installEventFilter(this);
+
+    const std::pair<QAction*, TZoomMode> viewerZooms[] = {{u.PM501, TZoomMode::zmFitWidth},
+                                                          {u.PM502, TZoomMode::zmFitHeight},
+                                                          {u.PM503, TZoomMode::zmFitToPage},
+                                                          {u.PM504, TZoomMode::zmOriginalSize}};
+    for (const auto& [action, mode] : viewerZooms)
+        connect(action, &QAction::triggered, this, [this, mode] { ZoomCurrentViewer(mode); });
+    const std::tuple<QToolButton*, TZoomMode, int> zooms[] = {
+        {u.SpeedButton3, TZoomMode::zmFullPage, 0},     {u.SpeedButton17, TZoomMode::zmFitHeight, 0},
+        {u.SpeedButton18, TZoomMode::zmFitWidth, 0},    {u.SpeedButton19, TZoomMode::zmOriginalSize, 0},
+        {u.SpeedButton20, TZoomMode::zmFitToPage, 0},   {u.SpeedButton21, TZoomMode::zmPercent, 50},
+        {u.SpeedButton22, TZoomMode::zmPercent, 25}};
+    for (const auto& [button, mode, percent] : zooms)
+        connect(button, &QToolButton::clicked, this, [this, mode, percent] { ZoomFirstViewer(mode, percent); });
+    connect(u.SpeedButton14, &QToolButton::clicked, this, [this] { RotateButtonClick(270); });
+    connect(u.SpeedButton15, &QToolButton::clicked, this, [this] { RotateButtonClick(180); });
+    connect(u.SpeedButton16, &QToolButton::clicked, this, [this] { RotateButtonClick(90); });
+    connect(u.PM604, &QAction::triggered, this, [this] { PM604Click(); });
+    connect(u.PM605, &QAction::triggered, this, [this] { PM605Click(); });
+    for (int n = 1; n <= 8; ++n) form_.viewers().viewer(n)->viewport()->installEventFilter(this);
+    u.ImageScrollBox1->OnNewGraphic = [this](TImageScrollBox&) { ImageScrollBox1NewGraphic(); };
+}
+
+// --- the strip ---
+
+void FormPages::LoadDocPages(const workspace::TreeClickView::Pages& pages) {
+    ControlState& s = form_.state();
+    s.busyText = GetMsg("影像顯示中,請稍候");
+    form_.ShowBusy(true, true);
+    workspace::TreeWorkspace& ws = form_.tree().ws();
+    std::vector<std::string> errors;
+    try {
+        if (pages.docDir == "ShowAll") ClearViewers();
+        const workspace::DocPageList list = workspace::ListDocPages(ws, pages);
+        if (list.tooMany) {
+            // A case of more than 30 pages gets no thumbnails and an empty viewer.
+            form_.ShowBusy(false, false);
+            return;
+        }
+        errors = model_->setPages(list.files, list.fullResolutionFrom);
+        if (model_->rowCount() > 0) SelectPreview(0, {});
+        form_.viewers().ISB1Click(*form_.ui().ISB1);
+    } catch (const std::exception& e) {
+        errors.push_back(e.what());
+    }
+    form_.ShowBusy(false, false);
+    if (errors.empty()) return;
+    // One message for every page that could not be shown; the others are.
+    std::string text = GetMsg("影像讀取失敗");
+    for (const std::string& e : errors) text += "\n" + e;
+    ws.log(text);
+    form_.prompts().showMessage(text);
+}
+
+void FormPages::ClearPreviewStrip() { model_->clear(); }
+
+void FormPages::ClearViewers() {
+    ClearPreviewStrip();
+    form_.viewers().ClearViewerPages();
+}
+
+void FormPages::SelectPreview(int row, workspace::PageStrip::Keys keys) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    model_->strip().click(row, keys);
+    model_->marksChanged();
+    TImageScrollBox* isb = form_.ui().ISB1;
+    isb->SetZoomMode(TZoomMode::zmFitToPage);
+    try {
+        isb->LoadPageFile(model_->strip().currentFile(), 1);
+        if (!isb->Document().Empty() && isb->Graphic().format() != imaging::PixelFormat::Bw1 &&
+            form_.ui().SmoothCB->isChecked())
+            imaging::SmoothImage(isb->Graphic());
+        isb->UpdateView(true);
+    } catch (const std::exception& e) {
+        form_.prompts().showMessage(e.what());
+    }
+    form_.viewers().ISB1Click(*isb);
+}
+
+std::vector<std::string> FormPages::markedPageFiles() const { return model_->strip().markedFiles(); }
+
+void FormPages::step(int delta) {
+    const workspace::PageStrip& s = model_->strip();
+    if (s.current() < 0) return;
+    const int row = delta < 0 ? s.previous() : s.next();
+    if (row < 0) return;
+    SelectPreview(row, {});
+    scrollToCurrent();
+}
+
+void FormPages::PrePageBtnClick() { step(-1); }
+void FormPages::NextPageBtnClick() { step(1); }
+
+void FormPages::scrollToCurrent() { view_->scrollTo(model_->index(model_->strip().current())); }
+
+// --- viewers ---
+
+void FormPages::ImageScrollBox1NewGraphic() {
+    TImageScrollBox* work = form_.ui().ImageScrollBox1;
+    TImageScrollBox* bw = form_.ui().ISB_BW;
+    if (work->Document().Empty()) return;
+    // The checks and the scan read barcodes from a 1-bit copy.
+    auto copy = std::make_unique<imaging::TTiffGraphic>();
+    copy->Assign(work->Graphic());
+    if (copy->format() != imaging::PixelFormat::Bw1) imaging::ToBlackWhite(*copy);
+    bw->Document().Assign(std::move(copy));
+    bw->UpdateView(true);
+}
+
+void FormPages::ThumbnailAfterTurn() {
+    const int row = model_->strip().current();
+    if (row < 0) return;
+    try {
+        model_->reload(row);
+    } catch (const std::exception& e) {
+        form_.prompts().showMessage(e.what());
+    }
+    SelectPreview(row, {});
+}
+
+void FormPages::ZoomCurrentViewer(TZoomMode mode) {
+    FormViewers& viewers = form_.viewers();
+    TImageScrollBox* v = viewers.FCurViewer;
+    if (!v) return;
+    v->SetZoomMode(mode);
+    v->SetAntiAliased(true);
+    for (int n = 1; n <= 8; ++n)
+        if (viewers.viewer(n) == v)
+            viewers.viewerStates[static_cast<std::size_t>(n - 1)] = {v->HorzPosition(), v->VertPosition(),
+                                                                     v->ZoomPercent()};
+}
+
+void FormPages::ZoomFirstViewer(TZoomMode mode, int percent) {
+    TImageScrollBox* v = form_.ui().ISB1;
+    if (mode == TZoomMode::zmPercent)
+        v->SetZoomPercent(percent);
+    else
+        v->SetZoomMode(mode);
+}
+
+void FormPages::RotateButtonClick(int angle) {
+    TImageScrollBox* v = form_.ui().ISB1;
+    if (v->FileName().empty()) return;
+    try {
+        v->LoadPageFile(v->FileName(), 1);
+        imaging::RotateImage(v->Graphic(), angle);
+    } catch (const std::exception& e) {
+        form_.prompts().showMessage(e.what());
+        return;
+    }
+    if (!form_.viewers().WriteBack(*v)) return;
+    v->UpdateView(true);
+    // The page changed, so the case's check results no longer hold.
+    auto& ws = form_.tree().ws();
+    ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
+    ThumbnailAfterTurn();
+}
+
+// --- menus ---
+
+void FormPages::applyMenu(const char* const* items, std::size_t count, const workspace::TreeMenuState& state) {
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* a = form_.findChild<QAction*>(items[i]);
+        if (!a) continue;
+        a->setVisible(state.shows(items[i]));
+        if (auto on = state.enabling(items[i])) a->setEnabled(*on);
+    }
+}
+
+void FormPages::PopupMenu5Popup() {
+    workspace::ViewerMenuInput in;
+    in.mode = form_.state().props.mode;
+    const TImageScrollBox* v = form_.viewers().FCurViewer;
+    in.viewerShowsPage = v && !v->FileName().empty();
+    applyMenu(workspace::kViewerMenuItems, std::size(workspace::kViewerMenuItems), workspace::viewerMenuState(in));
+}
+
+void FormPages::PopupMenu6Popup() {
+    const auto& props = form_.state().props;
+    workspace::TreeWorkspace& ws = form_.tree().ws();
+    workspace::ThumbMenuInput in;
+    in.curDocNo = ws.sel.FCurDocNo;
+    in.custDocYN = props.custDocYN;
+    in.modeName = props.modeName;
+    in.changeModeName = GetMsg("異動件");
+    in.imgDelete = props.imgDelete;
+    try {
+        in.marksFromOldCase = workspace::SelectionFromOldCase(ws, ws.store.caseFolder(ws.sel.FCurCaseNo),
+                                                              ws.sel.FCurCaseNo, markedPageFiles());
+    } catch (const std::exception& e) {
+        ws.log(std::string("menu not prepared: ") + e.what());
+    }
+    applyMenu(workspace::kThumbMenuItems, std::size(workspace::kThumbMenuItems), workspace::thumbMenuState(in));
+}
+
+void FormPages::PM604Click() {
+    const std::vector<int> marks = model_->strip().marks();
+    std::string failures;
+    for (int row : marks) {
+        const std::string file = model_->strip().file(row);
+        try {
+            imaging::ViewerDocument doc;
+            doc.LoadPageFile(file, 1);
+            const imaging::Page before = doc.Graphic();
+            imaging::DeskewImage(doc.Graphic());
+            const imaging::Page& after = doc.Graphic();
+            // Only a page whose image changed is written.
+            const bool changed = after.width() != before.width() || after.height() != before.height() ||
+                                 after.format() != before.format() ||
+                                 !std::equal(after.data(), after.data() + after.stride() * after.height(),
+                                             before.data());
+            if (!changed) continue;
+            doc.SavePageFile(file);
+            model_->reload(row);
+        } catch (const std::exception& e) {
+            failures += "\n" + file + ": " + e.what();
+        }
+    }
+    if (TImageScrollBox* v = form_.viewers().FCurViewer; v && !v->FileName().empty())
+        v->Guard([v] { v->LoadPageFile(v->FileName(), 1); });
+    if (!failures.empty()) form_.prompts().showMessage(GetMsg("影像讀取失敗") + failures);
+}
+
+void FormPages::PM605Click() {
+    const std::vector<std::string> marked = markedPageFiles();
+    if (marked.empty()) return;
+    workspace::PageCommands(form_.tree().ws()).deleteMarkedPages(marked);
+    form_.tree().syncView();
+}
+
+bool FormPages::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyRelease && watched->objectName() == "Edit1") {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Up) step(-1);
+        if (key == Qt::Key_Down) step(1);
+        return false;
+    }
+    if (e->type() == QEvent::ContextMenu) {
+        // The right press has made the pressed viewer the current viewer.
+        PopupMenu5Popup();
+        if (QMenu* menu = form_.popupMenu("PopupMenu5"))
+            menu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+        return true;
+    }
+    return false;
+}
+
+// --- TLN_DOKARScanX ---
+
+FormPages& TLN_DOKARScanX::pages() {
+    if (!pages_) pages_ = new FormPages(*this);
+    return *pages_;
+}
+
+}  // namespace dokarscan::control
