@@ -1,0 +1,8 @@
+# The thumbnail strip's rules: marks, the pages a selection shows, the menu
+# tables, reorder positions, deleting marked pages and the print list.
+dokarscan_add_gtest(NAME pages_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree/TreeFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/pages/PageStripTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/pages/PageCommandsTest.cpp
+  LIBS dokarscan_workspace_core
+  LABELS pages)
+target_include_directories(pages_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tree)
