@@ -1,6 +1,5 @@
 // The check-help button below the document tree: the result dialog of the
 // current case, and the case sent at once when the operator asks for it.
-#include <QCoreApplication>
 #include <QPushButton>
 
 #include "control/UploadFolder.h"
@@ -32,7 +31,7 @@ void FormCheck::CaseHelpBtnClick() {
     {
         workspace::TErrlistForm dialog(f.prompts(), &f);
         f.ApplyLanguage(&dialog);
-        QCoreApplication::processEvents();
+        f.processEvents();
         const std::filesystem::path logFile = f.state().logFile;
         dialog.setLog([logFile](const std::string& line) {
             support::TLogFile file;
