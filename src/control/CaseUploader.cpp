@@ -7,6 +7,7 @@
 #include "control/CaseFileNames.h"
 #include "control/CaseRemoval.h"
 #include "control/CaseStore.h"
+#include "control/CaseWholeness.h"
 #include "control/ControlProperties.h"
 #include "control/CustomDocs.h"
 #include "control/DocOperations.h"
@@ -138,6 +139,13 @@ bool CaseUploader::runCases(RunResult& result) {
         const size_t dash = node.caption.rfind('-');
         const std::string caseNo = dash == std::string::npos ? node.caption : node.caption.substr(0, dash);
         support::requirePlainComponent(caseNo, "case number");
+        // A damaged case stays as it is and, like any failed case, ends the run.
+        if (const std::string fault = CaseWholeness(env_.store).fault(caseNo); !fault.empty()) {
+            ui_.log(fault);
+            prompts_.showMessage(fault);
+            stopRun();
+            return false;
+        }
 
         ui_.showBusy(true, caseNo + GetMsg("資料上傳中,請稍候"));
         folder.writeInWhFile(caseNo);

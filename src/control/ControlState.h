@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "control/ServerParameters.h"
 #include "control/ServerSession.h"
 #include "control/ServerTables.h"
+#include "support/DataRootLock.h"
 
 namespace dokarscan::control {
 
@@ -28,6 +30,8 @@ struct ControlState {
     std::string attachDir;  // "Attach" or "S_Attach"
     std::string ftpBaseDir;
     std::filesystem::path logFile;  // empty until the start-up opens it
+    // Held from the start-up on: no second control changes the same store.
+    std::shared_ptr<support::DataRootLock> dataRootLock;
 
     ServerSession session;  // client, reply memo and clock of the server requests
     std::string lastError;

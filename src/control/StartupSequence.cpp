@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <system_error>
 
+#include "control/CaseStore.h"
 #include "control/ServerReads.h"
 #include "control/StartupFolders.h"
+#include "control/StoreRecovery.h"
 #include "support/Clock.h"
 #include "support/FolderHelpers.h"
 #include "support/FormatMsg.h"
@@ -104,10 +106,11 @@ void StartupSequence::run() {
     // 20.
     services_.detectDuplexSupport(s_);
     // 21-22.
-    prepareFolders();
+    if (!prepareFolders()) return;
     s_.logFile = s_.workDir / "DOKARCheck.log";
     services_.trimCheckLog(s_.logFile);
     log("OCX取表data結束");
+    if (!mendedNote_.empty()) log(mendedNote_);
     // 23-24.
     s_.busyText = GetMsg("資料載入中,請稍候");
     ui_.setBusy(true);
@@ -144,9 +147,18 @@ bool StartupSequence::readFromServer() {
     return true;
 }
 
-void StartupSequence::prepareFolders() {
+bool StartupSequence::prepareFolders() {
     auto& p = s_.props;
-    const auto mapped = support::mapServerLocalPath(s_.params.localPath, support::LocalSettings::current().dataRoot);
+    const std::filesystem::path dataRoot = support::LocalSettings::current().dataRoot;
+    if (!s_.dataRootLock) {
+        s_.dataRootLock = support::DataRootLock::acquire(dataRoot);
+        if (!s_.dataRootLock) {
+            stop("Another control is using the data folder \"" + dataRoot.string() + "\"; this one stays out of it.",
+                 true);
+            return false;
+        }
+    }
+    const auto mapped = support::mapServerLocalPath(s_.params.localPath, dataRoot);
     const auto f = StartupFolders::derive(mapped, p.workNo, p.userUnit, p.mode.text());
     s_.omrSiteDir = f.omrSiteDir;
     s_.keyinSiteDir = f.keyinSiteDir;
@@ -158,7 +170,12 @@ void StartupSequence::prepareFolders() {
     createFolders(s_.keyinSiteDir);
     createFolders(s_.caseRoot);
     createFolders(s_.sampleDir);
+    const StoreRecovery::Report mended = StoreRecovery::run(dataRoot, CaseStore(s_));
+    if (mended.leftoversRemoved > 0 || mended.renamingsFinished > 0)
+        mendedNote_ = ("store mended: " + std::to_string(mended.leftoversRemoved) + " leftovers removed, " +
+                       std::to_string(mended.renamingsFinished) + " page renamings finished");
     support::RemoveEmptySubDirs(s_.caseRoot.string());
+    return true;
 }
 
 bool StartupSequence::preparePageCase() {

@@ -78,12 +78,15 @@ public:
 private:
     bool stop(const std::string& message, bool busyOff);
     bool readFromServer();
-    void prepareFolders();
+    // Takes the data folder, mends what a crash left and makes the folders;
+    // false (after the message) when another control holds the data folder.
+    bool prepareFolders();
     bool preparePageCase();
 
     ControlState& s_;
     StartupUi& ui_;
     StartupServices& services_;
+    std::string mendedNote_;  // what the start-up mended, for the log
 };
 
 }  // namespace dokarscan::control

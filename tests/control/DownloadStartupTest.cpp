@@ -162,7 +162,7 @@ TEST_F(DownloadStartupTest, ACaseTheServerHasNoFileForStartsWithoutPages) {
 }
 
 TEST_F(DownloadStartupTest, SettingsArchivesAreFetchedOnceThenNotAgain) {
-    const ControlState first = run("NSCAN");
+    ControlState first = run("NSCAN");
     ASSERT_TRUE(first.infoLoaded) << ui.messages.front();
     EXPECT_EQ(test::readFileBytes(first.omrSiteDir / "10000001011112A.xml"), "<omr/>");
     EXPECT_EQ(test::readFileBytes(first.keyinSiteDir / "keyin.xml"), "<keyin/>");
@@ -172,6 +172,7 @@ TEST_F(DownloadStartupTest, SettingsArchivesAreFetchedOnceThenNotAgain) {
     EXPECT_EQ(list(first.keyinSiteDir / "LastDateTime.dat").at(0).size(), 14u);
 
     server_->clearRequests();
+    first.dataRootLock.reset();  // the first control has closed
     const ControlState second = run("NSCAN");
     ASSERT_TRUE(second.infoLoaded) << ui.messages.front();
     const auto asked = requestsTo("/service/dokarc/DOKARC01/settings");

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace dokarscan::control {
+
+class CaseStore;
+
+// Whether a listed case can leave the store as it is: a case is sent (and
+// then deleted) only when everything its lists name is there and every
+// folder that holds listed pages is named by its document list.
+class CaseWholeness {
+public:
+    // Copies values above this are no real case's.
+    static constexpr int kMaxCopies = 9999;
+
+    explicit CaseWholeness(const CaseStore& store);
+
+    // Empty when the case is whole; otherwise what is missing or damaged,
+    // naming the case and the file or folder.
+    std::string fault(const std::string& caseNo) const;
+
+private:
+    const CaseStore& store_;
+};
+
+}  // namespace dokarscan::control
