@@ -416,7 +416,7 @@ TEST(ShellDiagnostics, StatusBarDoubleClickTogglesAndDumpsHideSecrets) {
     EXPECT_EQ(first.rfind("FUrl=" + fx.url() + "\n\rFCaseID=A123456789012345\n\rFMode=NSCAN", 0), 0u);
     EXPECT_NE(first.find("FVerify=<hidden, 13 chars>"), std::string::npos);
     EXPECT_EQ(first.find("secret"), std::string::npos);
-    EXPECT_EQ(fx.prompts->messages[1].rfind("FImgDPI=0\n\rFScanColor=0", 0), 0u);
+    EXPECT_EQ(fx.prompts->messages[1].rfind("FImgDPI=300\n\rFScanColor=0", 0), 0u);
 
     fx.prompts->messages.clear();
     form->Button4Click();
