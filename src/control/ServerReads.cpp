@@ -31,7 +31,7 @@ bool GetServerTime(ServerSession& session) {
     const std::string stamp = session.memo.line(1);
     if (!session.clock.set(stamp)) {
         session.lastError = support::GetMsg("錯誤原因:") +
-                            support::GetMsg("The server time is not a date and time yyyymmddhhmmss:") + " \"" +
+                            support::GetMsg("伺服器時間格式錯誤(應為yyyymmddhhmmss):") + " \"" +
                             stamp.substr(0, 40) + "\"";
         return false;
     }

@@ -80,7 +80,8 @@ void StartupSequence::run() {
     createFolders(s_.workDir);
     // 11-12.
     if (!services_.downloadLanguageFile(s_)) {
-        stop("Language File error!!" + s_.lastError, true);
+        // The transport detail (often the network library's own English text) on a line of its own.
+        stop("Language File error!!\n" + s_.lastError, true);
         return;
     }
     ui_.applyLanguage();

@@ -34,7 +34,8 @@ void prepareScanner(TLN_DOKARScanX& form) {
         QStringList items;
         for (const auto& n : names) items << QString::fromStdString(n);
         bool ok = false;
-        const QString item = QInputDialog::getItem(&form, "Select Source", "Sources:", items, 0, false, &ok);
+        const QString item = QInputDialog::getItem(&form, QString::fromStdString(GetMsg("選擇掃瞄器")),
+                                                    QString::fromStdString(GetMsg("掃瞄器:")), items, 0, false, &ok);
         if (!ok) return false;
         chosen = item.toStdString();
         return true;

@@ -111,7 +111,7 @@ void PageClassification::PM601Click() {
                 movePage(p, t, name);
             }
         } catch (const std::exception& e) {
-            w_.reportError("the pages were not all classified", e);
+            w_.reportError(GetMsg("部分影像未歸類"), e);
         }
         // 5.
         finish(marked, attachLevel);
@@ -153,14 +153,14 @@ void PageClassification::PM602Click() {
                 list.push_back(page);
             }
         } catch (const std::exception& e) {
-            w_.reportError("the pages were not all classified", e);
+            w_.reportError(GetMsg("部分影像未歸類"), e);
         }
         // 6.
         finish(marked, attachLevel);
         if (DocTreeNode* c = w_.tree.find(w_.sel.FCaseNode)) DocTree::expandAll(c);
         w_.ui.treeChanged();
     } catch (const std::exception& e) {
-        w_.reportError("the custom document was not made", e);
+        w_.reportError(GetMsg("自訂文件未建立"), e);
     }
 }
 

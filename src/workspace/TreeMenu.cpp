@@ -86,7 +86,7 @@ void TreeMenu::PM101Click() {
                 break;
         }
     } catch (const std::exception& e) {
-        w_.reportError("the deletion stopped", e);
+        w_.reportError(GetMsg("刪除時發生錯誤"), e);
     }
 }
 
@@ -215,7 +215,7 @@ void TreeMenu::PM102Click() {
     try {
         control::renameNoReplace(from, to);
     } catch (const std::exception& e) {
-        w_.reportError("the case was not renumbered", e);
+        w_.reportError(GetMsg("案件編號未修改"), e);
         return;
     }
     try {
@@ -228,7 +228,7 @@ void TreeMenu::PM102Click() {
             control::renameNoReplace(to, from);
         } catch (const std::exception&) {
         }
-        w_.reportError("the case was not renumbered", e);
+        w_.reportError(GetMsg("案件編號未修改"), e);
         return;
     }
     caseNode->caseNo = answer;
@@ -279,7 +279,7 @@ void TreeMenu::PM108Click() {
         }
     } catch (const std::exception& e) {
         w_.ui.showBusy(false, {});
-        w_.reportError("the pages were not classified", e);
+        w_.reportError(GetMsg("影像未歸類"), e);
     }
     w_.ClearCaseCheckResults(cur, sel.FCaseNode);
     DocTreeNode* caseNode = w_.tree.find(sel.FCaseNode);
@@ -311,7 +311,7 @@ void TreeMenu::PM111Click() {
         w_.store.setDocCopies(sel.FCurCaseNo, sel.FCurDocDir, static_cast<int>(value));
         w_.store.editEditedDocDir('A', sel.FCurCaseNo, sel.FCurDocDir);
     } catch (const std::exception& e) {
-        w_.reportError("the copies were not changed", e);
+        w_.reportError(GetMsg("份數未修改"), e);
         return;
     }
     w_.builder().BuildDocTree(w_.tree.find(sel.FCaseNode), sel.FCurCaseNo);

@@ -290,7 +290,7 @@ void TreeViewHandlers::TreeView1DragDrop(NodeId id) {
             TreeView1Click();
         }
     } catch (const std::exception& e) {
-        w_.reportError("moving the pages stopped", e);
+        w_.reportError(GetMsg("搬移影像時發生錯誤"), e);
     }
     // 4.
     for (const std::string& p : marked) {

@@ -36,7 +36,8 @@ void TreeWorkspace::ClearCaseCheckResults(const std::string& caseNo, NodeId case
 
 void TreeWorkspace::reportError(const std::string& what, const std::exception& e) {
     log(what + ": " + e.what());
-    prompts.showMessage(what + ": " + e.what());
+    // The technical detail on a line of its own, below the operator's sentence.
+    prompts.showMessage(what + "\n" + e.what());
 }
 
 }  // namespace dokarscan::workspace

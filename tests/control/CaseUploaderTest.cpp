@@ -392,7 +392,7 @@ TEST_F(CaseUploaderTest, AFailedOldCaseReportKeepsTheCase) {
          std::vector<Case>{{Reply::text("1\r\n舊件已結案\r\n"), "錯誤原因:舊件已結案"},
                            {Reply::text("<script type=\"text/javascript\" src=\"scripts/PV00/login.js\"></script>\r\n"),
                             "錯誤原因:閒置過久或被登出,請重新登入"},
-                           {Reply::text(""), "錯誤原因:The server sent an empty reply."},
+                           {Reply::text(""), "錯誤原因:伺服器沒有回覆資料。"},
                            {Reply::text("x", 502), "錯誤代碼:502 Bad Gateway"}}) {
         prompts.messages.clear();
         server.script("POST", "/service/dokarc/DOKARC02/useOther", {c.reply});

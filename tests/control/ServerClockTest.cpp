@@ -107,8 +107,8 @@ TEST(ReplyConventions, OutcomesAndLastError) {
          ReplyStatus::Unexpected,
          "錯誤原因:The server's reply was not understood: \"<html>500</html>\""},
         {true, " 0\r\nx", {}, ReplyStatus::Unexpected, "錯誤原因:The server's reply was not understood: \" 0\""},
-        {true, "", {}, ReplyStatus::Unexpected, "錯誤原因:The server sent an empty reply."},
-        {true, "\r\n\r\n", {}, ReplyStatus::Unexpected, "錯誤原因:The server sent an empty reply."},
+        {true, "", {}, ReplyStatus::Unexpected, "錯誤原因:伺服器沒有回覆資料。"},
+        {true, "\r\n\r\n", {}, ReplyStatus::Unexpected, "錯誤原因:伺服器沒有回覆資料。"},
         // Services that take every first line but "1".
         {true, "OK", {.anyFirstLineButOneSucceeds = true}, ReplyStatus::Success, "earlier"},
         {true, "", {.anyFirstLineButOneSucceeds = true}, ReplyStatus::Success, "earlier"},

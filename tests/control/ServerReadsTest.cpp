@@ -158,7 +158,7 @@ TEST_F(ServerReads, BadRepliesFailWithAReasonAndLeaveNoTable) {
          "錯誤原因:閒置過久或被登出,請重新登入"},
         {Reply::text("<html>Service Unavailable</html>"),
          "錯誤原因:The server's reply was not understood: \"<html>Service Unavailable</html>\""},
-        {Reply::text(""), "錯誤原因:The server sent an empty reply."},
+        {Reply::text(""), "錯誤原因:伺服器沒有回覆資料。"},
     };
     ASSERT_TRUE(GetServerTime(session_));
     for (const Case& c : cases) {
@@ -204,8 +204,8 @@ TEST_F(ServerReads, ServerTimeFailures) {
     };
     const std::vector<Case> cases = {
         {Reply::text("0\r\n2024010203\r\n"),
-         "錯誤原因:The server time is not a date and time yyyymmddhhmmss: \"2024010203\""},
-        {Reply::text("0\r\n"), "錯誤原因:The server time is not a date and time yyyymmddhhmmss: \"\""},
+         "錯誤原因:伺服器時間格式錯誤(應為yyyymmddhhmmss): \"2024010203\""},
+        {Reply::text("0\r\n"), "錯誤原因:伺服器時間格式錯誤(應為yyyymmddhhmmss): \"\""},
         {Reply::text("1\r\n維護中\r\n"), "錯誤原因:維護中"},
     };
     for (const Case& c : cases) {

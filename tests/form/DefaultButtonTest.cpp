@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -44,6 +46,22 @@ TEST(DefaultButton, EnterAnswersYesInAConfirmation) {
     platform::ui::QtPromptService prompts;
     pressEnterInDialog();
     EXPECT_EQ(prompts.confirm("確定要重新編號?"), platform::ui::PromptService::Answer::Yes);
+}
+
+// The buttons of the message boxes speak the control's language.
+TEST(DefaultButton, MessageBoxButtonsAreInTraditionalChinese) {
+    ensureApplication();
+    platform::ui::QtPromptService prompts;
+    QString yes, cancel;
+    pressEnterInDialog([&](QWidget* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            yes = box->button(QMessageBox::Yes)->text();
+            cancel = box->button(QMessageBox::Cancel)->text();
+        }
+    });
+    prompts.confirm("確定要刪除?");
+    EXPECT_TRUE(yes.startsWith(QString::fromUtf8("是"))) << yes.toStdString();
+    EXPECT_TRUE(cancel.startsWith(QString::fromUtf8("取消"))) << cancel.toStdString();
 }
 
 TEST(DefaultButton, EnterConfirmsTheClassifyDialog) {

@@ -129,23 +129,23 @@ TEST(ShellStartup, EachStopShowsOneMessageAndLeavesTheControlUnready) {
         {"empty url", [](auto&, auto& f) { f.putProperty(0xE4, ""); },
          "URL cannot be empty,please contact system administrator"},
         {"language 500", [](auto& fx, auto&) { fx.languageReply = fakeserver::Reply::text("oops", 500); },
-         "*Language File error!!錯誤代碼:500,"},
+         "*Language File error!!\n錯誤代碼:500,"},
         {"language refused",
          [](auto& fx, auto&) { fx.languageReply = fakeserver::Reply::text("1\r\nno language\r\n"); },
-         "Language File error!!錯誤原因:no language"},
+         "Language File error!!\n錯誤原因:no language"},
         {"language login expired",
          [](auto& fx, auto&) {
              fx.languageReply = fakeserver::Reply::text(
                  "<html><script type=\"text/javascript\" src=\"scripts/PV00/login.js\"></script></html>");
          },
-         "Language File error!!錯誤原因:閒置過久或被登出,請重新登入"},
+         "Language File error!!\n錯誤原因:閒置過久或被登出,請重新登入"},
         {"language login page of full length",
          [](auto& fx, auto&) {
              fx.languageReply = fakeserver::Reply::text(
                  "<!DOCTYPE html>\r\n<html><head>" + std::string(2000, ' ') +
                  "<script type=\"text/javascript\" src=\"scripts/PV00/login.js\"></script></head></html>\r\n");
          },
-         "Language File error!!錯誤原因:閒置過久或被登出,請重新登入"},
+         "Language File error!!\n錯誤原因:閒置過久或被登出,請重新登入"},
         {"empty work_no", [](auto&, auto& f) { f.putProperty(0xE7, ""); }, "業務別不能為空白,請洽詢程式人員"},
         {"server time refused",
          [](auto& fx, auto&) {
@@ -265,7 +265,7 @@ TEST(ShellStartup, AServerThatIsGoneEndsWithATransportMessage) {
     fx.server.stop();
     const auto messages = fx.runStartup(*form);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind("Language File error!!錯誤代碼:-1,", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[0].rfind("Language File error!!\n錯誤代碼:-1,", 0), 0u) << messages[0];
     EXPECT_FALSE(form->state().infoLoaded);
 }
 

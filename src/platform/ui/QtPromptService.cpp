@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QToolTip>
 
+#include "platform/ui/QtTranslations.h"
+
 namespace dokarscan::platform::ui {
 
 namespace {
@@ -15,6 +17,8 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 QString caption() { return QApplication::applicationDisplayName(); }
 
 }  // namespace
+
+QtPromptService::QtPromptService(QWidget* parent) : parent_(parent) { InstallQtTranslations(); }
 
 void QtPromptService::showMessage(const std::string& text) { QMessageBox::information(parent_, caption(), q(text)); }
 

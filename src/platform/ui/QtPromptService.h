@@ -10,7 +10,8 @@ namespace dokarscan::platform::ui {
 // The prompts as Qt dialogs, parented to the control's window.
 class QtPromptService : public PromptService {
 public:
-    explicit QtPromptService(QWidget* parent = nullptr) : parent_(parent) {}
+    // Installs Qt's Traditional Chinese texts for the dialogs' buttons.
+    explicit QtPromptService(QWidget* parent = nullptr);
     void setParent(QWidget* parent) { parent_ = parent; }
 
     void showMessage(const std::string& text) override;

@@ -162,7 +162,7 @@ TEST_F(TreeDragDropTest, APageThatCannotBeCopiedStaysWhereItIs) {
     ui.marked = {missing, page("C1", "D1000001", "003_" + std::string(kA1) + ".tif")};
     ws->handlers().TreeView1DragDrop(formNode("C1", "K0000001", kK2)->id);
     ASSERT_FALSE(prompts.messages.empty());
-    EXPECT_NE(prompts.messages.back().find("moving the pages stopped"), std::string::npos);
+    EXPECT_NE(prompts.messages.back().find("搬移影像時發生錯誤"), std::string::npos);
     // Nothing moved: the source still lists both pages, the target gained nothing.
     EXPECT_EQ(lines(docDir("C1", "D1000001") / "Context.dat").size(), 4u);
     EXPECT_EQ(lines(docDir("C1", "K0000001") / "Context.dat").size(), 4u);
