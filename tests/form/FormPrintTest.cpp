@@ -1,0 +1,131 @@
+// The print label: five ticked pages printed into PDF files, one per job of
+// two pages, read back with pdfinfo and pdftoppm; the print log reaches the
+// server only after something printed.
+#include <QPrinter>
+#include <cstdio>
+#include <fstream>
+
+#include "FakeServer.h"
+#include "PagesFormFixture.h"
+#include "form/FormPrint.h"
+#include "workspace/widgets/TPrintForm.h"
+#include "ui_PrintForm.h"
+
+namespace dokarscan::test {
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+int pdfPages(const fs::path& pdf) {
+    const std::string info = run("pdfinfo '" + pdf.string() + "' 2>&1");
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+class FormPrintTest : public PagesFormFixture {
+protected:
+    void SetUp() override {
+        PagesFormFixture::SetUp();
+        server.handle("POST", "/service/dokarc/DOKARC06/printlog",
+                      [](const fakeserver::RecordedRequest&) { return fakeserver::Reply::text("0\r\n"); });
+        server.start();
+        form->state().props.url = server.baseUrl() + "/";
+        form->state().props.data = "d1";
+        form->state().props.verify = "v1";
+        Lines names;
+        for (int i = 1; i <= 5; ++i) names.push_back("00" + std::to_string(i) + "_" + kA1 + ".tif");
+        makeDoc("D1000001", names);
+        show();
+        clickNode("C1");
+        auto& p = form->print();
+        p.ExecPrintDialog = [this](workspace::TPrintForm& dialog) {
+            shownRows = dialog.ui().CheckListBox1->count();
+            if (eraseTicks) dialog.EraseBtClick();
+            return true;
+        };
+        p.ChoosePrinter = [this](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf.string()));
+            return !cancelPrinter;
+        };
+    }
+    int logsPosted() const {
+        int n = 0;
+        for (const auto& r : server.requests()) n += r.path == "/service/dokarc/DOKARC06/printlog";
+        return n;
+    }
+
+    fakeserver::FakeServer server;
+    fs::path pdf = tmp.path() / "out.pdf";
+    int shownRows = 0;
+    bool eraseTicks = false, cancelPrinter = false;
+};
+
+TEST_F(FormPrintTest, FivePagesPrintInJobsOfTwoAndTheLogFollows) {
+    EXPECT_EQ(form->print().PrtLbClick(), 5);
+    EXPECT_EQ(shownRows, 5);
+    EXPECT_EQ(pdfPages(pdf), 2);
+    EXPECT_EQ(pdfPages(tmp.path() / "out-2.pdf"), 2);
+    EXPECT_EQ(pdfPages(tmp.path() / "out-3.pdf"), 1);
+    EXPECT_FALSE(fs::exists(tmp.path() / "out-4.pdf"));
+    EXPECT_NE(run("pdfinfo '" + pdf.string() + "'").find("影像列印"), std::string::npos) << "the job title";
+    EXPECT_EQ(logsPosted(), 1);
+
+    // The printed page carries its own bar (page 3 has 30 of 560 rows black)
+    // and the mark in its top-left corner.
+    run("pdftoppm -r 50 -gray -f 1 -l 1 '" + (tmp.path() / "out-2.pdf").string() + "' '" +
+        (tmp.path() / "p").string() + "'");
+    fs::path pgm;
+    for (const auto& e : fs::directory_iterator(tmp.path()))
+        if (e.path().extension() == ".pgm") pgm = e.path();
+    ASSERT_FALSE(pgm.empty());
+    QImage img(QString::fromStdString(pgm.string()));
+    ASSERT_FALSE(img.isNull());
+    const int x = img.width() / 2;
+    int top = 0;  // below the printer's margin
+    while (top < img.height() && qGray(img.pixel(x, top)) > 64) ++top;
+    EXPECT_LT(top, img.height() / 8) << "the bar at the top";
+    EXPECT_GT(qGray(img.pixel(x, img.height() / 2)), 192) << "white below it";
+    int bottom = top;
+    while (bottom < img.height() && qGray(img.pixel(x, bottom)) <= 64) ++bottom;
+    int left = 0;
+    while (left < img.width() && qGray(img.pixel(left, top + 1)) > 64) ++left;
+    const double scale = (bottom - top) / 30.0;  // printed pixels per page pixel
+    ASSERT_GT(scale, 0.2);
+    // The mark stands from (20, 20) on, 1.2 cm wide at the page's 100 dpi.
+    const int y = top + static_cast<int>(100 * scale);
+    EXPECT_LT(qGray(img.pixel(left + static_cast<int>(40 * scale), y)), 240) << "the mark";
+    EXPECT_GT(qGray(img.pixel(left + static_cast<int>(200 * scale), y)), 240) << "no mark beside it";
+}
+
+TEST_F(FormPrintTest, NothingTickedOrACancelledPrinterPostsNoLog) {
+    eraseTicks = true;
+    EXPECT_EQ(form->print().PrtLbClick(), 0);
+    EXPECT_EQ(prompts->messages.back(), "尚未選擇欲列印文件");
+    eraseTicks = false;
+    cancelPrinter = true;
+    EXPECT_EQ(form->print().PrtLbClick(), 0);
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_EQ(logsPosted(), 0);
+}
+
+TEST_F(FormPrintTest, APageThatCannotBeReadEndsThePrintWithAMessageAndNoLog) {
+    // The upload folder is rebuilt from the case, so the case's page is spoilt.
+    std::ofstream(root / "C1" / "D1000001" / ("003_" + kA1 + ".tif"), std::ios::trunc) << "not a page";
+    prompts->messages.clear();
+    EXPECT_EQ(form->print().PrtLbClick(), 0);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(pdfPages(pdf), 2) << "the first job was printed";
+    EXPECT_EQ(logsPosted(), 0);
+}
+
+}  // namespace
+}  // namespace dokarscan::test

@@ -1,0 +1,6 @@
+# Printing from the form into PDF files, read back with poppler-utils.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+dokarscan_add_gtest(NAME print_form_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FormPrintTest.cpp
+  LIBS dokarscan_form fakeserver_lib Qt6::Test
+  LABELS print)
