@@ -18,3 +18,10 @@ dokarscan_add_gtest(NAME shell_default_button_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DefaultButtonTest.cpp
   LIBS dokarscan_form Qt6::Widgets
   LABELS shell tree)
+
+dokarscan_add_gtest(NAME shell_operator_layout_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/OperatorLayoutTest.cpp
+  LIBS dokarscan_form fakeserver_services fakeserver_lib Qt6::Widgets
+  LABELS shell)
+target_compile_definitions(shell_operator_layout_test PRIVATE
+  DOKARSCAN_FAKESERVER_DATA="${PROJECT_SOURCE_DIR}/tools/fakeserver/data")

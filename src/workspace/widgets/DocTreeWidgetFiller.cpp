@@ -30,7 +30,12 @@ void DocTreeWidgetFiller::update(const DocTreeNode& n) {
     QTreeWidgetItem* item = itemOf(n.id);
     if (!item) return;
     const QString caption = QString::fromStdString(n.caption);
-    if (item->text(0) != caption) item->setText(0, caption);
+    if (item->text(0) != caption) {
+        item->setText(0, caption);
+        // The tree's column ends at its edge, which cuts long captions (form
+        // codes, counts): the whole caption shows as a tip.
+        item->setToolTip(0, caption);
+    }
     if (item->data(0, Qt::UserRole + 2).toInt() != n.image + 1) {
         item->setIcon(0, treeImage(n.image));
         item->setData(0, Qt::UserRole + 2, n.image + 1);

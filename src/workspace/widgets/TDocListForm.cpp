@@ -50,6 +50,10 @@ void TDocListForm::showRows(const std::vector<DocListRow>& rows) {
         item->setText(0, QString::fromStdString(r.formId));
         item->setText(1, QString::fromStdString(r.description));
     }
+    // The identifiers are never cut: the column takes the widest one (at least
+    // its designed 140 pixels).
+    ui_->DocLV->resizeColumnToContents(0);
+    if (ui_->DocLV->columnWidth(0) < 140) ui_->DocLV->setColumnWidth(0, 140);
 }
 
 void TDocListForm::showEvent(QShowEvent* e) {
