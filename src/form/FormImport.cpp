@@ -77,8 +77,7 @@ void FormImport::PM104Click() {
         default:
             return;
     }
-    const std::vector<std::string> files = form_.prompts().openFiles("Image files (*.TIF *.JPG *.PNG *.tif *.jpg *.png)",
-                                                                     false);
+    const std::vector<std::string> files = form_.prompts().openFiles("Image files|*.TIF;*.JPG;*.PNG", false);
     if (files.empty()) return;
     ControlState& s = form_.state();
     s.busyText = GetMsg("檔案加入中,請稍候");
@@ -169,7 +168,7 @@ void FormImport::AddAttFileLBClick() {
     auto& ws = form_.tree().ws();
     const std::string caseNo = ws.sel.FCurCaseNo;
     if (caseNo.empty()) return;
-    const std::vector<std::string> chosen = form_.prompts().openFiles("PDF files (*.pdf *.PDF)", true);
+    const std::vector<std::string> chosen = form_.prompts().openFiles("PDF files|*.pdf", true);
     if (chosen.empty()) return;
     form_.state().busyText = GetMsg("檔案加入中,請稍候");
     form_.ShowBusy(true, true);
