@@ -5,10 +5,13 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
+#include <QInputDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QTreeWidget>
 
 #include "DemoScanFixture.h"
+#include "platform/ui/QtPromptService.h"
 #include "ui_DocListForm.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/widgets/TDocListForm.h"
@@ -48,6 +51,23 @@ TEST(OperatorLayout, ClassifyDialogShowsWholeFormIdentifiers) {
     for (const char* id : {"10000001011112A", "WWWWWWWWWWWWWWW"})
         EXPECT_GT(list->columnWidth(0), fm.horizontalAdvance(QString(id))) << id << " is cut";
     keepShot(&dialog, "classify.png");
+}
+
+// An input box is wide enough for its title, also when its prompt is short.
+TEST(OperatorLayout, InputBoxTitlesAreNotCut) {
+    ensureApplication();
+    platform::ui::QtPromptService prompts;
+    int width = 0, needed = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        width = dialog->width();
+        needed = QFontMetrics(dialog->font()).horizontalAdvance(dialog->windowTitle()) * 3 / 2 + 120;
+        dialog->reject();
+    });
+    EXPECT_EQ(prompts.inputBox("範本檔掃瞄輸入畫面", "文件編號", "X"), "X");
+    EXPECT_GT(needed, 120);
+    EXPECT_GE(width, needed);
 }
 
 TEST(OperatorLayout, TreeCaptionsCarryTheirWholeTextAsTip) {

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QToolTip>
 
@@ -31,9 +33,13 @@ PromptService::Answer QtPromptService::confirm(const std::string& text) {
 
 std::string QtPromptService::inputBox(const std::string& caption, const std::string& prompt,
                                       const std::string& defaultText) {
-    bool ok = false;
-    QString v = QInputDialog::getText(parent_, q(caption), q(prompt), QLineEdit::Normal, q(defaultText), &ok);
-    return ok ? v.toStdString() : defaultText;
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(q(caption));
+    dialog.setLabelText(q(prompt));
+    dialog.setTextValue(q(defaultText));
+    // The dialog's layout sets its size from its contents: the edit is widened.
+    if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMinimumWidth(TitleFittingWidth(dialog));
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue().toStdString() : defaultText;
 }
 
 std::vector<std::string> QtPromptService::openFiles(const std::string& filter, bool multiple) {
@@ -53,6 +59,13 @@ std::vector<std::string> QtPromptService::openFiles(const std::string& filter, b
         if (!name.isEmpty()) out.push_back(name.toStdString());
     }
     return out;
+}
+
+int TitleFittingWidth(const QWidget& dialog) {
+    // The window manager's title font is unknown: room for the title in a
+    // somewhat larger font than the dialog's, plus the frame's buttons.
+    const QFontMetrics fm(dialog.font());
+    return fm.horizontalAdvance(dialog.windowTitle()) * 3 / 2 + 120;
 }
 
 void ShowControlTip(QWidget* control, int, int icon, const QString& text, const QString& title, unsigned backColor,

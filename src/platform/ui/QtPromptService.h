@@ -24,6 +24,9 @@ private:
     QPointer<QWidget> parent_;
 };
 
+// The least width at which a dialog's title shows whole in its frame.
+int TitleFittingWidth(const QWidget& dialog);
+
 // Shows a tooltip for a control while the mouse is over it. Nothing happens
 // when the tip already belongs to this control. The title goes before the text
 // (at most 255 characters of it); icon, background and text colours of 0 keep
