@@ -8,6 +8,7 @@
 #include "control/CaseRemoval.h"
 #include "control/CaseStore.h"
 #include "control/CaseWholeness.h"
+#include "control/HtmlReply.h"
 #include "control/ControlProperties.h"
 #include "control/CustomDocs.h"
 #include "control/DocOperations.h"
@@ -328,8 +329,14 @@ bool CaseUploader::uploadOverHttp(const fs::path& archive, const std::string& ca
         prompts_.showMessage(s.memo.line(1) + "。");
         return false;
     }
-    if (ReplyHoldsTag(s.memo, kCaseLoginPageTag)) {
+    // Any login page the system knows means the login has expired.
+    if (ReplyHoldsTag(s.memo, kCaseLoginPageTag) || ReplyHoldsTag(s.memo, kLoginPageTag)) {
         prompts_.showMessage(GetMsg("閒置過久或被登出,請重新登入"));
+        return false;
+    }
+    // A web page (an error page sent with status 200) is no acceptance either.
+    if (ReplyIsHtmlPage(s.memo)) {
+        prompts_.showMessage(s.memo.line(0));
         return false;
     }
     // Silence is not acceptance: the case stays until the server answers.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "control/HtmlReply.h"
 #include "support/HttpError.h"
 #include "support/MessageLookup.h"
 
@@ -75,7 +76,14 @@ ReplyStatus CheckReply(bool transportOk, const support::ReplyMemo& memo, std::st
         lastError = LoginExpiredText();
         return ReplyStatus::LoginExpired;
     }
-    if (rules.anyFirstLineButOneSucceeds) return ReplyStatus::Success;
+    if (rules.anyFirstLineButOneSucceeds) {
+        // Any line is an answer, but no login page and no web page is.
+        if (ReplyHoldsTag(memo, kCaseLoginPageTag) || ReplyHoldsTag(memo, kLoginPageTag)) {
+            lastError = LoginExpiredText();
+            return ReplyStatus::LoginExpired;
+        }
+        if (!ReplyIsHtmlPage(memo)) return ReplyStatus::Success;
+    }
     lastError = UnexpectedReplyText(memo);
     return ReplyStatus::Unexpected;
 }
