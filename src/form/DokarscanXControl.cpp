@@ -1,7 +1,9 @@
 #include "form/DokarscanXControl.h"
 
+#include <QFont>
 #include <QThread>
 #include <QWidget>
+#include <cmath>
 
 #include "ui_LN_DOKARScanX.h"
 
@@ -55,6 +57,26 @@ enum : DispId {
     kFont = -512,
     kEnabled = -514
 };
+
+FontDispatch::Values fontValues(const QFont& f) {
+    const double points = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize() * 72.0 / 96.0;
+    return {f.family().toStdString(),
+            int32_t(std::lround(points)),
+            int32_t(f.weight()),
+            f.italic(),
+            f.underline(),
+            f.strikeOut()};
+}
+
+QFont withValues(QFont f, const FontDispatch::Values& v) {
+    f.setFamily(QString::fromStdString(v.name));
+    f.setPointSize(v.size);
+    f.setWeight(QFont::Weight(v.weight));
+    f.setItalic(v.italic);
+    f.setUnderline(v.underline);
+    f.setStrikeOut(v.strikethrough);
+    return f;
+}
 
 bool isReadOnly(DispId id) {
     return id == kActive || id == kAlignDisabled || id == kMouseInClient || id == kVisibleDockClientCount ||
@@ -126,6 +148,7 @@ DokarscanXControl::~DokarscanXControl() {
     } else {
         --moduleObjectCount();
     }
+    if (font_) font_->detach();
     events_.disconnect();
 }
 
@@ -170,7 +193,9 @@ HRESULT DokarscanXControl::Invoke(DispId id, InvokeKind kind, DispParams* params
         }
         return getStandard(id, *result);
     }
-    if (kind != InvokeKind::PropertyPut) return DISP_E_MEMBERNOTFOUND;
+    // Only the font is an object that the page may hand over by reference.
+    const bool byRef = kind == InvokeKind::PropertyPutRef && id == kFont;
+    if (kind != InvokeKind::PropertyPut && !byRef) return DISP_E_MEMBERNOTFOUND;
     if (!params || params->count != 1) return DISP_E_BADPARAMCOUNT;
     if (!custom) return putStandard(id, params->args[0]);
     try {
@@ -233,6 +258,9 @@ HRESULT DokarscanXControl::getStandard(DispId id, Variant& out) {
         case kDoubleBuffered:
             out = Variant(true);
             return S_OK;
+        case kFont:
+            out = Variant(static_cast<IDispatch*>(font().get()));
+            return S_OK;
         default:
             break;
     }
@@ -265,6 +293,14 @@ HRESULT DokarscanXControl::putStandard(DispId id, const Variant& value) {
             case kKeyPreview:
                 form_->setKeyPreview(value.toBool());
                 return S_OK;
+            case kFont: {
+                // Put and put-by-reference both copy the object's font into the form's.
+                if (value.type() != Variant::Type::Dispatch) return DISP_E_TYPEMISMATCH;
+                FontDispatch::Values v;
+                if (HRESULT hr = FontDispatch::readFrom(value.asDispatch(), v); failed(hr)) return hr;
+                w->setFont(withValues(w->font(), v));
+                return S_OK;
+            }
             default:
                 kept_[id] = value;
                 return S_OK;
@@ -272,6 +308,22 @@ HRESULT DokarscanXControl::putStandard(DispId id, const Variant& value) {
     } catch (const std::exception&) {
         return DISP_E_TYPEMISMATCH;
     }
+}
+
+ComPtr<FontDispatch> DokarscanXControl::font() {
+    if (!font_) {
+        // One object for the control's life, reading and writing the form's font.
+        QPointer<QWidget> w = form_.data();
+        font_ = ComPtr<FontDispatch>(FontDispatch::create({[w]() -> std::optional<FontDispatch::Values> {
+                                                               if (!w) return std::nullopt;
+                                                               return fontValues(w->font());
+                                                           },
+                                                           [w](const FontDispatch::Values& v) {
+                                                               if (w) w->setFont(withValues(w->font(), v));
+                                                           }}),
+                                     false);
+    }
+    return font_;
 }
 
 HRESULT DokarscanXControl::FindConnectionPoint(const Guid& eventIid, IConnectionPoint** out) {

@@ -6,8 +6,10 @@
 
 #include "form/DokarscanXIds.h"
 #include "form/TLN_DOKARScanX.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/DispatchNames.h"
+#include "platform/com/FontDispatch.h"
 #include "platform/com/Interfaces.h"
 
 namespace dokarscan::control {
@@ -44,11 +46,13 @@ private:
     void fireEvent(int32_t dispid, int16_t* key) override;
     com::HRESULT getStandard(com::DispId id, com::Variant& out);
     com::HRESULT putStandard(com::DispId id, const com::Variant& value);
+    com::ComPtr<com::FontDispatch> font();
 
     std::atomic<uint32_t> refs_{1};
     QPointer<TLN_DOKARScanX> form_;
     com::ConnectionPoint events_;
     std::map<com::DispId, com::Variant> kept_;  // standard properties without a Qt meaning
+    com::ComPtr<com::FontDispatch> font_;       // made at the first read of Font
 };
 
 }  // namespace dokarscan::control

@@ -11,3 +11,10 @@ dokarscan_add_gtest(NAME shell_module_test
   LABELS shell)
 target_compile_definitions(shell_module_test PRIVATE DOKARSCANX_MODULE="$<TARGET_FILE:dokarscanx>")
 add_dependencies(shell_module_test dokarscanx)
+
+dokarscan_add_gtest(NAME shell_font_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FontPropertyTest.cpp
+  LIBS dokarscanx_ids Qt6::Widgets
+  LABELS shell)
+target_compile_definitions(shell_font_test PRIVATE DOKARSCANX_MODULE="$<TARGET_FILE:dokarscanx>")
+add_dependencies(shell_font_test dokarscanx)

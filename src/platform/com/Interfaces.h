@@ -35,7 +35,8 @@ protected:
 
 using DispId = int32_t;
 
-enum class InvokeKind : uint16_t { Method = 1, PropertyGet = 2, PropertyPut = 4 };
+// PropertyPutRef sets an object property to the caller's object itself.
+enum class InvokeKind : uint16_t { Method = 1, PropertyGet = 2, PropertyPut = 4, PropertyPutRef = 8 };
 
 // Arguments in call order (first argument first).
 struct DispParams {
