@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "imaging/ImagingError.h"
@@ -12,6 +13,10 @@ class ETiffError : public ImagingError {
 public:
     explicit ETiffError(const std::string& text) : ImagingError("ETiffError " + text), text_(text) {}
     const std::string& text() const { return text_; }
+    // The same failure naming the file it came from, for readers of files.
+    ETiffError inFile(const std::filesystem::path& file) const {
+        return ETiffError(text_ + " in \"" + file.string() + "\"");
+    }
 
 private:
     std::string text_;

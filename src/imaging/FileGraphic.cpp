@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "imaging/ETiffError.h"
 #include "imaging/ImagingError.h"
 #include "support/AtomicFile.h"
 
@@ -37,7 +38,11 @@ bool FileGraphic::startsWith(std::istream& stream, std::string_view signature) {
 void FileGraphic::LoadPageFromFile(const std::filesystem::path& file, int page) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ImagingError("cannot open " + file.string());
-    LoadPageFromStream(in, page);
+    try {
+        LoadPageFromStream(in, page);
+    } catch (const ETiffError& e) {
+        throw e.inFile(file);
+    }
 }
 
 void FileGraphic::SaveToFile(const std::filesystem::path& file) {

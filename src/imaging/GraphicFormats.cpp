@@ -6,6 +6,7 @@
 #include <functional>
 #include <istream>
 
+#include "imaging/ETiffError.h"
 #include "imaging/ImagingError.h"
 #include "imaging/TBitmapGraphic.h"
 #include "imaging/TJpegGraphic.h"
@@ -113,7 +114,11 @@ std::unique_ptr<FileGraphic> LoadGraphic(std::istream& stream, const std::filesy
 std::unique_ptr<FileGraphic> LoadGraphicFile(const std::filesystem::path& file, int page) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ImagingError("cannot open " + file.string());
-    return LoadGraphic(in, file, page);
+    try {
+        return LoadGraphic(in, file, page);
+    } catch (const ETiffError& e) {
+        throw e.inFile(file);
+    }
 }
 
 int PageCountOfStream(std::istream& stream, const std::filesystem::path& fileName) {

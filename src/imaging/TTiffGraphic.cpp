@@ -435,13 +435,14 @@ TTiffCompression compressionFromFile(TIFF* tif, std::uint16_t code) {
 }
 
 // Reads the page through libtiff's RGBA interface in bands of rows, so that a
-// large page never needs a full 32-bit raster. Returns false when libtiff
-// cannot read it this way (the page then stays as created).
-bool readRgba(TIFF* tif, Page& page, const std::function<void(int)>& progress) {
+// large page never needs a full 32-bit raster. A page libtiff cannot read this
+// way is an error: left as created it would pass for a blank page.
+void readRgba(const TiffHandle& handle, Page& page, const std::function<void(int)>& progress) {
+    TIFF* tif = handle;
     char message[1024] = {};
-    if (!TIFFRGBAImageOK(tif, message)) return false;
+    if (!TIFFRGBAImageOK(tif, message)) throw ETiffError(std::string("TIFFRGBAImageOK: ") + message);
     TIFFRGBAImage img{};
-    if (!TIFFRGBAImageBegin(&img, tif, 1, message)) return false;
+    if (!TIFFRGBAImageBegin(&img, tif, 1, message)) throw ETiffError(std::string("TIFFRGBAImageBegin: ") + message);
     std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> guard(&img, TIFFRGBAImageEnd);
     // Orientation is applied by the caller; read the rows as stored, top first.
     img.req_orientation = ORIENTATION_TOPLEFT;
@@ -457,7 +458,7 @@ bool readRgba(TIFF* tif, Page& page, const std::function<void(int)>& progress) {
         img.row_offset = top;
         img.col_offset = 0;
         if (!TIFFRGBAImageGet(&img, raster.data(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(rows)))
-            return false;
+            throw ETiffError("TIFFRGBAImageGet" + libtiffError(handle));
         for (int r = 0; r < rows; ++r) {
             const std::uint32_t* px = raster.data() + static_cast<std::size_t>(r) * width;
             for (int x = 0; x < width; ++x)
@@ -468,7 +469,6 @@ bool readRgba(TIFF* tif, Page& page, const std::function<void(int)>& progress) {
     }
     if (progress) progress(80);
     if (progress) progress(90);
-    return true;
 }
 
 }  // namespace
@@ -603,7 +603,7 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
             std::memcpy(page.row(static_cast<int>(y)), buffer.data(), copyLength);
         }
     } else if (rgba) {
-        readRgba(tif, page, OnProgress);
+        readRgba(handle, page, OnProgress);
     } else {
         const tmsize_t stripSize = TIFFStripSize(tif);
         if (stripSize <= 0) throw ETiffError("bad strip size" + libtiffError(handle));

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "PagePatterns.h"
+#include "imaging/GraphicFormats.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/TTiffGraphic.h"
 #include "imaging/TiffHandle.h"
@@ -650,6 +651,60 @@ TEST(TTiffGraphic, ClearErrorsForFilesItCannotRead) {
     std::string bytes = readFileBytes(file);
     writeFileBytes(file, bytes.substr(0, bytes.size() / 3));
     expectError("ETiffError");
+}
+
+
+// Pages libtiff can only read through its colour reader: when that reader fails
+// the load must fail too, naming the file, not hand back a blank page.
+TEST(TTiffGraphic, DamagedColourReadPagesFailNamingTheFile) {
+    TempDir dir;
+    const auto jpeg = dir / "bad-marker.tif";
+    writeForeignTiff(
+        jpeg, 32, 32, [](int x, int y) { return std::uint8_t(x * 7 + y * 3); },
+        [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG); });
+    {
+        // Turn the strip's start-of-scan marker into a marker no JPEG has.
+        std::string bytes = readFileBytes(jpeg);
+        const std::size_t sos = bytes.find("\xFF\xDA");
+        ASSERT_NE(sos, std::string::npos);
+        bytes[sos + 1] = '\x02';
+        writeFileBytes(jpeg, bytes);
+    }
+    const auto palette16 = dir / "palette16.tif";
+    {
+        TIFF* tif = TIFFOpen(palette16.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 2);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+        std::vector<std::uint16_t> map(65536);
+        for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<std::uint16_t>(i);
+        TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+        std::uint16_t row[4] = {0, 1000, 40000, 65535};
+        for (std::uint32_t y = 0; y < 2; ++y) ASSERT_GE(TIFFWriteScanline(tif, row, y, 0), 0);
+        TIFFClose(tif);
+    }
+    const std::pair<std::filesystem::path, const char*> cases[] = {{jpeg, "marker"}, {palette16, "TIFFRGBAImage"}};
+    for (const auto& [file, reason] : cases) {
+        SCOPED_TRACE(file.filename().string());
+        ::testing::internal::CaptureStderr();
+        for (int via = 0; via < 2; ++via) {
+            try {
+                if (via == 0)
+                    loadFile(file);
+                else
+                    imaging::LoadGraphicFile(file, 1);
+                ADD_FAILURE() << "loaded without an error (via " << via << ")";
+            } catch (const ETiffError& e) {
+                const std::string what = e.what();
+                EXPECT_NE(what.find(file.string()), std::string::npos) << what;
+                EXPECT_NE(what.find(reason), std::string::npos) << what;
+            }
+        }
+        ::testing::internal::GetCapturedStderr();
+    }
 }
 
 }  // namespace
