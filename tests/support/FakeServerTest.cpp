@@ -26,10 +26,11 @@ using test::TempDir;
 using test::writeFileBytes;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 // Sends raw bytes and returns everything the server sends back until it closes.
-std::string exchange(int port, const std::string& request) {
+std::string exchange(int port, const std::string& request, bool endSending = false) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -40,6 +41,7 @@ std::string exchange(int port, const std::string& request) {
         return {};
     }
     (void)!::write(fd, request.data(), request.size());
+    if (endSending) ::shutdown(fd, SHUT_WR);
     std::string out;
     char buf[4096];
     ssize_t n;
@@ -158,6 +160,34 @@ TEST(FakeServerTest, TruncatedReplyAnnouncesMoreThanItSends) {
     auto response = exchange(server.port(), "GET /cut HTTP/1.0\r\n\r\n");
     EXPECT_THAT(response, HasSubstr("Content-Length: 1000"));
     EXPECT_EQ(bodyOf(response).size(), 100u);
+}
+
+TEST(FakeServerTest, ARequestBodyCutShortIsRefusedAndNotRecorded) {
+    FakeServer server;
+    server.script("POST", "/up", {Reply::text("0")});
+    server.start();
+    const std::string multipart =
+        "--XB\r\nContent-Disposition: form-data; name=\"file\"; filename=\"c.zip\"\r\n"
+        "Content-Type: application/octet-stream\r\n\r\n" +
+        std::string(400, 'z');
+    const std::pair<const char*, std::string> cases[] = {
+        {"Content-Type: application/octet-stream", std::string(100, 'z')},
+        {"Content-Type: multipart/form-data; boundary=XB", multipart},
+    };
+    for (const auto& [type, sent] : cases) {
+        SCOPED_TRACE(type);
+        std::string head = std::string("POST /up HTTP/1.0\r\n") + type + "\r\nContent-Length: 1000\r\n\r\n";
+        std::string response = exchange(server.port(), head + sent, true);
+        EXPECT_THAT(response, Not(HasSubstr(" 200 "))) << response;
+        EXPECT_EQ(server.requestCount(), 0u);
+    }
+    // The same request sent whole is recorded and answered.
+    std::string whole(1000, 'z');
+    EXPECT_THAT(exchange(server.port(),
+                         "POST /up HTTP/1.0\r\nContent-Type: application/octet-stream\r\nContent-Length: 1000\r\n\r\n" +
+                             whole),
+                StartsWith("HTTP/1.1 200"));
+    EXPECT_EQ(server.requestCount(), 1u);
 }
 
 TEST(FakeServerTest, StopCutsADelayedReplyShort) {

@@ -251,8 +251,9 @@ public:
                                const httplib::ContentReader& reader) {
             std::vector<RecordedPart> parts;
             std::string body;
+            bool whole = false;
             if (req.is_multipart_form_data()) {
-                reader(
+                whole = reader(
                     [&](const httplib::MultipartFormData& header) {
                         parts.push_back({header.name, header.filename, header.content_type, {}});
                         return true;
@@ -262,10 +263,17 @@ public:
                         return true;
                     });
             } else {
-                reader([&](const char* data, std::size_t n) {
+                whole = reader([&](const char* data, std::size_t n) {
                     body.append(data, n);
                     return true;
                 });
+            }
+            // A body cut short is no request: recording and answering it would let
+            // a test pass on a broken upload.
+            if (!whole) {
+                res.status = 400;
+                res.set_content("request body cut short", "text/plain");
+                return;
             }
             answer(req, res, std::move(parts), std::move(body));
         };
