@@ -1,6 +1,8 @@
 #include "control/CaseRestore.h"
 
 #include <algorithm>
+#include <map>
+#include <unordered_map>
 
 #include "control/CaseFileNames.h"
 #include "control/CaseStore.h"
@@ -41,7 +43,25 @@ void NormalizeDownloadListNames(const fs::path& downloadDir) {
 void CheckDownloadLists(const fs::path& downloadDir, const CaseStore& store) {
     auto lines = [&](const char* name) { return store.readList(downloadDir / name); };
     // Blank lines of the page and attachment lists are skipped by the restore.
-    requirePlainLines(lines(kContextFile), kContextFile, true);
+    const std::vector<std::string> pages = lines(kContextFile);
+    requirePlainLines(pages, kContextFile, true);
+    // A page named twice would be copied twice; a hostile list names one page thousands of times.
+    std::unordered_map<std::string, size_t> firstLine;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].empty()) continue;
+        auto [at, fresh] = firstLine.emplace(support::AsciiLower(pages[i]), i);
+        if (!fresh)
+            throw DownloadRefused("The downloaded \"" + std::string(kContextFile) + "\" is refused: line " +
+                                  std::to_string(i + 1) + " names the page of line " + std::to_string(at->second + 1) +
+                                  " again.");
+    }
+    for (const std::string& line : lines(kCopiesFile)) {
+        try {
+            parseCopies(line, downloadDir / kCopiesFile);
+        } catch (const std::invalid_argument& e) {
+            throw DownloadRefused(std::string("The downloaded \"") + kCopiesFile + "\" is refused: " + e.what());
+        }
+    }
     // An empty document folder stands for a page without a form.
     requirePlainLines(lines(kDocDirFile), kDocDirFile, true);
     requirePlainLines(lines(kCaseDocNoFile), kCaseDocNoFile, true);
@@ -94,60 +114,64 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
     const fs::path copiesList = C / kCopiesFile;
 
     // Folders that exist already are not listed again; the others are made.
+    // Each list is written once, so the restore takes time linear in the pages.
     for (size_t n = docs.size(); n-- > 0;) {
         const fs::path folder = C / docs[n];
         if (docs[n].empty() || isDirectoryNotLink(folder)) {
             docs.erase(docs.begin() + static_cast<std::ptrdiff_t>(n));
-            store_.writeList(docList, docs);
-            if (n < copies.size()) {
-                copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(n));
-                store_.writeList(copiesList, copies);
-            }
+            if (n < copies.size()) copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(n));
             continue;
         }
         makeDocFolder(folder, C);
         if (!existsAtAll(folder / kContextFile)) store_.writeList(folder / kContextFile, {});
     }
+    // The unclassified folders are no documents of the list.
+    for (size_t n = docs.size(); n-- > 0;) {
+        if (!isUnclassified(docs[n])) continue;
+        docs.erase(docs.begin() + static_cast<std::ptrdiff_t>(n));
+        if (n < copies.size()) copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    // The folders of the pages, listed before any page goes in: a folder the
+    // document list does not name would hide its pages.
+    std::vector<std::string> folderOf(pages.size());
+    std::map<std::string, std::vector<std::string>> contexts;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].empty()) continue;  // a blank line names no page
+        // A page without a form is an unclassified page.
+        folderOf[i] = folders[i].empty() ? store_.settings().attachDir : folders[i];
+        if (contexts.count(folderOf[i])) continue;
+        const fs::path folder = C / folderOf[i];
+        if (!isDirectoryNotLink(folder) && !isUnclassified(folderOf[i]) &&
+            std::find(docs.begin(), docs.end(), folderOf[i]) == docs.end())
+            docs.push_back(folderOf[i]);
+        contexts[folderOf[i]];
+    }
+    if (docs != store_.readList(docList)) {
+        store_.writeList(copiesList, copies);
+        store_.writeList(docList, docs);
+    }
+    for (auto& [folderName, context] : contexts) {
+        const fs::path folder = C / folderName;
+        if (!isDirectoryNotLink(folder)) makeDocFolder(folder, C);
+        context = store_.readList(folder / kContextFile);
+    }
 
     // Each page is appended to its document, after the pages it has.
     for (size_t i = 0; i < pages.size(); ++i) {
-        if (pages[i].empty()) continue;  // a blank line names no page
-        std::string folderName = folders[i];
-        // A page without a form is an unclassified page.
-        if (folderName.empty()) folderName = store_.settings().attachDir;
-        const fs::path folder = C / folderName;
-        if (!isDirectoryNotLink(folder)) {
-            makeDocFolder(folder, C);
-            // A folder the document list does not name would hide its pages.
-            if (!isUnclassified(folderName)) {
-                docs.push_back(folderName);
-                store_.writeList(docList, docs);
-            }
-        }
+        if (pages[i].empty()) continue;
         const fs::path source = findServerFile(D, pages[i]);
         if (source.empty()) {
             log("Download: page " + pages[i] + " is listed but missing; left out");
             continue;
         }
-        const fs::path contextFile = folder / kContextFile;
-        std::vector<std::string> context = store_.readList(contextFile);
+        std::vector<std::string>& context = contexts[folderOf[i]];
         const std::string newName =
             support::ZeroPad(static_cast<long long>(context.size()) + 1, 3) + fileSuffixOf(pages[i]);
-        copyFileReplacing(source, folder / newName);
+        copyFileReplacing(source, C / folderOf[i] / newName);
         context.push_back(newName);
-        store_.writeList(contextFile, context);
     }
+    for (const auto& [folderName, context] : contexts) store_.writeList(C / folderName / kContextFile, context);
 
-    // The unclassified folders are no documents of the list.
-    for (size_t n = docs.size(); n-- > 0;) {
-        if (!isUnclassified(docs[n])) continue;
-        docs.erase(docs.begin() + static_cast<std::ptrdiff_t>(n));
-        store_.writeList(docList, docs);
-        if (n < copies.size()) {
-            copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(n));
-            store_.writeList(copiesList, copies);
-        }
-    }
     // Every document has its copies line.
     copies = store_.readList(copiesList);
     while (copies.size() < docs.size()) copies.push_back("1");

@@ -29,14 +29,17 @@ void requireEntryName(const std::string& value, std::string_view what) {
 
 }  // namespace
 
-int parseCopies(const std::string& text) {
+int parseCopies(const std::string& text, const fs::path& file) {
     int value = 0;
     bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits) {
         auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec == std::errc() && ptr == text.data() + text.size()) return value;
+        // Out of range values would overflow the sums the upload sends.
+        if (ec == std::errc() && ptr == text.data() + text.size() && value <= kMaxDocCopies) return value;
     }
-    throw std::invalid_argument("'" + text + "' is not a valid number of copies");
+    throw std::invalid_argument("'" + text + "' is not a valid number of copies (0 to " +
+                                std::to_string(kMaxDocCopies) + ")" +
+                                (file.empty() ? std::string() : " in \"" + file.string() + "\""));
 }
 
 std::string CaseStoreSettings::attachDirFor(const std::string& isInWh) { return isInWh == "Y" ? "Attach" : "S_Attach"; }
@@ -268,7 +271,7 @@ int CaseStore::sumDocCopies(const std::string& caseNo, const std::string& docNo)
     std::vector<std::string> copies = readList(copiesFile(caseNo));
     int sum = 0;
     for (size_t i = 0; i < docs.size(); ++i)
-        if (baseDocDir(docs[i]) == docNo) sum += i < copies.size() ? parseCopies(copies[i]) : 1;
+        if (baseDocDir(docs[i]) == docNo) sum += i < copies.size() ? parseCopies(copies[i], copiesFile(caseNo)) : 1;
     return sum;
 }
 
@@ -280,7 +283,7 @@ int CaseStore::getDocCopies(const std::string& caseNo, const std::string& docDir
     if (it == docs.end()) return 1;
     std::vector<std::string> copies = readList(copiesFile(caseNo));
     size_t i = static_cast<size_t>(it - docs.begin());
-    return i < copies.size() ? parseCopies(copies[i]) : 1;
+    return i < copies.size() ? parseCopies(copies[i], copiesFile(caseNo)) : 1;
 }
 
 void CaseStore::setDocCopies(const std::string& caseNo, const std::string& docDir, int copies) {

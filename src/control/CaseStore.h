@@ -138,7 +138,11 @@ CaseStoreSettings caseStoreSettingsOf(const ControlState& state);
 // The unclassified folder: the one the start-up chose, else the side's.
 std::string attachDirOf(const ControlState& state);
 
-// Strict decimal number of a copies line; throws std::invalid_argument.
-int parseCopies(const std::string& text);
+// Most copies of one document; a larger value is a damaged list.
+inline constexpr int kMaxDocCopies = 9999;
+
+// Strict decimal number of a copies line, 0 to kMaxDocCopies; throws
+// std::invalid_argument, naming `file` when given.
+int parseCopies(const std::string& text, const std::filesystem::path& file = {});
 
 }  // namespace dokarscan::control

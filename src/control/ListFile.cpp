@@ -29,6 +29,11 @@ std::vector<std::string> splitListLines(std::string_view text) {
 }
 
 std::vector<std::string> readListFile(const fs::path& file, const std::string& codepage) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > kMaxListFileBytes)
+        throw std::runtime_error("the list \"" + file.string() + "\" is refused: " + std::to_string(size) +
+                                 " bytes, more than " + std::to_string(kMaxListFileBytes));
     return splitListLines(support::LoadTextFile(file, codepage));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,10 @@ private:
 
 // Splits text into lines at CR LF, CR or LF; an empty last line does not count.
 std::vector<std::string> splitListLines(std::string_view text);
+
+// Largest list file read; a longer one is refused (throws naming the file).
+// A real case's lists stay far below it.
+inline constexpr std::uintmax_t kMaxListFileBytes = 4u << 20;
 
 // The lines of a list file; a missing file is an empty list. A byte-order mark
 // selects UTF-8 or UTF-16, otherwise the bytes are in `codepage` (empty: the

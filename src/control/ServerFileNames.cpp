@@ -34,6 +34,11 @@ void requirePlainLines(const std::vector<std::string>& lines, std::string_view l
         if (!support::isPlainComponent(lines[i]))
             throw DownloadRefused("The downloaded \"" + std::string(listName) + "\" is refused: line " +
                                   std::to_string(i + 1) + " (\"" + lines[i] + "\") is not a plain file name.");
+        // Refused here, before any page is copied, rather than half-way through.
+        if (lines[i].size() > kMaxNameBytes)
+            throw DownloadRefused("The downloaded \"" + std::string(listName) + "\" is refused: line " +
+                                  std::to_string(i + 1) + " is a name longer than " + std::to_string(kMaxNameBytes) +
+                                  " bytes.");
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -23,8 +24,12 @@ public:
 // DownloadRefused when several differ from `name` only in case and none is exact.
 std::filesystem::path findServerFile(const std::filesystem::path& folder, std::string_view name);
 
+// Longest file or folder name (in bytes) the store's file systems take.
+inline constexpr std::size_t kMaxNameBytes = 255;
+
 // Throws DownloadRefused naming the list file and the line unless every line
-// is one plain path component. With `allowEmpty`, empty lines pass.
+// is one plain path component no longer than kMaxNameBytes. With `allowEmpty`,
+// empty lines pass.
 void requirePlainLines(const std::vector<std::string>& lines, std::string_view listName, bool allowEmpty = false);
 
 }  // namespace dokarscan::control

@@ -52,6 +52,7 @@ struct BodySink {
     FILE* file = nullptr;
     std::size_t size = 0;
     bool writeFailed = false;
+    bool tooLong = false;
 
     void reset() {
         size = 0;
@@ -67,7 +68,14 @@ struct BodySink {
 size_t writeBody(char* data, size_t one, size_t n, void* user) {
     auto* sink = static_cast<BodySink*>(user);
     size_t bytes = one * n;
-    if (sink->buffer) sink->buffer->append(data, bytes);
+    if (sink->buffer) {
+        // A text reply is held in memory: a hostile or broken server must not fill it.
+        if (sink->buffer->size() + bytes > kMaxTextReplyBytes) {
+            sink->tooLong = true;
+            return 0;
+        }
+        sink->buffer->append(data, bytes);
+    }
     if (sink->file && std::fwrite(data, 1, bytes, sink->file) != bytes) {
         sink->writeFailed = true;
         return 0;
@@ -215,6 +223,8 @@ Outcome perform(HttpClient& client, Request request, const std::string& cookies,
         if (rc != CURLE_OK) {
             if (sink.writeFailed)
                 out.error = "cannot write the downloaded data";
+            else if (sink.tooLong)
+                out.error = "the reply is longer than " + std::to_string(kMaxTextReplyBytes) + " bytes";
             else
                 out.error = errorText[0] ? std::string(errorText.data()) : std::string(curl_easy_strerror(rc));
             curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);

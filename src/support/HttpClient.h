@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -27,6 +28,10 @@ public:
 private:
     std::string cookieHost_;
 };
+
+// Longest text reply held in memory; a longer one fails the request. No real
+// reply comes near it (file downloads go to a file and are not capped).
+inline constexpr std::size_t kMaxTextReplyBytes = 8u << 20;
 
 // Every operation returns true when the server answered 200; otherwise false with
 // the reason in LastHttpError. `cookies` is the cookie text of the control, one

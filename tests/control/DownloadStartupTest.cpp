@@ -243,6 +243,46 @@ TEST_F(DownloadStartupTest, ACaseWithHostileListsIsRefusedAndNothingLeavesItsFol
     for (const auto& p : test::treeOf(dir_ / "data")) EXPECT_EQ(p.find("evil"), std::string::npos) << p;
 }
 
+// Damaged or hostile lists in the server's case are refused before any page is
+// copied, with a message naming the list.
+TEST_F(DownloadStartupTest, OversizedRepeatedOrOutOfRangeListsAreRefusedBeforeAnyCopy) {
+    const std::string longName(kMaxNameBytes + 1, 'd');
+    std::string bigList = test::listBytes({"001_10000001011112A.tif"});
+    bigList.append(kMaxListFileBytes, '\n');
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Context.dat",
+         test::listBytes({"001_10000001011112A.tif", "002_10000001021112A.tif", "001_10000001011112A.TIF"}),
+         "line 3 names the page of line 1"},
+        {"CaseDocNo_Copies.dat", test::listBytes({"1", "2147483647", "2"}), "2147483647"},
+        {"CaseDocNo_Copies.dat", test::listBytes({"1", "-2", "2"}), "-2"},
+        {"DocDir.dat", test::listBytes({"10000001", longName, "Attach", "10000003"}), "longer than 255"},
+        {"Context.dat", bigList, "Context.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.text);
+        fs::remove_all(caseRoot("ESCAN"));
+        auto files = test::fixtureCaseFiles();
+        for (auto& f : files)
+            if (f.name == c.file) f.bytes = c.bytes;
+        office().putCase(kCase, fakeserver::DownloadBackOffice::caseArchive(files));
+        try {
+            run("ESCAN");
+            ADD_FAILURE() << "not refused; messages: " << ::testing::PrintToString(ui.messages);
+        } catch (const std::exception& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.file));
+            EXPECT_THAT(e.what(), HasSubstr(c.text));
+        }
+        const fs::path caseFolder = caseRoot("ESCAN") / kCase;
+        EXPECT_FALSE(fs::exists(caseFolder / "10000001"));
+        EXPECT_FALSE(fs::exists(caseFolder / "CaseDocNo.dat"));
+    }
+}
+
 class DownloadStartupFtpTest : public DownloadStartupTest,
                                public ::testing::WithParamInterface<test::VsftpdServer::Mode> {};
 
