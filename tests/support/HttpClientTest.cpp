@@ -166,6 +166,15 @@ TEST_F(HttpTest, FailingStatusPutsTheErrorPageIntoTheMemo) {
     EXPECT_THAT(memo.lines(), ElementsAre("line one", "line two"));
 }
 
+TEST_F(HttpTest, ATextReplyOverTheCapFailsAndOneAtTheCapIsRead) {
+    server.script("GET", "/big", {Reply::text(std::string(kMaxTextReplyBytes + 1, 'x'))});
+    server.script("GET", "/full", {Reply::text(std::string(kMaxTextReplyBytes, 'x'))});
+    EXPECT_FALSE(HttpGetText(client, url("/big"), "", "", memo));
+    EXPECT_EQ(LastHttpError.Code, -1);
+    EXPECT_THAT(LastHttpError.Text, ::testing::HasSubstr("longer than"));
+    EXPECT_TRUE(HttpGetText(client, url("/full"), "", "", memo));
+}
+
 TEST_F(HttpTest, LastErrorIsKeptAfterALaterSuccess) {
     server.script("GET", "/err", {Reply::text("", 403)});
     server.script("GET", "/ok", {Reply::text("0\r\n")});
