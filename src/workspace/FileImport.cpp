@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "control/CaseParts.h"
+#include "control/CaseRemoval.h"
 #include "control/FormIdentifiers.h"
 #include "imaging/BarcodeReader.h"
 #include "imaging/DeskewTransform.h"
@@ -190,11 +191,8 @@ void FileImport::fileCaseHalf(Page& half, bool root, FileImportResult& result) {
     }
     const fs::path caseFolder = store.caseFolder(state_.caseNo);
     std::error_code ec;
-    if (opened && fs::exists(caseFolder, ec)) {
-        support::DeleteDirectory(caseFolder.string(), store.settings().caseRoot);
-        if (fs::exists(caseFolder, ec)) throw std::runtime_error("cannot delete \"" + caseFolder.string() + "\"");
-        store.editCaseList('D', -1, state_.caseNo);
-    }
+    // Off the list before the folder goes, so a crash leaves it whole or gone.
+    if (opened && fs::exists(caseFolder, ec)) control::CaseRemoval(store).remove(state_.caseNo);
     // 4-7.
     fs::create_directories(caseFolder);
     const std::string docDir = docDirFor(formId);

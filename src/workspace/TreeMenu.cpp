@@ -4,6 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "control/CaseRemoval.h"
 #include "control/FormIdentifiers.h"
 #include "control/StoreFiles.h"
 #include "support/FolderHelpers.h"
@@ -95,6 +96,8 @@ void TreeMenu::deleteAllCases() {
     if (w_.prompts.confirm(GetMsg("是否刪除所有案件?")) != PromptService::Answer::Yes) return;
     w_.ui.clearViewers();
     w_.ui.processEvents();
+    // The list empties before any folder goes: a crash leaves no listed half case.
+    if (existsAtAll(w_.store.caseListFile())) w_.store.writeList(w_.store.caseListFile(), {});
     support::DeleteDirectory(w_.caseRoot().string());
     if (w_.state.props.mode == control::ScanMode::Escan) {
         const std::string& caseId = w_.state.props.caseId;
@@ -115,8 +118,7 @@ void TreeMenu::deleteCase() {
     const bool escan = w_.state.props.mode == control::ScanMode::Escan;
     const fs::path caseFolder = w_.store.caseFolder(cur);
     if (!escan) {
-        support::DeleteDirectory(sel.FCurCaseDir);
-        w_.store.editCaseList('D', -1, cur);
+        control::CaseRemoval(w_.store).remove(cur);
     } else if (const DocTreeNode* caseNode = w_.tree.find(sel.FCaseNode)) {
         // The page's own case stays: only its documents go.
         std::vector<std::string> folders;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "control/CaseFileNames.h"
+#include "control/CaseRemoval.h"
 #include "control/FormIdentifiers.h"
 #include "control/StoreFiles.h"
 #include "control/UploadFolder.h"
@@ -270,8 +271,7 @@ void TreeViewHandlers::TreeView1DragDrop(NodeId id) {
             }
             w_.ClearCaseCheckResults(targetCase, targetCaseNode);
             if (lastPage) {
-                support::DeleteDirectory(sel.FCurCaseDir);
-                w_.store.editCaseList('D', -1, curCase);
+                control::CaseRemoval(w_.store).remove(curCase);
                 w_.builder().RefreshCaseList();
                 return;
             }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "../ScanningFixture.h"
+#include "BarcodeTestPages.h"
 #include "FileCallCounter.h"
 #include "control/CaseFileNames.h"
 #include "control/CaseRemoval.h"
@@ -16,7 +17,15 @@
 #include "control/StoreFiles.h"
 #include "control/StoreRecovery.h"
 #include "support/StringHelpers.h"
+#include "imaging/TTiffGraphic.h"
+#include "platform/ui/PromptService.h"
 #include "testsupport/CaseStoreFiles.h"
+#include "workspace/DocTreeBuilder.h"
+#include "workspace/FileImport.h"
+#include "workspace/FileImportUi.h"
+#include "workspace/TreeMenu.h"
+#include "workspace/TreeViewHandlers.h"
+#include "workspace/TreeWorkspace.h"
 
 // Each operation runs in a child process that is killed just before its n-th
 // file-changing call, for every n the operation makes (sampled when there are
@@ -92,6 +101,9 @@ protected:
         fs::copy(tmp.path(), saved, fs::copy_options::recursive);
         const int total = runChild(op, -1);
         ASSERT_GT(total, 0);
+        // The counting run changed the store: every crash starts from the same one.
+        fs::remove_all(tmp.path());
+        fs::copy(saved, tmp.path(), fs::copy_options::recursive);
         std::printf("%d file-changing calls\n", total);
         std::set<int> points;
         for (int i = 0; i < kMaxPoints; ++i) points.insert(static_cast<int>(static_cast<long long>(i) * total / kMaxPoints));
@@ -239,6 +251,101 @@ TEST_F(CrashSafetyTest, ARemovedCaseIsWholeAndListedOrGone) {
                             EXPECT_EQ(now.at(kCase1), before.at(kCase1)) << where;
                         }
                     });
+}
+
+// The window around the tree, answering nothing.
+struct QuietTreeUi : TreeUi {
+    void resetForRefresh() override {}
+    void clearViewers() override {}
+    void setCaseHelpVisible(bool) override {}
+    void applyClick(const TreeClickView&) override {}
+    void showBusy(bool, const std::string&) override {}
+    std::string currentPageFile() const override { return ""; }
+    std::vector<std::string> markedPageFiles() const override { return {}; }
+    DocChoice chooseDoc(const std::vector<std::string>&, bool) override { return {}; }
+    bool inputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+    void log(const std::string&) override {}
+};
+
+// The operator's delete on the case node of `caseNo`, or on the root when it is empty.
+void operatorDelete(control::ControlState& state, const std::string& caseNo) {
+    QuietTreeUi ui;
+    platform::ui::ScriptedPromptService prompts;
+    TreeWorkspace ws(state, prompts, ui);
+    ws.builder().RefreshCaseList();
+    DocTreeNode* node = ws.tree.root();
+    for (auto& n : ws.tree.root()->children)
+        if (n->caseNo == caseNo) node = n.get();
+    ws.tree.select(node);
+    ws.handlers().TreeView1Click();
+    prompts.confirmAnswers = {platform::ui::PromptService::Answer::Yes};
+    ws.menu().PM101Click();
+}
+
+class CrashSafetyOperatorTest : public CrashSafetyTest {
+protected:
+    void SetUp() override {
+        fileRun({{"A0000001010001A", kCase1}, {"C0000001010001A"}, {"B0000001010001A"}, {}, {"D0000001010001A"}});
+        fileRun({{"A0000001010001A", kCase2}, {"E0000001010001A"}});
+        before = reachablePages();
+    }
+    // Each case still listed has all the pages it had.
+    void expectListedCasesAsBefore(const std::string& where) {
+        expectStoreWhole(where);
+        for (const auto& [c, pages] : reachablePages()) EXPECT_EQ(pages, before.at(c)) << where << ": " << c;
+    }
+    Lines cases() const { return store.readList(root / control::kCaseListFile); }
+    std::map<std::string, std::multiset<std::string>> before;
+};
+
+TEST_F(CrashSafetyOperatorTest, DeletingACaseFromTheTreeLeavesItWholeOrGone) {
+    crashEverywhere([&] { operatorDelete(controlState, kCase1); },
+                    [&](const std::string& where) { expectListedCasesAsBefore(where); });
+    EXPECT_EQ(cases(), Lines{kCase2});
+}
+
+TEST_F(CrashSafetyOperatorTest, DeletingAllCasesFromTheTreeLeavesNoListedHalfCase) {
+    crashEverywhere([&] { operatorDelete(controlState, ""); },
+                    [&](const std::string& where) { expectListedCasesAsBefore(where); });
+    EXPECT_EQ(cases(), Lines{});
+}
+
+struct QuietImportUi : FileImportUi {
+    void setBusyText(const std::string&) override {}
+    void clearViewers() override {}
+    void addCaseNode(const std::string&) override {}
+    void processEvents() override {}
+    void showMessage(const std::string&) override {}
+};
+
+// A file imported on the root whose dividing page names a listed case replaces it.
+TEST_F(CrashSafetyOperatorTest, AnImportReplacingACaseLeavesTheOldOneWholeOrGone) {
+    const fs::path file = snapshot.path() / "divider.tif";
+    imaging::Page page(760, 500, imaging::PixelFormat::Bw1, 200, 200);
+    int y = 60;
+    for (const std::string& text : {std::string("A0000001010001A"), std::string(kCase1)}) {
+        dokarscan::test::paintSymbol(page, dokarscan::test::code39Modules(text), 40, y, 1, 80);
+        y += 150;
+    }
+    imaging::TTiffGraphic tiff;
+    tiff.Assign(page);
+    tiff.SaveToFile(file);
+    crashEverywhere(
+        [&] {
+            QuietImportUi ui;
+            FileImportSettings settings;
+            settings.filing = filingSettingsOf(controlState);
+            FileImport(parts, ui, settings).importFile(file, ImportTarget::Root, "", "", "");
+        },
+        [&](const std::string& where) {
+            expectStoreWhole(where);
+            const auto now = reachablePages();
+            EXPECT_EQ(now.at(kCase2), before.at(kCase2)) << where;
+            if (now.count(kCase1) && now.at(kCase1).size() > 1) {
+                EXPECT_EQ(now.at(kCase1), before.at(kCase1)) << where;
+            }
+        });
+    EXPECT_EQ(reachablePages().at(kCase1).size(), 1u);
 }
 
 }  // namespace
