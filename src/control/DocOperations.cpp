@@ -6,6 +6,7 @@
 #include "control/CaseFileNames.h"
 #include "control/CaseStore.h"
 #include "control/CustomDocs.h"
+#include "control/DocFolderRenaming.h"
 #include "control/FormIdentifiers.h"
 #include "control/FormLookup.h"
 #include "control/ListFile.h"
@@ -327,7 +328,6 @@ void DocOperations::replaceFormIdInCase(const std::string& caseNo, const std::st
     requirePlainComponent(newFormId, "form identifier");
     std::string oldDoc = lookup_.docNoOfForm(oldFormId);
     std::string newDoc = lookup_.docNoOfForm(newFormId);
-    fs::path caseFolder = store_.caseFolder(caseNo);
     fs::path docsFile = store_.caseDocNoFile(caseNo);
     if (!existsAtAll(docsFile)) throw std::runtime_error("cannot open \"" + docsFile.string() + "\": it is missing");
     std::vector<std::string> docs = store_.readList(docsFile);
@@ -349,16 +349,8 @@ void DocOperations::replaceFormIdInCase(const std::string& caseNo, const std::st
         if (oldDoc.empty() || baseDocDir(docDir) != oldDoc) continue;
         std::string newDir = support::ReplaceAll(docDir, oldDoc, newDoc);
         requirePlainComponent(newDir, "document folder");
-        std::string oldDir = docDir;
-        if (existsAtAll(folder)) renameNoReplace(folder, caseFolder / newDir);
+        DocFolderRenaming(store_).run(caseNo, docDir, newDir);
         docDir = newDir;
-        try {
-            store_.writeList(docsFile, docs);
-        } catch (...) {
-            if (existsAtAll(caseFolder / newDir)) renameNoReplace(caseFolder / newDir, folder);
-            docDir = oldDir;
-            throw;
-        }
     }
 }
 

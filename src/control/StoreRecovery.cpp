@@ -7,6 +7,7 @@
 
 #include "control/CaseRemoval.h"
 #include "control/CaseStore.h"
+#include "control/DocFolderRenaming.h"
 #include "control/PageRenaming.h"
 #include "control/StoreFiles.h"
 #include "support/FolderHelpers.h"
@@ -61,8 +62,10 @@ StoreRecovery::Report StoreRecovery::run(const fs::path& dataRoot, const CaseSto
     for (const fs::path& folder : folders)
         if (support::RemoveTreeInsideRoot(folder, dataRoot)) ++report.leftoversRemoved;
     const fs::path caseRoot = store.settings().caseRoot;
-    if (!caseRoot.empty() && isDirectoryNotLink(caseRoot))
-        report.renamingsFinished = PageRenaming(store).finishAllUnder(caseRoot);
+    if (!caseRoot.empty() && isDirectoryNotLink(caseRoot)) {
+        report.renamingsFinished = DocFolderRenaming(store).finishAllUnder(caseRoot);
+        report.renamingsFinished += PageRenaming(store).finishAllUnder(caseRoot);
+    }
     return report;
 }
 

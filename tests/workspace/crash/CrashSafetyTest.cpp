@@ -253,6 +253,19 @@ TEST_F(CrashSafetyTest, ARemovedCaseIsWholeAndListedOrGone) {
                     });
 }
 
+// A form identifier replaced in a case renames its pages and its document folder.
+TEST_F(CrashSafetyTest, ReplacingAFormIdentifierLeavesEveryListedFolderPresent) {
+    fileRun({{"A0000001010001A", kCase1}, {"C0000001010001A"}, {"C0000001020001A"}, {"D0000001010001A"}});
+    const auto before = reachablePages();
+    crashEverywhere([&] { ops.replaceFormIdInCase(kCase1, "C0000001010001A", "G0000001010001A"); },
+                    [&](const std::string& where) {
+                        expectStoreWhole(where);
+                        EXPECT_EQ(reachablePages(), before) << where;
+                    });
+    const Lines docs = store.readList(root / kCase1 / control::kCaseDocNoFile);
+    EXPECT_NE(std::find(docs.begin(), docs.end(), "G0000001"), docs.end());
+}
+
 // The window around the tree, answering nothing.
 struct QuietTreeUi : TreeUi {
     void resetForRefresh() override {}
