@@ -1,11 +1,11 @@
 #include "control/CaseDownload.h"
 
+#include "control/CaseArchiveFetch.h"
 #include "control/ReplyConventions.h"
-#include "control/ServerFileNames.h"
 #include "control/ServerSession.h"
+#include "control/StoreFiles.h"
 #include "support/FormatMsg.h"
 #include "support/FtpTransfer.h"
-#include "support/HttpClient.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
 #include "support/ZipArchive.h"
@@ -14,15 +14,6 @@ namespace dokarscan::control {
 
 namespace fs = std::filesystem;
 using support::GetMsg;
-
-namespace {
-
-void removeQuietly(const fs::path& file) {
-    std::error_code ec;
-    fs::remove(file, ec);
-}
-
-}  // namespace
 
 CaseDownload::CaseDownload(Environment env) : env_(std::move(env)) {}
 
@@ -67,49 +58,15 @@ bool CaseDownload::DownloadCase(const fs::path& downloadDir, const std::string& 
 
 bool CaseDownload::DownloadCaseHttp(const fs::path& downloadDir, const std::string& caseNo) {
     ServerSession& session = env_.session;
-    if (!support::isPlainComponent(caseNo)) {
-        session.lastError = GetMsg("錯誤原因:") + "\"" + caseNo + "\" is not a plain case number.";
-        return false;
-    }
-    const fs::path archive = downloadDir / (caseNo + ".zip");
-    const std::string query =
-        support::HttpQuery({{"data", env_.data}, {"verify", env_.verify}, {"case_no", caseNo}, {"file", ""}});
-    if (!support::HttpDownloadFile(session.client, session.url, kCaseService, query, archive, session.rewrite,
-                                   session.memo)) {
-        session.lastError = TransportErrorText(" ");
-        removeQuietly(archive);  // an error page is no case archive
-        return false;
-    }
-    if (session.memo.line(0) == "1") {
-        session.lastError = RefusalText(session.memo) + "。";
-        return false;
-    }
-    if (ReplyHoldsTag(session.memo, kCaseLoginPageTag)) {
-        session.lastError = LoginExpiredText();
-        removeQuietly(archive);
-        return false;
-    }
-    std::error_code ec;
-    if (!fs::exists(archive, ec)) {
-        session.lastError = GetMsg("找不到影像");
-        return true;
-    }
-    try {
-        support::UnzipFile(archive, downloadDir, true);
-        if (fs::path inner = findServerFile(downloadDir, "img.zip"); !inner.empty())
-            support::UnzipFile(inner, downloadDir, false);
-        if (fs::path inner = findServerFile(downloadDir, "att.zip"); !inner.empty()) {
-            const fs::path attDir = downloadDir / "AttFile";
-            fs::create_directories(attDir);
-            support::UnzipFile(inner, attDir, false);
-        }
-    } catch (const std::exception& e) {
-        session.lastError = FileHoldsTag(archive, kCaseLoginPageTag, kLoginPageSearch) ? LoginExpiredText()
-                                                                                       : GetMsg("錯誤原因:") + e.what();
-        removeQuietly(archive);  // no upload may take it for the case as first downloaded
-        return false;
-    }
-    return true;
+    const CaseArchiveService from{.client = session.client,
+                                  .url = session.url,
+                                  .service = kCaseService,
+                                  .rewrite = session.rewrite,
+                                  .memo = session.memo,
+                                  .loginTag = kCaseLoginPageTag,
+                                  .refusalEnd = "。"};
+    return FetchCaseArchive(from, downloadDir, caseNo, env_.data, env_.verify,
+                            {{"img.zip", ""}, {"att.zip", "AttFile"}}, session.lastError);
 }
 
 bool CaseDownload::downloadOverFtp(const fs::path& downloadDir, const std::string& caseNo) {
@@ -130,17 +87,17 @@ bool CaseDownload::downloadOverFtp(const fs::path& downloadDir, const std::strin
     support::FtpDisconnect();
     if (!fetched) {
         downloadError_ = support::FormatMsg(GetMsg("錯誤原因:%s"), {support::FtpLastMessage});
-        removeQuietly(archive);
+        discardFile(archive);
         return false;
     }
     try {
         support::UnzipFile(archive, downloadDir, false);
     } catch (const std::exception& e) {
         downloadError_ = GetMsg("錯誤原因:") + e.what();
-        removeQuietly(archive);
+        discardFile(archive);
         return false;
     }
-    removeQuietly(archive);
+    discardFile(archive);
     return true;
 }
 

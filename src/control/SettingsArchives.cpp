@@ -21,11 +21,6 @@ using support::GetMsg;
 
 namespace {
 
-void removeQuietly(const fs::path& p) {
-    std::error_code ec;
-    fs::remove(p, ec);
-}
-
 // A folder of our own beside `folder`, removed with everything in it when done.
 class StagingFolder {
 public:
@@ -92,7 +87,7 @@ bool SettingsArchives::Download(const std::string& settype, const std::string& a
     const fs::path folder = withoutTrailingSeparator(settingsFolder);
     const fs::path archive = folder / archiveName;
     const fs::path stampFile = folder / kStampFile;
-    removeQuietly(archive);
+    discardFile(archive);
 
     std::string lastUpdate = kNeverFetched;
     if (existsAtAll(stampFile)) {
@@ -103,7 +98,7 @@ bool SettingsArchives::Download(const std::string& settype, const std::string& a
     if (!support::HttpDownloadFile(session_.client, session_.url, kService, query, archive, session_.rewrite,
                                    session_.memo)) {
         session_.lastError = TransportErrorText(",");
-        removeQuietly(archive);
+        discardFile(archive);
         return false;
     }
 
@@ -116,7 +111,7 @@ bool SettingsArchives::Download(const std::string& settype, const std::string& a
             session_.lastError = FileHoldsTag(archive, kLoginPageTag, kLoginPageSearch)
                                      ? LoginExpiredText()
                                      : GetMsg("錯誤原因:") + e.what();
-            removeQuietly(archive);
+            discardFile(archive);
             return false;
         }
         writeListFile(stampFile, {serverNowStamp()});

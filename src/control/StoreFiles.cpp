@@ -108,6 +108,11 @@ bool removeFile(const fs::path& file) {
     fail("cannot delete \"" + file.string() + "\"", errno);
 }
 
+void discardFile(const fs::path& file) {
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+
 bool removeTreeInsideDataRoot(const fs::path& dir) {
     return support::RemoveTreeInsideRoot(dir, support::LocalSettings::current().dataRoot);
 }

@@ -43,6 +43,10 @@ void copyFileNoReplace(const std::filesystem::path& from, const std::filesystem:
 // Removes one file (not a folder). False when there was nothing to remove.
 bool removeFile(const std::filesystem::path& file);
 
+// Removes a file of our own that is no longer wanted (a part-fetched
+// archive, say); a failure is ignored, as a leftover does no harm.
+void discardFile(const std::filesystem::path& file);
+
 // support::RemoveTreeInsideRoot inside the data folder of the local settings:
 // unlike support::DeleteDirectory it reports a refusal or a failure (throws).
 // False when there was nothing to remove.
