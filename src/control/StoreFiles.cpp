@@ -23,6 +23,23 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what, int err) { throw std::runtime_error(what + ": " + std::strerror(err)); }
 
+std::string copyFailure(const fs::path& from, const fs::path& to) {
+    return "cannot copy \"" + from.string() + "\" to \"" + to.string() + "\"";
+}
+
+// Copies `from` into a part beside `to`, made in `part` and closed, ready to
+// be put in place. Throws naming the copy; the part then goes with `part`.
+void copyToPart(const fs::path& from, const fs::path& to, std::optional<support::PartFile>& part) {
+    try {
+        part.emplace(to, 0600);
+    } catch (const std::system_error& e) {
+        fail(copyFailure(from, to), e.code().value());
+    }
+    std::error_code ec = part->close();
+    if (!ec) fs::copy_file(from, part->path(), fs::copy_options::overwrite_existing, ec);
+    if (ec) throw std::runtime_error(copyFailure(from, to) + ": " + ec.message());
+}
+
 }  // namespace
 
 bool existsAtAll(const fs::path& p) {
@@ -75,30 +92,15 @@ void renameNoReplace(const fs::path& from, const fs::path& to) {
 }
 
 void copyFileReplacing(const fs::path& from, const fs::path& to) {
-    const std::string what = "cannot copy \"" + from.string() + "\" to \"" + to.string() + "\"";
     std::optional<support::PartFile> part;
-    try {
-        part.emplace(to, 0600);
-    } catch (const std::system_error& e) {
-        fail(what, e.code().value());
-    }
-    std::error_code ec = part->close();
-    if (!ec) fs::copy_file(from, part->path(), fs::copy_options::overwrite_existing, ec);
-    if (!ec) ec = part->commit();
-    if (ec) throw std::runtime_error(what + ": " + ec.message());  // the part goes with `part`
+    copyToPart(from, to, part);
+    if (const std::error_code ec = part->commit())
+        throw std::runtime_error(copyFailure(from, to) + ": " + ec.message());  // the part goes with `part`
 }
 
 void copyFileNoReplace(const fs::path& from, const fs::path& to) {
-    const std::string what = "cannot copy \"" + from.string() + "\" to \"" + to.string() + "\"";
     std::optional<support::PartFile> part;
-    try {
-        part.emplace(to, 0600);
-    } catch (const std::system_error& e) {
-        fail(what, e.code().value());
-    }
-    std::error_code ec = part->close();
-    if (!ec) fs::copy_file(from, part->path(), fs::copy_options::overwrite_existing, ec);
-    if (ec) throw std::runtime_error(what + ": " + ec.message());  // the part goes with `part`
+    copyToPart(from, to, part);
     renameNoReplace(part->path(), to);
 }
 
