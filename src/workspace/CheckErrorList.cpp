@@ -29,18 +29,7 @@ std::vector<CheckErrorList::Row> CheckErrorList::FillErrorListForm() const {
 }
 
 CheckRecord CheckErrorList::record(const std::string& section) const {
-    const support::IniFile ini(dir_ / control::kCheckErrFile);
-    CheckRecord r;
-    r.Reason = ini.readString(section, "Reason", "");
-    r.Ingnore = ini.readBool(section, "Ingnore", false);
-    r.FileName = ini.readString(section, "FileName", "");
-    r.Site = ini.readString(section, "Site", "");
-    r.RelaFileName = ini.readString(section, "RelaFileName", "");
-    r.RelaSite = ini.readString(section, "RelaSite", "");
-    r.Anchor = ini.readString(section, "Anchor", "NONE");
-    r.RelaAnchor = ini.readString(section, "RelaAnchor", "NONE");
-    r.Del = ini.readBool(section, "Del", false);
-    return r;
+    return CheckResultFiles::readRecord(support::IniFile(dir_ / control::kCheckErrFile), section, "NONE");
 }
 
 void CheckErrorList::ignore(const std::string& section) {

@@ -81,6 +81,21 @@ bool CheckResultFiles::showsCaseHelp(const fs::path& caseFolder) {
     return isFile(folder / control::kCheckErrFile) && !isFile(folder / control::kCheckOkFile);
 }
 
+CheckRecord CheckResultFiles::readRecord(const support::IniFile& ini, const std::string& section,
+                                         const std::string& anchorDefault) {
+    CheckRecord r;
+    r.Reason = ini.readString(section, "Reason", "");
+    r.Ingnore = ini.readBool(section, "Ingnore", false);
+    r.FileName = ini.readString(section, "FileName", "");
+    r.Site = ini.readString(section, "Site", "");
+    r.RelaFileName = ini.readString(section, "RelaFileName", "");
+    r.RelaSite = ini.readString(section, "RelaSite", "");
+    r.Anchor = ini.readString(section, "Anchor", anchorDefault);
+    r.RelaAnchor = ini.readString(section, "RelaAnchor", anchorDefault);
+    r.Del = ini.readBool(section, "Del", false);
+    return r;
+}
+
 std::vector<CheckRecord> CheckResultFiles::records(const fs::path& caseFolder) {
     std::vector<CheckRecord> out;
     const fs::path file = folderOf(caseFolder) / control::kCheckErrFile;
@@ -88,20 +103,7 @@ std::vector<CheckRecord> CheckResultFiles::records(const fs::path& caseFolder) {
     try {
         const support::IniFile ini(file);
         const long long count = ini.readInteger(kCountSection, "Count", 0);
-        for (long long i = 1; i <= count; ++i) {
-            const std::string s = std::to_string(i);
-            CheckRecord r;
-            r.Reason = ini.readString(s, "Reason", "");
-            r.Ingnore = ini.readBool(s, "Ingnore", false);
-            r.FileName = ini.readString(s, "FileName", "");
-            r.Site = ini.readString(s, "Site", "");
-            r.RelaFileName = ini.readString(s, "RelaFileName", "");
-            r.RelaSite = ini.readString(s, "RelaSite", "");
-            r.Anchor = ini.readString(s, "Anchor", "");
-            r.RelaAnchor = ini.readString(s, "RelaAnchor", "");
-            r.Del = ini.readBool(s, "Del", false);
-            out.push_back(std::move(r));
-        }
+        for (long long i = 1; i <= count; ++i) out.push_back(readRecord(ini, std::to_string(i), ""));
     } catch (const std::exception&) {
         // An unreadable result file holds no records.
         out.clear();

@@ -7,6 +7,9 @@
 namespace dokarscan::control {
 class CaseStore;
 }
+namespace dokarscan::support {
+class IniFile;
+}
 
 namespace dokarscan::workspace {
 
@@ -48,6 +51,10 @@ public:
 
     // The records 1..Count of Checkerr.ini; none when it is missing or unreadable.
     static std::vector<CheckRecord> records(const std::filesystem::path& caseFolder);
+    // Section `section` of an open Checkerr.ini; a missing "Anchor" or
+    // "RelaAnchor" reads as `anchorDefault`.
+    static CheckRecord readRecord(const support::IniFile& ini, const std::string& section,
+                                  const std::string& anchorDefault);
     // The lines of CheckMemo.dat.
     static std::vector<std::string> memoLines(const std::filesystem::path& caseFolder);
 
