@@ -9,18 +9,12 @@
 #include "control/PageRenaming.h"
 #include "control/StoreFiles.h"
 #include "control/UploadFolder.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::control {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool listed(const std::vector<std::string>& list, const std::string& name) {
-    return std::find(list.begin(), list.end(), name) != list.end();
-}
-
-}  // namespace
+using support::ListContains;
 
 CaseWholeness::CaseWholeness(const CaseStore& store) : store_(store) {}
 
@@ -64,7 +58,7 @@ std::string CaseWholeness::fault(const std::string& caseNo) const {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(caseDir, ec)) {
             const std::string name = entry.path().filename().string();
-            if (name.empty() || name.front() == '.' || name == UploadFolder::kFolderName || listed(folders, name))
+            if (name.empty() || name.front() == '.' || name == UploadFolder::kFolderName || ListContains(folders, name))
                 continue;
             // An old case taken over keeps its own pages; they are not this case's.
             if (!isDirectoryNotLink(entry.path()) || existsAtAll(entry.path() / kUseCaseDatFile)) continue;

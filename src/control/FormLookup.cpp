@@ -1,7 +1,5 @@
 #include "control/FormLookup.h"
 
-#include <algorithm>
-
 #include "control/CaseStore.h"
 #include "control/ControlState.h"
 #include "control/CustomDocs.h"
@@ -10,14 +8,13 @@
 #include "support/CommaText.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::control {
 
-namespace {
+using support::ListContains;
 
-bool contains(const std::vector<std::string>& list, const std::string& value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
+namespace {
 
 // The value of `column` in the first row whose `keyColumn` equals `key`.
 std::string lookupValue(const ServerTable& table, const std::string& column, const std::string& key,
@@ -68,15 +65,17 @@ bool FormLookup::isDocDivided(const std::string& docNo) const {
     return lookupValue(src_.tables.docInf, "IS_DOC_DIV", docNo, "DOC_NO") == "Y";
 }
 
-bool FormLookup::isGuideForm(const std::string& formCode) const { return contains(src_.guideFormIds, formCode); }
+bool FormLookup::isGuideForm(const std::string& formCode) const { return ListContains(src_.guideFormIds, formCode); }
 
-bool FormLookup::isDivPageForm(const std::string& formCode) const { return contains(src_.divPageFormIds, formCode); }
+bool FormLookup::isDivPageForm(const std::string& formCode) const {
+    return ListContains(src_.divPageFormIds, formCode);
+}
 
 bool FormLookup::isFormInScanMode(const std::string& formId) const {
     if (formId.empty()) return false;
     SelectedRow row;
     if (!SelectTableRow(src_.tables.formInf, "T1.FORM_ID,T1.DIVISION", row, 0, formId, "T1.FORM_ID")) return false;
-    return contains(support::SplitCommaText(GetSelectedValue(row, "T1.DIVISION")), store_.settings().mode.text());
+    return ListContains(support::SplitCommaText(GetSelectedValue(row, "T1.DIVISION")), store_.settings().mode.text());
 }
 
 bool FormLookup::isFormValid(const std::string& formCode, bool checkDate, int row) const {
@@ -101,7 +100,7 @@ bool FormLookup::isExistingServerImage(const std::filesystem::path& pageFile) co
     // A page whose file is gone is nothing the server could be holding.
     std::error_code ec;
     if (!std::filesystem::exists(pageFile, ec)) return false;
-    return contains(src_.existImages, GetFileMD5(pageFile));
+    return ListContains(src_.existImages, GetFileMD5(pageFile));
 }
 
 }  // namespace dokarscan::control

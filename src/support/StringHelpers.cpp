@@ -114,6 +114,10 @@ bool ContainsIgnoreAsciiCase(std::string_view text, std::string_view part) {
     return AsciiLower(text).find(AsciiLower(part)) != std::string::npos;
 }
 
+bool ListContains(const std::vector<std::string>& list, std::string_view item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
 int CompareIgnoreAsciiCase(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {

@@ -52,6 +52,9 @@ bool ContainsIgnoreAsciiCase(std::string_view text, std::string_view part);
 // prefix of the other comes first.
 int CompareIgnoreAsciiCase(std::string_view a, std::string_view b);
 
+// Whether `list` holds `item` (exact comparison).
+bool ListContains(const std::vector<std::string>& list, std::string_view item);
+
 // Number of characters of a UTF-8 text (bytes that do not continue a sequence).
 std::size_t Utf8Length(std::string_view text);
 

@@ -14,6 +14,7 @@
 #include "support/CommaText.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
+#include "support/StringHelpers.h"
 #include "workspace/CaseCheckError.h"
 #include "workspace/CheckResultFiles.h"
 #include "workspace/CheckRules.h"
@@ -24,6 +25,7 @@ namespace fs = std::filesystem;
 using control::formCodeOfFile;
 using support::FormatMsg;
 using support::GetMsg;
+using support::ListContains;
 
 namespace {
 
@@ -41,10 +43,6 @@ std::string listText(const std::vector<std::string>& items) {
     std::string text;
     for (const std::string& item : items) text += item + "\r\n";
     return text;
-}
-
-bool contains(const std::vector<std::string>& list, const std::string& item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 // The document rules' failures carry no page fields.
@@ -82,7 +80,7 @@ bool CaseCheck::onServer(const fs::path& uploadDir, const std::string& page) con
 
 bool CaseCheck::resizedOnServer(const fs::path& uploadDir, const std::string& page) const {
     if (reSizeExistImgList_.empty() || !control::isFile(uploadDir / page)) return false;
-    return contains(reSizeExistImgList_, control::GetFileMD5(uploadDir / page));
+    return ListContains(reSizeExistImgList_, control::GetFileMD5(uploadDir / page));
 }
 
 bool CaseCheck::leftOutAsServerPage(const fs::path& uploadDir, const std::string& page) const {
@@ -128,7 +126,7 @@ void CaseCheck::BuildDocVersionList(const fs::path& uploadDir) {
         const std::string fc = formCodeOfFile(page);
         if (fc.empty()) continue;
         const std::string entry = parts_.lookup.docNoOfForm(fc) + "_" + control::docVersionOfForm(fc);
-        if (!contains(docVersions_, entry)) docVersions_.push_back(entry);
+        if (!ListContains(docVersions_, entry)) docVersions_.push_back(entry);
     }
 }
 

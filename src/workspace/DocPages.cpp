@@ -1,23 +1,15 @@
 #include "workspace/DocPages.h"
 
-#include <algorithm>
-
 #include "control/CaseFileNames.h"
 #include "control/FormIdentifiers.h"
 #include "support/PathGuard.h"
+#include "support/StringHelpers.h"
 #include "workspace/TreeWorkspace.h"
 
 namespace dokarscan::workspace {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool contains(const std::vector<std::string>& list, const std::string& item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-}  // namespace
+using support::ListContains;
 
 DocPageList ListDocPages(const TreeWorkspace& w, const TreeClickView::Pages& pages) {
     DocPageList out;
@@ -40,8 +32,7 @@ DocPageList ListDocPages(const TreeWorkspace& w, const TreeClickView::Pages& pag
         const fs::path caseFolder = w.store.caseFolder(caseNo);
         for (const std::string& d : w.store.readList(w.store.caseDocNoFile(caseNo))) {
             if (!support::isPlainComponent(d)) continue;
-            const bool edited =
-                filter && contains(w.store.readList(caseFolder / control::kEditedDocDirFile), d);
+            const bool edited = filter && ListContains(w.store.readList(caseFolder / control::kEditedDocDirFile), d);
             if (!edited && !w.scope.isDocDirInWarehouseScope(control::baseDocDir(d))) continue;
             for (const std::string& p : listOf(d)) {
                 if (!support::isPlainComponent(p)) continue;

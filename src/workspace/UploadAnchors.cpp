@@ -1,7 +1,5 @@
 #include "workspace/UploadAnchors.h"
 
-#include <algorithm>
-
 #include "control/CaseFileNames.h"
 #include "control/CaseParts.h"
 #include "control/FileDigest.h"
@@ -20,14 +18,7 @@
 namespace dokarscan::workspace {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool contains(const std::vector<std::string>& list, const std::string& item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-}  // namespace
+using support::ListContains;
 
 UploadAnchors::UploadAnchors(const control::ControlState& state, const control::CaseParts& parts,
                              std::vector<std::string>& reSizeExistImgList, const support::Clock& clock)
@@ -88,7 +79,7 @@ void UploadAnchors::CheckPageAnchor(const std::string& caseNo, const std::string
     imaging::FindAnchors(bw, kind, marks_);
     if (message.empty()) return;
 
-    const bool noted = onServer && !contains(reSizeExistImgList_, control::GetFileMD5(path));
+    const bool noted = onServer && !ListContains(reSizeExistImgList_, control::GetFileMD5(path));
     graphic->SaveToFile(path);
     if (noted) reSizeExistImgList_.push_back(control::GetFileMD5(path));
     // One fixed date format, whatever the machine's locale: "yyyymmdd hh:mm:ss".
