@@ -198,17 +198,46 @@ static_assert(edgeTableIsSound(), "two patterns share an edge key and their bar 
 constexpr double kNearest = 0.8;
 constexpr double kNearestMargin = 0.5;
 
-// The symbol whose six raw widths start at index i, or -1.
-int edgeSymbolAt(const RunArray& bars, const RunArray& spaces, int i) {
-    if (i < 0 || i + 2 >= kMaxRuns) return -1;
-    auto at = [](const RunArray& a, int k) { return static_cast<double>(a[static_cast<std::size_t>(k)]); };
-    const double w[6] = {at(bars, i), at(spaces, i), at(bars, i + 1), at(spaces, i + 1), at(bars, i + 2), at(spaces, i + 2)};
+// The six raw widths of the symbol that starts at index i and the width of
+// one of its eleven modules; false when a width is missing.
+bool symbolWidths(const RunArray& bars, const RunArray& spaces, int i, double (&w)[6], double& perModule) {
+    if (i < 0 || i + 2 >= kMaxRuns) return false;
     double total = 0;
+    for (int k = 0; k < 3; ++k) {
+        const auto at = static_cast<std::size_t>(i + k);
+        w[2 * k] = bars[at];
+        w[2 * k + 1] = spaces[at];
+    }
     for (double v : w) {
-        if (v <= 0) return -1;
+        if (v <= 0) return false;
         total += v;
     }
-    const double perModule = total / 11.0;
+    perModule = total / 11.0;
+    return true;
+}
+
+// How far six widths lie from the pattern of `value`, in modules: the sum of
+// the squared differences and the largest difference.
+struct PatternFit {
+    double distance = 0, worst = 0;
+};
+
+PatternFit fitOf(const double (&w)[6], double perModule, int value) {
+    const auto p = edgePattern(value);
+    PatternFit fit;
+    for (int k = 0; k < 6; ++k) {
+        const double d = w[k] / perModule - (p[static_cast<std::size_t>(k)] - '0');
+        fit.distance += d * d;
+        fit.worst = std::max(fit.worst, std::fabs(d));
+    }
+    return fit;
+}
+
+// The symbol whose six raw widths start at index i, or -1.
+int edgeSymbolAt(const RunArray& bars, const RunArray& spaces, int i) {
+    double w[6];
+    double perModule = 0;
+    if (!symbolWidths(bars, spaces, i, w, perModule)) return -1;
     double e[4]{};
     int rounded[4]{};
     for (int j = 0; j < 4; ++j) {
@@ -229,20 +258,14 @@ int edgeSymbolAt(const RunArray& bars, const RunArray& spaces, int i) {
     int best = -1;
     double bestDistance = 1e9, secondDistance = 1e9;
     for (int v = 0; v <= kStopValue; ++v) {
-        const auto p = edgePattern(v);
-        double distance = 0, worst = 0;
-        for (int k = 0; k < 6; ++k) {
-            const double d = w[k] / perModule - (p[static_cast<std::size_t>(k)] - '0');
-            distance += d * d;
-            worst = std::max(worst, std::fabs(d));
-        }
-        if (worst >= kNearest) continue;
-        if (distance < bestDistance) {
+        const PatternFit fit = fitOf(w, perModule, v);
+        if (fit.worst >= kNearest) continue;
+        if (fit.distance < bestDistance) {
             secondDistance = bestDistance;
-            bestDistance = distance;
+            bestDistance = fit.distance;
             best = v;
-        } else if (distance < secondDistance) {
-            secondDistance = distance;
+        } else if (fit.distance < secondDistance) {
+            secondDistance = fit.distance;
         }
     }
     return best >= 0 && secondDistance - bestDistance > kNearestMargin ? best : -1;
@@ -261,26 +284,14 @@ struct Candidates {
 
 Candidates candidatesAt(const RunArray& bars, const RunArray& spaces, int i, int from, int to) {
     Candidates out;
-    if (i < 0 || i + 2 >= kMaxRuns) return out;
-    auto at = [](const RunArray& a, int k) { return static_cast<double>(a[static_cast<std::size_t>(k)]); };
-    const double w[6] = {at(bars, i), at(spaces, i), at(bars, i + 1), at(spaces, i + 1), at(bars, i + 2), at(spaces, i + 2)};
-    double total = 0;
-    for (double v : w) {
-        if (v <= 0) return out;
-        total += v;
-    }
-    const double perModule = total / 11.0;
+    double w[6];
+    double perModule = 0;
+    if (!symbolWidths(bars, spaces, i, w, perModule)) return out;
     double distances[kStopValue + 1];
     double best = 1e9;
     for (int v = from; v <= to; ++v) {
-        const auto p = edgePattern(v);
-        double distance = 0, worst = 0;
-        for (int k = 0; k < 6; ++k) {
-            const double d = w[k] / perModule - (p[static_cast<std::size_t>(k)] - '0');
-            distance += d * d;
-            worst = std::max(worst, std::fabs(d));
-        }
-        distances[v] = worst < kNearest ? distance : 1e9;
+        const PatternFit fit = fitOf(w, perModule, v);
+        distances[v] = fit.worst < kNearest ? fit.distance : 1e9;
         best = std::min(best, distances[v]);
     }
     if (best >= 1e9) return out;
