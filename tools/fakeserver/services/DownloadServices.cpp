@@ -12,16 +12,11 @@
 #include <stdexcept>
 
 #include "ServiceRegistry.h"
+#include "services/BackOffices.h"
 
 namespace dokarscan::fakeserver {
 
 namespace {
-
-std::mutex registryMutex;
-std::map<const FakeServer*, std::shared_ptr<DownloadBackOffice>>& registry() {
-    static std::map<const FakeServer*, std::shared_ptr<DownloadBackOffice>> offices;
-    return offices;
-}
 
 Reply refuse(const std::string& reason) { return Reply::text("1\r\n" + reason + "\r\n"); }
 
@@ -68,10 +63,7 @@ std::vector<DownloadBackOffice::Entry> entriesOf(const std::filesystem::path& fo
 }  // namespace
 
 DownloadBackOffice& DownloadBackOffice::of(const FakeServer& server) {
-    std::lock_guard lock(registryMutex);
-    auto it = registry().find(&server);
-    if (it == registry().end()) throw std::logic_error("the case and settings services are not installed here");
-    return *it->second;
+    return BackOffices<DownloadBackOffice>::of(server, "the case and settings services are not installed here");
 }
 
 std::string DownloadBackOffice::zip(const std::vector<Entry>& entries) {
@@ -203,10 +195,7 @@ FAKESERVER_SERVICE(case_download) {
     using dokarscan::fakeserver::RecordedRequest;
     auto office = std::make_shared<DownloadBackOffice>();
     if (!dataDir.empty()) office->loadFixtures(dataDir);
-    {
-        std::lock_guard lock(dokarscan::fakeserver::registryMutex);
-        dokarscan::fakeserver::registry()[&server] = office;
-    }
+    dokarscan::fakeserver::BackOffices<DownloadBackOffice>::put(server, office);
     server.handle("GET", "/service/dokarc/DOKARC04/case",
                   [office](const RecordedRequest& r) { return office->caseFile(r); });
     server.handle("GET", "/service/dokarc/DOKARC01/settings",

@@ -2,29 +2,20 @@
 #include "services/OldCaseServices.h"
 
 #include <memory>
-#include <stdexcept>
 
 #include "ServiceRegistry.h"
+#include "services/BackOffices.h"
 
 namespace dokarscan::fakeserver {
 
 namespace {
-
-std::mutex registryMutex;
-std::map<const FakeServer*, std::shared_ptr<OldCaseBackOffice>>& registry() {
-    static std::map<const FakeServer*, std::shared_ptr<OldCaseBackOffice>> offices;
-    return offices;
-}
 
 Reply refuse(const std::string& reason) { return Reply::text("1\r\n" + reason + "\r\n"); }
 
 }  // namespace
 
 OldCaseBackOffice& OldCaseBackOffice::of(const FakeServer& server) {
-    std::lock_guard lock(registryMutex);
-    auto it = registry().find(&server);
-    if (it == registry().end()) throw std::logic_error("the old-case service is not installed here");
-    return *it->second;
+    return BackOffices<OldCaseBackOffice>::of(server, "the old-case service is not installed here");
 }
 
 void OldCaseBackOffice::putOldCase(const std::string& caseNo, const std::string& data, const std::string& verify,
@@ -57,10 +48,7 @@ Reply OldCaseBackOffice::oldCase(const RecordedRequest& r) {
 FAKESERVER_SERVICE(old_case) {
     using dokarscan::fakeserver::OldCaseBackOffice;
     auto office = std::make_shared<OldCaseBackOffice>();
-    {
-        std::lock_guard lock(dokarscan::fakeserver::registryMutex);
-        dokarscan::fakeserver::registry()[&server] = office;
-    }
+    dokarscan::fakeserver::BackOffices<OldCaseBackOffice>::put(server, office);
     server.handle("GET", "/service/qelp/QELP04/case",
                   [office](const dokarscan::fakeserver::RecordedRequest& r) { return office->oldCase(r); });
 }

@@ -7,9 +7,9 @@
 #include <map>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 
 #include "ServiceRegistry.h"
+#include "services/BackOffices.h"
 #include "support/LocalSettings.h"
 #include "support/TextCipher.h"
 
@@ -20,12 +20,6 @@ namespace {
 constexpr const char* kCaseUploadFields[] = {
     "data",      "verify",    "form_id",     "loan_doc",        "case_no",   "doc_data",       "doc_data1", "attach",
     "case_page", "file_size", "must_formid", "last_add_formid", "form_code", "ftp_image_path", "in_doc1",   "in_doc2"};
-
-std::mutex registryMutex;
-std::map<const FakeServer*, std::shared_ptr<UploadBackOffice>>& registry() {
-    static std::map<const FakeServer*, std::shared_ptr<UploadBackOffice>> offices;
-    return offices;
-}
 
 Reply ok(const std::string& line = {}) { return Reply::text(line.empty() ? "0\r\n" : "0\r\n" + line + "\r\n"); }
 Reply refuse(const std::string& reason) { return Reply::text("1\r\n" + reason + "\r\n"); }
@@ -66,10 +60,7 @@ std::string readCaseForm(const RecordedRequest& r, CaseForm& form) {
 }  // namespace
 
 UploadBackOffice& UploadBackOffice::of(const FakeServer& server) {
-    std::lock_guard lock(registryMutex);
-    auto it = registry().find(&server);
-    if (it == registry().end()) throw std::logic_error("the case intake is not installed on this server");
-    return *it->second;
+    return BackOffices<UploadBackOffice>::of(server, "the case intake is not installed on this server");
 }
 
 void UploadBackOffice::markNotNew(const std::string& caseNo) {
@@ -159,10 +150,7 @@ FAKESERVER_SERVICE(case_upload) {
     using dokarscan::fakeserver::RecordedRequest;
     using dokarscan::fakeserver::UploadBackOffice;
     auto office = std::make_shared<UploadBackOffice>();
-    {
-        std::lock_guard lock(dokarscan::fakeserver::registryMutex);
-        dokarscan::fakeserver::registry()[&server] = office;
-    }
+    dokarscan::fakeserver::BackOffices<UploadBackOffice>::put(server, office);
     server.handle("GET", "/service/dokarc/DOKARC05/isnew",
                   [office](const RecordedRequest& r) { return office->isNew(r); });
     server.handle("POST", "/service/dokarc/DOKARC02/ftps",
