@@ -21,22 +21,29 @@ std::string run(const std::string& command) {
     return out;
 }
 
+// Runs the host with a settings file of the fixture's own (its data folder
+// inside fx.dir) on the page properties `properties`; the host saves its
+// screenshot to fx.dir/shot.png. `options` follow the host's other options.
+std::string runHost(const test::ShellFixture& fx, const std::string& properties, const std::string& options) {
+    const auto settings = fx.dir / "config/dokarscan/settings.ini";
+    std::filesystem::create_directories(settings.parent_path());
+    std::ofstream(settings) << "[dokarscan]\r\ndata_root=" << (fx.dir / "data").string() << "\r\n";
+    std::ofstream(fx.dir / "page.txt") << properties;
+    return run("DOKARSCAN_SETTINGS='" + settings.string() + "' QT_QPA_PLATFORM=offscreen '" + DOKARSCAN_HOST +
+               "' --module '" + DOKARSCANX_MODULE + "' --properties '" + (fx.dir / "page.txt").string() +
+               "' --screenshot '" + (fx.dir / "shot.png").string() + "' " + options + " 2>&1");
+}
+
 }  // namespace
 
 TEST(ShellHost, RegistersCreatesStartsAndReleasesTheControl) {
     test::ShellFixture fx;
-    const auto settings = fx.dir / "config/dokarscan/settings.ini";
-    std::filesystem::create_directories(settings.parent_path());
-    std::ofstream(settings) << "[dokarscan]\r\ndata_root=" << (fx.dir / "data").string() << "\r\n";
-    std::ofstream(fx.dir / "page.txt") << "# the page's properties\nurl=" << fx.url()
-                                       << "\nmode=nscan\nwork_no=MTG01\nusername=demo\nuserunit=U01\n"
-                                          "casenolength=16\nrewrite=SID=secret\n";
+    const auto out = runHost(fx,
+                             "# the page's properties\nurl=" + fx.url() +
+                                 "\nmode=nscan\nwork_no=MTG01\nusername=demo\nuserunit=U01\n"
+                                 "casenolength=16\nrewrite=SID=secret\n",
+                             "--after 2500 imgdpi=abc");
     const auto shot = fx.dir / "shot.png";
-    const std::string cmd = "DOKARSCAN_SETTINGS='" + settings.string() + "' QT_QPA_PLATFORM=offscreen '" +
-                            DOKARSCAN_HOST + "' --module '" + DOKARSCANX_MODULE + "' --properties '" +
-                            (fx.dir / "page.txt").string() + "' --screenshot '" + shot.string() +
-                            "' --after 2500 imgdpi=abc 2>&1";
-    const auto out = run(cmd);
     EXPECT_NE(out.find("registered "), std::string::npos) << out;
     EXPECT_NE(out.find("writing imgdpi failed: 'abc' is not a valid integer value"), std::string::npos) << out;
     EXPECT_NE(out.find("event OnActivate"), std::string::npos) << out;
@@ -57,17 +64,12 @@ TEST(ShellHost, RegistersCreatesStartsAndReleasesTheControl) {
 // caseid stops with one): the host ends cleanly and the module can unload.
 TEST(ShellHost, ReleasingTheControlDuringAMessageBoxEndsCleanly) {
     test::ShellFixture fx;
-    const auto settings = fx.dir / "config/dokarscan/settings.ini";
-    std::filesystem::create_directories(settings.parent_path());
-    std::ofstream(settings) << "[dokarscan]\r\ndata_root=" << (fx.dir / "data").string() << "\r\n";
-    std::ofstream(fx.dir / "page.txt") << "url=" << fx.url()
-                                       << "\nmode=ESCAN\ncaseid=\nwork_no=MTG01\nusername=demo\nuserunit=U01\n"
-                                          "casenolength=16\n";
+    const auto out = runHost(fx,
+                             "url=" + fx.url() +
+                                 "\nmode=ESCAN\ncaseid=\nwork_no=MTG01\nusername=demo\nuserunit=U01\n"
+                                 "casenolength=16\n",
+                             "--after 3000");
     const auto shot = fx.dir / "shot.png";
-    const std::string cmd = "DOKARSCAN_SETTINGS='" + settings.string() + "' QT_QPA_PLATFORM=offscreen '" +
-                            DOKARSCAN_HOST + "' --module '" + DOKARSCANX_MODULE + "' --properties '" +
-                            (fx.dir / "page.txt").string() + "' --screenshot '" + shot.string() + "' --after 3000 2>&1";
-    const auto out = run(cmd);
     EXPECT_NE(out.find("screenshot saved to " + shot.string()), std::string::npos) << out;
     EXPECT_NE(out.find("event OnDestroy"), std::string::npos) << out;
     EXPECT_NE(out.find("released; module can unload: yes"), std::string::npos) << out;
