@@ -9,6 +9,8 @@
 #include "form/FormCheck.h"
 #include "form/FormImport.h"
 #include "form/FormOldCase.h"
+#include "form/FormPages.h"
+#include "form/FormPrint.h"
 #include "form/FormScan.h"
 #include "form/FormScanOptions.h"
 #include "form/FormViewers.h"
@@ -38,9 +40,9 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     if (!prompts_) prompts_ = std::make_shared<platform::ui::QtPromptService>(this);
     if (!services_) services_ = std::make_unique<ServerStartupServices>();
     services_ = WithDuplexProbe(std::move(services_), *this, [this](bool on) { ui_->ScanDuplexCB->setEnabled(on); });
-    ui_->setupUi(this);
     check_ = std::make_unique<FormCheck>(*this);
     services_ = WithCaseCheckSteps(std::move(services_), *check_);
+    ui_->setupUi(this);
     setObjectName("LN_DOKARScanX");
     buildMenus();
     scan_ = std::make_unique<FormScan>(*this);
@@ -74,6 +76,13 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
 
 TLN_DOKARScanX::~TLN_DOKARScanX() {
     if (!destroyed_) DestroyEvent();
+    // The handlers that are children of the form filter its widgets' events and read the form:
+    // they go now, before the widgets are deleted while the form is only a QWidget any more.
+    delete pages_;
+    pages_ = nullptr;
+    delete print_;
+    print_ = nullptr;
+    delete findChild<QObject*>("FormOldCase", Qt::FindDirectChildrenOnly);
 }
 
 void TLN_DOKARScanX::buildMenus() {
