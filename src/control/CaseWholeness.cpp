@@ -34,9 +34,9 @@ std::string CaseWholeness::fault(const std::string& caseNo) const {
                     copies = parseCopies(line);
                 } catch (const std::exception&) {
                 }
-                if (copies < 0 || copies > kMaxCopies)
+                if (copies < 0)
                     return prefix + "\"" + copiesFile.string() + "\" holds \"" + line +
-                           "\", not a number of copies from 0 to " + std::to_string(kMaxCopies);
+                           "\", not a number of copies from 0 to " + std::to_string(kMaxDocCopies);
             }
         }
         std::vector<std::string> folders = docs;

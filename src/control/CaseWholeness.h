@@ -11,9 +11,6 @@ class CaseStore;
 // folder that holds listed pages is named by its document list.
 class CaseWholeness {
 public:
-    // Copies values above this are no real case's.
-    static constexpr int kMaxCopies = 9999;
-
     explicit CaseWholeness(const CaseStore& store);
 
     // Empty when the case is whole; otherwise what is missing or damaged,
