@@ -336,7 +336,7 @@ bool CaseUploader::uploadOverHttp(const fs::path& archive, const std::string& ca
     }
     // A web page (an error page sent with status 200) is no acceptance either.
     if (ReplyIsHtmlPage(s.memo)) {
-        prompts_.showMessage(s.memo.line(0));
+        prompts_.showMessage(FirstNonBlankLine(s.memo));
         return false;
     }
     // Silence is not acceptance: the case stays until the server answers.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "support/ReplyMemo.h"
 
 namespace dokarscan::control {
@@ -8,5 +10,9 @@ namespace dokarscan::control {
 // status 200) rather than the service's line answer: its text begins with a
 // tag and holds "<html" or "<!doctype". Such a reply never accepts a case.
 bool ReplyIsHtmlPage(const support::ReplyMemo& memo);
+
+// The first line of a reply that is not blank (a web page often begins with
+// an empty line); empty when every line is.
+std::string FirstNonBlankLine(const support::ReplyMemo& memo);
 
 }  // namespace dokarscan::control

@@ -57,7 +57,7 @@ std::string UnexpectedReplyText(const support::ReplyMemo& memo) {
     if (memo.lineCount() == 0 || memo.text().find_first_not_of("\r\n \t") == std::string::npos)
         return support::GetMsg("錯誤原因:") + support::GetMsg("伺服器沒有回覆資料。");
     return support::GetMsg("錯誤原因:") + support::GetMsg("The server's reply was not understood:") + " " +
-           quoteLine(memo.line(0));
+           quoteLine(FirstNonBlankLine(memo));
 }
 
 ReplyStatus CheckReply(bool transportOk, const support::ReplyMemo& memo, std::string& lastError,

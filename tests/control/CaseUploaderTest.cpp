@@ -189,6 +189,13 @@ TEST_F(CaseUploaderTest, AFailedUploadKeepsTheCaseAndEndsTheRunWithoutSummary) {
         {"expired login",
          Reply::text("<html>\r\n<script type=\"text/javascript\" src=\"scripts/DOKAR00/login.js\"></script>\r\n"),
          "閒置過久或被登出,請重新登入"},
+        {"login page of the services",
+         Reply::text("<script type=\"text/javascript\" src=\"scripts/PV00/login.js\"></script>\r\n"),
+         "閒置過久或被登出,請重新登入"},
+        {"front end's page with status 200", Reply::text("<html>Service Temporarily Unavailable</html>\r\n"),
+         "<html>Service Temporarily Unavailable</html>"},
+        {"web page after blank lines", Reply::text("\r\n<!DOCTYPE html>\r\n<html><body>0</body></html>\r\n"),
+         "<!DOCTYPE html>"},
         {"empty reply", Reply::text(""), "上傳案件(C1)時,伺服器沒有回覆,案件保留於本機"},
         {"server error", Reply::text("oops", 500), "500 Internal Server Error."},
     };

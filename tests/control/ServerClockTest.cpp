@@ -123,7 +123,7 @@ TEST(ReplyConventions, OutcomesAndLastError) {
          "\r\n<!DOCTYPE html>\r\n<p>busy",
          {.anyFirstLineButOneSucceeds = true},
          ReplyStatus::Unexpected,
-         "錯誤原因:The server's reply was not understood: \"\""},
+         "錯誤原因:The server's reply was not understood: \"<!DOCTYPE html>\""},
         {true,
          std::string(kCaseLoginPageTag),
          {.anyFirstLineButOneSucceeds = true},
