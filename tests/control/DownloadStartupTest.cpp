@@ -224,6 +224,30 @@ TEST_F(DownloadStartupTest, FailedDownloadsStopTheStartUp) {
     }
 }
 
+// Two controls on one data folder: the second says so and changes nothing in
+// the store, not even the start-up's mending; once the first ends it starts.
+TEST_F(DownloadStartupTest, ASecondControlOnTheSameDataFolderSaysSoAndStaysOut) {
+    office().putCase(kCase, fakeserver::DownloadBackOffice::caseArchive(test::fixtureCaseFiles()));
+    ControlState first = run("DSCAN");
+    ASSERT_TRUE(first.infoLoaded) << ui.messages.front();
+    ASSERT_TRUE(first.dataRootLock);
+    const fs::path leftover = caseRoot("DSCAN") / kCase / "CaseDocNo.dat.tmp-abcdef";
+    test::writeFileBytes(leftover, "x");
+    const std::string listed = test::readFileBytes(caseRoot("DSCAN") / "CaseList.dat");
+    const ControlState second = run("DSCAN");
+    EXPECT_FALSE(second.infoLoaded);
+    EXPECT_FALSE(second.dataRootLock);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_THAT(ui.messages.front(), HasSubstr("Another control is using the data folder"));
+    EXPECT_FALSE(ui.busy);
+    EXPECT_TRUE(fs::exists(leftover));
+    EXPECT_EQ(test::readFileBytes(caseRoot("DSCAN") / "CaseList.dat"), listed);
+    first.dataRootLock.reset();
+    const ControlState third = run("DSCAN");
+    EXPECT_TRUE(third.infoLoaded) << ui.messages.front();
+    EXPECT_FALSE(fs::exists(leftover));
+}
+
 TEST_F(DownloadStartupTest, ACaseWithHostileListsIsRefusedAndNothingLeavesItsFolder) {
     auto files = test::fixtureCaseFiles();
     for (auto& f : files)
