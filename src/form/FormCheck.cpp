@@ -1,6 +1,7 @@
 #include "form/FormCheck.h"
 
 #include "form/FormTree.h"
+#include "form/ForwardingStartupServices.h"
 #include "form/TLN_DOKARScanX.h"
 #include "workspace/CaseCheck.h"
 #include "workspace/FormSettingCheck.h"
@@ -16,35 +17,18 @@ namespace {
 constexpr int kCheckRuleTableMode = 4;
 
 // Forwards every step to the inner services but the two of the check.
-class CaseCheckStartupServices : public StartupServices {
+class CaseCheckStartupServices : public ForwardingStartupServices {
 public:
     CaseCheckStartupServices(std::unique_ptr<StartupServices> inner, FormCheck& check)
-        : inner_(std::move(inner)), check_(check) {}
-    bool downloadLanguageFile(ControlState& s) override { return inner_->downloadLanguageFile(s); }
-    bool getServerTime(ControlState& s) override { return inner_->getServerTime(s); }
-    bool getServerSampleList(ControlState& s) override { return inner_->getServerSampleList(s); }
+        : ForwardingStartupServices(std::move(inner)), check_(check) {}
     bool loadTable(ControlState& s, int mode) override {
-        if (!inner_->loadTable(s, mode)) return false;
+        if (!inner().loadTable(s, mode)) return false;
         if (mode == kCheckRuleTableMode) check_.rules().LoadCheckRuleMessages(s.tables.checkRuleInf);
         return true;
     }
-    void applyServerData(ControlState& s) override { inner_->applyServerData(s); }
-    void detectDuplexSupport(ControlState& s) override { inner_->detectDuplexSupport(s); }
-    void initCaseFiles(ControlState& s) override { inner_->initCaseFiles(s); }
-    bool downloadCase(ControlState& s, const std::filesystem::path& d, StartupUi& ui) override {
-        return inner_->downloadCase(s, d, ui);
-    }
-    void prepareDownloadedCase(ControlState& s, const std::filesystem::path& d) override {
-        inner_->prepareDownloadedCase(s, d);
-    }
-    bool downloadOmrSettings(ControlState& s) override { return inner_->downloadOmrSettings(s); }
-    bool downloadKeyinSettings(ControlState& s) override { return inner_->downloadKeyinSettings(s); }
-    void readScannerSettings(ControlState& s) override { inner_->readScannerSettings(s); }
-    bool scanDuplex(const ControlState& s) const override { return inner_->scanDuplex(s); }
     void trimCheckLog(const std::filesystem::path& f) override { workspace::TrimCheckLog(f); }
 
 private:
-    std::unique_ptr<StartupServices> inner_;
     FormCheck& check_;
 };
 

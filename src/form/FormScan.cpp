@@ -5,6 +5,7 @@
 #include <QInputDialog>
 
 #include "form/FormTree.h"
+#include "form/ForwardingStartupServices.h"
 #include "form/FormViewers.h"
 #include "form/TLN_DOKARScanX.h"
 #include "platform/twain/SourceManager.h"
@@ -43,36 +44,18 @@ void prepareScanner(TLN_DOKARScanX& form) {
 }
 
 // Forwards every step to the inner services but the duplex probe.
-class DuplexProbeServices : public StartupServices {
+class DuplexProbeServices : public ForwardingStartupServices {
 public:
     DuplexProbeServices(std::unique_ptr<StartupServices> inner, TLN_DOKARScanX& form, std::function<void(bool)> setBox)
-        : inner_(std::move(inner)), form_(form), setBox_(std::move(setBox)) {}
-    bool downloadLanguageFile(ControlState& s) override { return inner_->downloadLanguageFile(s); }
-    bool getServerTime(ControlState& s) override { return inner_->getServerTime(s); }
-    bool getServerSampleList(ControlState& s) override { return inner_->getServerSampleList(s); }
-    bool loadTable(ControlState& s, int mode) override { return inner_->loadTable(s, mode); }
-    void applyServerData(ControlState& s) override { inner_->applyServerData(s); }
+        : ForwardingStartupServices(std::move(inner)), form_(form), setBox_(std::move(setBox)) {}
     void detectDuplexSupport(ControlState&) override {
         // The probe's own refusal ("Failed to get DuplexCap dimension.") is this form's message.
         prepareScanner(form_);
         setBox_(false);
         setBox_(workspace::ScanCommands::DetectDuplexSupport(twain::GetScanner()));
     }
-    void initCaseFiles(ControlState& s) override { inner_->initCaseFiles(s); }
-    bool downloadCase(ControlState& s, const std::filesystem::path& d, StartupUi& ui) override {
-        return inner_->downloadCase(s, d, ui);
-    }
-    void prepareDownloadedCase(ControlState& s, const std::filesystem::path& d) override {
-        inner_->prepareDownloadedCase(s, d);
-    }
-    bool downloadOmrSettings(ControlState& s) override { return inner_->downloadOmrSettings(s); }
-    bool downloadKeyinSettings(ControlState& s) override { return inner_->downloadKeyinSettings(s); }
-    void readScannerSettings(ControlState& s) override { inner_->readScannerSettings(s); }
-    bool scanDuplex(const ControlState& s) const override { return inner_->scanDuplex(s); }
-    void trimCheckLog(const std::filesystem::path& f) override { inner_->trimCheckLog(f); }
 
 private:
-    std::unique_ptr<StartupServices> inner_;
     TLN_DOKARScanX& form_;
     std::function<void(bool)> setBox_;
 };

@@ -10,19 +10,12 @@
 #include <QTreeWidget>
 
 #include "platform/ui/QtPromptService.h"
+#include "testsupport/QtApplication.h"
 #include "ui_DocListForm.h"
 #include "workspace/widgets/TDocListForm.h"
 
 namespace dokarscan::test {
 namespace {
-
-void ensureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "default_button_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 // Presses Enter in the modal dialog once it is open, on the widget that has
 // the focus (or on the dialog itself); `before` runs first.

@@ -4,6 +4,7 @@
 
 #include "DemoScanFixture.h"
 #include "form/FormTree.h"
+#include "testsupport/QtApplication.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/TreeWorkspace.h"
 
@@ -12,14 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-void ensureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "demo_scan_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 // The demo's scan button against the demo server files the sample batch as
 // one numbered case whose pages all sit in documents of the server's forms.

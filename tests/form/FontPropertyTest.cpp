@@ -11,30 +11,17 @@
 #include "platform/com/EventSink.h"
 #include "platform/com/FontDispatch.h"
 #include "platform/com/InprocModule.h"
+#include "testsupport/DispatchCalls.h"
 #include "testsupport/TempDir.h"
 
 using namespace dokarscan::platform::com;
 using namespace dokarscan::control;
 using Values = FontDispatch::Values;
+using dokarscan::test::get;
+using dokarscan::test::invoke;
+using dokarscan::test::put;
 
 namespace {
-
-HRESULT invoke(IDispatch* d, const char* name, InvokeKind kind, Variant* arg, Variant* out) {
-    DispId id = -1;
-    if (HRESULT hr = d->GetIDsOfNames(&name, 1, &id); failed(hr)) return hr;
-    DispParams p{arg, arg ? 1u : 0u};
-    return d->Invoke(id, kind, &p, out, nullptr);
-}
-
-Variant get(IDispatch* d, const char* name) {
-    Variant out;
-    EXPECT_EQ(invoke(d, name, InvokeKind::PropertyGet, nullptr, &out), S_OK) << name;
-    return out;
-}
-
-HRESULT put(IDispatch* d, const char* name, Variant v, InvokeKind kind = InvokeKind::PropertyPut) {
-    return invoke(d, name, kind, &v, nullptr);
-}
 
 // One control of the real module, with the window that shows the form's font.
 class FontProperty : public ::testing::Test {

@@ -62,10 +62,7 @@ protected:
                          "20240101000000");
         fx.workParams.clear();
         form = fx.makeForm("FSCAN");
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        const auto messages = fx.runStartup(*form);
-        ASSERT_TRUE(messages.empty()) << messages.front();
+        ASSERT_NO_FATAL_FAILURE(fx.showAndStart(*form));
     }
 
     void fileCase(const std::vector<std::pair<std::string, Lines>>& docs) {

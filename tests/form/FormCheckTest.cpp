@@ -56,10 +56,7 @@ protected:
         fakeserver::ServiceRegistry::installAll(fx.server, DOKARSCAN_FAKESERVER_DATA);
         fx.workParams.clear();
         form = fx.makeForm("FSCAN");
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        const auto messages = fx.runStartup(*form);
-        ASSERT_TRUE(messages.empty()) << messages.front();
+        ASSERT_NO_FATAL_FAILURE(fx.showAndStart(*form));
         ASSERT_TRUE(form->state().infoLoaded);
     }
 

@@ -53,16 +53,8 @@ protected:
     void start(const std::string& loanDocEnable = "N") {
         form = fx.makeForm("NSCAN");
         fx.put(*form, 0xF1, loanDocEnable);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        const auto messages = fx.runStartup(*form);
-        ASSERT_TRUE(messages.empty()) << messages.front();
-        caseDir = form->state().caseRoot / kCase;
-        fs::create_directories(caseDir / "D1000001");
-        dokarscan::test::writeFileBytes(caseDir / "D1000001" / ("001_" + kPlain + ".jpg"), "own page");
-        control::writeListFile(caseDir / "D1000001" / "Context.dat", {"001_" + kPlain + ".jpg"});
-        control::writeListFile(caseDir / "CaseDocNo.dat", {"D1000001"});
-        control::writeListFile(caseDir / "CaseDocNo_Copies.dat", {"1"});
+        ASSERT_NO_FATAL_FAILURE(fx.showAndStart(*form));
+        caseDir = fx.fileOnePage(*form, kCase, kPlain);
         control::writeListFile(form->state().caseRoot / "CaseList.dat", {kCase});
         form->RefreshCaseList();
         selectCase();

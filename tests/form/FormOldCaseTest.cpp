@@ -96,16 +96,8 @@ protected:
     void start(const std::string& info) {
         form = fx.makeForm("ESCAN");
         fx.put(*form, 0xF7, info);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        const auto messages = fx.runStartup(*form);
-        ASSERT_TRUE(messages.empty()) << messages.front();
-        caseDir = form->state().caseRoot / kCase;
-        fs::create_directories(caseDir / "D1000001");
-        dokarscan::test::writeFileBytes(caseDir / "D1000001" / ("001_" + kPlain + ".jpg"), "own page");
-        control::writeListFile(caseDir / "D1000001" / "Context.dat", {"001_" + kPlain + ".jpg"});
-        control::writeListFile(caseDir / "CaseDocNo.dat", {"D1000001"});
-        control::writeListFile(caseDir / "CaseDocNo_Copies.dat", {"1"});
+        ASSERT_NO_FATAL_FAILURE(fx.showAndStart(*form));
+        caseDir = fx.fileOnePage(*form, kCase, kPlain);
         form->RefreshCaseList();
         auto& ws = form->tree().ws();
         ws.tree.select(ws.tree.root()->children.front().get());

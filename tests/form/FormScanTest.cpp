@@ -15,6 +15,7 @@
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
 #include "support/TextCodec.h"
+#include "testsupport/QtApplication.h"
 #include "testsupport/TempDir.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/TreeWorkspace.h"
@@ -25,13 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-void ensureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "form_scan_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+using dokarscan::test::ensureApplication;
 
 // A started control in mode "NSCAN" whose scanner plays the fixture batch.
 class FormScanTest : public ::testing::Test {

@@ -1,25 +1,19 @@
 #pragma once
 
 #include <QApplication>
+#include <QTest>
 #include <cstdlib>
 #include <string>
 
 #include "FakeServer.h"
+#include "control/ListFile.h"
 #include "form/TLN_DOKARScanX.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
+#include "testsupport/QtApplication.h"
 #include "testsupport/TempDir.h"
 
 namespace dokarscan::test {
-
-// One QApplication for the whole test program (offscreen platform).
-inline void ensureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "shell_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 // A control environment: private data and config folders, quick timers and a
 // loopback server answering the start-up's reads with a small working set.
@@ -86,6 +80,27 @@ public:
         prompts->messages.clear();
         form.Timer1Timer();
         return prompts->messages;
+    }
+
+    // Shows the form and runs its start-up, which must show no message.
+    void showAndStart(control::TLN_DOKARScanX& form) {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        const auto messages = runStartup(form);
+        ASSERT_TRUE(messages.empty()) << messages.front();
+    }
+
+    // Files one page of form `formId` as the only document D1000001 of case
+    // `caseNo`; returns the case's folder.
+    static std::filesystem::path fileOnePage(control::TLN_DOKARScanX& form, const std::string& caseNo,
+                                             const std::string& formId) {
+        const std::filesystem::path caseDir = form.state().caseRoot / caseNo;
+        std::filesystem::create_directories(caseDir / "D1000001");
+        writeFileBytes(caseDir / "D1000001" / ("001_" + formId + ".jpg"), "own page");
+        control::writeListFile(caseDir / "D1000001" / "Context.dat", {"001_" + formId + ".jpg"});
+        control::writeListFile(caseDir / "CaseDocNo.dat", {"D1000001"});
+        control::writeListFile(caseDir / "CaseDocNo_Copies.dat", {"1"});
+        return caseDir;
     }
 
     TempDir dir;

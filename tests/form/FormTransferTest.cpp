@@ -50,10 +50,7 @@ protected:
     void start(const std::string& mode) {
         form = fx.makeForm(mode);
         form->setEventSink(&sink);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        const auto messages = fx.runStartup(*form);
-        ASSERT_TRUE(messages.empty()) << messages.front();
+        ASSERT_NO_FATAL_FAILURE(fx.showAndStart(*form));
         ASSERT_TRUE(form->state().infoLoaded);
         auto* o = &office;
         fx.server.handle("GET", "/service/dokarc/DOKARC05/isnew", [o](auto& r) { return o->isNew(r); });

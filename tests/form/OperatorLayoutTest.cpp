@@ -12,20 +12,13 @@
 
 #include "DemoScanFixture.h"
 #include "platform/ui/QtPromptService.h"
+#include "testsupport/QtApplication.h"
 #include "ui_DocListForm.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/widgets/TDocListForm.h"
 
 namespace dokarscan::test {
 namespace {
-
-void ensureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "operator_layout_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 void keepShot(QWidget* w, const std::string& name) {
     if (const char* dir = std::getenv("OPERATOR_LAYOUT_SHOTS"))

@@ -14,6 +14,7 @@
 #include "imaging/TTiffGraphic.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
+#include "testsupport/QtApplication.h"
 #include "testsupport/TempDir.h"
 #include "ui_LN_DOKARScanX.h"
 
@@ -28,12 +29,7 @@ inline const std::string kA2 = "D1000001021112A";
 class PagesFormFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "pages_form_test";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        ensureApplication();
         saved_ = support::LocalSettings::current();
         support::LocalSettings ls = saved_;
         ls.dataRoot = tmp.path();

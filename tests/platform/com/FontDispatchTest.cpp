@@ -3,26 +3,15 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/EventSink.h"
 #include "platform/com/FontDispatch.h"
+#include "testsupport/DispatchCalls.h"
 
 using namespace dokarscan::platform::com;
 using Values = FontDispatch::Values;
+using dokarscan::test::get;
+using dokarscan::test::invoke;
+using dokarscan::test::put;
 
 namespace {
-
-HRESULT invoke(IDispatch* d, const char* name, InvokeKind kind, Variant* arg, Variant* out) {
-    DispId id = -1;
-    if (HRESULT hr = d->GetIDsOfNames(&name, 1, &id); failed(hr)) return hr;
-    DispParams p{arg, arg ? 1u : 0u};
-    return d->Invoke(id, kind, &p, out, nullptr);
-}
-
-HRESULT put(IDispatch* d, const char* name, Variant v) { return invoke(d, name, InvokeKind::PropertyPut, &v, nullptr); }
-
-Variant get(IDispatch* d, const char* name) {
-    Variant out;
-    EXPECT_EQ(invoke(d, name, InvokeKind::PropertyGet, nullptr, &out), S_OK) << name;
-    return out;
-}
 
 const Values kSans{"DejaVu Sans", 9, 400, false, false, false};
 

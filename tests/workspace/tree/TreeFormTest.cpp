@@ -12,6 +12,7 @@
 #include "control/ListFile.h"
 #include "form/FormPages.h"
 #include "form/FormTree.h"
+#include "form/PagesFormFixture.h"
 #include "form/TLN_DOKARScanX.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
@@ -27,51 +28,19 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-const std::string kA1 = "D1000001011112A";
-const std::string kA2 = "D1000001021112A";
+using dokarscan::test::kA1;
+using dokarscan::test::kA2;
 
-void ensureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "tree_form_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-class TreeFormTest : public ::testing::Test {
+// The pages' form over a store whose pages are plain bytes: the tree reads no image.
+class TreeFormTest : public dokarscan::test::PagesFormFixture {
 protected:
     void SetUp() override {
-        ensureApplication();
-        saved_ = support::LocalSettings::current();
-        support::LocalSettings ls = saved_;
-        ls.dataRoot = tmp.path();
-        ls.codepage = "CP950";
-        support::LocalSettings::setCurrent(ls);
-        control::TLN_DOKARScanX::setTiming({0, 1});
-        form = std::make_unique<control::TLN_DOKARScanX>(prompts);
-        form->Timer1->stop();
+        PagesFormFixture::SetUp();
         form->resize(1024, 700);
-
-        root = tmp.path() / "store";
-        auto& s = form->state();
-        s.caseRoot = root;
-        s.props.mode = "NSCAN";
-        s.props.modeName = "新件";
-        s.props.imgDelete = "Y";
-        s.tables.docInf = control::ServerTable(
-            Lines{"WORK_NO,DOC_NO,DOC_U_DESC,DOC_TYPE,DOC_VERSION,FORM_PAGES,START_DATE,STOP_DATE,IS_DOC_DIV,IS_IN_WH",
-                  "W1!@!D1000001!@!Plain doc!@!1!@!1112A!@!2!@!!@!!@!N!@!N"});
-        s.tables.formInf =
-            control::ServerTable(Lines{"T1.WORK_NO,T1.FORM_ID,T1.DOC_NO,T1.DOC_VERSION,T1.FORM_NAME,T1.FORM_DESC",
-                                       "W1!@!" + kA1 + "!@!D1000001!@!1112A!@!F!@!Plain first",
-                                       "W1!@!" + kA2 + "!@!D1000001!@!1112A!@!F!@!Plain second"});
-        control::BuildFormDocLists(s.tables);
-        control::BuildInWarehouseDocList(s.tables);
 
         // One case: a document with a page of each form, and two unclassified pages.
         fs::create_directories(root / "C1" / "D1000001");
         fs::create_directories(root / "C1" / "S_Attach");
-        control::writeListFile(root / "CaseList.dat", {"C1"});
         control::writeListFile(root / "C1" / "CaseDocNo.dat", {"D1000001"});
         control::writeListFile(root / "C1" / "CaseDocNo_Copies.dat", {"1"});
         page("D1000001", "001_" + kA1 + ".tif");
@@ -88,15 +57,9 @@ protected:
         form->RefreshCaseList();
         tree()->expandAll();
     }
-    void TearDown() override {
-        form.reset();
-        support::LocalSettings::setCurrent(saved_);
-    }
-
     void page(const std::string& doc, const std::string& name) {
         dokarscan::test::writeFileBytes(root / "C1" / doc / name, "page " + doc + "/" + name);
     }
-    QTreeWidget* tree() { return form->ui().TreeView1; }
     QTreeWidgetItem* item(const std::string& captionStart) {
         const auto found =
             tree()->findItems(QString::fromStdString(captionStart), Qt::MatchStartsWith | Qt::MatchRecursive);
@@ -107,13 +70,6 @@ protected:
         return tree()->visualItemRect(it).center();
     }
     TreeSelection& sel() { return form->tree().ws().sel; }
-
-    dokarscan::test::TempDir tmp;
-    fs::path root;
-    std::shared_ptr<platform::ui::ScriptedPromptService> prompts =
-        std::make_shared<platform::ui::ScriptedPromptService>();
-    std::unique_ptr<control::TLN_DOKARScanX> form;
-    support::LocalSettings saved_;
 };
 
 TEST_F(TreeFormTest, ClickingANodeSelectsItsCaseDocumentAndForm) {
