@@ -18,6 +18,7 @@
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
+#include "support/StringHelpers.h"
 #include "workspace/FileImportUi.h"
 #include "workspace/FreePageName.h"
 
@@ -197,9 +198,12 @@ void FileImport::fileCaseHalf(Page& half, bool root, FileImportResult& result) {
     fs::create_directories(caseFolder);
     const std::string docDir = docDirFor(formId);
     const fs::path docFolder = store.docFolder(state_.caseNo, docDir);
-    if (!fs::exists(docFolder, ec) && docDir != settings_.filing.attachDir)
-        store.editCaseDocList('A', 0, "1", docDir, state_.caseNo);
     fs::create_directories(docFolder);
+    // Listed by the list, not by whether the folder exists: a folder a crash
+    // left unlisted is listed now, before a page goes into it.
+    if (docDir != settings_.filing.attachDir &&
+        !support::ListContains(store.readList(store.caseDocNoFile(state_.caseNo)), docDir))
+        store.editCaseDocList('A', 0, "1", docDir, state_.caseNo);
     store.saveCaseIndex(caseFolder);
     // 8-10. Grey, palette and colour pages stay JPEG files.
     if (half.format() == PixelFormat::Palette8) imaging::GrayImage(half);

@@ -331,25 +331,33 @@ struct QuietImportUi : FileImportUi {
     void showMessage(const std::string&) override {}
 };
 
-// A file imported on the root whose dividing page names a listed case replaces it.
-TEST_F(CrashSafetyOperatorTest, AnImportReplacingACaseLeavesTheOldOneWholeOrGone) {
-    const fs::path file = snapshot.path() / "divider.tif";
-    imaging::Page page(760, 500, imaging::PixelFormat::Bw1, 200, 200);
+// A one-page TIFF file with Code 39 symbols, one under the other.
+void barcodeTiff(const fs::path& file, const Lines& texts) {
+    imaging::Page page(760, 200 + 150 * static_cast<int>(texts.size()), imaging::PixelFormat::Bw1, 200, 200);
     int y = 60;
-    for (const std::string& text : {std::string("A0000001010001A"), std::string(kCase1)}) {
+    for (const std::string& text : texts) {
         dokarscan::test::paintSymbol(page, dokarscan::test::code39Modules(text), 40, y, 1, 80);
         y += 150;
     }
     imaging::TTiffGraphic tiff;
     tiff.Assign(page);
     tiff.SaveToFile(file);
+}
+
+void importFile(control::CaseParts& parts, const control::ControlState& state, const fs::path& file,
+                ImportTarget target, const std::string& caseNo) {
+    QuietImportUi ui;
+    FileImportSettings settings;
+    settings.filing = filingSettingsOf(state);
+    FileImport(parts, ui, settings).importFile(file, target, caseNo, "", "");
+}
+
+// A file imported on the root whose dividing page names a listed case replaces it.
+TEST_F(CrashSafetyOperatorTest, AnImportReplacingACaseLeavesTheOldOneWholeOrGone) {
+    const fs::path file = snapshot.path() / "divider.tif";
+    barcodeTiff(file, {"A0000001010001A", kCase1});
     crashEverywhere(
-        [&] {
-            QuietImportUi ui;
-            FileImportSettings settings;
-            settings.filing = filingSettingsOf(controlState);
-            FileImport(parts, ui, settings).importFile(file, ImportTarget::Root, "", "", "");
-        },
+        [&] { importFile(parts, controlState, file, ImportTarget::Root, ""); },
         [&](const std::string& where) {
             expectStoreWhole(where);
             const auto now = reachablePages();
@@ -359,6 +367,24 @@ TEST_F(CrashSafetyOperatorTest, AnImportReplacingACaseLeavesTheOldOneWholeOrGone
             }
         });
     EXPECT_EQ(reachablePages().at(kCase1).size(), 1u);
+}
+
+// A page imported on a case node into a document the case has not got yet.
+TEST_F(CrashSafetyOperatorTest, AnImportIntoANewDocumentKeepsEveryListedFolderPresent) {
+    const fs::path file = snapshot.path() / "page.tif";
+    barcodeTiff(file, {"E0000001010001A"});
+    crashEverywhere([&] { importFile(parts, controlState, file, ImportTarget::Case, kCase1); },
+                    [&](const std::string& where) {
+                        expectStoreWhole(where);
+                        auto now = reachablePages();
+                        for (const auto& [c, pages] : before)
+                            EXPECT_TRUE(std::includes(now[c].begin(), now[c].end(), pages.begin(), pages.end()))
+                                << where << ": " << c;
+                        // The import goes on after the start-up and its page is reachable.
+                        importFile(parts, controlState, file, ImportTarget::Case, kCase1);
+                        expectStoreWhole(where + ", then imported again");
+                        EXPECT_GE(reachablePages().at(kCase1).size(), before.at(kCase1).size() + 1) << where;
+                    });
 }
 
 }  // namespace
