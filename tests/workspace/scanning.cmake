@@ -30,4 +30,8 @@ if(DOKARSCAN_WITH_SANE)
     LIBS dokarscan_workspace_core
     LABELS scanning
     ENV SANE_CONFIG_DIR=${CMAKE_SOURCE_DIR}/tests/data/scanning/sane)
+  # The SANE backends are unloaded by sane_exit with their own allocations, which the leak check
+  # can no longer attribute; the sanitizers' other checks stay on.
+  set_property(TEST scanning_sane_test APPEND PROPERTY ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1")
 endif()

@@ -9,7 +9,9 @@
 namespace dokarscan::platform::com {
 
 InprocModule::InprocModule(const std::filesystem::path& file) {
-    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A module that holds Qt objects keeps process-wide state (the application's registries, its
+    // own statics): closing it never unmaps it, so nothing of it is left pointing into freed code.
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle_) {
         const char* err = dlerror();
         throw std::runtime_error("Cannot load " + file.string() + ": " + (err ? err : "unknown error"));
