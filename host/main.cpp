@@ -23,7 +23,7 @@
 #include "platform/com/InprocModule.h"
 
 using namespace dokarscan::platform::com;
-namespace ids = dokarscan::control;
+namespace ids = dokarscan::form;
 
 namespace {
 

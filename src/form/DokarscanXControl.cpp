@@ -7,7 +7,9 @@
 
 #include "ui_LN_DOKARScanX.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
+
+using control::ControlProperties;
 
 using namespace platform::com;
 
@@ -348,4 +350,4 @@ void DokarscanXControl::fireEvent(int32_t dispid, int16_t* key) {
         events_.fire(dispid);
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

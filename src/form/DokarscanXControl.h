@@ -12,7 +12,7 @@
 #include "platform/com/FontDispatch.h"
 #include "platform/com/Interfaces.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 namespace com = platform::com;
 
@@ -55,4 +55,4 @@ private:
     com::ComPtr<com::FontDispatch> font_;       // made at the first read of Font
 };
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -3,7 +3,7 @@
 #include "platform/com/Guid.h"
 
 // Identifiers of the control's class and interfaces, shared with hosts.
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 inline constexpr platform::com::Guid CLSID_LN_DOKARScanX{
     0x3F6B1C2A, 0x8D4E, 0x4A71, {0x9B, 0x52, 0x1E, 0x7C, 0x0D, 0x93, 0x46, 0xA8}};
@@ -24,4 +24,4 @@ inline constexpr EventName kEventNames[] = {
     {0xD1, "OnMouseLeave"}, {0xD2, "OnPaint"},      {0xD3, "OnClosePage"},
 };
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -10,7 +10,10 @@
 #include "workspace/TrimCheckLog.h"
 #include "workspace/UploadAnchors.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
+
+using control::ControlState;
+using control::StartupServices;
 
 namespace {
 
@@ -53,7 +56,7 @@ struct FormCheck::Parts {
 FormCheck::FormCheck(TLN_DOKARScanX& form) : form_(form) {}
 FormCheck::~FormCheck() = default;
 
-CaseChecks& FormCheck::transferChecks() {
+control::CaseChecks& FormCheck::transferChecks() {
     if (!parts_) parts_ = std::make_unique<Parts>(*this, form_.tree().ws());
     return parts_->transfer;
 }
@@ -62,4 +65,4 @@ std::unique_ptr<StartupServices> WithCaseCheckSteps(std::unique_ptr<StartupServi
     return std::make_unique<CaseCheckStartupServices>(std::move(inner), check);
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -8,8 +8,11 @@
 #include "workspace/CheckRules.h"
 
 namespace dokarscan::control {
-
 class CaseChecks;
+}
+
+namespace dokarscan::form {
+
 class TLN_DOKARScanX;
 
 // The form's case check: the rules read at start-up, the digests of fitted
@@ -22,7 +25,7 @@ public:
     workspace::CheckRules& rules() { return rules_; }
     const std::vector<std::string>& reSizeExistImgList() const { return reSizeExistImgList_; }
     // The steps the transfer calls (made on first use, over the form's case parts).
-    CaseChecks& transferChecks();
+    control::CaseChecks& transferChecks();
     // The check-help button: the result dialog of the current case, and the
     // case sent when the operator asks for it (FormCheckHelp.cpp).
     void CaseHelpBtnClick();
@@ -37,6 +40,7 @@ private:
 
 // The start-up steps with the check's own: the rules are loaded once the
 // check-rule table has been read, and the check log is trimmed.
-std::unique_ptr<StartupServices> WithCaseCheckSteps(std::unique_ptr<StartupServices> inner, FormCheck& check);
+std::unique_ptr<control::StartupServices> WithCaseCheckSteps(std::unique_ptr<control::StartupServices> inner,
+                                                             FormCheck& check);
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

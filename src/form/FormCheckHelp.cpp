@@ -14,7 +14,11 @@
 #include "workspace/TreeWorkspace.h"
 #include "workspace/widgets/TErrlistForm.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
+
+using control::ControlState;
+using control::ScanMode;
+using control::UploadFolder;
 
 using support::GetMsg;
 
@@ -71,4 +75,4 @@ void FormCheck::CaseHelpBtnClick() {
     t.showBusy(false, "");
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

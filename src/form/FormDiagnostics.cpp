@@ -4,7 +4,9 @@
 #include "form/TLN_DOKARScanX.h"
 #include "ui_LN_DOKARScanX.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
+
+using control::ServerTables;
 
 namespace {
 
@@ -53,4 +55,4 @@ void TLN_DOKARScanX::Button4Click() {
     prompts_->showMessage("IN_WH_DocNoList=" + joinLines(s_.tables.inWarehouseDocNoList));
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

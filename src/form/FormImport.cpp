@@ -18,7 +18,9 @@
 #include "workspace/ScanSettingsOf.h"
 #include "workspace/TreeWorkspace.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
+
+using control::ControlState;
 
 namespace fs = std::filesystem;
 using support::FormatMsg;
@@ -221,4 +223,4 @@ void FormImport::AddCredit1RGClick(int item) {
         showMessage(FormatMsg(GetMsg("無法儲存案件設定:%s"), {ws.sel.FCurCaseNo}));
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -7,7 +7,7 @@
 
 #include "workspace/FileImportUi.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 class TLN_DOKARScanX;
 
@@ -45,4 +45,4 @@ private:
     TLN_DOKARScanX& form_;
 };
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

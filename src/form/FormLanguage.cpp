@@ -14,7 +14,7 @@
 #include "support/StringHelpers.h"
 #include "ui_LN_DOKARScanX.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 namespace {
 
@@ -100,4 +100,4 @@ void TLN_DOKARScanX::BitBtnMouseEnter(QWidget* button) {
     platform::ui::ShowControlTip(button, 0, 0, button->toolTip());
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

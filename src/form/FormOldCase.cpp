@@ -11,7 +11,9 @@
 #include "workspace/OldCaseTakeOver.h"
 #include "workspace/widgets/TOldCaseInfoForm.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
+
+using control::ControlState;
 
 using support::GetMsg;
 
@@ -71,4 +73,4 @@ void FormOldCase::UseOldCaseLbClick() {
     form_.tree().syncView();
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -7,7 +7,7 @@ namespace dokarscan::workspace {
 class TOldCaseInfoForm;
 }
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 class TLN_DOKARScanX;
 
@@ -30,4 +30,4 @@ private:
     TLN_DOKARScanX& form_;
 };
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

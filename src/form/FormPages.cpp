@@ -29,7 +29,9 @@
 #include "workspace/widgets/PageStripModel.h"
 #include "workspace/widgets/PageStripView.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
+
+using control::ControlState;
 
 using imaging::TImageScrollBox;
 using imaging::TZoomMode;
@@ -327,4 +329,4 @@ FormPages& TLN_DOKARScanX::pages() {
     return *pages_;
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

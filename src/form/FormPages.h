@@ -18,7 +18,7 @@ class PageStripModel;
 class PageStripView;
 }  // namespace dokarscan::workspace
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 class TLN_DOKARScanX;
 
@@ -74,4 +74,4 @@ private:
     workspace::PageStripView* view_;
 };
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -16,7 +16,13 @@
 #include "workspace/widgets/PagePrinter.h"
 #include "workspace/widgets/TPrintForm.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
+
+using control::ControlState;
+using control::PostPrintLog;
+using control::UploadFolder;
+using control::keepSessionOutcome;
+using control::syncServerSession;
 
 using support::GetMsg;
 
@@ -78,4 +84,4 @@ FormPrint& TLN_DOKARScanX::print() {
     return *print_;
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -9,7 +9,7 @@ namespace dokarscan::workspace {
 class TPrintForm;
 }
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 class TLN_DOKARScanX;
 
@@ -32,4 +32,4 @@ private:
     TLN_DOKARScanX& form_;
 };
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

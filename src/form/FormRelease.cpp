@@ -5,7 +5,7 @@
 
 #include "form/TLN_DOKARScanX.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 namespace {
 
@@ -62,4 +62,4 @@ void TLN_DOKARScanX::release() {
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { deleteLater(); });
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -17,7 +17,10 @@
 #include "workspace/ScanSettingsOf.h"
 #include "workspace/TreeWorkspace.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
+
+using control::ControlState;
+using control::StartupServices;
 
 namespace twain = platform::twain;
 using support::GetMsg;
@@ -240,4 +243,4 @@ void FormScan::applyPageResult(const workspace::PageAcquiredResult& result) {
     form_.processEvents();
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -14,7 +14,7 @@ namespace dokarscan::workspace {
 class TreeWorkspace;
 }
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 class TLN_DOKARScanX;
 
@@ -78,7 +78,8 @@ private:
 // The start-up's services with the scanner's duplex probe in place of the
 // inner one's: `setBox(enabled)` enables or disables the duplex check box; the
 // scanner's messages of the probe go to `form`'s prompts.
-std::unique_ptr<StartupServices> WithDuplexProbe(std::unique_ptr<StartupServices> inner, TLN_DOKARScanX& form,
-                                                 std::function<void(bool enabled)> setBox);
+std::unique_ptr<control::StartupServices> WithDuplexProbe(std::unique_ptr<control::StartupServices> inner,
+                                                          TLN_DOKARScanX& form,
+                                                          std::function<void(bool enabled)> setBox);
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

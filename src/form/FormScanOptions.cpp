@@ -13,7 +13,12 @@
 #include "workspace/TreeWorkspace.h"
 #include "workspace/widgets/TPatchDlg.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
+
+using control::ControlState;
+using control::ScanDefaults;
+using control::ScannerIniPath;
+using control::WriteScannerIni;
 
 using support::GetMsg;
 using workspace::ScanOptions;
@@ -96,4 +101,4 @@ int FormScanOptions::acquire(workspace::ScanState& state) {
     return state.pageCount;
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

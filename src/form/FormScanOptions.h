@@ -5,7 +5,7 @@
 
 #include "workspace/TemplateScanUi.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 class TLN_DOKARScanX;
 
@@ -33,4 +33,4 @@ private:
     TLN_DOKARScanX& form_;
 };
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -21,7 +21,12 @@
 #include "support/LocalSettings.h"
 #include "ui_LN_DOKARScanX.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
+
+using control::PropertyEffect;
+using control::ScanMode;
+using control::ServerStartupServices;
+using control::StartupServices;
 
 namespace {
 TLN_DOKARScanX::Timing gTiming;
@@ -270,4 +275,4 @@ bool TLN_DOKARScanX::eventFilter(QObject* watched, QEvent* e) {
 
 void TLN_DOKARScanX::showMessage(const std::string& text) { prompts_->showMessage(text); }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -15,7 +15,10 @@
 #define DOKARSCAN_FILE_VERSION ""
 #endif
 
-namespace dokarscan::control {
+namespace dokarscan::form {
+
+using control::ScanMode;
+using control::StartupSequence;
 
 int gTimingCreateWait();
 
@@ -171,4 +174,4 @@ void TLN_DOKARScanX::appendTransferLog(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) ui_->Display1->appendPlainText(QString::fromStdString(line));
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

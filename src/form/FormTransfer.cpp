@@ -16,7 +16,14 @@
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/DocTreeBuilder.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
+
+using control::CaseUploader;
+using control::ControlState;
+using control::UploadEnvironment;
+using control::UploadUi;
+using control::keepSessionOutcome;
+using control::syncServerSession;
 
 namespace {
 
@@ -100,7 +107,7 @@ void TLN_DOKARScanX::TransBtnClick() {
     const std::string shownBefore = ftpLog.text();
 
     FormUploadUi ui(*this);
-    CaseChecks& checks = check().transferChecks();
+    control::CaseChecks& checks = check().transferChecks();
     UploadEnvironment env{s.session, s.props,       s.params,     s.tables, ws.store,
                           ws.lookup, ws.customDocs, ws.useCase,   ws.ops,   s.lastInitFormIdList,
                           ftpLog,    s.infoLoaded};
@@ -120,4 +127,4 @@ void TLN_DOKARScanX::TransBtnClick() {
     ui_->Memo1->setPlainText(QString::fromStdString(s.replyMemo));
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -28,7 +28,7 @@
 #include "workspace/widgets/PageDragFormat.h"
 #include "workspace/widgets/TDocListForm.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 using workspace::DocTreeWidgetFiller;
 using workspace::NodeId;
@@ -312,4 +312,4 @@ void TLN_DOKARScanX::RefreshCaseList() { tree().RefreshCaseList(); }
 
 void TLN_DOKARScanX::TreeView1Click() { tree().TreeView1Click(); }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -10,7 +10,7 @@
 
 class QTreeWidget;
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 class TLN_DOKARScanX;
 
@@ -75,4 +75,4 @@ private:
     bool syncQueued_ = false;
 };
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -23,7 +23,7 @@
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/widgets/PageDragFormat.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 using imaging::TImageScrollBox;
 using imaging::TZoomMode;
@@ -348,4 +348,4 @@ void FormViewers::SingleViewerFitWidth() {
     form_.ui().ISB1->SetZoomMode(TZoomMode::zmFitWidth);
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -8,7 +8,7 @@
 
 class QAbstractButton;
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 class TLN_DOKARScanX;
 
@@ -81,4 +81,4 @@ private:
     TLN_DOKARScanX& form_;
 };
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

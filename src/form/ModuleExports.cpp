@@ -8,8 +8,8 @@
 #include "platform/com/ClassRegistry.h"
 
 using namespace dokarscan::platform::com;
-using dokarscan::control::CLSID_LN_DOKARScanX;
-using dokarscan::control::DokarscanXControl;
+using dokarscan::form::CLSID_LN_DOKARScanX;
+using dokarscan::form::DokarscanXControl;
 
 namespace {
 
@@ -41,9 +41,9 @@ public:
     }
     HRESULT LockServer(bool lock) override {
         if (lock)
-            ++dokarscan::control::moduleLockCount();
+            ++dokarscan::form::moduleLockCount();
         else
-            --dokarscan::control::moduleLockCount();
+            --dokarscan::form::moduleLockCount();
         return S_OK;
     }
 };
@@ -68,14 +68,14 @@ __attribute__((visibility("default"))) HRESULT DllGetClassObject(const Guid& cls
 }
 
 __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
-    return dokarscan::control::moduleObjectCount() == 0 && dokarscan::control::moduleLockCount() == 0 ? S_OK : S_FALSE;
+    return dokarscan::form::moduleObjectCount() == 0 && dokarscan::form::moduleLockCount() == 0 ? S_OK : S_FALSE;
 }
 
 __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
     try {
         const std::string path = modulePath();
         if (path.empty()) return SELFREG_E_CLASS;
-        ClassRegistry().registerClass({CLSID_LN_DOKARScanX, "LN_DOKARScanX", dokarscan::control::kProgId,
+        ClassRegistry().registerClass({CLSID_LN_DOKARScanX, "LN_DOKARScanX", dokarscan::form::kProgId,
                                        std::filesystem::absolute(path), "Apartment"});
         return S_OK;
     } catch (const std::exception&) {

@@ -9,7 +9,7 @@
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/DocTreeBuilder.h"
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 using support::FormatMsg;
 using support::GetMsg;
@@ -43,4 +43,4 @@ void ScanProgress::end() {
     form_.ShowBusy(false, true);
 }
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 class TLN_DOKARScanX;
 class FormTree;
@@ -25,4 +25,4 @@ private:
     bool showing_ = false;
 };
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

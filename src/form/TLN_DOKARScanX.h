@@ -18,7 +18,7 @@ class LN_DOKARScanX;
 }
 class QMenu;
 
-namespace dokarscan::control {
+namespace dokarscan::form {
 
 class FormTree;
 class FormScan;
@@ -46,7 +46,7 @@ constexpr int32_t OnActivate = 0xC9, OnClick = 0xCA, OnCreate = 0xCB, OnDblClick
 
 // The control's main form: it holds the state and the event handlers; the
 // rules live in the plain classes of control/ (properties, start-up, tables).
-class TLN_DOKARScanX : public QWidget, private StartupUi {
+class TLN_DOKARScanX : public QWidget, private control::StartupUi {
 public:
     // Delays of the creation wait and of the start-up timer (500 ms each).
     struct Timing {
@@ -56,7 +56,7 @@ public:
     static void setTiming(Timing t);
 
     explicit TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prompts = {},
-                            std::unique_ptr<StartupServices> services = {}, QWidget* parent = nullptr);
+                            std::unique_ptr<control::StartupServices> services = {}, QWidget* parent = nullptr);
     ~TLN_DOKARScanX() override;
 
     // Binds the events and sets the fixed values (after construction).
@@ -70,8 +70,8 @@ public:
     // non-number written to an integer property.
     void putProperty(int32_t dispid, const std::string& text);
 
-    ControlState& state() { return s_; }
-    const ControlState& state() const { return s_; }
+    control::ControlState& state() { return s_; }
+    const control::ControlState& state() const { return s_; }
     Ui::LN_DOKARScanX& ui() { return *ui_; }
     platform::ui::PromptService& prompts() { return *prompts_; }
     QMenu* popupMenu(const QString& name) const;
@@ -169,7 +169,7 @@ private:
     void showMessage(const std::string& text) override;
     std::string fileVersionText() const override { return GetFileVersionText(); }
     void setBusy(bool on) override { ShowBusy(on, true); }
-    void layoutToolbarForMode(ScanMode mode) override;
+    void layoutToolbarForMode(control::ScanMode mode) override;
     void layoutOneViewer() override;
     void setStatusPanel(int index, const std::string& text) override;
     std::string statusPanel(int index) const override;
@@ -185,8 +185,8 @@ private:
 
     std::unique_ptr<Ui::LN_DOKARScanX> ui_;
     std::shared_ptr<platform::ui::PromptService> prompts_;
-    std::unique_ptr<StartupServices> services_;
-    ControlState s_;
+    std::unique_ptr<control::StartupServices> services_;
+    control::ControlState s_;
     FormEventSink* FEventSink = nullptr;
     bool eventsBound_ = false;
     bool destroyed_ = false;
@@ -213,4 +213,4 @@ private:
     friend class DokarscanXControl;
 };
 
-}  // namespace dokarscan::control
+}  // namespace dokarscan::form

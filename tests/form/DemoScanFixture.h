@@ -47,8 +47,8 @@ public:
         fakeserver::ServiceRegistry::installAll(*server, options.dataDir);
         server->start();
 
-        control::TLN_DOKARScanX::setTiming({0, 1});
-        form = std::make_unique<control::TLN_DOKARScanX>(prompts);
+        form::TLN_DOKARScanX::setTiming({0, 1});
+        form = std::make_unique<form::TLN_DOKARScanX>(prompts);
         form->Initialize();
         form->Timer1->stop();
         const std::pair<int32_t, std::string> props[] = {
@@ -75,7 +75,7 @@ public:
     std::unique_ptr<fakeserver::FakeServer> server;
     std::shared_ptr<platform::ui::ScriptedPromptService> prompts =
         std::make_shared<platform::ui::ScriptedPromptService>();
-    std::unique_ptr<control::TLN_DOKARScanX> form;
+    std::unique_ptr<form::TLN_DOKARScanX> form;
 
 private:
     support::LocalSettings saved_;

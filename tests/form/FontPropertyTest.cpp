@@ -15,7 +15,7 @@
 #include "testsupport/TempDir.h"
 
 using namespace dokarscan::platform::com;
-using namespace dokarscan::control;
+using namespace dokarscan::form;
 using Values = FontDispatch::Values;
 using dokarscan::test::get;
 using dokarscan::test::invoke;

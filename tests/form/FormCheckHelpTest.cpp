@@ -85,7 +85,7 @@ protected:
     }
 
     dokarscan::test::ShellFixture fx;
-    std::unique_ptr<control::TLN_DOKARScanX> form;
+    std::unique_ptr<form::TLN_DOKARScanX> form;
 };
 
 TEST_F(FormCheckHelpTest, AnUntickedBoxFailsTheCaseAndTheOperatorIgnoresItAndSends) {

@@ -94,7 +94,7 @@ protected:
     }
 
     dokarscan::test::ShellFixture fx;
-    std::unique_ptr<control::TLN_DOKARScanX> form;
+    std::unique_ptr<form::TLN_DOKARScanX> form;
 };
 
 TEST_F(FormCheckTest, ACaseMissingAPartStaysWithItsReasonsAndAWholeCaseGoesFitted) {

@@ -19,7 +19,7 @@
 #include "workspace/TreeWorkspace.h"
 
 using namespace dokarscan;
-using control::TLN_DOKARScanX;
+using form::TLN_DOKARScanX;
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "workspace/widgets/TOldCaseInfoForm.h"
 
 using namespace dokarscan;
-using control::TLN_DOKARScanX;
+using form::TLN_DOKARScanX;
 using workspace::TOldCaseInfoForm;
 
 namespace {
@@ -105,7 +105,7 @@ protected:
         ASSERT_EQ(ws.sel.FCurCaseNo, kCase);
         ASSERT_TRUE(form->ui().UseOldCaseLb->isVisible());
         fx.server.clearRequests();
-        oldCase = form->findChild<control::FormOldCase*>("FormOldCase");
+        oldCase = form->findChild<form::FormOldCase*>("FormOldCase");
         ASSERT_NE(oldCase, nullptr);
     }
 
@@ -156,7 +156,7 @@ protected:
     dokarscan::test::ShellFixture fx;
     fakeserver::OldCaseBackOffice oldOffice;
     std::unique_ptr<TLN_DOKARScanX> form;
-    control::FormOldCase* oldCase = nullptr;
+    form::FormOldCase* oldCase = nullptr;
     fs::path caseDir;
 };
 

@@ -20,8 +20,13 @@
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/TreeWorkspace.h"
 
-namespace dokarscan::control::test {
+namespace dokarscan::form::test {
 namespace {
+
+using control::BuildFormDocLists;
+using control::ControlState;
+using control::ServerStartupServices;
+using control::ServerTable;
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -215,4 +220,4 @@ TEST_F(FormScanTest, AReleasedControlLeavesNoHandlerInTheScanner) {
 }
 
 }  // namespace
-}  // namespace dokarscan::control::test
+}  // namespace dokarscan::form::test

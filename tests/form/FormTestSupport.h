@@ -26,7 +26,7 @@ public:
         support::LocalSettings ls;
         ls.dataRoot = dir / "data";
         support::LocalSettings::setCurrent(ls);
-        control::TLN_DOKARScanX::setTiming({0, 1});
+        form::TLN_DOKARScanX::setTiming({0, 1});
         std::filesystem::create_directories(ls.dataRoot);
         workParams = {"LOCAL_PATH!@!D:\\DokarScan\\", "SCAN_HINT!@!請於%s前送件", "CASE_IN_TIME!@!16:30:00"};
         server.handle("GET", "/Language.Lng", [this](const fakeserver::RecordedRequest&) { return languageReply; });
@@ -55,8 +55,8 @@ public:
     std::string url() const { return server.baseUrl() + "/"; }
 
     // A form with the usual properties of a page, before the start-up runs.
-    std::unique_ptr<control::TLN_DOKARScanX> makeForm(const std::string& mode = "NSCAN") {
-        auto form = std::make_unique<control::TLN_DOKARScanX>(prompts);
+    std::unique_ptr<form::TLN_DOKARScanX> makeForm(const std::string& mode = "NSCAN") {
+        auto form = std::make_unique<form::TLN_DOKARScanX>(prompts);
         form->Initialize();
         form->Timer1->stop();  // the tests run the start-up's tick themselves
         form->resize(1024, 700);
@@ -73,17 +73,17 @@ public:
         put(*form, 0xFE, "16");
         return form;
     }
-    static void put(control::TLN_DOKARScanX& f, int32_t dispid, const std::string& v) { f.putProperty(dispid, v); }
+    static void put(form::TLN_DOKARScanX& f, int32_t dispid, const std::string& v) { f.putProperty(dispid, v); }
 
     // Runs the start-up now (the timer's tick) and returns the messages shown.
-    std::vector<std::string> runStartup(control::TLN_DOKARScanX& form) {
+    std::vector<std::string> runStartup(form::TLN_DOKARScanX& form) {
         prompts->messages.clear();
         form.Timer1Timer();
         return prompts->messages;
     }
 
     // Shows the form and runs its start-up, which must show no message.
-    void showAndStart(control::TLN_DOKARScanX& form) {
+    void showAndStart(form::TLN_DOKARScanX& form) {
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         const auto messages = runStartup(form);
@@ -92,7 +92,7 @@ public:
 
     // Files one page of form `formId` as the only document D1000001 of case
     // `caseNo`; returns the case's folder.
-    static std::filesystem::path fileOnePage(control::TLN_DOKARScanX& form, const std::string& caseNo,
+    static std::filesystem::path fileOnePage(form::TLN_DOKARScanX& form, const std::string& caseNo,
                                              const std::string& formId) {
         const std::filesystem::path caseDir = form.state().caseRoot / caseNo;
         std::filesystem::create_directories(caseDir / "D1000001");

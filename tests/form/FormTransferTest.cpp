@@ -17,7 +17,7 @@
 #include "ui_LN_DOKARScanX.h"
 
 using namespace dokarscan;
-using control::TLN_DOKARScanX;
+using form::TLN_DOKARScanX;
 
 namespace {
 
@@ -27,7 +27,7 @@ using Lines = std::vector<std::string>;
 const std::string kCase = "A123456789012345";  // the page's case
 const std::string kForm = "A0000001011112A";
 
-class Sink : public control::FormEventSink {
+class Sink : public form::FormEventSink {
 public:
     void fireEvent(int32_t dispid, int16_t*) override { events.push_back(dispid); }
     int count(int32_t dispid) const { return static_cast<int>(std::count(events.begin(), events.end(), dispid)); }
@@ -128,7 +128,7 @@ TEST_F(FormTransferTest, TheButtonSendsTheCaseDeletesItAndShowsTheSummary) {
     EXPECT_TRUE(form->ui().Panel22->isHidden());
     EXPECT_TRUE(form->ui().Panel1->isEnabled());
     EXPECT_TRUE(form->ui().Panel2->isEnabled());
-    EXPECT_EQ(sink.count(control::events::OnClosePage), 0);  // only a page's own case closes it
+    EXPECT_EQ(sink.count(form::events::OnClosePage), 0);  // only a page's own case closes it
     EXPECT_NE(logText().find("  按下上傳"), std::string::npos);
     EXPECT_EQ(form->ui().Memo1->toPlainText().trimmed().toStdString(), "0");
 }
@@ -143,7 +143,7 @@ TEST_F(FormTransferTest, ThePagesOwnCaseSentInModeDscanClosesThePage) {
     EXPECT_EQ(fx.prompts->messages, Lines{kCase + "影像上傳完成。此案已進入下一流程"});
     ASSERT_EQ(office.received().size(), 1u);
     EXPECT_FALSE(listed(kCase));
-    EXPECT_EQ(sink.count(control::events::OnClosePage), 1);
+    EXPECT_EQ(sink.count(form::events::OnClosePage), 1);
 }
 
 TEST_F(FormTransferTest, ACaseTheServerRefusesStaysWithTheReason) {

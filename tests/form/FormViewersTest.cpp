@@ -54,7 +54,7 @@ protected:
     }
 
     ShellFixture fx;
-    std::unique_ptr<control::TLN_DOKARScanX> form;
+    std::unique_ptr<form::TLN_DOKARScanX> form;
     TImageScrollBox* isb1 = nullptr;
 };
 

@@ -13,7 +13,7 @@
 #include "testsupport/TempDir.h"
 
 using namespace dokarscan::platform::com;
-using namespace dokarscan::control;
+using namespace dokarscan::form;
 
 namespace {
 

@@ -35,8 +35,8 @@ protected:
         ls.dataRoot = tmp.path();
         ls.codepage = "CP950";
         support::LocalSettings::setCurrent(ls);
-        control::TLN_DOKARScanX::setTiming({0, 1});
-        form = std::make_unique<control::TLN_DOKARScanX>(prompts);
+        form::TLN_DOKARScanX::setTiming({0, 1});
+        form = std::make_unique<form::TLN_DOKARScanX>(prompts);
         form->Timer1->stop();
         form->resize(1100, 760);
         root = tmp.path() / "store";
@@ -107,7 +107,7 @@ protected:
         tree()->scrollToItem(found.front());
         QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(found.front()).center());
     }
-    control::FormPages& pages() { return form->pages(); }
+    form::FormPages& pages() { return form->pages(); }
     std::string page(const std::string& doc, const std::string& name) const {
         return (root / "C1" / doc / name).string();
     }
@@ -116,7 +116,7 @@ protected:
     fs::path root;
     std::shared_ptr<platform::ui::ScriptedPromptService> prompts =
         std::make_shared<platform::ui::ScriptedPromptService>();
-    std::unique_ptr<control::TLN_DOKARScanX> form;
+    std::unique_ptr<form::TLN_DOKARScanX> form;
     support::LocalSettings saved_;
 };
 

@@ -16,7 +16,7 @@
 #include "workspace/widgets/TPatchDlg.h"
 
 using namespace dokarscan;
-using control::TLN_DOKARScanX;
+using form::TLN_DOKARScanX;
 using workspace::TPatchDlg;
 
 namespace {

@@ -16,7 +16,7 @@ using namespace dokarscan;
 
 namespace {
 
-class Sink : public control::FormEventSink {
+class Sink : public form::FormEventSink {
 public:
     void fireEvent(int32_t dispid, int16_t* key) override {
         events.push_back(dispid);
@@ -54,13 +54,13 @@ TEST(ShellEvents, ReachAConnectedSinkAndAreSkippedWithoutOne) {
     EXPECT_EQ(key, 0);  // the page changed the key
     form->CreateEvent();
     form->ClosePageEvent();
-    EXPECT_NE(std::find(sink.events.begin(), sink.events.end(), control::events::OnClick), sink.events.end());
-    EXPECT_NE(std::find(sink.events.begin(), sink.events.end(), control::events::OnDblClick), sink.events.end());
-    EXPECT_NE(std::find(sink.events.begin(), sink.events.end(), control::events::OnKeyPress), sink.events.end());
-    EXPECT_NE(std::find(sink.events.begin(), sink.events.end(), control::events::OnClosePage), sink.events.end());
+    EXPECT_NE(std::find(sink.events.begin(), sink.events.end(), form::events::OnClick), sink.events.end());
+    EXPECT_NE(std::find(sink.events.begin(), sink.events.end(), form::events::OnDblClick), sink.events.end());
+    EXPECT_NE(std::find(sink.events.begin(), sink.events.end(), form::events::OnKeyPress), sink.events.end());
+    EXPECT_NE(std::find(sink.events.begin(), sink.events.end(), form::events::OnClosePage), sink.events.end());
     sink.events.clear();
     form->DestroyEvent();
-    EXPECT_EQ(sink.events, std::vector<int32_t>{control::events::OnDestroy});
+    EXPECT_EQ(sink.events, std::vector<int32_t>{form::events::OnDestroy});
 }
 
 TEST(ShellEvents, KeyPreviewLetsThePageChangeOrSwallowTyping) {
@@ -76,7 +76,7 @@ TEST(ShellEvents, KeyPreviewLetsThePageChangeOrSwallowTyping) {
     edit->setFocus();
     QTest::keyClicks(edit, "xab");
     EXPECT_EQ(edit->text(), "xc");  // a swallowed, b became c
-    EXPECT_EQ(std::count(sink.events.begin(), sink.events.end(), control::events::OnKeyPress), 3);
+    EXPECT_EQ(std::count(sink.events.begin(), sink.events.end(), form::events::OnKeyPress), 3);
 }
 
 TEST(ShellEvents, DestroyDeletesTheDownloadedCaseRootOnly) {
@@ -120,8 +120,8 @@ TEST(ShellEvents, ReleasedBeforeTheStartUpDeletesNothing) {
 // the start-up's handler is back in the host's loop, never inside the box's.
 TEST(ShellRelease, AReleaseDuringAMessageBoxClosesItAndDeletesTheFormAfterTheHandler) {
     test::ShellFixture fx;
-    auto* control = new control::DokarscanXControl();
-    QPointer<control::TLN_DOKARScanX> form = control->form();
+    auto* control = new form::DokarscanXControl();
+    QPointer<form::TLN_DOKARScanX> form = control->form();
     for (auto [dispid, value] : std::vector<std::pair<int32_t, std::string>>{
              {0xE4, fx.url()}, {0xE5, ""}, {0xE6, "ESCAN"}, {0xE7, "MTG01"}, {0xEA, "U01"}, {0xFE, "16"}})
         form->putProperty(dispid, value);

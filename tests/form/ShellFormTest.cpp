@@ -21,7 +21,7 @@
 #include "workspace/TreeMenuRules.h"
 
 using namespace dokarscan;
-using control::TLN_DOKARScanX;
+using form::TLN_DOKARScanX;
 
 namespace {
 
