@@ -120,7 +120,7 @@ TEST_F(FormImportTest, MenuItemOnACaseFilesThePagesClearsTheCheckAndRebuildsTheT
               (Lines{"001_" + kPlain + ".jpg", "002_" + kPlain + ".tif", "003_" + kPlain + ".tif"}));
     EXPECT_EQ(list(caseDir / "E1000001" / "Context.dat"), (Lines{"001_" + kOther + ".tif"}));
     EXPECT_EQ(list(caseDir / "CaseDocNo.dat"), (Lines{"D1000001", "E1000001"}));
-    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / "D1000001" / ("001_" + kPlain + ".jpg")), "own page");
+    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / "D1000001" / ("001_" + kPlain + ".jpg")), dokarscan::test::ownPageBytes());
     imaging::TTiffGraphic back;
     back.LoadPageFromFile(caseDir / "E1000001" / ("001_" + kOther + ".tif"), 1);
     EXPECT_EQ(back.Compression(), imaging::TTiffCompression::tcCcittG4);

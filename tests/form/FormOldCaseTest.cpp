@@ -43,19 +43,7 @@ std::string crlf(const Lines& lines) {
 }
 
 // A small page file that the preview can show.
-std::string pageBytes() {
-    static const std::string bytes = [] {
-        const fs::path dir = fs::temp_directory_path() / ("oldcase_page_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        QImage img(40, 60, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        img.save(QString::fromStdString((dir / "p.jpg").string()), "JPEG");
-        std::string b = dokarscan::test::readFileBytes(dir / "p.jpg");
-        fs::remove_all(dir);
-        return b;
-    }();
-    return bytes;
-}
+std::string pageBytes() { return dokarscan::test::jpegPageBytes(); }
 
 // The second old case: a plain document with one page, and a divided
 // document in two copies, its numbers of copies only in `oldcaseinfo`.
@@ -208,7 +196,7 @@ TEST_F(FormOldCaseTest, TakesTheTickedDocumentsOverWithTheirCopiesPagesAndMarks)
     EXPECT_EQ(list(caseDir / "CaseDocNo.dat"), (Lines{"D1000001", "K0000001(1)", "K0000001(2)"}));
     EXPECT_EQ(list(caseDir / "CaseDocNo_Copies.dat"), (Lines{"1", "2", "2"}));
     EXPECT_EQ(list(caseDir / "D1000001" / "Context.dat"), (Lines{"001_" + kPlain + ".jpg", "002_" + kPlain + ".jpg"}));
-    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / "D1000001" / ("001_" + kPlain + ".jpg")), "own page");
+    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / "D1000001" / ("001_" + kPlain + ".jpg")), dokarscan::test::ownPageBytes());
     EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / "D1000001" / ("002_" + kPlain + ".jpg")),
               pageBytes() + "001_" + kPlain + ".jpg");
     EXPECT_EQ(list(caseDir / "K0000001(1)" / "Context.dat"), Lines{"001_" + kDivA + ".jpg"});

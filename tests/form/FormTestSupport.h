@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 #include <cstdlib>
 #include <string>
@@ -14,6 +16,23 @@
 #include "testsupport/TempDir.h"
 
 namespace dokarscan::test {
+
+// A small white JPEG page that the viewers and the thumbnail strip can show.
+inline std::string jpegPageBytes() {
+    static const std::string bytes = [] {
+        QImage img(40, 60, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QByteArray b;
+        QBuffer buffer(&b);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "JPEG");
+        return b.toStdString();
+    }();
+    return bytes;
+}
+
+// The page `fileOnePage` files: a JPEG whose trailer tells it from the others.
+inline std::string ownPageBytes() { return jpegPageBytes() + "own page"; }
 
 // A control environment: private data and config folders, quick timers and a
 // loopback server answering the start-up's reads with a small working set.
@@ -96,7 +115,7 @@ public:
                                              const std::string& formId) {
         const std::filesystem::path caseDir = form.state().caseRoot / caseNo;
         std::filesystem::create_directories(caseDir / "D1000001");
-        writeFileBytes(caseDir / "D1000001" / ("001_" + formId + ".jpg"), "own page");
+        writeFileBytes(caseDir / "D1000001" / ("001_" + formId + ".jpg"), ownPageBytes());
         control::writeListFile(caseDir / "D1000001" / "Context.dat", {"001_" + formId + ".jpg"});
         control::writeListFile(caseDir / "CaseDocNo.dat", {"D1000001"});
         control::writeListFile(caseDir / "CaseDocNo_Copies.dat", {"1"});
