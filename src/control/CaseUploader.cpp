@@ -143,6 +143,7 @@ bool CaseUploader::runCases(RunResult& result) {
         // A damaged case stays as it is and, like any failed case, ends the run.
         if (const std::string fault = CaseWholeness(env_.store).fault(caseNo); !fault.empty()) {
             ui_.log(fault);
+            checks_.recordRefusal(caseNo, fault);
             prompts_.showMessage(fault);
             stopRun();
             return false;

@@ -62,6 +62,9 @@ public:
     virtual bool CheckUploadAnchors(const std::string& caseNo) = 0;
     virtual bool CheckCaseBeforeUpload(const std::string& caseNo) = 0;
     virtual std::string CollectAllCheckReasons() = 0;
+    // Records why the upload refused a damaged case where the tree shows a
+    // case's check result, when the case still has a folder to hold it.
+    virtual void recordRefusal(const std::string& caseNo, const std::string& reason) = 0;
 };
 
 // The form's state that the transfer reads, taken when the transfer starts.

@@ -1,6 +1,7 @@
 #include "workspace/TransferCaseChecks.h"
 
 #include "control/CaseStore.h"
+#include "control/StoreFiles.h"
 #include "workspace/CaseCheck.h"
 #include "workspace/CaseCheckError.h"
 #include "workspace/CheckResultFiles.h"
@@ -41,6 +42,19 @@ bool TransferCaseChecks::CheckCaseBeforeUpload(const std::string& caseNo) {
     } catch (const std::exception& e) {
         recordBlocking(caseNo, e.what());
         return false;
+    }
+}
+
+void TransferCaseChecks::recordRefusal(const std::string& caseNo, const std::string& reason) {
+    const std::filesystem::path caseFolder = store_.caseFolder(caseNo);
+    if (!control::isDirectoryNotLink(caseFolder)) return;
+    try {
+        CheckResultFiles::removeForNewCheck(caseFolder);
+        CheckRecord r;
+        r.Reason = reason;
+        CheckResultFiles::AddCheckResult(caseFolder, r, true);
+    } catch (const std::exception& e) {
+        if (log_) log_(caseNo + " refusal not recorded: " + e.what());
     }
 }
 

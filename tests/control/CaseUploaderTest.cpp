@@ -1,7 +1,9 @@
 #include <ctime>
+#include <functional>
 #include <random>
 
 #include "UploaderFixture.h"
+#include "control/CaseRemoval.h"
 #include "support/HttpEncoding.h"
 #include "support/ZipArchive.h"
 
@@ -272,6 +274,79 @@ TEST_F(CaseUploaderTest, ACaseWithAMissingPageIsKeptAndNotSent) {
     EXPECT_TRUE(caseKept("C1"));
     EXPECT_THAT(requestsTo("DOKARC02/ftps"), IsEmpty());
     EXPECT_THAT(requestsTo("DOKARC02/caseupload"), IsEmpty());
+}
+
+TEST_F(CaseUploaderTest, ADamagedCaseStaysWithWhatIsMissingAfterTheCasesBeforeItAreSent) {
+    struct Damage {
+        std::string name;
+        std::function<void(const fs::path& caseFolder)> apply;
+        std::string missing;  // what the message names
+    };
+    const std::vector<Damage> damages = {
+        {"a listed case without its folder", [](const fs::path& c) { fs::remove_all(c); }, "its folder"},
+        {"no copies list", [](const fs::path& c) { fs::remove(c / "CaseDocNo_Copies.dat"); },
+         "CaseDocNo_Copies.dat\" is missing"},
+        {"a listed document folder missing", [](const fs::path& c) { fs::remove_all(c / "A0000001"); },
+         "A0000001\" is missing"},
+        {"listed pages in a folder the document list does not name",
+         [this](const fs::path& c) {
+             store.writeList(c / "CaseDocNo.dat", {"V0000001", "A0000001"});
+             store.writeList(c / "CaseDocNo_Copies.dat", {"1", "1"});
+         },
+         "B0000001\" holds pages that \"CaseDocNo.dat\" does not name"},
+    };
+    for (size_t i = 0; i < damages.size(); ++i) {
+        const Damage& d = damages[i];
+        SCOPED_TRACE(d.name);
+        // The back office takes a case number once.
+        const std::string row = std::to_string(i);
+        const std::string c1 = "C1_" + row, c2 = "C2_" + row, c3 = "C3_" + row;
+        fs::remove_all(root);
+        fs::create_directories(root);
+        makeCase(c1);
+        makeCase(c2);
+        makeCase(c3);
+        d.apply(caseDir(c2));
+        prompts.messages.clear();
+        ui.logLines.clear();
+        ui.events.clear();
+        checks.refusals.clear();
+        const size_t before = office().received().size();
+
+        const auto result = run();
+
+        // The first case went as the run orders; the run ended at the damaged one with its own message.
+        EXPECT_FALSE(result.finished);
+        EXPECT_EQ(result.sent, 1);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        const std::string message = prompts.messages[0];
+        EXPECT_THAT(message, StartsWith("case " + c2 + ": "));
+        EXPECT_THAT(message, HasSubstr(d.missing));
+        EXPECT_THAT(ui.logLines, ::testing::Contains(message));
+        EXPECT_EQ(checks.refusals, (std::vector<std::pair<std::string, std::string>>{{c2, message}}));
+        ASSERT_EQ(office().received().size(), before + 1);
+        EXPECT_EQ(office().received()[before].caseNo, c1);
+        EXPECT_TRUE(caseGone(c1));
+        EXPECT_THAT(lines(root / "CaseList.dat"), ElementsAre(c2, c3));
+        EXPECT_TRUE(caseKept(c3));
+        EXPECT_EQ(ui.events, (Lines{"prepare", "refresh"}));
+        EXPECT_FALSE(ui.busy);
+
+        // The same message every time, and nothing of it goes.
+        prompts.messages.clear();
+        run();
+        EXPECT_THAT(prompts.messages, ElementsAre(message));
+        EXPECT_EQ(office().received().size(), before + 1);
+
+        // Once the operator deletes it, the rest goes.
+        CaseRemoval(store).remove(c2);
+        EXPECT_TRUE(caseGone(c2));
+        prompts.messages.clear();
+        EXPECT_TRUE(run().finished);
+        ASSERT_EQ(office().received().size(), before + 2);
+        EXPECT_EQ(office().received()[before + 1].caseNo, c3);
+        EXPECT_TRUE(caseGone(c3));
+    }
 }
 
 TEST_F(CaseUploaderTest, TransferInformationFailureNamesTheReason) {

@@ -76,9 +76,13 @@ public:
         return failing.count(caseNo) == 0;
     }
     std::string CollectAllCheckReasons() override { return "C2: 缺少文件\r\n"; }
+    void recordRefusal(const std::string& caseNo, const std::string& reason) override {
+        refusals.emplace_back(caseNo, reason);
+    }
 
     std::set<std::string> failing;
     std::vector<std::string> anchors, checked;
+    std::vector<std::pair<std::string, std::string>> refusals;
 };
 
 // A store of cases, the demo back office on loopback, and a transfer wired to both.

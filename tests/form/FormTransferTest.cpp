@@ -15,6 +15,10 @@
 #include "support/TextCodec.h"
 #include "testsupport/VsftpdServer.h"
 #include "ui_LN_DOKARScanX.h"
+#include "form/FormTree.h"
+#include "workspace/DocTreeBuilder.h"
+#include "workspace/TreeMenu.h"
+#include "workspace/TreeWorkspace.h"
 
 using namespace dokarscan;
 using form::TLN_DOKARScanX;
@@ -76,6 +80,12 @@ protected:
         form->RefreshCaseList();
     }
 
+    workspace::DocTreeNode* caseNode(const std::string& c) {
+        for (auto& n : form->tree().ws().tree.root()->children)
+            if (n->caseNo == c) return n.get();
+        return nullptr;
+    }
+
     QTreeWidgetItem* treeRoot() const { return form->ui().TreeView1->topLevelItem(0); }
     bool listed(const std::string& caseNo) const {
         const Lines cases = control::readListFile(form->state().caseRoot / "CaseList.dat");
@@ -131,6 +141,73 @@ TEST_F(FormTransferTest, TheButtonSendsTheCaseDeletesItAndShowsTheSummary) {
     EXPECT_EQ(sink.count(form::events::OnClosePage), 0);  // only a page's own case closes it
     EXPECT_NE(logText().find("  按下上傳"), std::string::npos);
     EXPECT_EQ(form->ui().Memo1->toPlainText().trimmed().toStdString(), "0");
+}
+
+TEST_F(FormTransferTest, ADamagedCaseIsMarkedInTheTreeAndTheOperatorCanDeleteIt) {
+    start("NSCAN");
+    const fs::path root = form->state().caseRoot;
+    struct Damage {
+        std::string name;
+        std::string remove;   // under the damaged case's folder ("" the folder itself)
+        std::string missing;  // what the message names
+        bool marked;          // the case's folder is there to hold the record
+    };
+    const std::vector<Damage> damages = {
+        {"a listed case without its folder", "", "its folder", false},
+        {"a listed document folder missing", "A0000001", "the document folder", true},
+    };
+    for (size_t i = 0; i < damages.size(); ++i) {
+        const Damage& d = damages[i];
+        SCOPED_TRACE(d.name);
+        // The back office takes a case number once.
+        const std::string row = std::to_string(i);
+        const std::string first = "B00000000000001" + row, damaged = "B00000000000002" + row,
+                          last = "B00000000000003" + row;
+        fileCase(first);
+        fileCase(damaged);
+        fileCase(last);
+        fs::remove_all(root / damaged / d.remove);
+        form->RefreshCaseList();
+        fx.prompts->messages.clear();
+        const size_t before = office.received().size();
+
+        form->ui().TransBtn->click();
+
+        ASSERT_EQ(fx.prompts->messages.size(), 1u);
+        const std::string message = fx.prompts->messages[0];
+        EXPECT_EQ(message.rfind("case " + damaged + ": ", 0), 0u) << message;
+        EXPECT_NE(message.find(d.missing), std::string::npos) << message;
+        ASSERT_EQ(office.received().size(), before + 1);
+        EXPECT_EQ(office.received()[before].caseNo, first);
+        EXPECT_FALSE(listed(first));
+        EXPECT_TRUE(listed(damaged));
+        EXPECT_TRUE(listed(last));
+        EXPECT_TRUE(form->ui().Panel22->isHidden());
+        EXPECT_TRUE(form->ui().Panel1->isEnabled());
+
+        // The tree shows the case, marked where its folder can hold the reason.
+        workspace::DocTreeNode* node = caseNode(damaged);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->image, d.marked ? workspace::DocTreeBuilder::kCaseFailedImage
+                                        : workspace::DocTreeBuilder::kCaseImage);
+        auto& ws = form->tree().ws();
+        ws.tree.select(node);
+        form->TreeView1Click();
+        EXPECT_EQ(form->ui().CaseHelpBtn->isVisibleTo(form.get()), d.marked);
+
+        // The tree's delete takes it away, damaged as it is; the rest then goes.
+        fx.prompts->confirmAnswers = {platform::ui::PromptService::Answer::Yes};
+        ws.menu().PM101Click();
+        EXPECT_FALSE(listed(damaged));
+        EXPECT_FALSE(fs::exists(root / damaged));
+        EXPECT_EQ(caseNode(damaged), nullptr);
+        fx.prompts->messages.clear();
+        form->ui().TransBtn->click();
+        EXPECT_EQ(fx.prompts->messages, Lines{"傳送完成\r\n成功件【1】件"});
+        ASSERT_EQ(office.received().size(), before + 2);
+        EXPECT_EQ(office.received()[before + 1].caseNo, last);
+        EXPECT_FALSE(listed(last));
+    }
 }
 
 TEST_F(FormTransferTest, ThePagesOwnCaseSentInModeDscanClosesThePage) {
