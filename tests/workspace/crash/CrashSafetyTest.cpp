@@ -12,10 +12,17 @@
 #include "FileCallCounter.h"
 #include "control/CaseFileNames.h"
 #include "control/CaseRemoval.h"
+#include "control/CaseUploader.h"
 #include "control/CaseWholeness.h"
 #include "control/PageRenaming.h"
 #include "control/StoreFiles.h"
 #include "control/StoreRecovery.h"
+#include "control/ServerSession.h"
+#include "control/UploadFolder.h"
+#include "FakeServer.h"
+#include "ServiceRegistry.h"
+#include "services/UploadServices.h"
+#include "support/ReplyMemo.h"
 #include "support/StringHelpers.h"
 #include "imaging/TTiffGraphic.h"
 #include "platform/ui/PromptService.h"
@@ -385,6 +392,103 @@ TEST_F(CrashSafetyOperatorTest, AnImportIntoANewDocumentKeepsEveryListedFolderPr
                         expectStoreWhole(where + ", then imported again");
                         EXPECT_GE(reachablePages().at(kCase1).size(), before.at(kCase1).size() + 1) << where;
                     });
+}
+
+// The transfer's window drawn from the case list; it answers nothing.
+class StoreUploadUi : public control::UploadUi {
+public:
+    explicit StoreUploadUi(const control::CaseStore& store) : store_(store) {}
+    void prepareForTransfer() override {}
+    bool hasNoUnassignedCase() const override { return true; }
+    bool hasNoUnclassifiedDoc() const override { return true; }
+    std::vector<CaseNode> caseNodes() const override {
+        std::vector<CaseNode> nodes;
+        for (const std::string& c : store_.readList(store_.caseListFile())) nodes.push_back({c + "-0", CheckMark::None});
+        return nodes;
+    }
+    void showBusy(bool, const std::string&) override {}
+    void refreshCaseList() override {}
+    void fireClosePage() override {}
+    void log(const std::string&) override {}
+
+private:
+    const control::CaseStore& store_;
+};
+
+struct PassingChecks : control::CaseChecks {
+    bool CheckUploadAnchors(const std::string&) override { return true; }
+    bool CheckCaseBeforeUpload(const std::string&) override { return true; }
+    std::string CollectAllCheckReasons() override { return ""; }
+    void recordRefusal(const std::string&, const std::string&) override {}
+};
+
+// An upload sends each case to the back office on loopback, then deletes it locally.
+class CrashSafetyUploadTest : public CrashSafetyTest {
+protected:
+    void SetUp() override {
+        fileRun({{"A0000001010001A", kCase1}, {"C0000001010001A"}, {"B0000001010001A"}, {}, {"D0000001010001A"}});
+        fileRun({{"A0000001010001A", kCase2}, {"E0000001010001A"}});
+        before = reachablePages();
+        fakeserver::ServiceRegistry::installAll(server, {});
+        // Every send is taken as new, so a case sent before a crash can be sent again.
+        server.handle("GET", "/service/dokarc/DOKARC05/isnew", [](auto&) { return fakeserver::Reply::text("0\r\n0\r\n"); });
+        server.start();
+        session.url = server.baseUrl() + "/";
+        session.workNo = "W1";
+        session.client.socketTimeout = std::chrono::milliseconds(5000);
+        props.mode = "NSCAN";
+        props.workNo = props.userUnit = "W1";
+        props.data = "data";
+        props.verify = "verify";
+    }
+
+    control::CaseUploader::RunResult upload() {
+        support::ReplyMemo ftpLog;
+        StoreUploadUi ui(store);
+        platform::ui::ScriptedPromptService prompts;
+        PassingChecks checks;
+        control::UploadEnvironment env{session, props, controlState.params, tables, store, lookup, customDocs,
+                                       parts.useCase, ops, lastInitFormIds, ftpLog, true};
+        const auto result = control::CaseUploader(env, ui, prompts, checks).TransBtnClick();
+        messages = prompts.messages;
+        return result;
+    }
+
+    // Every case the back office holds has all the pages it had when the upload began.
+    void expectNoPartialCaseReceived(const std::string& where) {
+        for (const auto& got : fakeserver::UploadBackOffice::of(server).received()) {
+            const fs::path file = snapshot.path() / "received.zip";
+            dokarscan::test::writeFileBytes(file, got.archive);
+            const Lines entries = control::UploadFolder::archiveEntryNames(file);
+            const auto pages = std::count_if(entries.begin(), entries.end(), [](const std::string& e) {
+                return e.size() > 4 && e.compare(e.size() - 4, 4, ".tif") == 0;
+            });
+            EXPECT_EQ(static_cast<size_t>(pages), before.at(got.caseNo).size()) << where << ": " << got.caseNo;
+        }
+    }
+
+    fakeserver::FakeServer server;
+    control::ServerSession session;
+    control::ControlProperties& props = controlState.props;
+    Lines lastInitFormIds;
+    Lines messages;  // what the last upload told the operator
+    std::map<std::string, std::multiset<std::string>> before;
+};
+
+TEST_F(CrashSafetyUploadTest, AnUploadWithTheLocalDeletionLeavesEachCaseWholeOrGoneAndTheNextSendsItWhole) {
+    crashEverywhere([&] { upload(); },
+                    [&](const std::string& where) {
+                        expectStoreWhole(where);
+                        for (const auto& [c, pages] : reachablePages()) EXPECT_EQ(pages, before.at(c)) << where;
+                        expectNoPartialCaseReceived(where);
+                        // The next upload sends what is left, whole, and empties the store.
+                        if (store.readList(root / control::kCaseListFile).empty()) return;
+                        const auto next = upload();
+                        EXPECT_TRUE(next.finished) << where << ": " << ::testing::PrintToString(messages);
+                        EXPECT_TRUE(store.readList(root / control::kCaseListFile).empty()) << where;
+                        expectNoPartialCaseReceived(where);
+                    });
+    EXPECT_GE(fakeserver::UploadBackOffice::of(server).received().size(), 2u);
 }
 
 }  // namespace
