@@ -31,6 +31,26 @@ int walkRuns(int from, int to, RunArray& bars, RunArray& spaces, Black black) {
     return std::max(last, 0);
 }
 
+// Edges where the blackness profile (black counts out of `lines`) crosses one
+// half; pixel i of the profile is the pixel `from + i` of the line.
+int profileEdges(const std::vector<int>& black, int lines, int from, std::vector<double>& edges) {
+    edges.clear();
+    bool inBar = false;
+    for (std::size_t i = 0; i < black.size(); ++i) {
+        const bool isBar = 2 * black[i] > lines;
+        if (isBar == inBar) continue;
+        double x = from + static_cast<double>(i);
+        if (i > 0) {  // between the centres of pixels i - 1 and i
+            const double a = black[i - 1], b = black[i];
+            x += (a - lines / 2.0) / (a - b) - 0.5;
+        }
+        edges.push_back(x);
+        inBar = isBar;
+    }
+    if (inBar) edges.pop_back();
+    return static_cast<int>(edges.size());
+}
+
 }  // namespace
 
 bool PixelVote5Rows(const Page& page, int x, int row) {
@@ -86,6 +106,40 @@ int ColumnRunLengths(const Page& page, int column, int fromY, int toY, RunArray&
     int hi = std::min(std::max(fromY, toY), page.height() - 1);
     if (lo > hi) return 0;
     return walkRuns(lo, hi, bars, spaces, [&](int y) { return !PixelVote5Columns(page, column, y); });
+}
+
+int RowEdges(const Page& page, int row, int fromX, int toX, int half, std::vector<double>& edges) {
+    edges.clear();
+    if (row < 0 || row >= page.height() || page.format() != PixelFormat::Bw1) return 0;
+    const int lo = std::max(std::min(fromX, toX), 0);
+    const int hi = std::min(std::max(fromX, toX), page.width() - 1);
+    if (lo > hi) return 0;
+    static thread_local std::vector<int> black;
+    black.assign(static_cast<std::size_t>(hi - lo + 1), 0);
+    int lines = 0;
+    for (int y = std::max(row - half, 0); y <= std::min(row + half, page.height() - 1); ++y, ++lines) {
+        const std::uint8_t* pixels = page.row(y);
+        for (int x = lo; x <= hi; ++x) black[static_cast<std::size_t>(x - lo)] += !(pixels[x >> 3] & (0x80 >> (x & 7)));
+    }
+    return profileEdges(black, lines, lo, edges);
+}
+
+int ColumnEdges(const Page& page, int column, int fromY, int toY, int half, std::vector<double>& edges) {
+    edges.clear();
+    if (column < 0 || column >= page.width() || page.format() != PixelFormat::Bw1) return 0;
+    const int lo = std::max(std::min(fromY, toY), 0);
+    const int hi = std::min(std::max(fromY, toY), page.height() - 1);
+    if (lo > hi) return 0;
+    const int left = std::max(column - half, 0), right = std::min(column + half, page.width() - 1);
+    static thread_local std::vector<int> black;
+    black.assign(static_cast<std::size_t>(hi - lo + 1), 0);
+    for (int y = lo; y <= hi; ++y) {
+        const std::uint8_t* pixels = page.row(y);
+        int count = 0;
+        for (int x = left; x <= right; ++x) count += !(pixels[x >> 3] & (0x80 >> (x & 7)));
+        black[static_cast<std::size_t>(y - lo)] = count;
+    }
+    return profileEdges(black, right - left + 1, lo, edges);
 }
 
 void ReverseRuns(RunArray& runs, int r) {
