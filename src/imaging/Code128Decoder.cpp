@@ -331,8 +331,9 @@ std::optional<std::string> uniqueCheckedText(int startValue, const std::vector<C
 // erosion moves all of one kind alike), each the mean of the edges' fractions
 // of a module. Each edge then lies within a third of a module of its place at
 // 1.5 pixels a module, where single widths can be off by two thirds.
-constexpr double kLatticeOff = 0.3;     // an edge this far from its place may belong to the next one
-constexpr double kLatticeStart = 0.35;  // the symbols' first edges must lie this near the line
+constexpr double kLatticeOff = 0.2;     // an edge this far from its place may belong to the next one
+constexpr double kLatticeMargin = 0.5;  // candidates as near as this to the nearest pattern (squared modules)
+constexpr double kLatticeStart = 0.5;  // the symbols' first edges must lie this near the line
 constexpr long kMaxLatticeSequences = 16;
 
 struct Lattice {
@@ -373,27 +374,37 @@ bool fitLattice(const std::vector<double>& edges, bool backwards, int groups, La
     return true;
 }
 
-// The candidates of group k with the bars' ends moved by `trail` modules: each
-// edge on its nearest place, and on the other one beside it when in doubt.
+// The candidates of group k with the bars' ends moved by `trail` modules: the
+// patterns from each inner edge on its nearest place or, when in doubt, on the
+// other one beside it, whose squared distances from the edges come within
+// kLatticeMargin of the nearest pattern's.
 Candidates latticeGroup(const Lattice& lattice, int k, double trail, int from, int to) {
     Candidates out;
+    double u[7]{};
     int place[7]{}, other[7]{};
     for (int j = 0; j <= 6; ++j) {
-        const double u = lattice.at[static_cast<std::size_t>(6 * k + j)] - (j % 2 ? trail : lattice.lead);
-        place[j] = static_cast<int>(std::lrint(u));
+        u[j] = lattice.at[static_cast<std::size_t>(6 * k + j)] - (j % 2 ? trail : lattice.lead);
+        place[j] = static_cast<int>(std::lrint(u[j]));
         other[j] = place[j];
-        if (j > 0 && j < 6 && std::fabs(u - place[j]) > kLatticeOff) {
-            other[j] = place[j] + (u > place[j] ? 1 : -1);
-        }
+        if (j > 0 && j < 6 && std::fabs(u[j] - place[j]) > kLatticeOff) other[j] = place[j] + (u[j] > place[j] ? 1 : -1);
     }
     if (place[0] != 11 * k || place[6] != 11 * (k + 1)) return out;
+    struct Found {
+        int value;
+        double cost;
+    };
+    Found found[32];
+    int foundCount = 0;
+    double best = 1e9;
     for (int mask = 0; mask < 32; ++mask) {
         int at[7];
+        double cost = 0;
         bool skip = false;
         for (int j = 0; j <= 6; ++j) {
             const bool moved = j > 0 && j < 6 && (mask >> (j - 1) & 1);
             if (moved && other[j] == place[j]) skip = true;
             at[j] = moved ? other[j] : place[j];
+            cost += (u[j] - at[j]) * (u[j] - at[j]);
         }
         if (skip) continue;
         int w[6];
@@ -406,8 +417,13 @@ Candidates latticeGroup(const Lattice& lattice, int k, double trail, int from, i
         if (key == kStartCKey) v = kStartC;
         if (key == kStopKey) v = kStopValue;
         if (v < from || v > to) continue;
-        if (out.count == kMaxCandidates) return Candidates{};
-        out.values[out.count++] = v;
+        found[foundCount++] = {v, cost};
+        best = std::min(best, cost);
+    }
+    for (int i = 0; i < foundCount; ++i) {
+        if (found[i].cost > best + kLatticeMargin) continue;
+        if (out.count == kMaxCandidates) return Candidates{};  // too many alike: no reading
+        out.values[out.count++] = found[i].value;
     }
     return out;
 }

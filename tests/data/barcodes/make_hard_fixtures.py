@@ -352,6 +352,7 @@ def main():
     elif what == "fixtures":
         committed_fixtures()
         narrow_module_fixtures()
+        barcode_set(os.path.join(HERE, "mixed"), 40, 18)
         committed_small_fixtures()
         committed_deskew_fixtures()
     else:
