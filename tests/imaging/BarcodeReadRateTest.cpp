@@ -30,6 +30,8 @@ struct FolderRate {
     int minimumReads;
 };
 
+void PrintTo(const FolderRate& rate, std::ostream* os) { *os << rate.folder << " (at least " << rate.minimumReads << ")"; }
+
 struct Tally {
     int expected = 0, read = 0;
     std::vector<std::string> misreads, falseReads;
