@@ -1,5 +1,6 @@
 #include "imaging/BarcodeReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -16,6 +17,7 @@ constexpr double kQuietZoneInches = 0.05;
 constexpr double kMinWidthInches = 0.3;
 constexpr int kMaxLines = 100;
 constexpr int kEdgeHalfLines = 2;  // sub-pixel edges from the average of five lines
+constexpr int kEdgeLines = 12;
 
 // Working storage of one scan line, kept per thread so that no line allocates.
 struct LineBuffers {
@@ -78,7 +80,10 @@ bool readLines(int lines, Runs runs, Edges edgesOf, bool& reversed, TBarcodeStri
         ReverseRuns(line.spaces, r);
         if (decodeLine(line, r, result, false)) return true;
     }
-    for (int k = 1; k < lines; ++k) {
+    // The lines of a symbol differ only by noise: a dozen spread over the region
+    // do, and a large region of text that reads nothing costs no more.
+    const int step = std::max(1, (lines - 1) / kEdgeLines);
+    for (int k = 1; k < lines; k += step) {
         edgesOf(k, line.edges);
         for (bool backwards : {false, true}) {
             reversed = backwards;
