@@ -49,6 +49,8 @@ bool decodeLine(LineBuffers& line, int r, TBarcodeStringResult& result, bool for
             text = DecodeCode39(line.wide, r, forwards);
         }
         if (!text && MarkThreeWidest39(line.bars, line.spaces, r, line.wide)) text = DecodeCode39(line.wide, r, forwards);
+        if (!text && ClassifyWideNarrowGroups(line.bars, line.spaces, r, line.wide))
+            text = DecodeCode39(line.wide, r, forwards);
         if (text) {
             result = {std::move(*text), kKindCode39};
             return true;

@@ -90,7 +90,7 @@ TEST_P(ReadRate, ReadsAtLeastItsMinimumAndNothingWrong) {
 INSTANTIATE_TEST_SUITE_P(Barcodes, ReadRate,
                          ::testing::Values(FolderRate{"clean", 32}, FolderRate{"skewed", 16}, FolderRate{"noisy", 16},
                                            FolderRate{"bordered", 16}, FolderRate{"none", 0},
-                                           FolderRate{"hard", 14}, FolderRate{"mixed", 57}, FolderRate{"small", 46},
+                                           FolderRate{"hard", 14}, FolderRate{"mixed", 57}, FolderRate{"small", 48},
                                            FolderRate{"a4", 10}),
                          [](const auto& info) { return std::string(info.param.folder); });
 

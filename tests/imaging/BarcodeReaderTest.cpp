@@ -374,6 +374,56 @@ int code39Runs(const std::string& text, RunArray& bars, RunArray& spaces) {
 // Every character has three wide elements of nine. Where a pixel decides (a
 // narrow bar one wider beside two equal wide bars, a wide space one short) the
 // Part's two rules miss a clean symbol; the three widest of each character read it.
+// A pixel of ink spread at about 2.4 pixels a module brings wide spaces down to
+// the narrow bars' width: bars and spaces each split into their own two groups.
+TEST(Code39, InkSpreadReadsByTheGroupsOfEachKind) {
+    static RunArray bars, spaces;
+    static WideFlags wide;
+    auto othersRead = [&](int r) {
+        MarkWideElements39(bars, spaces, r, wide);
+        if (DecodeCode39(wide, r, true)) return true;
+        ClassifyWideNarrow(bars, spaces, r, 0, wide);
+        if (DecodeCode39(wide, r, true)) return true;
+        return MarkThreeWidest39(bars, spaces, r, wide) && DecodeCode39(wide, r, true);
+    };
+    struct Case {
+        std::string text;
+        double module, phase;
+        int ratio, spread;
+    } cases[] = {
+        {"CASE686352532", 2.4, 0.3, 2, 1},
+        {"F-436025140", 2.35, 0.6, 3, 1},
+        {"YYYYY185390808", 2.2, 0.1, 2, -1},
+    };
+    for (const auto& c : cases) {
+        const int r = runsOf(test::code39Modules(c.text, c.ratio), c.module, c.phase, c.spread, bars, spaces);
+        ASSERT_TRUE(ClassifyWideNarrowGroups(bars, spaces, r, wide)) << c.text;
+        EXPECT_EQ(DecodeCode39(wide, r, true), std::optional<std::string>(c.text));
+    }
+    // A line of a printed page (2.35 px a module, wide 2.5 modules, a pixel of
+    // spread, through the scanner's optics): wide spaces of 4 pixels beside
+    // narrow bars of 4, that neither halfway nor the three widest tell apart.
+    const std::vector<int> line{
+        3, 6, 3, 1, 7, 1, 7, 1, 4, 1, 7, 1, 8, 1, 3, 5, 3, 2, 3, 1, 7, 1, 4, 1, 4, 5, 3, 1, 7, 2, 3, 1, 7, 1, 4, 1, 7,
+        5, 3, 1, 8, 1, 3, 1, 7, 5, 3, 2, 3, 1, 4, 1, 7, 5, 7, 1, 3, 2, 3, 2, 7, 1, 3, 5, 4, 1, 7, 1, 4, 1, 3, 1, 7, 5,
+        7, 1, 4, 1, 3, 1, 8, 1, 7, 4, 4, 1, 3, 2, 3, 2, 7, 1, 3, 5, 7, 1, 4, 1, 3, 2, 3, 1, 7, 5, 4, 1, 3, 1, 8, 1, 7,
+        1, 3, 5, 7, 2, 3, 1, 4, 1, 7, 1, 7, 5, 3, 1, 4, 1, 3, 2, 3, 2, 7, 5, 3, 1, 4, 1, 7, 1, 3, 5, 3, 2, 7, 1, 7, 2,
+        3};
+    bars.fill(0);
+    spaces.fill(0);
+    for (std::size_t i = 0; i < line.size(); ++i)
+        (i % 2 == 0 ? bars : spaces)[i / 2] = static_cast<std::uint16_t>(line[i]);
+    const int r = static_cast<int>(line.size() / 2);
+    EXPECT_FALSE(othersRead(r));
+    ASSERT_TRUE(ClassifyWideNarrowGroups(bars, spaces, r, wide));
+    EXPECT_EQ(DecodeCode39(wide, r, true), std::optional<std::string>("CASE686352532"));
+    // Runs of one width, or no whole characters, have no two groups.
+    const int same = runsOf(test::code39Modules("CA", 1), 2.0, 0.0, 0, bars, spaces);
+    EXPECT_FALSE(ClassifyWideNarrowGroups(bars, spaces, same, wide));
+    const int whole = runsOf(test::code39Modules("CA", 3), 2.0, 0.0, 0, bars, spaces);
+    EXPECT_FALSE(ClassifyWideNarrowGroups(bars, spaces, whole - 1, wide));
+}
+
 TEST(Code39, ThreeWidestOfEachCharacterReadWhereTheOtherRulesFail) {
     static RunArray bars, spaces;
     static WideFlags wide;
