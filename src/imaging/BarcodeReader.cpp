@@ -48,7 +48,8 @@ bool decodeLine(LineBuffers& line, int r, TBarcodeStringResult& result, bool for
             ClassifyWideNarrow(line.bars, line.spaces, r, 0, line.wide);
             text = DecodeCode39(line.wide, r, forwards);
         }
-        if (!text && MarkThreeWidest39(line.bars, line.spaces, r, line.wide)) text = DecodeCode39(line.wide, r, forwards);
+        if (!text && MarkThreeWidest39(line.bars, line.spaces, r, line.wide))
+            text = DecodeCode39(line.wide, r, forwards);
         if (!text && ClassifyWideNarrowGroups(line.bars, line.spaces, r, line.wide))
             text = DecodeCode39(line.wide, r, forwards);
         if (text) {

@@ -119,7 +119,8 @@ int RowEdges(const Page& page, int row, int fromX, int toX, int half, std::vecto
     if (lo > hi) return 0;
     static thread_local std::vector<const std::uint8_t*> rows;
     rows.clear();
-    for (int y = std::max(row - half, 0); y <= std::min(row + half, page.height() - 1); ++y) rows.push_back(page.row(y));
+    for (int y = std::max(row - half, 0); y <= std::min(row + half, page.height() - 1); ++y)
+        rows.push_back(page.row(y));
     const int lines = static_cast<int>(rows.size());
 
     // Which pixels are black in more than half of the lines, a byte at a time:

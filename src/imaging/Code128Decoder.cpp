@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace dokarscan::imaging {
@@ -151,7 +152,7 @@ struct EdgeEntry {
 };
 
 constexpr std::string_view edgePattern(int value) {
-    return value < 103   ? kCode128Table[static_cast<std::size_t>(value)].pattern
+    return value < 103    ? kCode128Table[static_cast<std::size_t>(value)].pattern
            : value == 103 ? kCode128StartA
            : value == 104 ? kCode128StartB
            : value == 105 ? kCode128StartC
@@ -174,7 +175,8 @@ constexpr std::array<EdgeEntry, kEdgeKeys> makeEdgeTable() {
     for (int v = 0; v <= kStopValue; ++v) {
         auto p = edgePattern(v);
         int e[4]{};
-        for (int j = 0; j < 4; ++j) e[j] = (p[static_cast<std::size_t>(j)] - '0') + (p[static_cast<std::size_t>(j) + 1] - '0');
+        for (int j = 0; j < 4; ++j)
+            e[j] = (p[static_cast<std::size_t>(j)] - '0') + (p[static_cast<std::size_t>(j) + 1] - '0');
         auto& entry = table[static_cast<std::size_t>(edgeKey(e))];
         (entry.first < 0 ? entry.first : entry.second) = static_cast<std::int8_t>(v);
     }
@@ -187,8 +189,7 @@ constexpr bool edgeTableIsSound() {
     int entries = 0;
     for (const auto& entry : kEdgeTable) {
         entries += (entry.first >= 0) + (entry.second >= 0);
-        if (entry.second >= 0 &&
-            barModules(edgePattern(entry.first)) == barModules(edgePattern(entry.second)))
+        if (entry.second >= 0 && barModules(edgePattern(entry.first)) == barModules(edgePattern(entry.second)))
             return false;
     }
     return entries == kStopValue + 1;
@@ -333,7 +334,7 @@ std::optional<std::string> uniqueCheckedText(int startValue, const std::vector<C
 // 1.5 pixels a module, where single widths can be off by two thirds.
 constexpr double kLatticeOff = 0.2;     // an edge this far from its place may belong to the next one
 constexpr double kLatticeMargin = 0.5;  // candidates as near as this to the nearest pattern (squared modules)
-constexpr double kLatticeStart = 0.5;  // the symbols' first edges must lie this near the line
+constexpr double kLatticeStart = 0.5;   // the symbols' first edges must lie this near the line
 constexpr long kMaxLatticeSequences = 16;
 
 struct Lattice {
@@ -364,10 +365,10 @@ bool fitLattice(const std::vector<double>& edges, bool backwards, int groups, La
     auto meanFraction = [&](std::size_t first) {
         double c = 0, s = 0;
         for (std::size_t i = first; i < count; i += 2) {
-            c += std::cos(2 * M_PI * at[i]);
-            s += std::sin(2 * M_PI * at[i]);
+            c += std::cos(2 * std::numbers::pi * at[i]);
+            s += std::sin(2 * std::numbers::pi * at[i]);
         }
-        return std::atan2(s, c) / (2 * M_PI);
+        return std::atan2(s, c) / (2 * std::numbers::pi);
     };
     lattice.lead = meanFraction(0);
     lattice.trail = meanFraction(1);
@@ -386,7 +387,8 @@ Candidates latticeGroup(const Lattice& lattice, int k, double trail, int from, i
         u[j] = lattice.at[static_cast<std::size_t>(6 * k + j)] - (j % 2 ? trail : lattice.lead);
         place[j] = static_cast<int>(std::lrint(u[j]));
         other[j] = place[j];
-        if (j > 0 && j < 6 && std::fabs(u[j] - place[j]) > kLatticeOff) other[j] = place[j] + (u[j] > place[j] ? 1 : -1);
+        if (j > 0 && j < 6 && std::fabs(u[j] - place[j]) > kLatticeOff)
+            other[j] = place[j] + (u[j] > place[j] ? 1 : -1);
     }
     if (place[0] != 11 * k || place[6] != 11 * (k + 1)) return out;
     struct Found {

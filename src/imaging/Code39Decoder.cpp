@@ -139,8 +139,8 @@ bool ClassifyWideNarrowGroups(const RunArray& bars, const RunArray& spaces, int 
         // about one and a half of its narrow ones.
         if (narrowest < 1.3 * narrowMean || narrowest <= widest) return false;
         for (int i = 0; i <= r; ++i)
-            out[static_cast<std::size_t>(i)] = runs[static_cast<std::size_t>(i)] >= narrowest &&
-                                               !(isSpace && (i % 5 == 4 || i == r));
+            out[static_cast<std::size_t>(i)] =
+                runs[static_cast<std::size_t>(i)] >= narrowest && !(isSpace && (i % 5 == 4 || i == r));
         return true;
     };
     if (split(bars, false, wide.bars) && split(spaces, true, wide.spaces)) return true;

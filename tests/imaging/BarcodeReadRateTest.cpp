@@ -30,7 +30,9 @@ struct FolderRate {
     int minimumReads;
 };
 
-void PrintTo(const FolderRate& rate, std::ostream* os) { *os << rate.folder << " (at least " << rate.minimumReads << ")"; }
+void PrintTo(const FolderRate& rate, std::ostream* os) {
+    *os << rate.folder << " (at least " << rate.minimumReads << ")";
+}
 
 struct Tally {
     int expected = 0, read = 0;
@@ -54,8 +56,8 @@ void score(const fs::path& file, Tally& tally) {
     TQtxBarcodeinf info;
     ReadPageBarcodes(loadPage(file), info);
     for (int i = 0; i < info.Count; ++i) {
-        const std::string entry = info.Texts[static_cast<std::size_t>(i)] + "@" +
-                                  std::to_string(info.Angles[static_cast<std::size_t>(i)]);
+        const std::string entry =
+            info.Texts[static_cast<std::size_t>(i)] + "@" + std::to_string(info.Angles[static_cast<std::size_t>(i)]);
         auto it = std::find(left.begin(), left.end(), entry);
         if (it != left.end()) {
             ++tally.read;
@@ -89,9 +91,8 @@ TEST_P(ReadRate, ReadsAtLeastItsMinimumAndNothingWrong) {
 
 INSTANTIATE_TEST_SUITE_P(Barcodes, ReadRate,
                          ::testing::Values(FolderRate{"clean", 32}, FolderRate{"skewed", 16}, FolderRate{"noisy", 16},
-                                           FolderRate{"bordered", 16}, FolderRate{"none", 0},
-                                           FolderRate{"hard", 14}, FolderRate{"mixed", 57}, FolderRate{"small", 48},
-                                           FolderRate{"a4", 10}),
+                                           FolderRate{"bordered", 16}, FolderRate{"none", 0}, FolderRate{"hard", 14},
+                                           FolderRate{"mixed", 57}, FolderRate{"small", 48}, FolderRate{"a4", 10}),
                          [](const auto& info) { return std::string(info.param.folder); });
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include "BarcodeTestPages.h"
 #include "imaging/BarcodeReader.h"
-#include "imaging/Code128Decoder.h"
 #include "imaging/BarcodeRuns.h"
+#include "imaging/Code128Decoder.h"
 #include "imaging/Code39Decoder.h"
 
 namespace dokarscan::imaging {
@@ -208,13 +208,15 @@ TEST(Code128, SymbolsInDoubtAreDecidedByTheCheckSymbolAlone) {
         // 104 + 1 * 63 + 2 * 8 + 3 * 33: only "_(" passes.
         {"one symbol in doubt", {start, doubt63or65, at2px("132212"), letterA, check(104 + 63 + 16 + 99), stop}, "_(A"},
         {"the other reading", {start, doubt63or65, at2px("122312"), letterA, check(104 + 65 + 14 + 99), stop}, "a'A"},
-        {"both in doubt, one sequence", {start, doubt63or65, doubt7or8, letterA, check(104 + 63 + 14 + 99), stop}, "_'A"},
+        {"both in doubt, one sequence",
+         {start, doubt63or65, doubt7or8, letterA, check(104 + 63 + 14 + 99), stop},
+         "_'A"},
         // 63 + 2 * 8 = 65 + 2 * 7: two sequences pass, so neither is read.
-        {"both in doubt, two sequences", {start, doubt63or65, doubt7or8, letterA, check(104 + 79 + 99), stop},
+        {"both in doubt, two sequences",
+         {start, doubt63or65, doubt7or8, letterA, check(104 + 79 + 99), stop},
          std::nullopt},
         {"no sequence passes", {start, doubt63or65, doubt7or8, letterA, check(104 + 80 + 99), stop}, std::nullopt},
-        {"no stop", {start, doubt63or65, at2px("132212"), letterA, check(104 + 63 + 16 + 99), letterA},
-         std::nullopt},
+        {"no stop", {start, doubt63or65, at2px("132212"), letterA, check(104 + 63 + 16 + 99), letterA}, std::nullopt},
     };
     for (const auto& c : cases) {
         const int r = code128Runs(c.symbols, bars, spaces);
@@ -253,8 +255,7 @@ TEST(Code128, LatticeReadsSmallModulesWithInkSpread) {
         {"set B, 1.5 px, bars a pixel wider", setB, 1.5, 0.8, 1, "ZZZZZ001AB"},
         {"B, C, B at 1.6 px, a pixel wider", switching, 1.6, 0.1, 1, "Doc47210015xy"},
         {"B, C, B at 1.7 px, a pixel narrower", switching, 1.7, 0.6, -1, "Doc47210015xy"},
-        {"set C at 1.55 px, 0.6 px wider", {kStartC, 20, 26, 12, 12, 0, 0, 1, 37}, 1.55, 0.45, 0.6,
-         "2026121200000137"},
+        {"set C at 1.55 px, 0.6 px wider", {kStartC, 20, 26, 12, 12, 0, 0, 1, 37}, 1.55, 0.45, 0.6, "2026121200000137"},
     };
     for (const auto& c : cases) {
         const Modules modules = test::code128Modules(c.values);
@@ -403,12 +404,12 @@ TEST(Code39, InkSpreadReadsByTheGroupsOfEachKind) {
     // A line of a printed page (2.35 px a module, wide 2.5 modules, a pixel of
     // spread, through the scanner's optics): wide spaces of 4 pixels beside
     // narrow bars of 4, that neither halfway nor the three widest tell apart.
-    const std::vector<int> line{
-        3, 6, 3, 1, 7, 1, 7, 1, 4, 1, 7, 1, 8, 1, 3, 5, 3, 2, 3, 1, 7, 1, 4, 1, 4, 5, 3, 1, 7, 2, 3, 1, 7, 1, 4, 1, 7,
-        5, 3, 1, 8, 1, 3, 1, 7, 5, 3, 2, 3, 1, 4, 1, 7, 5, 7, 1, 3, 2, 3, 2, 7, 1, 3, 5, 4, 1, 7, 1, 4, 1, 3, 1, 7, 5,
-        7, 1, 4, 1, 3, 1, 8, 1, 7, 4, 4, 1, 3, 2, 3, 2, 7, 1, 3, 5, 7, 1, 4, 1, 3, 2, 3, 1, 7, 5, 4, 1, 3, 1, 8, 1, 7,
-        1, 3, 5, 7, 2, 3, 1, 4, 1, 7, 1, 7, 5, 3, 1, 4, 1, 3, 2, 3, 2, 7, 5, 3, 1, 4, 1, 7, 1, 3, 5, 3, 2, 7, 1, 7, 2,
-        3};
+    const std::vector<int> line{3, 6, 3, 1, 7, 1, 7, 1, 4, 1, 7, 1, 8, 1, 3, 5, 3, 2, 3, 1, 7, 1, 4, 1, 4,
+                                5, 3, 1, 7, 2, 3, 1, 7, 1, 4, 1, 7, 5, 3, 1, 8, 1, 3, 1, 7, 5, 3, 2, 3, 1,
+                                4, 1, 7, 5, 7, 1, 3, 2, 3, 2, 7, 1, 3, 5, 4, 1, 7, 1, 4, 1, 3, 1, 7, 5, 7,
+                                1, 4, 1, 3, 1, 8, 1, 7, 4, 4, 1, 3, 2, 3, 2, 7, 1, 3, 5, 7, 1, 4, 1, 3, 2,
+                                3, 1, 7, 5, 4, 1, 3, 1, 8, 1, 7, 1, 3, 5, 7, 2, 3, 1, 4, 1, 7, 1, 7, 5, 3,
+                                1, 4, 1, 3, 2, 3, 2, 7, 5, 3, 1, 4, 1, 7, 1, 3, 5, 3, 2, 7, 1, 7, 2, 3};
     bars.fill(0);
     spaces.fill(0);
     for (std::size_t i = 0; i < line.size(); ++i)
