@@ -1,8 +1,10 @@
 #include "imaging/BarcodeReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "imaging/BarcodeRuns.h"
 #include "imaging/Code128Decoder.h"
@@ -14,12 +16,15 @@ namespace {
 constexpr double kQuietZoneInches = 0.05;
 constexpr double kMinWidthInches = 0.3;
 constexpr int kMaxLines = 100;
+constexpr int kEdgeHalfLines = 2;  // sub-pixel edges from the average of five lines
+constexpr int kEdgeLines = 12;
 
 // Working storage of one scan line, kept per thread so that no line allocates.
 struct LineBuffers {
     RunArray bars{};
     RunArray spaces{};
     WideFlags wide;
+    std::vector<double> edges;
 };
 
 LineBuffers& buffers() {
@@ -43,7 +48,10 @@ bool decodeLine(LineBuffers& line, int r, TBarcodeStringResult& result, bool for
             ClassifyWideNarrow(line.bars, line.spaces, r, 0, line.wide);
             text = DecodeCode39(line.wide, r, forwards);
         }
-        if (!text && MarkThreeWidest39(line.bars, line.spaces, r, line.wide)) text = DecodeCode39(line.wide, r, forwards);
+        if (!text && MarkThreeWidest39(line.bars, line.spaces, r, line.wide))
+            text = DecodeCode39(line.wide, r, forwards);
+        if (!text && ClassifyWideNarrowGroups(line.bars, line.spaces, r, line.wide))
+            text = DecodeCode39(line.wide, r, forwards);
         if (text) {
             result = {std::move(*text), kKindCode39};
             return true;
@@ -52,8 +60,19 @@ bool decodeLine(LineBuffers& line, int r, TBarcodeStringResult& result, bool for
     return false;
 }
 
-template <typename Runs>
-bool readLines(int lines, Runs runs, bool& reversed, TBarcodeStringResult& result) {
+// Second way, for the symbols the run lengths miss (modules of less than about
+// two and a half pixels, ink spread, skew): the same lines as sub-pixel edges,
+// Code 128 decoded by its module lattice.
+bool decodeEdges(const std::vector<double>& edges, TBarcodeStringResult& result, bool backwards) {
+    if (auto text = DecodeCode128Lattice(edges, backwards)) {
+        result = {std::move(*text), kKindCode128};
+        return true;
+    }
+    return false;
+}
+
+template <typename Runs, typename Edges>
+bool readLines(int lines, Runs runs, Edges edgesOf, bool& reversed, TBarcodeStringResult& result) {
     LineBuffers& line = buffers();
     for (int k = 1; k < lines; ++k) {
         reversed = false;
@@ -63,6 +82,16 @@ bool readLines(int lines, Runs runs, bool& reversed, TBarcodeStringResult& resul
         ReverseRuns(line.bars, r);
         ReverseRuns(line.spaces, r);
         if (decodeLine(line, r, result, false)) return true;
+    }
+    // The lines of a symbol differ only by noise: a dozen spread over the region
+    // do, and a large region of text that reads nothing costs no more.
+    const int step = std::max(1, (lines - 1) / kEdgeLines);
+    for (int k = 1; k < lines; k += step) {
+        edgesOf(k, line.edges);
+        for (bool backwards : {false, true}) {
+            reversed = backwards;
+            if (decodeEdges(line.edges, result, backwards)) return true;
+        }
     }
     reversed = false;
     return false;
@@ -96,6 +125,9 @@ bool ReadBarcodeHorizontal(const Page& page, const BarcodeRect& region, bool& re
         [&](int k, LineBuffers& line) {
             return RowRunLengths(page, region.top + 5 * k + 1, region.left, region.right, line.bars, line.spaces);
         },
+        [&](int k, std::vector<double>& edges) {
+            RowEdges(page, region.top + 5 * k + 1, region.left, region.right, kEdgeHalfLines, edges);
+        },
         reversed, result);
 }
 
@@ -107,6 +139,9 @@ bool ReadBarcodeVertical(const Page& page, const BarcodeRect& region, bool& reve
         lines,
         [&](int k, LineBuffers& line) {
             return ColumnRunLengths(page, region.right - 5 * k - 1, region.top, region.bottom, line.bars, line.spaces);
+        },
+        [&](int k, std::vector<double>& edges) {
+            ColumnEdges(page, region.right - 5 * k - 1, region.top, region.bottom, kEdgeHalfLines, edges);
         },
         reversed, result);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "imaging/Page.h"
 
@@ -28,6 +29,17 @@ bool PixelVote5Columns(const Page& page, int column, int y);
 int RowRunLengths(const Page& page, int row, int fromX, int toX, RunArray& bars, RunArray& spaces);
 // The same down a column between two y bounds.
 int ColumnRunLengths(const Page& page, int column, int fromY, int toY, RunArray& bars, RunArray& spaces);
+
+// One scan line as edge positions in pixels, to a fraction of a pixel: the
+// blackness of each pixel is averaged over the 2 * half + 1 lines around the
+// scan line, and an edge lies where that average crosses one half (linearly
+// between pixel centres). On a skewed page each line crosses an edge at another
+// pixel, so the average places it between pixels; a speck in one line stays
+// below the half. Edges alternate, a bar's beginning first; a bar still open at
+// the line's end is left out. Returns the number of edges (always even).
+int RowEdges(const Page& page, int row, int fromX, int toX, int half, std::vector<double>& edges);
+// The same down a column between two y bounds, averaged over neighbouring columns.
+int ColumnEdges(const Page& page, int column, int fromY, int toY, int half, std::vector<double>& edges);
 
 // Backwards reading: the non-zero entries among 0..r are written back in
 // reverse order from index 0 and the rest up to r is cleared.

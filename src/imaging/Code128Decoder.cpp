@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace dokarscan::imaging {
@@ -151,7 +152,7 @@ struct EdgeEntry {
 };
 
 constexpr std::string_view edgePattern(int value) {
-    return value < 103   ? kCode128Table[static_cast<std::size_t>(value)].pattern
+    return value < 103    ? kCode128Table[static_cast<std::size_t>(value)].pattern
            : value == 103 ? kCode128StartA
            : value == 104 ? kCode128StartB
            : value == 105 ? kCode128StartC
@@ -174,7 +175,8 @@ constexpr std::array<EdgeEntry, kEdgeKeys> makeEdgeTable() {
     for (int v = 0; v <= kStopValue; ++v) {
         auto p = edgePattern(v);
         int e[4]{};
-        for (int j = 0; j < 4; ++j) e[j] = (p[static_cast<std::size_t>(j)] - '0') + (p[static_cast<std::size_t>(j) + 1] - '0');
+        for (int j = 0; j < 4; ++j)
+            e[j] = (p[static_cast<std::size_t>(j)] - '0') + (p[static_cast<std::size_t>(j) + 1] - '0');
         auto& entry = table[static_cast<std::size_t>(edgeKey(e))];
         (entry.first < 0 ? entry.first : entry.second) = static_cast<std::int8_t>(v);
     }
@@ -187,8 +189,7 @@ constexpr bool edgeTableIsSound() {
     int entries = 0;
     for (const auto& entry : kEdgeTable) {
         entries += (entry.first >= 0) + (entry.second >= 0);
-        if (entry.second >= 0 &&
-            barModules(edgePattern(entry.first)) == barModules(edgePattern(entry.second)))
+        if (entry.second >= 0 && barModules(edgePattern(entry.first)) == barModules(edgePattern(entry.second)))
             return false;
     }
     return entries == kStopValue + 1;
@@ -303,6 +304,150 @@ Candidates candidatesAt(const RunArray& bars, const RunArray& spaces, int i, int
     return out;
 }
 
+// Every sequence of the symbols' candidates (the check symbol last) against the
+// check symbol: the text when exactly one passes.
+std::optional<std::string> uniqueCheckedText(int startValue, const std::vector<Candidates>& symbols, long sequences) {
+    if (symbols.size() < 2) return std::nullopt;
+    std::vector<int> choice(symbols.size(), 0), values(symbols.size()), found;
+    int passing = 0;
+    for (long n = 0; n < sequences; ++n) {
+        for (std::size_t k = 0; k < symbols.size(); ++k) values[k] = symbols[k].values[choice[k]];
+        long sum = startValue;
+        for (std::size_t k = 0; k + 1 < values.size(); ++k) sum += static_cast<long>(k + 1) * values[k];
+        if (sum % 103 == values.back()) {
+            if (++passing > 1) return std::nullopt;
+            found = values;
+        }
+        for (std::size_t k = 0; k < choice.size() && ++choice[k] == symbols[k].count; ++k) choice[k] = 0;
+    }
+    if (passing != 1) return std::nullopt;
+    found.pop_back();
+    return symbolsToText(startValue, found);
+}
+
+// Module lattice of a line of sub-pixel edges. Every edge of a symbol lies on a
+// whole module from the symbol's start, so the line is measured as a whole:
+// the module and the origin from the symbols' first edges (11 modules apart),
+// and one offset for the bars' beginnings and one for their ends (ink spread or
+// erosion moves all of one kind alike), each the mean of the edges' fractions
+// of a module. Each edge then lies within a third of a module of its place at
+// 1.5 pixels a module, where single widths can be off by two thirds.
+constexpr double kLatticeOff = 0.2;     // an edge this far from its place may belong to the next one
+constexpr double kLatticeMargin = 0.5;  // candidates as near as this to the nearest pattern (squared modules)
+constexpr double kLatticeStart = 0.5;   // the symbols' first edges must lie this near the line
+constexpr long kMaxLatticeSequences = 16;
+
+struct Lattice {
+    std::vector<double> at;  // edge positions in modules from the origin
+    double lead = 0, trail = 0;
+};
+
+bool fitLattice(const std::vector<double>& edges, bool backwards, int groups, Lattice& lattice) {
+    const auto count = edges.size();
+    auto& at = lattice.at;
+    at.resize(count);
+    for (std::size_t i = 0; i < count; ++i) at[i] = backwards ? -edges[count - 1 - i] : edges[i];
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const double n = groups + 1;  // the group starts and the stop's
+    for (int k = 0; k <= groups; ++k) {
+        const double x = 11.0 * k, y = at[static_cast<std::size_t>(6 * k)];
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double module = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    if (!(module >= 0.9)) return false;
+    const double origin = (sy - module * sx) / n;
+    for (auto& x : at) x = (x - origin) / module;
+    for (int k = 0; k <= groups; ++k)
+        if (std::fabs(at[static_cast<std::size_t>(6 * k)] - 11.0 * k) > kLatticeStart) return false;
+    auto meanFraction = [&](std::size_t first) {
+        double c = 0, s = 0;
+        for (std::size_t i = first; i < count; i += 2) {
+            c += std::cos(2 * std::numbers::pi * at[i]);
+            s += std::sin(2 * std::numbers::pi * at[i]);
+        }
+        return std::atan2(s, c) / (2 * std::numbers::pi);
+    };
+    lattice.lead = meanFraction(0);
+    lattice.trail = meanFraction(1);
+    return true;
+}
+
+// The candidates of group k with the bars' ends moved by `trail` modules: the
+// patterns from each inner edge on its nearest place or, when in doubt, on the
+// other one beside it, whose squared distances from the edges come within
+// kLatticeMargin of the nearest pattern's.
+Candidates latticeGroup(const Lattice& lattice, int k, double trail, int from, int to) {
+    Candidates out;
+    double u[7]{};
+    int place[7]{}, other[7]{};
+    for (int j = 0; j <= 6; ++j) {
+        u[j] = lattice.at[static_cast<std::size_t>(6 * k + j)] - (j % 2 ? trail : lattice.lead);
+        place[j] = static_cast<int>(std::lrint(u[j]));
+        other[j] = place[j];
+        if (j > 0 && j < 6 && std::fabs(u[j] - place[j]) > kLatticeOff)
+            other[j] = place[j] + (u[j] > place[j] ? 1 : -1);
+    }
+    if (place[0] != 11 * k || place[6] != 11 * (k + 1)) return out;
+    struct Found {
+        int value;
+        double cost;
+    };
+    Found found[32];
+    int foundCount = 0;
+    double best = 1e9;
+    for (int mask = 0; mask < 32; ++mask) {
+        int at[7];
+        double cost = 0;
+        bool skip = false;
+        for (int j = 0; j <= 6; ++j) {
+            const bool moved = j > 0 && j < 6 && (mask >> (j - 1) & 1);
+            if (moved && other[j] == place[j]) skip = true;
+            at[j] = moved ? other[j] : place[j];
+            cost += (u[j] - at[j]) * (u[j] - at[j]);
+        }
+        if (skip) continue;
+        int w[6];
+        for (int j = 0; j < 6; ++j) w[j] = at[j + 1] - at[j];
+        const int key = patternKey(w);
+        if (key < 0) continue;
+        int v = kLookup[static_cast<std::size_t>(key)];
+        if (key == kStartAKey) v = kStartA;
+        if (key == kStartBKey) v = kStartB;
+        if (key == kStartCKey) v = kStartC;
+        if (key == kStopKey) v = kStopValue;
+        if (v < from || v > to) continue;
+        found[foundCount++] = {v, cost};
+        best = std::min(best, cost);
+    }
+    for (int i = 0; i < foundCount; ++i) {
+        if (found[i].cost > best + kLatticeMargin) continue;
+        if (out.count == kMaxCandidates) return Candidates{};  // too many alike: no reading
+        out.values[out.count++] = found[i].value;
+    }
+    return out;
+}
+
+std::optional<std::string> latticeText(const Lattice& lattice, int groups, double trail) {
+    const Candidates start = latticeGroup(lattice, 0, trail, kStartA, kStartC);
+    const Candidates stop = latticeGroup(lattice, groups - 1, trail, kStopValue, kStopValue);
+    if (start.count != 1 || stop.count != 1) return std::nullopt;
+    // The stop's last bar is two modules.
+    const auto last = lattice.at.size() - 1;
+    if (std::lrint(lattice.at[last] - trail) - std::lrint(lattice.at[last - 1] - lattice.lead) != 2)
+        return std::nullopt;
+    std::vector<Candidates> symbols;
+    long sequences = 1;
+    for (int k = 1; k + 1 < groups; ++k) {
+        symbols.push_back(latticeGroup(lattice, k, trail, 0, kFnc1));
+        sequences *= symbols.back().count;
+        if (sequences == 0 || sequences > kMaxLatticeSequences) return std::nullopt;
+    }
+    return uniqueCheckedText(start.values[0], symbols, sequences);
+}
+
 }  // namespace
 
 bool NormalizeRunsModule11(const RunArray& bars, int r, RunArray& out) {
@@ -395,23 +540,20 @@ std::optional<std::string> DecodeCode128Checked(const RunArray& bars, const RunA
         sequences *= symbols.back().count;
         if (sequences == 0 || sequences > kMaxSequences) return std::nullopt;
     }
-    if (symbols.size() < 2) return std::nullopt;
-    // Every sequence of candidates against the check symbol: odometer over the choices.
-    std::vector<int> choice(symbols.size(), 0), values(symbols.size()), found;
-    int passing = 0;
-    for (long n = 0; n < sequences; ++n) {
-        for (std::size_t k = 0; k < symbols.size(); ++k) values[k] = symbols[k].values[choice[k]];
-        long sum = start.values[0];
-        for (std::size_t k = 0; k + 1 < values.size(); ++k) sum += static_cast<long>(k + 1) * values[k];
-        if (sum % 103 == values.back()) {
-            if (++passing > 1) return std::nullopt;
-            found = values;
-        }
-        for (std::size_t k = 0; k < choice.size() && ++choice[k] == symbols[k].count; ++k) choice[k] = 0;
-    }
-    if (passing != 1) return std::nullopt;
-    found.pop_back();
-    return symbolsToText(start.values[0], found);
+    return uniqueCheckedText(start.values[0], symbols, sequences);
+}
+
+std::optional<std::string> DecodeCode128Lattice(const std::vector<double>& edges, bool backwards) {
+    const auto count = static_cast<int>(edges.size());
+    const int r = count / 2 - 1;
+    if (count % 2 != 0 || r < 12 || r % 3 != 0) return std::nullopt;
+    const int groups = r / 3;
+    static thread_local Lattice lattice;
+    if (!fitLattice(edges, backwards, groups, lattice)) return std::nullopt;
+    // Ink spread of more than half a module puts the bars' ends a whole module off.
+    for (double shift : {0.0, 1.0, -1.0})
+        if (auto text = latticeText(lattice, groups, lattice.trail + shift)) return text;
+    return std::nullopt;
 }
 
 std::optional<std::string> ReadCode128(const RunArray& bars, const RunArray& spaces, int r) {

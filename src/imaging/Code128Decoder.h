@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "imaging/BarcodeRuns.h"
 
@@ -173,6 +174,15 @@ std::optional<std::string> DecodeCode128Edges(const RunArray& bars, const RunArr
 // six widths, and the text is read only when exactly one sequence of them
 // passes the check, between one clear start and the stop.
 std::optional<std::string> DecodeCode128Checked(const RunArray& bars, const RunArray& spaces, int r);
+
+// Decodes a line of sub-pixel edges (see RowEdges) by the module lattice of
+// the whole symbol rather than by single widths: each edge is placed on the
+// whole module nearest to it, bars' beginnings and ends each with their own
+// offset so that ink spread and erosion cancel. An edge in doubt between two
+// places gives its symbol a second candidate, and the text is read only when
+// exactly one sequence passes the check symbol. `backwards` reads the line
+// from its end.
+std::optional<std::string> DecodeCode128Lattice(const std::vector<double>& edges, bool backwards);
 
 // The whole attempt on raw runs: normalise, then decode; when that fails,
 // the symbol-by-symbol measure, then the search by the check symbol.

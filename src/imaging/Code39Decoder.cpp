@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "support/StringHelpers.h"
 
@@ -91,6 +92,61 @@ bool MarkThreeWidest39(const RunArray& bars, const RunArray& spaces, int r, Wide
                 w[static_cast<std::size_t>(i)] > fourth;
     }
     return true;
+}
+
+bool ClassifyWideNarrowGroups(const RunArray& bars, const RunArray& spaces, int r, WideFlags& wide) {
+    wide.bars.fill(0);
+    wide.spaces.fill(0);
+    if (r < 4 || r >= kMaxRuns || (r + 1) % 5 != 0) return false;
+    // The gaps between characters (every fifth space) are narrow and take no part.
+    auto split = [&](const RunArray& runs, bool isSpace, std::array<std::uint8_t, kMaxRuns>& out) {
+        static thread_local std::vector<int> widths;
+        widths.clear();
+        for (int i = 0; i <= r; ++i) {
+            if (isSpace && (i % 5 == 4 || i == r)) continue;
+            widths.push_back(runs[static_cast<std::size_t>(i)]);
+        }
+        std::sort(widths.begin(), widths.end());
+        if (widths.empty() || widths.front() == 0) return false;
+        // The split with the least sum of squared distances from each group's mean.
+        const std::size_t n = widths.size();
+        double total = 0, totalSquares = 0;
+        for (int w : widths) {
+            total += w;
+            totalSquares += static_cast<double>(w) * w;
+        }
+        double below = 0, belowSquares = 0, bestCost = 1e300;
+        std::size_t bestSplit = 0;
+        for (std::size_t k = 1; k < n; ++k) {
+            below += widths[k - 1];
+            belowSquares += static_cast<double>(widths[k - 1]) * widths[k - 1];
+            if (widths[k] == widths[k - 1]) continue;
+            const double above = total - below, aboveSquares = totalSquares - belowSquares;
+            const double cost = belowSquares - below * below / static_cast<double>(k) + aboveSquares -
+                                above * above / static_cast<double>(n - k);
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestSplit = k;
+            }
+        }
+        if (bestSplit == 0) return false;
+        const int narrowest = widths[bestSplit], widest = widths[bestSplit - 1];
+        double narrowMean = 0;
+        for (std::size_t k = 0; k < bestSplit; ++k) narrowMean += widths[k];
+        narrowMean /= static_cast<double>(bestSplit);
+        // Wide elements are two to three times the narrow ones; a pixel of ink
+        // spread or erosion at two pixels a module brings one kind down to
+        // about one and a half of its narrow ones.
+        if (narrowest < 1.3 * narrowMean || narrowest <= widest) return false;
+        for (int i = 0; i <= r; ++i)
+            out[static_cast<std::size_t>(i)] =
+                runs[static_cast<std::size_t>(i)] >= narrowest && !(isSpace && (i % 5 == 4 || i == r));
+        return true;
+    };
+    if (split(bars, false, wide.bars) && split(spaces, true, wide.spaces)) return true;
+    wide.bars.fill(0);
+    wide.spaces.fill(0);
+    return false;
 }
 
 std::optional<std::string> DecodeCode39(const WideFlags& wide, int r, bool trimBlanks) {

@@ -87,6 +87,15 @@ void ClassifyWideNarrow(const RunArray& bars, const RunArray& spaces, int r, int
 // not stand clear of the other six or the runs are no whole characters.
 bool MarkThreeWidest39(const RunArray& bars, const RunArray& spaces, int r, WideFlags& wide);
 
+// Over the whole line, bars and spaces apart: the threshold that splits the
+// widths into two groups with the least spread within each (two-means). Ink
+// spread widens every bar and narrows every space by the same pixel, so that a
+// wide space can come as narrow as a narrow bar and the halfway rules above
+// misjudge it; each kind on its own still falls into two clear groups. False,
+// with no wide flags, when a kind does not: the wide group's narrowest must be
+// at least 1.3 times the narrow group's mean.
+bool ClassifyWideNarrowGroups(const RunArray& bars, const RunArray& spaces, int r, WideFlags& wide);
+
 // Decodes characters of 5 runs each from the wide flags. Returns the text
 // between the two "*" characters, or nothing when the line is no Code 39
 // symbol. `trimBlanks` removes leading and trailing blanks before the start and

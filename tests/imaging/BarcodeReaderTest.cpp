@@ -7,8 +7,8 @@
 
 #include "BarcodeTestPages.h"
 #include "imaging/BarcodeReader.h"
-#include "imaging/Code128Decoder.h"
 #include "imaging/BarcodeRuns.h"
+#include "imaging/Code128Decoder.h"
 #include "imaging/Code39Decoder.h"
 
 namespace dokarscan::imaging {
@@ -16,7 +16,7 @@ namespace {
 
 using test::Modules;
 
-constexpr int kStartA = 103, kStartB = 104, kStartC = 105;
+constexpr int kStartA = 103, kStartB = 104, kStartC = 105, kCodeCValue = 99;
 
 // A 200-dpi page with the symbol upright, 2 pixels a module, 0.3 inch tall,
 // between wide white margins.
@@ -208,19 +208,97 @@ TEST(Code128, SymbolsInDoubtAreDecidedByTheCheckSymbolAlone) {
         // 104 + 1 * 63 + 2 * 8 + 3 * 33: only "_(" passes.
         {"one symbol in doubt", {start, doubt63or65, at2px("132212"), letterA, check(104 + 63 + 16 + 99), stop}, "_(A"},
         {"the other reading", {start, doubt63or65, at2px("122312"), letterA, check(104 + 65 + 14 + 99), stop}, "a'A"},
-        {"both in doubt, one sequence", {start, doubt63or65, doubt7or8, letterA, check(104 + 63 + 14 + 99), stop}, "_'A"},
+        {"both in doubt, one sequence",
+         {start, doubt63or65, doubt7or8, letterA, check(104 + 63 + 14 + 99), stop},
+         "_'A"},
         // 63 + 2 * 8 = 65 + 2 * 7: two sequences pass, so neither is read.
-        {"both in doubt, two sequences", {start, doubt63or65, doubt7or8, letterA, check(104 + 79 + 99), stop},
+        {"both in doubt, two sequences",
+         {start, doubt63or65, doubt7or8, letterA, check(104 + 79 + 99), stop},
          std::nullopt},
         {"no sequence passes", {start, doubt63or65, doubt7or8, letterA, check(104 + 80 + 99), stop}, std::nullopt},
-        {"no stop", {start, doubt63or65, at2px("132212"), letterA, check(104 + 63 + 16 + 99), letterA},
-         std::nullopt},
+        {"no stop", {start, doubt63or65, at2px("132212"), letterA, check(104 + 63 + 16 + 99), letterA}, std::nullopt},
     };
     for (const auto& c : cases) {
         const int r = code128Runs(c.symbols, bars, spaces);
         EXPECT_EQ(DecodeCode128Checked(bars, spaces, r), c.text) << c.what;
         EXPECT_EQ(ReadCode128(bars, spaces, r), c.text) << c.what;
     }
+}
+
+// Sub-pixel edges of a symbol printed at `module` pixels a module, its first
+// edge at `phase`: each edge rounded to a whole pixel as a 1-bit scan leaves it
+// (unless `exact`), the bars' ends moved by `spread` pixels.
+std::vector<double> edgesOf(const Modules& modules, double module, double phase, double spread, bool exact = false) {
+    std::vector<double> edges;
+    double pos = phase;
+    for (std::size_t i = 0; i <= modules.size(); ++i) {
+        const double at = exact ? pos : std::nearbyint(pos);
+        edges.push_back(i % 2 ? at + spread : at);
+        if (i < modules.size()) pos += modules[i] * module;
+    }
+    return edges;
+}
+
+// Lines whose runs no longer tell the widths (about 1.5 pixels a module, bars
+// grown or shrunk by a pixel) read by the module lattice, forwards and
+// backwards, and only with a sound check symbol.
+TEST(Code128, LatticeReadsSmallModulesWithInkSpread) {
+    const std::vector<int> setB{kStartB, 58, 58, 58, 58, 58, 16, 16, 17, 33, 34};  // ZZZZZ001AB
+    const std::vector<int> switching{kStartB, 36, 79, 67, kCodeCValue, 47, 21, 0, 15, 100, 88, 89};
+    struct Case {
+        const char* what;
+        std::vector<int> values;
+        double module, phase, spread;
+        std::string text;
+    } cases[] = {
+        {"set B, 1.6 px", setB, 1.6, 0.3, 0, "ZZZZZ001AB"},
+        {"set B, 1.5 px, bars a pixel wider", setB, 1.5, 0.8, 1, "ZZZZZ001AB"},
+        {"B, C, B at 1.6 px, a pixel wider", switching, 1.6, 0.1, 1, "Doc47210015xy"},
+        {"B, C, B at 1.7 px, a pixel narrower", switching, 1.7, 0.6, -1, "Doc47210015xy"},
+        {"set C at 1.55 px, 0.6 px wider", {kStartC, 20, 26, 12, 12, 0, 0, 1, 37}, 1.55, 0.45, 0.6, "2026121200000137"},
+    };
+    for (const auto& c : cases) {
+        const Modules modules = test::code128Modules(c.values);
+        const auto edges = edgesOf(modules, c.module, c.phase, c.spread);
+        EXPECT_EQ(DecodeCode128Lattice(edges, false), std::optional<std::string>(c.text)) << c.what;
+        // The same line read from its other end, as a symbol upside down.
+        std::vector<double> turned;
+        for (auto it = edges.rbegin(); it != edges.rend(); ++it) turned.push_back(1000.0 - *it);
+        EXPECT_EQ(DecodeCode128Lattice(turned, true), std::optional<std::string>(c.text)) << c.what << " turned";
+        EXPECT_EQ(DecodeCode128Lattice(turned, false), std::nullopt) << c.what << " turned, read forwards";
+        // A wrong check symbol, or one edge too many or too few, reads nothing.
+        const auto wrong = edgesOf(test::code128Modules(c.values, 7), c.module, c.phase, c.spread);
+        EXPECT_EQ(DecodeCode128Lattice(wrong, false), std::nullopt) << c.what;
+        auto shorter = edges;
+        shorter.resize(shorter.size() - 6);
+        EXPECT_EQ(DecodeCode128Lattice(shorter, false), std::nullopt) << c.what;
+    }
+}
+
+// Runs and sub-pixel edges of the same lines: a straight edge lies on a pixel
+// boundary, an edge that moves by a pixel over the five lines lies between, a
+// speck in one of the five lines is no edge.
+TEST(BarcodeRuns, EdgesAverageFiveLines) {
+    Page page(60, 20, PixelFormat::Bw1, 200, 200);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 10; x < 14; ++x) page.setBlack(x, y, true);
+        for (int x = 20 + (y >= 11); x < 30; ++x) page.setBlack(x, y, true);  // left edge 20 or 21
+    }
+    page.setBlack(40, 10, true);  // a speck
+    std::vector<double> edges;
+    ASSERT_EQ(RowEdges(page, 10, 0, 59, 2, edges), 4);
+    EXPECT_DOUBLE_EQ(edges[0], 10);
+    EXPECT_DOUBLE_EQ(edges[1], 14);
+    EXPECT_GT(edges[2], 20.1);  // two of the five lines begin at 21
+    EXPECT_LT(edges[2], 20.9);
+    EXPECT_DOUBLE_EQ(edges[3], 30);
+    // The whole line is a bar open at its end: no edges.
+    EXPECT_EQ(RowEdges(page, 10, 22, 28, 2, edges), 0);
+    // Down a column: the same page turned.
+    Page turned = test::rotatedClockwise(page, 90);
+    ASSERT_EQ(ColumnEdges(turned, 9, 0, 59, 2, edges), 4);
+    EXPECT_DOUBLE_EQ(edges[0], 10);
+    EXPECT_DOUBLE_EQ(edges[1], 14);
 }
 
 // Switches, SHIFT and the function symbols steer the decoding; none of them
@@ -297,6 +375,56 @@ int code39Runs(const std::string& text, RunArray& bars, RunArray& spaces) {
 // Every character has three wide elements of nine. Where a pixel decides (a
 // narrow bar one wider beside two equal wide bars, a wide space one short) the
 // Part's two rules miss a clean symbol; the three widest of each character read it.
+// A pixel of ink spread at about 2.4 pixels a module brings wide spaces down to
+// the narrow bars' width: bars and spaces each split into their own two groups.
+TEST(Code39, InkSpreadReadsByTheGroupsOfEachKind) {
+    static RunArray bars, spaces;
+    static WideFlags wide;
+    auto othersRead = [&](int r) {
+        MarkWideElements39(bars, spaces, r, wide);
+        if (DecodeCode39(wide, r, true)) return true;
+        ClassifyWideNarrow(bars, spaces, r, 0, wide);
+        if (DecodeCode39(wide, r, true)) return true;
+        return MarkThreeWidest39(bars, spaces, r, wide) && DecodeCode39(wide, r, true);
+    };
+    struct Case {
+        std::string text;
+        double module, phase;
+        int ratio, spread;
+    } cases[] = {
+        {"CASE686352532", 2.4, 0.3, 2, 1},
+        {"F-436025140", 2.35, 0.6, 3, 1},
+        {"YYYYY185390808", 2.2, 0.1, 2, -1},
+    };
+    for (const auto& c : cases) {
+        const int r = runsOf(test::code39Modules(c.text, c.ratio), c.module, c.phase, c.spread, bars, spaces);
+        ASSERT_TRUE(ClassifyWideNarrowGroups(bars, spaces, r, wide)) << c.text;
+        EXPECT_EQ(DecodeCode39(wide, r, true), std::optional<std::string>(c.text));
+    }
+    // A line of a printed page (2.35 px a module, wide 2.5 modules, a pixel of
+    // spread, through the scanner's optics): wide spaces of 4 pixels beside
+    // narrow bars of 4, that neither halfway nor the three widest tell apart.
+    const std::vector<int> line{3, 6, 3, 1, 7, 1, 7, 1, 4, 1, 7, 1, 8, 1, 3, 5, 3, 2, 3, 1, 7, 1, 4, 1, 4,
+                                5, 3, 1, 7, 2, 3, 1, 7, 1, 4, 1, 7, 5, 3, 1, 8, 1, 3, 1, 7, 5, 3, 2, 3, 1,
+                                4, 1, 7, 5, 7, 1, 3, 2, 3, 2, 7, 1, 3, 5, 4, 1, 7, 1, 4, 1, 3, 1, 7, 5, 7,
+                                1, 4, 1, 3, 1, 8, 1, 7, 4, 4, 1, 3, 2, 3, 2, 7, 1, 3, 5, 7, 1, 4, 1, 3, 2,
+                                3, 1, 7, 5, 4, 1, 3, 1, 8, 1, 7, 1, 3, 5, 7, 2, 3, 1, 4, 1, 7, 1, 7, 5, 3,
+                                1, 4, 1, 3, 2, 3, 2, 7, 5, 3, 1, 4, 1, 7, 1, 3, 5, 3, 2, 7, 1, 7, 2, 3};
+    bars.fill(0);
+    spaces.fill(0);
+    for (std::size_t i = 0; i < line.size(); ++i)
+        (i % 2 == 0 ? bars : spaces)[i / 2] = static_cast<std::uint16_t>(line[i]);
+    const int r = static_cast<int>(line.size() / 2);
+    EXPECT_FALSE(othersRead(r));
+    ASSERT_TRUE(ClassifyWideNarrowGroups(bars, spaces, r, wide));
+    EXPECT_EQ(DecodeCode39(wide, r, true), std::optional<std::string>("CASE686352532"));
+    // Runs of one width, or no whole characters, have no two groups.
+    const int same = runsOf(test::code39Modules("CA", 1), 2.0, 0.0, 0, bars, spaces);
+    EXPECT_FALSE(ClassifyWideNarrowGroups(bars, spaces, same, wide));
+    const int whole = runsOf(test::code39Modules("CA", 3), 2.0, 0.0, 0, bars, spaces);
+    EXPECT_FALSE(ClassifyWideNarrowGroups(bars, spaces, whole - 1, wide));
+}
+
 TEST(Code39, ThreeWidestOfEachCharacterReadWhereTheOtherRulesFail) {
     static RunArray bars, spaces;
     static WideFlags wide;

@@ -2,8 +2,9 @@
 """Makes the harder barcode pages and the barcode-only deskew pages.
 
     make_hard_fixtures.py barcodes OUT [COUNT] [SEED]  pages of one or two symbols each
+    make_hard_fixtures.py small OUT [COUNT] [SEED]     200-dpi pages of 1.5 to 2.5 pixels a module
     make_hard_fixtures.py deskew OUT                   A4 pages without text lines, skewed
-    make_hard_fixtures.py fixtures                     the small committed sets under hard/ and deskew/
+    make_hard_fixtures.py fixtures                     the small committed sets under hard/, small/ and deskew/
 
 Symbols are encoded by zint (its --dump module bits) and drawn here at any module width
 (1.5 to 4.5 pixels, edges rounded from the exact positions), so that widths between whole
@@ -105,7 +106,7 @@ def symbol_choice(rng):
 
 
 def barcode_page(out, name, rng, dpi, module, rotation=0, skew=0.0, noise=0.0, ink=0, symbols=None,
-                 text_beside=True):
+                 text_beside=True, border=0, blur=0.0):
     symbols = symbols or [symbol_choice(rng) for _ in range(rng.choice([1, 2]))]
     texts = []
     with tempfile.TemporaryDirectory() as tmp:
@@ -113,7 +114,12 @@ def barcode_page(out, name, rng, dpi, module, rotation=0, skew=0.0, noise=0.0, i
         for i, (symbology, data, text, ratio) in enumerate(symbols):
             pbm = os.path.join(tmp, f"s{i}.pbm")
             sym_h = int(rng.uniform(0.35, 0.55) * dpi)
-            w = draw_symbol(pbm, modules_of(symbology, data), module, sym_h, rng.random(), ratio)
+            if blur:
+                # Drawn four times finer and scaled down: edges between pixels become grey.
+                w = draw_symbol(pbm, modules_of(symbology, data), 4 * module, sym_h, 4 * rng.random(), ratio)
+                w = (w + 3) // 4
+            else:
+                w = draw_symbol(pbm, modules_of(symbology, data), module, sym_h, rng.random(), ratio)
             drawn.append((pbm, w, sym_h))
             texts.append(text)
         margin = int(1.5 * dpi) + int(10 * module) + 3
@@ -124,7 +130,8 @@ def barcode_page(out, name, rng, dpi, module, rotation=0, skew=0.0, noise=0.0, i
         for pbm, w, sym_h in drawn:
             quiet = int(10 * module) + 3
             x = (width - w) // 2
-            args += [pbm, "-geometry", f"+{x}+{y}", "-composite"]
+            scaled = ["(", pbm, "-filter", "Box", "-resize", "25%x100%", ")"] if blur else [pbm]
+            args += scaled + ["-geometry", f"+{x}+{y}", "-composite"]
             if text_beside:
                 # Text on the same rows, just outside the quiet zones.
                 pt = str(10 * dpi // 72)
@@ -133,6 +140,8 @@ def barcode_page(out, name, rng, dpi, module, rotation=0, skew=0.0, noise=0.0, i
                          f"+{width - x + quiet}+{y + sym_h // 3}", words, "-gravity", "NorthWest",
                          "-annotate", f"+{x + w + quiet}+{y + sym_h // 3}", rng.choice(WORDS) + " 12"]
             y += int(0.8 * dpi)
+        if blur:
+            args += ["-blur", f"0x{blur}"]  # the scanner's optics
         if ink > 0:
             args += ["-morphology", "Erode", "Rectangle:2x2+0+0"]  # dark grows by a pixel
         elif ink < 0:
@@ -144,6 +153,9 @@ def barcode_page(out, name, rng, dpi, module, rotation=0, skew=0.0, noise=0.0, i
         if noise:
             args += ["-threshold", "50%", "-seed", str(rng.randrange(10 ** 6)), "-attenuate", str(noise), "+noise",
                      "Impulse"]
+        if border:
+            # A scanner border: black beyond the paper's edges, wider at the sides.
+            args += ["-bordercolor", "black", "-border", f"{border}x{border // 2}"]
         target = os.path.join(out, name + ".png")
         args += ["-colorspace", "gray", "-threshold", "50%", "-type", "bilevel", "-units", "PixelsPerInch",
                  "-density", str(dpi), "-strip", "-define", "png:include-chunk=pHYs", "PNG:" + target]
@@ -169,6 +181,46 @@ def barcode_set(out, count, seed):
             kw["ink"] = 1 if trouble == "spread" else -1
         name = f"{trouble}_{n:04d}_{dpi}_m{module:.2f}_r{kw['rotation']}"
         barcode_page(out, name, rng, dpi, module, **kw)
+        print(name, flush=True)
+
+
+def small_module_set(out, count, seed):
+    """200-dpi symbols of 1.5 to 2.5 pixels a module, in turn: a set B Code 128 on a page with a
+    scanner border, a Code 128 switching from set B to C and back on a skewed page, a Code 39 with
+    a pixel of ink spread (these three seen through the scanner's optics: grey edges, blurred,
+    thresholded), and any symbol with ink spread or erosion of a pixel and noise, a border or skew."""
+    os.makedirs(out, exist_ok=True)
+    for n in range(count):
+        rng = random.Random(seed * 100000 + n)
+        kind = ["setb_border", "switch_skew", "c39_spread", "mixed"][n % 4]
+        kw = dict(rotation=rng.choice([0, 90, 180, 270]))
+        if kind != "mixed":
+            kw["blur"] = round(rng.uniform(0.4, 0.8), 2)
+        if kind == "setb_border":
+            module = round(rng.uniform(1.5, 1.8), 2)
+            data = "ZZZZZ" + f"{rng.randrange(1000):03d}{rng.randrange(1, 20):02d}" + rng.choice(["ABCDE", "0101B"])
+            kw.update(symbols=[("CODE128B", data, data, None)], border=rng.randrange(20, 80))
+        elif kind == "switch_skew":
+            module = round(rng.uniform(1.5, 1.8), 2)
+            data = rng.choice(["Doc", "AB", "Form"]) + f"{rng.randrange(10 ** 7, 10 ** 8)}" + rng.choice(["xy", "Q", "ab"])
+            kw.update(symbols=[("CODE128", data, data, None)], skew=round(rng.choice([-1, 1]) * rng.uniform(0.5, 3), 1))
+        elif kind == "c39_spread":
+            module = round(rng.uniform(2.2, 2.6), 2)
+            data = rng.choice(["YYYYY", "CASE", "F-"]) + str(rng.randrange(10 ** 4, 10 ** 9))
+            kw.update(symbols=[("CODE39", data, data, rng.choice([2.25, 2.5, 3.0]))], ink=1)
+        else:
+            module = round(rng.uniform(1.5, 2.5), 2)
+            kw["ink"] = rng.choice([-1, 0, 1, 1])
+            trouble = rng.choice(["clean", "noise", "border", "skew"])
+            if trouble == "noise":
+                kw["noise"] = round(rng.uniform(0.05, 0.25), 2)
+            elif trouble == "border":
+                kw["border"] = rng.randrange(20, 80)
+            elif trouble == "skew":
+                kw["skew"] = round(rng.choice([-1, 1]) * rng.uniform(0.3, 3.0), 1)
+            kind = {-1: "erode_", 0: "", 1: "spread_"}[kw["ink"]] + trouble
+        name = f"small_{n:03d}_m{module:.2f}_{kind}_r{kw['rotation']}"
+        barcode_page(out, name, rng, 200, module, **kw)
         print(name, flush=True)
 
 
@@ -264,6 +316,14 @@ def narrow_module_fixtures():
         barcode_page(out, name, random.Random(seed), dpi, module, symbols=[symbol], **kw)
 
 
+def committed_small_fixtures():
+    """The small-module set the read-rate test holds to its minimum of reads."""
+    out = os.path.join(HERE, "small")
+    for name in os.listdir(out) if os.path.isdir(out) else []:
+        os.remove(os.path.join(out, name))
+    small_module_set(out, 48, 28)
+
+
 def committed_deskew_fixtures():
     """Pages without text lines that the measure of slant used to turn the wrong way."""
     out = os.path.join(HERE, "deskew")
@@ -284,11 +344,16 @@ def main():
     if what == "barcodes":
         barcode_set(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 200,
                     int(sys.argv[4]) if len(sys.argv) > 4 else 18)
+    elif what == "small":
+        small_module_set(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 200,
+                         int(sys.argv[4]) if len(sys.argv) > 4 else 28)
     elif what == "deskew":
         deskew_set(sys.argv[2])
     elif what == "fixtures":
         committed_fixtures()
         narrow_module_fixtures()
+        barcode_set(os.path.join(HERE, "mixed"), 40, 18)
+        committed_small_fixtures()
         committed_deskew_fixtures()
     else:
         sys.exit(__doc__)
