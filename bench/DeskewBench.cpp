@@ -1,4 +1,5 @@
 // deskew_bench FILE|FOLDER... [--benchmark_...]
+// deskew_bench --set [EVERY] [--benchmark_...]
 //
 // Deskews every TIFF (.tif, .tiff), PNG (.png) and binary PBM (.pbm) page given (folders are searched
 // recursively) and prints one line per file: FILE, the angle FindSkewAngle finds (degrees,
@@ -8,12 +9,21 @@
 // <ANGLE>deg (as bench/make_skewed_pages.py writes them) gives the true angle; the summary
 // line then also reports the mean and largest angle error. With --benchmark_... options the
 // pages are also run as Google Benchmark cases ("deskew/<file name>").
+//
+// --set draws the slanted page set of tests/imaging/SkewedPageSet (dense text, sparse forms,
+// tables, photo boxes, divider sheets, checkerboards; 0.1 to 5 degrees both ways; 200 and
+// 300 dpi; noise and scanner borders) instead of reading files; EVERY > 1 keeps every n-th
+// page. Per kind of page (the file name up to its first "_") the summary gives the mean and
+// largest angle error, the pages left unturned although slanted, the pages turned the wrong
+// way (against their slant) and the milliseconds per 300-dpi page.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -26,6 +36,7 @@
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/Page.h"
+#include "imaging/SkewedPageSet.h"
 #include "imaging/TTiffGraphic.h"
 
 namespace fs = std::filesystem;
@@ -107,15 +118,64 @@ double timeDeskew(const Page& page) {
     return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
+struct Result {
+    std::string kind;
+    int dpi = 0;
+    std::optional<double> truth;
+    double found = 0;
+    double ms = 0;
+};
+
+// Per kind of page: angle errors, pages left unturned though slanted, pages turned
+// against their slant, and the time per page at 300 dpi (all pages when none is).
+void printKinds(const std::vector<Result>& results) {
+    std::vector<std::string> kinds;
+    for (const Result& r : results)
+        if (std::find(kinds.begin(), kinds.end(), r.kind) == kinds.end()) kinds.push_back(r.kind);
+    std::printf("%-10s %5s %9s %8s %9s %9s %10s %10s\n", "KIND", "pages", "mean err", "max err", "unturned",
+                "wrong way", "ms/300dpi", "max ms");
+    for (const std::string& kind : kinds) {
+        int pages = 0, known = 0, unturned = 0, wrong = 0;
+        double sum = 0, worst = 0;
+        std::vector<double> ms300, msAll;
+        for (const Result& r : results) {
+            if (r.kind != kind) continue;
+            ++pages;
+            msAll.push_back(r.ms);
+            if (r.dpi >= 300) ms300.push_back(r.ms);
+            if (!r.truth) continue;
+            ++known;
+            const double err = std::fabs(r.found - *r.truth);
+            sum += err;
+            worst = std::max(worst, err);
+            if (*r.truth != 0 && r.found == 0) ++unturned;
+            if (r.found * *r.truth < 0) ++wrong;
+        }
+        const auto& ms = ms300.empty() ? msAll : ms300;
+        double msSum = 0;
+        for (double m : ms) msSum += m;
+        std::printf("%-10s %5d %9.3f %8.2f %9d %9d %10.1f %10.1f\n", kind.c_str(), pages, known ? sum / known : 0.0,
+                    worst, unturned, wrong, ms.empty() ? 0.0 : msSum / ms.size(),
+                    ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<char*> benchArgs{argv[0]};
     std::vector<fs::path> files;
+    int setEvery = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--benchmark", 0) == 0) {
             benchArgs.push_back(argv[i]);
+            continue;
+        }
+        if (arg == "--set") {
+            setEvery = 1;
+            if (i + 1 < argc && std::isdigit(static_cast<unsigned char>(argv[i + 1][0])))
+                setEvery = std::atoi(argv[++i]);
             continue;
         }
         const fs::path p(arg);
@@ -129,14 +189,27 @@ int main(int argc, char** argv) {
             files.push_back(p);
         }
     }
-    if (files.empty()) {
-        std::fprintf(stderr, "usage: deskew_bench FILE|FOLDER... [--benchmark_...]\n");
+    if (files.empty() && !setEvery) {
+        std::fprintf(stderr, "usage: deskew_bench FILE|FOLDER...|--set [EVERY] [--benchmark_...]\n");
         return 2;
     }
 
     std::vector<double> times, errors;
     std::vector<std::pair<std::string, Page>> pages;
+    std::vector<Result> results;
     int failed = 0;
+    auto measure = [&](const std::string& label, const std::string& name, Page page) {
+        const double angle = TDeskewTransform().FindSkewAngle(page);
+        std::vector<double> runs;
+        for (int r = 0; r < 5; ++r) runs.push_back(timeDeskew(page));
+        const double ms = median(runs);
+        times.push_back(ms);
+        std::printf("%s\t%.2f\t%.1f\n", label.c_str(), angle, ms);
+        Result result{name.substr(0, name.find('_')), page.dpiY(), trueAngle(name), angle, ms};
+        if (result.truth) errors.push_back(std::fabs(angle - *result.truth));
+        results.push_back(result);
+        pages.emplace_back(name, std::move(page));
+    };
     for (const fs::path& file : files) {
         Page page;
         try {
@@ -146,15 +219,11 @@ int main(int argc, char** argv) {
             ++failed;
             continue;
         }
-        const double angle = TDeskewTransform().FindSkewAngle(page);
-        std::vector<double> runs;
-        for (int r = 0; r < 5; ++r) runs.push_back(timeDeskew(page));
-        const double ms = median(runs);
-        times.push_back(ms);
-        std::printf("%s\t%.2f\t%.1f\n", file.string().c_str(), angle, ms);
-        if (auto expected = trueAngle(file)) errors.push_back(std::fabs(angle - *expected));
-        pages.emplace_back(file.filename().string(), std::move(page));
+        measure(file.string(), file.filename().string(), std::move(page));
     }
+    if (setEvery)
+        for (const auto& spec : dokarscan::test::skewedPageSet(setEvery))
+            measure(spec.name(), spec.name(), dokarscan::test::makeSkewedPage(spec));
 
     std::printf("SUMMARY\tfiles %zu\tfailed %d\tmedian %.1f ms\tmax %.1f ms", times.size(), failed, median(times),
                 times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()));
@@ -165,6 +234,7 @@ int main(int argc, char** argv) {
                     *std::max_element(errors.begin(), errors.end()), errors.size());
     }
     std::printf("\n");
+    printKinds(results);
 
     if (benchArgs.size() > 1) {
         for (const auto& [name, page] : pages) {
