@@ -4,7 +4,7 @@
 // Deskews every TIFF (.tif, .tiff), PNG (.png) and binary PBM (.pbm) page given (folders are searched
 // recursively) and prints one line per file: FILE, the angle FindSkewAngle finds (degrees,
 // positive when the text rises to the right) and the milliseconds of finding and applying
-// it (the median of five runs; reading the file not included). Pages that are not
+// it (the median of five runs, processor time of the thread; reading the file not included). Pages that are not
 // black-and-white are thresholded first, as the scan pipeline would. A file name holding
 // <ANGLE>deg (as bench/make_skewed_pages.py writes them) gives the true angle; the summary
 // line then also reports the mean and largest angle error. With --benchmark_... options the
@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -108,14 +109,31 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Processor time of this thread in milliseconds: on a shared machine the wall clock
+// counts the time other work holds the core.
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // Find and apply, as DeskewImage does, on a fresh copy each time.
 double timeDeskew(const Page& page) {
     Page work = page;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = threadMs();
     DeskewImage(work);
-    const auto t1 = std::chrono::steady_clock::now();
+    const double t1 = threadMs();
     benchmark::DoNotOptimize(work.data());
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    return t1 - t0;
+}
+
+// Finding the angle alone.
+double timeFind(const Page& page) {
+    const double t0 = threadMs();
+    double angle = TDeskewTransform().FindSkewAngle(page);
+    const double t1 = threadMs();
+    benchmark::DoNotOptimize(angle);
+    return t1 - t0;
 }
 
 struct Result {
@@ -124,6 +142,7 @@ struct Result {
     std::optional<double> truth;
     double found = 0;
     double ms = 0;
+    double findMs = 0;
 };
 
 // Per kind of page: angle errors, pages left unturned though slanted, pages turned
@@ -132,17 +151,18 @@ void printKinds(const std::vector<Result>& results) {
     std::vector<std::string> kinds;
     for (const Result& r : results)
         if (std::find(kinds.begin(), kinds.end(), r.kind) == kinds.end()) kinds.push_back(r.kind);
-    std::printf("%-10s %5s %9s %8s %9s %9s %10s %10s\n", "KIND", "pages", "mean err", "max err", "unturned",
-                "wrong way", "ms/300dpi", "max ms");
+    std::printf("%-10s %5s %9s %8s %9s %9s %10s %10s %10s\n", "KIND", "pages", "mean err", "max err", "unturned",
+                "wrong way", "ms/300dpi", "max ms", "find ms");
     for (const std::string& kind : kinds) {
         int pages = 0, known = 0, unturned = 0, wrong = 0;
         double sum = 0, worst = 0;
-        std::vector<double> ms300, msAll;
+        std::vector<double> ms300, msAll, find300, findAll;
         for (const Result& r : results) {
             if (r.kind != kind) continue;
             ++pages;
             msAll.push_back(r.ms);
-            if (r.dpi >= 300) ms300.push_back(r.ms);
+            findAll.push_back(r.findMs);
+            if (r.dpi >= 300) ms300.push_back(r.ms), find300.push_back(r.findMs);
             if (!r.truth) continue;
             ++known;
             const double err = std::fabs(r.found - *r.truth);
@@ -152,11 +172,14 @@ void printKinds(const std::vector<Result>& results) {
             if (r.found * *r.truth < 0) ++wrong;
         }
         const auto& ms = ms300.empty() ? msAll : ms300;
-        double msSum = 0;
+        const auto& find = find300.empty() ? findAll : find300;
+        double msSum = 0, findSum = 0;
         for (double m : ms) msSum += m;
-        std::printf("%-10s %5d %9.3f %8.2f %9d %9d %10.1f %10.1f\n", kind.c_str(), pages, known ? sum / known : 0.0,
-                    worst, unturned, wrong, ms.empty() ? 0.0 : msSum / ms.size(),
-                    ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()));
+        for (double m : find) findSum += m;
+        std::printf("%-10s %5d %9.3f %8.2f %9d %9d %10.1f %10.1f %10.1f\n", kind.c_str(), pages,
+                    known ? sum / known : 0.0, worst, unturned, wrong, ms.empty() ? 0.0 : msSum / ms.size(),
+                    ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()),
+                    find.empty() ? 0.0 : findSum / find.size());
     }
 }
 
@@ -201,11 +224,12 @@ int main(int argc, char** argv) {
     auto measure = [&](const std::string& label, const std::string& name, Page page) {
         const double angle = TDeskewTransform().FindSkewAngle(page);
         std::vector<double> runs;
-        for (int r = 0; r < 5; ++r) runs.push_back(timeDeskew(page));
+        std::vector<double> finds;
+        for (int r = 0; r < 5; ++r) runs.push_back(timeDeskew(page)), finds.push_back(timeFind(page));
         const double ms = median(runs);
         times.push_back(ms);
         std::printf("%s\t%.2f\t%.1f\n", label.c_str(), angle, ms);
-        Result result{name.substr(0, name.find('_')), page.dpiY(), trueAngle(name), angle, ms};
+        Result result{name.substr(0, name.find('_')), page.dpiY(), trueAngle(name), angle, ms, median(finds)};
         if (result.truth) errors.push_back(std::fabs(angle - *result.truth));
         results.push_back(result);
         pages.emplace_back(name, std::move(page));

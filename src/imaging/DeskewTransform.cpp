@@ -93,12 +93,14 @@ std::int64_t squaredSpread(It first, It last) {
     return total;
 }
 
+// The projections below are long runs of byte additions: they get a vectorised clone for
+// processors with AVX2 (the build's own optimisation level does not vectorise them).
 // Projection along lines that rise `shift` rows over the page width (negative: fall),
 // summed in bands of f rows; the spread of the band sums per band. Every line that meets
 // the measured rows counts (beyond them the page is taken as white), so that the rows at
 // the top and bottom weigh alike at every shift.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx2", "default"), optimize("tree-vectorize", "vect-cost-model=dynamic")))
 #endif
 double
 bandSpread(const RowChunkCounts& counts, int W, int rows, long long shift, int f, std::vector<std::uint16_t>& profile,
@@ -110,8 +112,8 @@ bandSpread(const RowChunkCounts& counts, int W, int rows, long long shift, int f
     for (int q = 0; q < counts.chunks(); ++q) {
         const long long middle = std::min<long long>(static_cast<long long>(q) * kChunk + kChunk / 2, W);
         const long long offset = roundedRatio(shift * middle, W);
-        const std::uint8_t* src = counts.chunk(q) + first - offset;
-        std::uint16_t* dst = profile.data();
+        const std::uint8_t* __restrict src = counts.chunk(q) + first - offset;
+        std::uint16_t* __restrict dst = profile.data();
         for (int j = 0; j < lines; ++j) dst[j] = static_cast<std::uint16_t>(dst[j] + src[j]);
     }
     const int n = lines / f;
@@ -231,7 +233,7 @@ private:
 // (negative: to the left), one value per column; the spread per column. Every line that
 // meets the page counts.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx2", "default"), optimize("tree-vectorize", "vect-cost-model=dynamic")))
 #endif
 double
 columnSpread(const ColumnBlockCounts& counts, int W, int g, long long shift, std::vector<std::uint16_t>& profile) {
@@ -242,8 +244,8 @@ columnSpread(const ColumnBlockCounts& counts, int W, int g, long long shift, std
     const long long rows = static_cast<long long>(counts.blocks()) * g;
     for (int k = 0; k < counts.blocks(); ++k) {
         const long long offset = roundedRatio(shift * (static_cast<long long>(k) * g + g / 2), rows);
-        const std::uint8_t* src = counts.block(k) + first + offset;
-        std::uint16_t* dst = profile.data();
+        const std::uint8_t* __restrict src = counts.block(k) + first + offset;
+        std::uint16_t* __restrict dst = profile.data();
         for (int j = 0; j < lines; ++j) dst[j] = static_cast<std::uint16_t>(dst[j] + src[j]);
     }
     return static_cast<double>(squaredSpread(profile.begin(), profile.end())) / lines;
@@ -331,14 +333,18 @@ double TDeskewTransform::FindSkewAngle(const Page& page) const {
         const ColumnBlockCounts columnCounts(page, firstRow, rows, g, static_cast<int>(maxDrift) + 1, entry0Black);
         if (columnCounts.blocks() < 2) return 0.0;
         auto edgeSpread = [&](long long s) { return columnSpread(columnCounts, W, g, s, profile); };
+        // Edge peaks are wide (short bars): every second shift tried first, then the
+        // ones beside the best.
         SpreadCurve edges;
-        for (long long s = 0; s <= maxDrift; s += driftStep) {
+        for (long long s = 0; s <= maxDrift; s += 2 * driftStep) {
             edges.add(-s, edgeSpread(-s));
             if (s > 0) edges.add(s, edgeSpread(s));
         }
-        const long long edgeBest = edges.best();
-        const double edgePeak = edges.prominence(edgeBest, 2 * degree * rows);
+        const long long coarseBest = edges.best();
+        const double edgePeak = edges.prominence(coarseBest, 2 * degree * rows);
         if (edgePeak < kClearEdgePeak) return 0.0;
+        for (long long s : {coarseBest - driftStep, coarseBest + driftStep})
+            if (std::llabs(s) <= maxDrift) edges.add(s, edgeSpread(s));
         // Lines drifting right going down stand on text lines rising to the right.
         const long long measuredRows = static_cast<long long>(columnCounts.blocks()) * g;
         ratio = static_cast<double>(refinedBest(edges, driftStep, maxDrift, edgeSpread)) / measuredRows;
