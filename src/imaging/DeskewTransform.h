@@ -20,8 +20,10 @@ public:
     void setImageExpansion(bool on) { imageExpansion_ = on; }
 
     // The slant in degrees, rounded to 0.01: positive when the text lines rise to the
-    // right, negative when they fall. 0 for pages that are not 1-bit or are empty, and
-    // for pages whose measure shows no clear maximum (no text lines to follow).
+    // right, negative when they fall. Measured on the text lines; a page without them
+    // (barcodes only, a frame) is measured on its straight vertical edges. 0 for pages
+    // that are not 1-bit or are empty, and for pages where neither measure has a clear
+    // maximum: those stay as scanned.
     double FindSkewAngle(const Page& page) const;
 
     // The destination becomes the page turned by FindSkewAngle (1-bit pages) or an

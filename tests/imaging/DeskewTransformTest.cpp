@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "imaging/Bw1Rotation.h"
 #include "imaging/CleanupFixtures.h"
 #include "imaging/DeskewTransform.h"
 #include "imaging/ImageUtilities.h"
+#include "imaging/SkewedPageSet.h"
 #include "imaging/TPngGraphic.h"
 #include "testsupport/TempDir.h"
 
@@ -72,26 +74,69 @@ TEST(DeskewTransform, StraightPageStaysStraight) {
 }
 
 // Divider and guide sheets (barcodes only, some turned a quarter turn) and a
-// checkerboard have no text lines: their measure has no clear maximum, and the
-// pages stay as scanned (they were turned up to 10 degrees the wrong way).
-TEST(DeskewTransform, PagesWithoutTextLinesAreLeftAsScanned) {
+// checkerboard have no text lines: they are turned by the straight edges of their bars
+// when those give a clear measure, else left as scanned - never the wrong way (they were
+// turned up to 10 degrees the wrong way). The file names carry the true slant.
+TEST(DeskewTransform, PagesWithoutTextLinesAreTurnedByTheirEdgesOrLeftAsScanned) {
     int pages = 0;
     for (const auto& entry : std::filesystem::directory_iterator(test::testDataPath("barcodes/deskew"))) {
         if (entry.path().extension() != ".png") continue;
         SCOPED_TRACE(entry.path().filename().string());
+        const std::string name = entry.path().stem().string();
+        const double truth = std::stod(name.substr(name.rfind('_') + 1));
         TPngGraphic png;
         png.LoadPageFromFile(entry.path());
         Page page = png;
         ToBlackWhite(page);
         ASSERT_EQ(page.format(), PixelFormat::Bw1);
         TDeskewTransform t;
-        EXPECT_EQ(t.FindSkewAngle(page), 0.0);
+        const double found = t.FindSkewAngle(page);
         Page out;
         t.ApplyOnDest(page, out);
-        EXPECT_TRUE(test::samePixels(page, out));
+        if (found == 0.0) {
+            EXPECT_TRUE(test::samePixels(page, out));
+        } else {
+            EXPECT_NEAR(found, truth, 0.5);
+            EXPECT_GT(found * truth, 0.0) << "turned the wrong way";
+        }
         ++pages;
     }
     EXPECT_EQ(pages, 3);
+}
+
+// Drawn A4 pages of every kind at 200 and 300 dpi, 0.1 to 5 degrees both ways, some with
+// noise and a scanner border. Pages with text lines are measured by their lines; divider
+// sheets and checkerboards are turned by their straight edges or left as scanned. No page
+// is turned against its slant.
+TEST(DeskewTransform, SkewedPageSetIsLevelledAndNeverTurnedTheWrongWay) {
+    struct Tally {
+        int pages = 0;
+        double sum = 0, worst = 0;
+    };
+    std::map<std::string, Tally> tallies;
+    for (const auto& spec : test::skewedPageSet(5)) {
+        SCOPED_TRACE(spec.name());
+        const Page page = test::makeSkewedPage(spec);
+        const double found = TDeskewTransform().FindSkewAngle(page);
+        const double err = std::fabs(found - spec.degrees);
+        EXPECT_GE(found * spec.degrees, 0.0) << "turned the wrong way: found " << found;
+        if (test::hasTextLines(spec.kind)) {
+            EXPECT_LE(err, 0.5) << "found " << found;
+        } else if (found != 0.0) {
+            EXPECT_LE(err, 0.5) << "turned without a clear measure: found " << found;
+        }
+        Tally& t = tallies[test::kindName(spec.kind)];
+        ++t.pages;
+        t.sum += err;
+        t.worst = std::max(t.worst, err);
+    }
+    for (const auto& [kind, t] : tallies) {
+        SCOPED_TRACE(kind);
+        ASSERT_GT(t.pages, 3);
+        if (kind != "divider" && kind != "checker") {
+            EXPECT_LE(t.sum / t.pages, 0.1) << "mean error";
+        }
+    }
 }
 
 TEST(DeskewTransform, FastEstimationMeasuresTheMiddleHalf) {
@@ -168,12 +213,12 @@ TEST(DeskewTransform, DegeneratePagesDoNotBreakTheMeasure) {
 
 // Wide pages of full-width stripes rising one degree: the band sums are large enough that
 // the spread overflows 32 bits, and a wrapped spread picks a wrong shift on these pages.
-// The expected angle is the tried shift nearest to one degree (steps of 13 and 20 pixels).
+// The expected angle is the single shift nearest to one degree.
 TEST(DeskewTransform, LargeSpreadsDoNotOverflow) {
     const struct {
         int width, stripe;
         double expected;
-    } cases[] = {{8000, 6, 1.02}, {8000, 8, 1.02}, {12000, 6, 0.95}};
+    } cases[] = {{8000, 6, 1.0}, {8000, 8, 1.0}, {12000, 6, 1.0}};
     const int H = 1000;
     const double slope = std::tan(1.0 * std::numbers::pi / 180.0);
     for (const auto& c : cases) {

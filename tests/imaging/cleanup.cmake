@@ -3,5 +3,6 @@ dokarscan_add_gtest(NAME cleanup_test
           ${CMAKE_CURRENT_LIST_DIR}/CleanupBorderTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LineRemovalTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/PageMeasurementTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/SkewedPageSet.cpp
   LIBS dokarscan_imaging
   LABELS cleanup)
