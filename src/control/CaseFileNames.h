@@ -18,6 +18,9 @@ inline constexpr const char* kCustomDocIniFile = "CustomDocNo.ini";
 inline constexpr const char* kCustomDocListFile = "CustomDocNo.dat";
 inline constexpr const char* kUseCaseIniFile = "UseCase.ini";
 inline constexpr const char* kUseCaseDatFile = "UseCase.dat";
+// Written before a case is sent; it goes with the case once the server took
+// it, so finding it means an earlier send may have reached the server.
+inline constexpr const char* kSendingFile = "Sending.dat";
 
 // In a document folder.
 inline constexpr const char* kContextFile = "Context.dat";

@@ -284,8 +284,10 @@ bool CaseUploader::UploadCase(const fs::path& uploadDir, const std::string& case
     // A case leaves the store only whole: every listed page must be in the archive.
     const std::vector<std::string> missing = UploadFolder::pagesMissingFromArchive(uploadDir, archive);
     if (!missing.empty()) {
+        const UploadFolder folder(env_.store, env_.lookup, env_.tables);
         std::string names;
-        for (const std::string& page : missing) names += (names.empty() ? "" : ", ") + page;
+        for (const std::string& page : missing)
+            names += (names.empty() ? "" : ", ") + folder.storePageOf(caseNo, uploadDir, page);
         prompts_.showMessage(FormatMsg(GetMsg("案件(%s)缺少影像檔(%s),無法上傳"), {caseNo, names}));
         return false;
     }
@@ -297,6 +299,8 @@ bool CaseUploader::UploadCase(const fs::path& uploadDir, const std::string& case
     }
     form_.ftpImagePath = transfer_.ftpImagePath;
 
+    if (transfer_.transferMode == TransferInfo::Http || transfer_.transferMode == TransferInfo::Ftp)
+        noteSending(caseNo);
     bool sent = false;
     switch (transfer_.transferMode) {
         case TransferInfo::Http:
@@ -430,6 +434,16 @@ bool CaseUploader::SendUseCaseInfo(const fs::path& caseFolder) {
         return false;
     }
     return true;
+}
+
+void CaseUploader::noteSending(const std::string& caseNo) {
+    const fs::path mark = env_.store.caseFolder(caseNo) / kSendingFile;
+    if (isFile(mark)) {
+        ui_.log("case " + caseNo + " is sent again: an earlier send of it was not confirmed (refused, failed or cut "
+                "short by a crash after the server took it), so the back office may receive it twice");
+        return;
+    }
+    env_.store.writeList(mark, {caseNo});
 }
 
 void CaseUploader::removeSentCase(const std::string& caseNo) {

@@ -127,6 +127,9 @@ private:
     bool withinSizeLimit(const std::filesystem::path& archive, const std::string& caseNo);
     void copyFirstArchive(const std::filesystem::path& uploadDir, const std::string& caseNo) const;
     void removeSentCase(const std::string& caseNo);
+    // Marks the case as being sent (kSendingFile); a mark already there means
+    // an earlier send may have reached the server, which the log is told.
+    void noteSending(const std::string& caseNo);
     void stopRun();
 
     UploadEnvironment env_;

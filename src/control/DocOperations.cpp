@@ -10,6 +10,7 @@
 #include "control/FormIdentifiers.h"
 #include "control/FormLookup.h"
 #include "control/ListFile.h"
+#include "control/PageCommit.h"
 #include "control/PageRenaming.h"
 #include "control/StoreFiles.h"
 #include "support/FolderHelpers.h"
@@ -100,8 +101,9 @@ void DocOperations::deletePageFile(const fs::path& folder, const std::string& pa
     requirePlainComponent(pageFile, "page file name");
     checkedFolder(folder);
     std::string docDir = getDocDirByPath(folder, caseNo);
-    removeFile(folder / pageFile);
+    // Off the list first: a crash in between leaves an unlisted file, which the mending moves aside.
     store_.editDocContext('D', -1, pageFile, docDir, caseNo);
+    removeFile(folder / pageFile);
 }
 
 void DocOperations::deleteFormPages(const std::string& caseNo, const std::string& docDir, const std::string& formCode) {
@@ -114,8 +116,8 @@ void DocOperations::deleteFormPages(const std::string& caseNo, const std::string
         if (formCodeOfFile(*it) != formCode) continue;
         if (keepServerPages && lookup_.isExistingServerImage(folder / *it)) break;
         requirePlainComponent(*it, "page file name");
-        removeFile(folder / *it);
         store_.editDocContext('D', -1, *it, docDir, caseNo);
+        removeFile(folder / *it);
     }
     renumberPages(folder);
 }
@@ -127,31 +129,22 @@ bool DocOperations::deleteDocPagesNotOnServer(const std::string& caseNo, const s
     list = store_.readList(context);
     const bool every = docDir == store_.settings().attachDir;
     bool result = false;
-    auto save = [&] {
-        if (existsAtAll(folder)) store_.writeList(context, list);
-    };
-    try {
-        for (size_t i = list.size(); i-- > 0;) {
-            if (!every && lookup_.docNoOfForm(formCodeOfFile(list[i])) != docDir) continue;
-            result = true;
-            if (lookup_.isExistingServerImage(folder / list[i])) continue;
-            requirePlainComponent(list[i], "page file name");
-            removeFile(folder / list[i]);
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-    } catch (...) {
-        // The pages deleted so far leave the list with their files.
-        try {
-            save();
-        } catch (const std::exception&) {
-        }
-        throw;
+    // Decided from the list, and the list is written before any file goes.
+    std::vector<std::string> doomed;
+    for (size_t i = list.size(); i-- > 0;) {
+        if (!every && lookup_.docNoOfForm(formCodeOfFile(list[i])) != docDir) continue;
+        result = true;
+        if (lookup_.isExistingServerImage(folder / list[i])) continue;
+        requirePlainComponent(list[i], "page file name");
+        doomed.push_back(list[i]);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    save();
+    if (!doomed.empty() && existsAtAll(folder)) store_.writeList(context, list);
+    for (const std::string& page : doomed) removeFile(folder / page);
     list = store_.readList(context);
     if (list.empty()) {
-        support::DeleteDirectory(folder.string());
         store_.editCaseDocList('D', -1, "", docDir, caseNo);
+        support::DeleteDirectory(folder.string());
     }
     return result;
 }
@@ -200,19 +193,20 @@ void DocOperations::moveFormPages(const std::string& caseNo, const std::string& 
             if (std::find(targetPages.begin(), targetPages.end(), name) != targetPages.end())
                 throw std::runtime_error("cannot copy \"" + page + "\": the document \"" + target +
                                          "\" already lists a page \"" + name + "\"");
-            copyFileReplacing(sourceFolder / page, targetFolder / name);
+            // Under the pending name: the copies take their names with the list (PageCommit).
+            copyFileReplacing(sourceFolder / page, PageCommit::pendingPath(targetFolder, name));
             copied.push_back(name);
             targetPages.push_back(name);
         }
         if (!copied.empty()) {
             store_.editEditedDocDir('A', caseNo, target);
-            store_.writeList(targetFolder / kContextFile, targetPages);
+            PageCommit(store_).commitAll(targetFolder, targetPages, copied);
             store_.contextList() = targetPages;
         }
     } catch (...) {
         for (const auto& name : copied) {
             std::error_code ec;
-            fs::remove(targetFolder / name, ec);
+            fs::remove(PageCommit::pendingPath(targetFolder, name), ec);
         }
         if (created) {
             try {

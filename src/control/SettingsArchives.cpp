@@ -1,6 +1,11 @@
 #include "control/SettingsArchives.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <vector>
 
@@ -11,7 +16,6 @@
 #include "support/FolderHelpers.h"
 #include "support/HttpClient.h"
 #include "support/MessageLookup.h"
-#include "support/PathGuard.h"
 #include "support/ZipArchive.h"
 
 namespace dokarscan::control {
@@ -36,31 +40,38 @@ private:
     fs::path path_;
 };
 
-// Moves what `from` holds to the same places below `to`, replacing files.
-// Everything is planned first, so a file standing where a folder must go (or
-// the other way round) refuses the move before anything is moved.
-void moveInto(const fs::path& from, const fs::path& to) {
-    struct Step {
-        fs::path source, target;
-        bool folder;
-    };
-    std::vector<Step> steps;
+// Copies the files and folders of `from` into `to` (links are left out, so
+// nothing below `to` leads elsewhere).
+void copyTree(const fs::path& from, const fs::path& to) {
     for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
-        const bool folder = it->is_directory() && !it->is_symlink();
         const fs::path target = to / it->path().lexically_relative(from);
-        if (folder ? (existsAtAll(target) && !isDirectoryNotLink(target)) : isDirectoryNotLink(target))
-            throw std::runtime_error("\"" + target.string() + "\" is in the way of the new settings");
-        steps.push_back({it->path(), target, folder});
-    }
-    for (const Step& s : steps) {
-        if (s.folder) {
-            if (!isDirectoryNotLink(s.target)) fs::create_directory(s.target);
-            continue;
+        if (it->is_symlink()) {
+            it.disable_recursion_pending();
+        } else if (it->is_directory()) {
+            fs::create_directory(target);
+        } else if (it->is_regular_file()) {
+            fs::copy_file(it->path(), target);
         }
-        // A link inside the settings folder must not lead a file elsewhere.
-        support::requireInsideRoot(s.target.parent_path(), to);
-        fs::rename(s.source, s.target);
     }
+}
+
+// Puts the folder `fresh` in the place of `folder` in one step where the file
+// system can swap two names; `fresh` then holds the old content. Elsewhere the
+// old folder first goes to a hidden leftover name (a crash in between leaves
+// no settings and no "LastDateTime.dat", so the next start-up fetches them all).
+void swapInto(const fs::path& fresh, const fs::path& folder) {
+    if (!existsAtAll(folder)) {
+        renameNoReplace(fresh, folder);
+        return;
+    }
+    if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) == 0) return;
+    const int err = errno;
+    if (err != EINVAL && err != ENOSYS)
+        throw std::runtime_error("cannot put the new settings in place of \"" + folder.string() + "\": " +
+                                 std::strerror(err));
+    StagingFolder old(folder);
+    fs::rename(folder, old.path());  // over an empty folder of our own
+    fs::rename(fresh, folder);
 }
 
 fs::path withoutTrailingSeparator(fs::path p) {
@@ -104,9 +115,13 @@ bool SettingsArchives::Download(const std::string& settype, const std::string& a
 
     if (existsAtAll(archive)) {
         try {
+            // The new settings are made whole beside the folder (what the
+            // archive lacks is kept from the old ones) and swapped in at once.
             StagingFolder staging(folder);
+            if (isDirectoryNotLink(folder)) copyTree(folder, staging.path());
             support::UnzipFile(archive, staging.path(), true);
-            moveInto(staging.path(), folder);
+            writeListFile(staging.path() / kStampFile, {serverNowStamp()});
+            swapInto(staging.path(), folder);
         } catch (const std::exception& e) {
             session_.lastError = FileHoldsTag(archive, kLoginPageTag, kLoginPageSearch)
                                      ? LoginExpiredText()
@@ -114,7 +129,6 @@ bool SettingsArchives::Download(const std::string& settype, const std::string& a
             discardFile(archive);
             return false;
         }
-        writeListFile(stampFile, {serverNowStamp()});
         return true;
     }
 

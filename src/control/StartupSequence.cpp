@@ -111,7 +111,7 @@ void StartupSequence::run() {
     s_.logFile = s_.workDir / "DOKARCheck.log";
     services_.trimCheckLog(s_.logFile);
     log("OCX取表data結束");
-    if (!mendedNote_.empty()) log(mendedNote_);
+    for (const std::string& note : mendedNotes_) log(note);
     // 23-24.
     s_.busyText = GetMsg("資料載入中,請稍候");
     ui_.setBusy(true);
@@ -173,8 +173,9 @@ bool StartupSequence::prepareFolders() {
     createFolders(s_.sampleDir);
     const StoreRecovery::Report mended = StoreRecovery::run(dataRoot, CaseStore(s_));
     if (mended.leftoversRemoved > 0 || mended.renamingsFinished > 0)
-        mendedNote_ = ("store mended: " + std::to_string(mended.leftoversRemoved) + " leftovers removed, " +
-                       std::to_string(mended.renamingsFinished) + " page renamings finished");
+        mendedNotes_.push_back("store mended: " + std::to_string(mended.leftoversRemoved) + " leftovers removed, " +
+                               std::to_string(mended.renamingsFinished) + " page renamings finished");
+    for (const std::string& line : mended.pagesMended) mendedNotes_.push_back("store mended: " + line);
     support::RemoveEmptySubDirs(s_.caseRoot.string());
     return true;
 }

@@ -86,7 +86,7 @@ private:
     ControlState& s_;
     StartupUi& ui_;
     StartupServices& services_;
-    std::string mendedNote_;  // what the start-up mended, for the log
+    std::vector<std::string> mendedNotes_;  // what the start-up mended, for the log
 };
 
 }  // namespace dokarscan::control

@@ -10,6 +10,7 @@
 #include "control/DocFolderRenaming.h"
 #include "control/PageRenaming.h"
 #include "control/StoreFiles.h"
+#include "control/UnlistedPages.h"
 #include "support/FolderHelpers.h"
 
 namespace dokarscan::control {
@@ -59,12 +60,15 @@ StoreRecovery::Report StoreRecovery::run(const fs::path& dataRoot, const CaseSto
     if (ec) throw std::runtime_error("cannot read the data folder \"" + dataRoot.string() + "\": " + ec.message());
     for (const fs::path& file : files)
         if (removeFile(file)) ++report.leftoversRemoved;
-    for (const fs::path& folder : folders)
+    for (const fs::path& folder : folders) {
+        if (CaseRemoval::isAsideName(folder.filename().string())) CaseRemoval(store).finishAside(folder);
         if (support::RemoveTreeInsideRoot(folder, dataRoot)) ++report.leftoversRemoved;
+    }
     const fs::path caseRoot = store.settings().caseRoot;
     if (!caseRoot.empty() && isDirectoryNotLink(caseRoot)) {
         report.renamingsFinished = DocFolderRenaming(store).finishAllUnder(caseRoot);
         report.renamingsFinished += PageRenaming(store).finishAllUnder(caseRoot);
+        report.pagesMended = UnlistedPages(store).mendCaseRoot();
     }
     return report;
 }

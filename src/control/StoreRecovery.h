@@ -1,20 +1,25 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace dokarscan::control {
 
 class CaseStore;
 
 // What the start-up does for a store a crash may have left half changed:
-// removes the leftovers of interrupted writes inside the data folder and
-// finishes the page renamings the case root's journals name.
+// removes the leftovers of interrupted writes inside the data folder, finishes
+// the case removals (a case folder moved aside leaves "CaseList.dat" before it
+// is deleted), the page renamings the case root's journals name and the page
+// filings, and moves page files that no list names aside (UnlistedPages).
 class StoreRecovery {
 public:
     struct Report {
         int leftoversRemoved = 0;
         int renamingsFinished = 0;
+        std::vector<std::string> pagesMended;  // what UnlistedPages moved or named, one line each
     };
 
     // A part file of an interrupted write ("<name>.part<digits>", or the older
@@ -23,7 +28,9 @@ public:
     static bool isLeftoverName(std::string_view name, bool isFolder);
 
     // Removes leftovers anywhere inside dataRoot (links are removed as links,
-    // never followed), then finishes the renamings under the store's case root.
+    // never followed; a case folder moved aside takes its "CaseList.dat" line
+    // with it), then finishes the renamings and filings under the store's case
+    // root and moves unlisted pages aside.
     // Throws std::runtime_error when something cannot be removed or finished.
     static Report run(const std::filesystem::path& dataRoot, const CaseStore& store);
 };

@@ -234,6 +234,18 @@ std::vector<std::string> UploadFolder::archiveEntryNames(const fs::path& archive
     return names;
 }
 
+std::string UploadFolder::storePageOf(const std::string& caseNo, const fs::path& uploadDir,
+                                      const std::string& uploadName) const {
+    const std::vector<std::string> pages = store_.readList(uploadDir / kContextFile);
+    const std::vector<std::string> dirs = store_.readList(uploadDir / kDocDirFile);
+    const auto at = std::find(pages.begin(), pages.end(), uploadName);
+    const auto i = static_cast<size_t>(at - pages.begin());
+    if (at == pages.end() || i >= dirs.size() || !support::isPlainComponent(dirs[i])) return uploadName;
+    const auto k = static_cast<size_t>(std::count(dirs.begin(), dirs.begin() + static_cast<std::ptrdiff_t>(i), dirs[i]));
+    const std::vector<std::string> listed = store_.readList(store_.contextFile(caseNo, dirs[i]));
+    return k < listed.size() ? dirs[i] + "/" + listed[k] : uploadName;
+}
+
 std::vector<std::string> UploadFolder::pagesMissingFromArchive(const fs::path& uploadDir, const fs::path& archive) {
     const std::vector<std::string> names = archiveEntryNames(archive);
     const std::set<std::string> stored(names.begin(), names.end());

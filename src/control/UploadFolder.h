@@ -69,6 +69,12 @@ public:
     // "AttContext.dat" that the archive does not hold.
     static std::vector<std::string> pagesMissingFromArchive(const std::filesystem::path& uploadDir,
                                                             const std::filesystem::path& archive);
+    // The store's name ("document folder/page file") of a page of the upload
+    // folder, found through its line in "DocDir.dat" and its place among the
+    // pages of that document; the name itself when it is not a page (an
+    // attachment keeps its name) or the lists no longer say.
+    std::string storePageOf(const std::string& caseNo, const std::filesystem::path& uploadDir,
+                            const std::string& uploadName) const;
     // The entry names of an archive in stored order. Throws support::ZipError.
     static std::vector<std::string> archiveEntryNames(const std::filesystem::path& archive);
 

@@ -186,26 +186,34 @@ std::vector<std::string> IniFile::readSectionValues(const std::string& section) 
     return out;
 }
 
-void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
-    if (section.find_first_of("\r\n") != std::string::npos || key.find_first_of("\r\n=") != std::string::npos ||
-        value.find_first_of("\r\n") != std::string::npos)
+void IniFile::setValue(Content& c, const Value& v) {
+    if (v.section.find_first_of("\r\n") != std::string::npos || v.key.find_first_of("\r\n=") != std::string::npos ||
+        v.value.find_first_of("\r\n") != std::string::npos)
         throw std::invalid_argument("INI names and values cannot hold a line break");
-    Content c = load();
-    size_t h = c.findSection(section);
-    std::string line = key + "=" + value;
+    size_t h = c.findSection(v.section);
+    std::string line = v.key + "=" + v.value;
     if (h == std::string::npos) {
-        c.lines.push_back("[" + section + "]");
+        c.lines.push_back("[" + v.section + "]");
         c.lines.push_back(line);
-    } else if (size_t k = c.findKey(h, key); k != std::string::npos) {
+    } else if (size_t k = c.findKey(h, v.key); k != std::string::npos) {
         std::string oldKey, oldValue;
         keyLine(c.lines[k], oldKey, oldValue);
-        c.lines[k] = oldKey + "=" + value;
+        c.lines[k] = oldKey + "=" + v.value;
     } else {
         // After the section's last non-empty line, so a blank separator stays below.
         size_t pos = c.sectionEnd(h);
         while (pos > h + 1 && trim(c.lines[pos - 1]).empty()) --pos;
         c.lines.insert(c.lines.begin() + static_cast<std::ptrdiff_t>(pos), line);
     }
+}
+
+void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
+    writeValues({{section, key, value}});
+}
+
+void IniFile::writeValues(const std::vector<Value>& values) {
+    Content c = load();
+    for (const Value& v : values) setValue(c, v);
     save(c);
 }
 

@@ -33,10 +33,18 @@ public:
     // "key=value" lines of a section, values trimmed.
     std::vector<std::string> readSectionValues(const std::string& section) const;
 
+    // One key's value, for writeValues.
+    struct Value {
+        std::string section, key, value;
+    };
+
     // Throws std::runtime_error when the file cannot be written.
     void writeString(const std::string& section, const std::string& key, const std::string& value);
     void writeInteger(const std::string& section, const std::string& key, long long value);
     void writeBool(const std::string& section, const std::string& key, bool value);
+    // Writes the values in order, as writeString would one by one, in one
+    // rewrite of the file: a reader (or a crash) sees all of them or none.
+    void writeValues(const std::vector<Value>& values);
     void deleteKey(const std::string& section, const std::string& key);
     void eraseSection(const std::string& section);
 
@@ -44,6 +52,7 @@ private:
     struct Content;
     Content load() const;
     void save(const Content& content) const;
+    static void setValue(Content& content, const Value& value);
 
     std::filesystem::path file_;
     std::string codepage_;

@@ -125,10 +125,17 @@ bool Attachments::remove(const std::string& caseNo, const std::vector<std::strin
         try {
             if (!support::isPlainComponent(line)) throw std::runtime_error("not a file name: " + line);
             const fs::path file = store_.caseFolder(caseNo) / line;
+            // Off the list first, so the list never names a file that is gone;
+            // a file that stays takes its line back where it was.
+            const std::vector<std::string> listed = store_.readList(store_.caseFolder(caseNo) / control::kAttContextFile);
+            const auto at = std::find(listed.begin(), listed.end(), line);
+            store_.editAttContext('D', -1, line, caseNo);
             std::error_code ec;
             fs::remove(file, ec);
-            if (ec) throw std::runtime_error(ec.message());
-            store_.editAttContext('D', -1, line, caseNo);
+            if (ec) {
+                if (at != listed.end()) store_.editAttContext('I', static_cast<int>(at - listed.begin()), line, caseNo);
+                throw std::runtime_error(ec.message());
+            }
         } catch (const std::exception& e) {
             all = false;
             prompts_.showMessage(FormatMsg(GetMsg("刪除電子檔失敗:%s"), {decodeName(line)}) + "\n" + e.what());

@@ -49,16 +49,18 @@ void CheckResultFiles::AddCheckResult(const fs::path& caseFolder, const CheckRec
     support::IniFile ini(folder / control::kCheckErrFile);
     const long long n = ini.readInteger(kCountSection, "Count", 0) + 1;
     const std::string section = std::to_string(n);
-    ini.writeString(section, "Reason", r.Reason);
-    ini.writeBool(section, "Ingnore", r.Ingnore);
-    ini.writeString(section, "FileName", r.FileName);
-    ini.writeString(section, "Site", r.Site);
-    ini.writeString(section, "RelaFileName", r.RelaFileName);
-    ini.writeString(section, "RelaSite", r.RelaSite);
-    ini.writeString(section, "Anchor", r.Anchor);
-    ini.writeString(section, "RelaAnchor", r.RelaAnchor);
-    ini.writeBool(section, "Del", r.Del);
-    ini.writeInteger(kCountSection, "Count", n);
+    // One rewrite per record: a crash leaves the record whole, with its count, or absent.
+    auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
+    ini.writeValues({{section, "Reason", r.Reason},
+                     {section, "Ingnore", flag(r.Ingnore)},
+                     {section, "FileName", r.FileName},
+                     {section, "Site", r.Site},
+                     {section, "RelaFileName", r.RelaFileName},
+                     {section, "RelaSite", r.RelaSite},
+                     {section, "Anchor", r.Anchor},
+                     {section, "RelaAnchor", r.RelaAnchor},
+                     {section, "Del", flag(r.Del)},
+                     {kCountSection, "Count", std::to_string(n)}});
 }
 
 void CheckResultFiles::removeForNewCheck(const fs::path& caseFolder) {

@@ -224,6 +224,7 @@ void DocTreeBuilder::buildDocument(DocTreeNode* caseNode, const std::string& c, 
     // 3.1-3.2
     std::vector<std::string> pages = w_.store.readList(w_.store.contextFile(c, d));
     const std::string base = control::baseDocDir(d);
+    const bool listedEmpty = pages.empty();
     w_.log("FileList.Text=" + commaText(pages));
     // 3.3 Warehouse filter.
     if (w_.scope.warehouseFilter()) {
@@ -237,7 +238,9 @@ void DocTreeBuilder::buildDocument(DocTreeNode* caseNode, const std::string& c, 
     // 3.4-3.5
     w_.log("WH_category=" + settings.whCategory + ",Is_In_Wh=" + settings.isInWh +
            ",FileList.Text=" + commaText(pages));
-    if (pages.empty()) return;
+    // A listed document without pages (or folder) keeps its node, so the
+    // operator can delete it; one whose pages are all filtered out has none.
+    if (pages.empty() && !listedEmpty) return;
     // 3.6
     int copies = 0;
     try {
@@ -257,6 +260,7 @@ void DocTreeBuilder::buildDocument(DocTreeNode* caseNode, const std::string& c, 
         w_.tree.sortChildren(docNode);
     }
     // 3.8
+    if (pages.empty()) return;
     try {
         RenumberDocPagesByForm(c, d);
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "control/CaseParts.h"
 #include "control/CaseRemoval.h"
 #include "control/FormIdentifiers.h"
+#include "control/PageCommit.h"
 #include "imaging/BarcodeReader.h"
 #include "imaging/DeskewTransform.h"
 #include "imaging/GraphicFormats.h"
@@ -205,6 +206,12 @@ void FileImport::fileCaseHalf(Page& half, bool root, FileImportResult& result) {
         !support::ListContains(store.readList(store.caseDocNoFile(state_.caseNo)), docDir))
         store.editCaseDocList('A', 0, "1", docDir, state_.caseNo);
     store.saveCaseIndex(caseFolder);
+    // 11-12 come before the page, as in a scan: the case is listed before a page goes into it.
+    if (root && firstPageCounter_ == 0 && !support::ListContains(store.readList(store.caseListFile()), state_.caseNo)) {
+        store.editCaseList('A', 0, state_.caseNo);
+        ui_.addCaseNode(state_.caseNo);
+        ui_.processEvents();
+    }
     // 8-10. Grey, palette and colour pages stay JPEG files.
     if (half.format() == PixelFormat::Palette8) imaging::GrayImage(half);
     const bool jpeg = half.format() == PixelFormat::Grey8 || half.format() == PixelFormat::Rgb24;
@@ -214,15 +221,9 @@ void FileImport::fileCaseHalf(Page& half, bool root, FileImportResult& result) {
         ui_.showMessage(name.refusal);
         return;
     }
-    writeHalf(half, docFolder / name.name, false);
-    store.editDocContext('A', 0, name.name, docDir, state_.caseNo);
+    writeHalf(half, control::PageCommit::pendingPath(docFolder, name.name), false);
+    control::PageCommit(store).commit(state_.caseNo, docDir, name.name);
     result.written.push_back(docFolder / name.name);
-    // 11-12.
-    if (root && firstPageCounter_ == 0) {
-        store.editCaseList('A', 0, state_.caseNo);
-        ui_.addCaseNode(state_.caseNo);
-        ui_.processEvents();
-    }
     ++firstPageCounter_;
 }
 
@@ -239,8 +240,8 @@ void FileImport::fileFormHalf(Page& half, const std::string& docDir, const std::
     if (const int angle = firstTurnAngle(false)) imaging::RotateImage(half, angle);
     if (half.format() == PixelFormat::Palette8) imaging::GrayImage(half);
     fs::create_directories(docFolder);
-    writeHalf(half, docFolder / name.name, true);
-    store.editDocContext('A', 0, name.name, docDir, state_.caseNo);
+    writeHalf(half, control::PageCommit::pendingPath(docFolder, name.name), true);
+    control::PageCommit(store).commit(state_.caseNo, docDir, name.name);
     result.written.push_back(docFolder / name.name);
 }
 

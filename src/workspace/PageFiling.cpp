@@ -8,6 +8,7 @@
 #include "control/DocOperations.h"
 #include "control/FormIdentifiers.h"
 #include "control/FormLookup.h"
+#include "control/PageCommit.h"
 #include "control/WarehouseScope.h"
 #include "support/FolderHelpers.h"
 #include "support/MessageLookup.h"
@@ -157,8 +158,8 @@ void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {
         store_.saveCaseIndex(caseFolder);
         actions.emplace_back(ScanAction::Kind::AddCaseNode, s_.caseNo);
     }
-    // 16 (the list line follows the written file).
-    s_.targetPath = s_.docPath / s_.pageFile;
+    // 16. Written under the pending name; the list gives it its name (commitPage).
+    s_.targetPath = control::PageCommit::pendingPath(s_.docPath, s_.pageFile);
 }
 
 void PageFiling::fileAddPages(std::vector<ScanAction>& actions) {
@@ -188,7 +189,7 @@ void PageFiling::fileAddPages(std::vector<ScanAction>& actions) {
     }
     enterDocFolder(docDir, docDir != "Attach" && docDir != "S_Attach");
     if (!choosePageFile(formId, actions)) return;
-    s_.targetPath = s_.docPath / s_.pageFile;
+    s_.targetPath = control::PageCommit::pendingPath(s_.docPath, s_.pageFile);
 }
 
 void PageFiling::fileTemplate(std::vector<ScanAction>& actions) {
@@ -205,7 +206,8 @@ void PageFiling::fileTemplate(std::vector<ScanAction>& actions) {
 void PageFiling::commitPage() {
     if (s_.kind != ScanKind::NewCase && s_.kind != ScanKind::AddPages) return;
     if (s_.targetPath.empty()) return;
-    store_.editDocContext('A', 0, s_.pageFile, s_.docDir, s_.caseNo);
+    control::PageCommit(store_).commit(s_.caseNo, s_.docDir, s_.pageFile);
+    s_.targetPath = s_.docPath / s_.pageFile;
 }
 
 }  // namespace dokarscan::workspace

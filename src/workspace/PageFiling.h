@@ -29,8 +29,9 @@ struct FilingSettings {
 
 // Chooses the case, document folder and file name of every scanned page (or
 // half sheet) from its barcodes and the scan state, records the page in the
-// case store and leaves the path to write in ScanState::targetPath. The list
-// line of the page is added only once its file is written (commitPage).
+// case store and leaves the path to write in ScanState::targetPath: the page's
+// pending name (control::PageCommit). The list line of the page is added only
+// once its file is written, and the file takes its name with it (commitPage).
 class PageFiling {
 public:
     PageFiling(ScanState& state, control::CaseStore& store, const control::FormLookup& lookup,
@@ -38,7 +39,8 @@ public:
 
     // Files the page of state.barcodeInfo; actions for the form are appended.
     void PrepareScannedPageTarget(std::vector<ScanAction>& actions);
-    // Records the page just written to state.targetPath in its document list.
+    // Records the page just written to state.targetPath in its document list
+    // and gives it its name; state.targetPath then names the filed page.
     void commitPage();
 
     // The first barcode of form-identifier length whose document is in scope

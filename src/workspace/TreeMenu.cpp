@@ -96,8 +96,9 @@ void TreeMenu::deleteAllCases() {
     if (w_.prompts.confirm(GetMsg("是否刪除所有案件?")) != PromptService::Answer::Yes) return;
     w_.ui.clearViewers();
     w_.ui.processEvents();
-    // The list empties before any folder goes: a crash leaves no listed half case.
-    if (existsAtAll(w_.store.caseListFile())) w_.store.writeList(w_.store.caseListFile(), {});
+    // Case by case, each whole and listed or on its way out (CaseRemoval), then the rest.
+    for (const std::string& c : w_.store.readList(w_.store.caseListFile()))
+        if (support::isPlainComponent(c)) control::CaseRemoval(w_.store).remove(c);
     support::DeleteDirectory(w_.caseRoot().string());
     if (w_.state.props.mode == control::ScanMode::Escan) {
         const std::string& caseId = w_.state.props.caseId;
@@ -124,9 +125,10 @@ void TreeMenu::deleteCase() {
         std::vector<std::string> folders;
         for (const auto& d : caseNode->children) folders.push_back(d->docDir);
         for (const std::string& d : folders) {
+            // Off the list before the folder goes: what a crash leaves behind is unlisted and mended.
+            w_.store.editCaseDocList('D', -1, "", d, cur);
             support::DeleteDirectory(w_.store.docFolder(cur, d).string());
             w_.useCase.write('D', caseFolder, d, "", "");
-            w_.store.editCaseDocList('D', -1, "", d, cur);
             const std::string base = control::baseDocDir(d);
             if (control::startsWith(base, "ZZZZZ")) w_.customDocs.remove(caseFolder, base);
         }
@@ -166,8 +168,8 @@ void TreeMenu::deleteDocument() {
             // The first copy keeps its folder; only pages the server lacks go.
             w_.ops.deleteDocPagesNotOnServer(cur, sel.FCurDocDir);
         } else {
-            support::DeleteDirectory(w_.store.docFolder(cur, sel.FCurDocDir).string());
             w_.store.editCaseDocList('D', -1, "", sel.FCurDocDir, cur);
+            support::DeleteDirectory(w_.store.docFolder(cur, sel.FCurDocDir).string());
         }
         w_.useCase.write('D', caseFolder, sel.FCurDocDir, "", "");
         if (control::startsWith(sel.FCurDocNo, "ZZZZZ")) w_.customDocs.remove(caseFolder, sel.FCurDocNo);

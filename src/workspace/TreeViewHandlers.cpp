@@ -5,6 +5,7 @@
 #include "control/CaseFileNames.h"
 #include "control/CaseRemoval.h"
 #include "control/FormIdentifiers.h"
+#include "control/PageCommit.h"
 #include "control/StoreFiles.h"
 #include "control/UploadFolder.h"
 #include "support/FolderHelpers.h"
@@ -216,13 +217,14 @@ int TreeViewHandlers::countAllCasePages(const std::string& caseNo) const {
 
 void TreeViewHandlers::copyPageInto(const std::string& p, const std::string& caseNo, const std::string& docDir,
                                     const std::string& name) {
-    const fs::path target = w_.store.docFolder(caseNo, docDir) / name;
-    control::copyFileReplacing(p, target);
+    // Under the pending name; the copy takes its name with its list line.
+    const fs::path pending = control::PageCommit::pendingPath(w_.store.docFolder(caseNo, docDir), name);
+    control::copyFileReplacing(p, pending);
     try {
-        w_.store.editDocContext('A', -1, name, docDir, caseNo);
+        control::PageCommit(w_.store).commit(caseNo, docDir, name);
     } catch (...) {
         std::error_code ec;
-        fs::remove(target, ec);
+        fs::remove(pending, ec);
         throw;
     }
 }

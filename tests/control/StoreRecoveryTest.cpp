@@ -2,6 +2,8 @@
 
 #include "CaseRootFixture.h"
 #include "control/DocFolderRenaming.h"
+#include "control/DocOperations.h"
+#include "control/UnlistedPages.h"
 #include "control/StoreRecovery.h"
 
 namespace dokarscan::control::test {
@@ -47,6 +49,11 @@ TEST_F(StoreRecoveryTest, LeftoversGoAndNothingElse) {
             put(e.path);
         }
     }
+    // The case and its page are listed: only leftovers are in question here.
+    store.writeList(root / "CaseList.dat", {"C1"});
+    store.writeList(c / "CaseDocNo.dat", {"D1000001"});
+    store.writeList(c / "CaseDocNo_Copies.dat", {"1"});
+    store.writeList(c / "D1000001" / "Context.dat", {"001_D1000001011112A.tif"});
     const StoreRecovery::Report report = StoreRecovery::run(tmp.path(), store);
     int leftovers = 0;
     for (const Entry& e : entries) {
@@ -79,6 +86,8 @@ TEST_F(StoreRecoveryTest, ALinkOutOfTheDataFolderIsNotFollowed) {
 TEST_F(StoreRecoveryTest, AHalfDoneFolderRenamingIsFinished) {
     const fs::path c = root / "C1";
     put(c / "K0000001" / "001_K0000001010001A.tif");
+    store.writeList(root / "CaseList.dat", {"C1"});
+    store.writeList(c / "K0000001" / "Context.dat", {"001_K0000001010001A.tif"});
     store.writeList(c / "CaseDocNo.dat", {"D1000001", "K0000001"});
     store.writeList(c / DocFolderRenaming::kJournalFile, {"K0000001", "K1000001"});
     for (int pass = 0; pass < 2; ++pass) {
@@ -93,6 +102,71 @@ TEST_F(StoreRecoveryTest, AHalfDoneFolderRenamingIsFinished) {
         EXPECT_FALSE(fs::exists(c / "K0000001"));
         EXPECT_FALSE(fs::exists(c / DocFolderRenaming::kJournalFile));
     }
+}
+
+// Page files no list names go aside, whole folders with them, each move told;
+// a listed page still under its pending name gets its name; other files stay.
+TEST_F(StoreRecoveryTest, UnlistedPagesGoAsideAndListedPendingPagesGetTheirNames) {
+    const fs::path c = root / "C1", d = c / "C0000001";
+    const fs::path aside = root / UnlistedPages::kFolderName;
+    fs::create_directories(d);
+    store.writeList(root / "CaseList.dat", {"C1"});
+    store.writeList(c / "CaseDocNo.dat", {"C0000001"});
+    store.writeList(c / "CaseDocNo_Copies.dat", {"1"});
+    // A deletion cut short before its renumbering: 002 is listed, 001 was taken off the list only.
+    store.writeList(d / "Context.dat", {"002_C0000001010001A.tif", "003_C0000001010001A.tif"});
+    struct Entry {
+        fs::path path;
+        fs::path after;  // where it is after the mending; empty: where it was
+    };
+    const std::vector<Entry> entries = {
+        {d / "002_C0000001010001A.tif", {}},
+        {d / ".new-003_C0000001010001A.tif", d / "003_C0000001010001A.tif"},
+        {d / "001_C0000001010001A.tif", aside / "C1" / "C0000001" / "001_C0000001010001A.tif"},
+        {d / ".new-004_C0000001010001A.tif", aside / "C1" / "C0000001" / "004_C0000001010001A.tif"},
+        {d / "notes.txt", {}},
+        {c / "E0000001" / "001_E0000001010001A.tif", aside / "C1" / "E0000001" / "001_E0000001010001A.tif"},
+        {c / "Upload" / "001_C0000001010001A.tif", {}},
+        {c / "OLD0001" / "UseCase.dat", {}},
+        {c / "OLD0001" / "001_C0000001010001A.tif", {}},
+        {root / "C2" / "C0000001" / "001_C0000001010001A.tif", aside / "C2" / "C0000001" / "001_C0000001010001A.tif"},
+        {root / "C3" / "CaseDocNo.dat", {}},  // a case folder a crash left before its first page
+    };
+    for (const Entry& e : entries) put(e.path);
+    const StoreRecovery::Report report = StoreRecovery::run(tmp.path(), store);
+    for (const Entry& e : entries) {
+        const fs::path now = e.after.empty() ? e.path : e.after;
+        EXPECT_TRUE(fs::exists(now)) << e.path << " -> " << now;
+        if (now != e.path) {
+            EXPECT_FALSE(fs::exists(e.path)) << e.path;
+        }
+    }
+    // Two files, one document folder and one case folder went aside; one page got its name.
+    EXPECT_EQ(report.pagesMended.size(), 5u) << ::testing::PrintToString(report.pagesMended);
+    for (const char* moved : {"001_C0000001010001A.tif\" is on no list", "case folder", "document folder"})
+        EXPECT_TRUE(std::any_of(report.pagesMended.begin(), report.pagesMended.end(),
+                                [&](const std::string& l) { return l.find(moved) != std::string::npos; }))
+            << moved;
+    // Nothing blocks the renumbering of the document any more.
+    DocOperations ops(store, lookup, customDocs);
+    EXPECT_NO_THROW(ops.renumberPages(d));
+    EXPECT_EQ(store.readList(d / "Context.dat"), (Lines{"001_C0000001010001A.tif", "002_C0000001010001A.tif"}));
+    // A second mending finds nothing.
+    EXPECT_TRUE(StoreRecovery::run(tmp.path(), store).pagesMended.empty());
+}
+
+// A case removal a crash cut short after its folder went aside is finished:
+// the case leaves the list, unless a folder of that case is there again.
+TEST_F(StoreRecoveryTest, ACaseRemovalCutShortIsFinished) {
+    store.writeList(root / "CaseList.dat", {"C1", "C2", "C3"});
+    put(root / ".C1.removing-12345" / "A0000001" / "001_A0000001010001A.tif");
+    put(root / ".C3.removing-67890" / "Context.dat");
+    put(root / "C3" / "Context.dat");  // filed anew after an earlier removal
+    put(root / "C2" / "Context.dat");
+    StoreRecovery::run(tmp.path(), store);
+    EXPECT_EQ(store.readList(root / "CaseList.dat"), (Lines{"C2", "C3"}));
+    EXPECT_FALSE(fs::exists(root / ".C1.removing-12345"));
+    EXPECT_FALSE(fs::exists(root / UnlistedPages::kFolderName));
 }
 
 }  // namespace

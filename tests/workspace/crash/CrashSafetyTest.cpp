@@ -1,162 +1,8 @@
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <functional>
-#include <map>
-#include <set>
-
-#include "../ScanningFixture.h"
-#include "BarcodeTestPages.h"
-#include "FileCallCounter.h"
-#include "control/CaseFileNames.h"
 #include "control/CaseRemoval.h"
-#include "control/CaseUploader.h"
-#include "control/CaseWholeness.h"
-#include "control/PageRenaming.h"
-#include "control/StoreFiles.h"
-#include "control/StoreRecovery.h"
-#include "control/ServerSession.h"
-#include "control/UploadFolder.h"
-#include "FakeServer.h"
-#include "ServiceRegistry.h"
-#include "services/UploadServices.h"
-#include "support/ReplyMemo.h"
-#include "support/StringHelpers.h"
-#include "imaging/TTiffGraphic.h"
-#include "platform/ui/PromptService.h"
-#include "testsupport/CaseStoreFiles.h"
-#include "workspace/DocTreeBuilder.h"
-#include "workspace/FileImport.h"
-#include "workspace/FileImportUi.h"
-#include "workspace/TreeMenu.h"
-#include "workspace/TreeViewHandlers.h"
-#include "workspace/TreeWorkspace.h"
+#include "CrashFixture.h"
 
-// Each operation runs in a child process that is killed just before its n-th
-// file-changing call, for every n the operation makes (sampled when there are
-// many); the store it leaves, after the next start-up's mending, must keep
-// every page it listed and every case whole and listed, or gone.
-namespace dokarscan::workspace::test {
+namespace dokarscan::workspace::test::crash {
 namespace {
-
-const char* const kCase1 = "2026121200000001";
-const char* const kCase2 = "2026121200000002";
-constexpr int kMaxPoints = 150;
-
-class CrashSafetyTest : public ScanningFixture {
-protected:
-    void fileOne(PageFiling& filing, const Lines& codes) {
-        state.barcodeInfo = barcodes(codes);
-        std::vector<ScanAction> actions;
-        filing.PrepareScannedPageTarget(actions);
-        if (state.targetPath.empty()) return;
-        const std::string tag = state.caseNo + "/" + state.docDir + "/" + std::to_string(++written);
-        dokarscan::test::writeFileBytes(state.targetPath, tag);
-        filing.commitPage();
-        ++state.pageCount;
-    }
-
-    void fileRun(const std::vector<Lines>& pages, ScanKind kind = ScanKind::NewCase) {
-        state = ScanState{};
-        state.kind = kind;
-        PageFiling filing{state, store, lookup, ops, scope, filingSettings};
-        for (const Lines& codes : pages) fileOne(filing, codes);
-    }
-
-    // The listed folders of a case: its document list and the unclassified folders.
-    Lines listedFolders(const std::string& c) const {
-        Lines folders = store.readList(root / c / control::kCaseDocNoFile);
-        for (const char* attach : {"Attach", "S_Attach"})
-            if (fs::is_directory(root / c / attach)) folders.push_back(attach);
-        return folders;
-    }
-
-    // Page contents reachable from the case list, by case.
-    std::map<std::string, std::multiset<std::string>> reachablePages() const {
-        std::map<std::string, std::multiset<std::string>> pages;
-        for (const std::string& c : store.readList(root / control::kCaseListFile))
-            for (const std::string& d : listedFolders(c))
-                for (const std::string& p : store.readList(root / c / d / control::kContextFile))
-                    pages[c].insert(dokarscan::test::readFileBytes(root / c / d / p));
-        return pages;
-    }
-
-    // What holds after any crash once the start-up has mended the store.
-    void expectStoreWhole(const std::string& where) {
-        SCOPED_TRACE(where);
-        EXPECT_NO_THROW(control::StoreRecovery::run(tmp.path(), store));
-        const Lines cases = store.readList(root / control::kCaseListFile);
-        for (const std::string& c : cases) {
-            EXPECT_EQ(control::CaseWholeness(store).fault(c), "");
-            for (const std::string& d : listedFolders(c))
-                for (const std::string& p : store.readList(root / c / d / control::kContextFile))
-                    EXPECT_TRUE(control::isRegularNotLink(root / c / d / p)) << c << "/" << d << "/" << p;
-        }
-        for (const auto& e : fs::recursive_directory_iterator(tmp.path())) {
-            const std::string name = e.path().filename().string();
-            EXPECT_FALSE(control::StoreRecovery::isLeftoverName(name, e.is_directory())) << e.path();
-            EXPECT_NE(name, control::PageRenaming::kJournalFile) << e.path();
-        }
-    }
-
-    // Runs op in a child killed before each of its file-changing calls; after
-    // each, the store is mended and checked, then laid back as it was.
-    void crashEverywhere(const std::function<void()>& op, const std::function<void(const std::string&)>& check) {
-        const fs::path saved = snapshot.path() / "store";
-        fs::copy(tmp.path(), saved, fs::copy_options::recursive);
-        const int total = runChild(op, -1);
-        ASSERT_GT(total, 0);
-        // The counting run changed the store: every crash starts from the same one.
-        fs::remove_all(tmp.path());
-        fs::copy(saved, tmp.path(), fs::copy_options::recursive);
-        std::printf("%d file-changing calls\n", total);
-        std::set<int> points;
-        for (int i = 0; i < kMaxPoints; ++i) points.insert(static_cast<int>(static_cast<long long>(i) * total / kMaxPoints));
-        points.insert(total - 1);
-        for (int at : points) {
-            const std::string where = "killed before file call " + std::to_string(at) + " of " + std::to_string(total);
-            EXPECT_EQ(runChild(op, at), -1) << where;
-            check(where);
-            if (::testing::Test::HasFailure()) return;
-            fs::remove_all(tmp.path());
-            fs::copy(saved, tmp.path(), fs::copy_options::recursive);
-        }
-        // And once without a crash.
-        EXPECT_EQ(runChild(op, -1), total);
-        check("not killed");
-    }
-
-    // The number of calls a finished child counted; -1 when it was killed.
-    static int runChild(const std::function<void()>& op, int crashAt) {
-        int fds[2];
-        if (pipe(fds) != 0) return -2;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            dokarscan::test::crash::arm(crashAt);
-            try {
-                op();
-            } catch (const std::exception&) {
-            }
-            const int calls = dokarscan::test::crash::disarm();
-            (void)!write(fds[1], &calls, sizeof calls);
-            _exit(0);
-        }
-        close(fds[1]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        int calls = -1;
-        const bool finished = read(fds[0], &calls, sizeof calls) == static_cast<ssize_t>(sizeof calls);
-        close(fds[0]);
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
-        return finished ? calls : -3;
-    }
-
-    dokarscan::test::TempDir snapshot;
-    int written = 0;
-};
 
 // Twenty pages with dividers and divided documents, into two cases.
 const std::vector<Lines> kBatch = {
@@ -167,18 +13,19 @@ const std::vector<Lines> kBatch = {
 };
 
 TEST_F(CrashSafetyTest, FilingABatchLeavesEveryFiledPageReachable) {
+    // A page written under its pending name but not yet listed may go aside.
     crashEverywhere([&] { fileRun(kBatch); },
                     [&](const std::string& where) {
                         expectStoreWhole(where);
                         // Every folder that holds listed pages is reachable from the case list.
-                        const Lines cases = store.readList(root / control::kCaseListFile);
+                        const Lines listedCases = cases();
                         for (const auto& c : fs::directory_iterator(root)) {
-                            if (!c.is_directory()) continue;
                             const std::string name = c.path().filename().string();
+                            if (!c.is_directory() || name == control::UnlistedPages::kFolderName) continue;
                             for (const auto& d : fs::directory_iterator(c.path())) {
                                 if (!d.is_directory() || store.readList(d.path() / control::kContextFile).empty())
                                     continue;
-                                EXPECT_NE(std::find(cases.begin(), cases.end(), name), cases.end()) << where;
+                                EXPECT_NE(std::find(listedCases.begin(), listedCases.end(), name), listedCases.end()) << where;
                                 const Lines folders = listedFolders(name);
                                 EXPECT_NE(std::find(folders.begin(), folders.end(), d.path().filename().string()),
                                           folders.end())
@@ -249,6 +96,7 @@ TEST_F(CrashSafetyTest, ARemovedCaseIsWholeAndListedOrGone) {
     fileRun({{"A0000001010001A", kCase1}, {"C0000001010001A"}, {"B0000001010001A"}, {}, {"D0000001010001A"}});
     fileRun({{"A0000001010001A", kCase2}, {"E0000001010001A"}});
     const auto before = reachablePages();
+    allowedAside = Aside::Nothing;  // whole and listed, or on its way out: never unlisted
     crashEverywhere([&] { control::CaseRemoval(store).remove(kCase1); },
                     [&](const std::string& where) {
                         expectStoreWhole(where);
@@ -273,90 +121,18 @@ TEST_F(CrashSafetyTest, ReplacingAFormIdentifierLeavesEveryListedFolderPresent) 
     EXPECT_NE(std::find(docs.begin(), docs.end(), "G0000001"), docs.end());
 }
 
-// The window around the tree, answering nothing.
-struct QuietTreeUi : TreeUi {
-    void resetForRefresh() override {}
-    void clearViewers() override {}
-    void setCaseHelpVisible(bool) override {}
-    void applyClick(const TreeClickView&) override {}
-    void showBusy(bool, const std::string&) override {}
-    std::string currentPageFile() const override { return ""; }
-    std::vector<std::string> markedPageFiles() const override { return {}; }
-    DocChoice chooseDoc(const std::vector<std::string>&, bool) override { return {}; }
-    bool inputQuery(const std::string&, const std::string&, std::string&) override { return false; }
-    void log(const std::string&) override {}
-};
-
-// The operator's delete on the case node of `caseNo`, or on the root when it is empty.
-void operatorDelete(control::ControlState& state, const std::string& caseNo) {
-    QuietTreeUi ui;
-    platform::ui::ScriptedPromptService prompts;
-    TreeWorkspace ws(state, prompts, ui);
-    ws.builder().RefreshCaseList();
-    DocTreeNode* node = ws.tree.root();
-    for (auto& n : ws.tree.root()->children)
-        if (n->caseNo == caseNo) node = n.get();
-    ws.tree.select(node);
-    ws.handlers().TreeView1Click();
-    prompts.confirmAnswers = {platform::ui::PromptService::Answer::Yes};
-    ws.menu().PM101Click();
-}
-
-class CrashSafetyOperatorTest : public CrashSafetyTest {
-protected:
-    void SetUp() override {
-        fileRun({{"A0000001010001A", kCase1}, {"C0000001010001A"}, {"B0000001010001A"}, {}, {"D0000001010001A"}});
-        fileRun({{"A0000001010001A", kCase2}, {"E0000001010001A"}});
-        before = reachablePages();
-    }
-    // Each case still listed has all the pages it had.
-    void expectListedCasesAsBefore(const std::string& where) {
-        expectStoreWhole(where);
-        for (const auto& [c, pages] : reachablePages()) EXPECT_EQ(pages, before.at(c)) << where << ": " << c;
-    }
-    Lines cases() const { return store.readList(root / control::kCaseListFile); }
-    std::map<std::string, std::multiset<std::string>> before;
-};
-
 TEST_F(CrashSafetyOperatorTest, DeletingACaseFromTheTreeLeavesItWholeOrGone) {
+    allowedAside = Aside::Nothing;
     crashEverywhere([&] { operatorDelete(controlState, kCase1); },
                     [&](const std::string& where) { expectListedCasesAsBefore(where); });
     EXPECT_EQ(cases(), Lines{kCase2});
 }
 
 TEST_F(CrashSafetyOperatorTest, DeletingAllCasesFromTheTreeLeavesNoListedHalfCase) {
+    allowedAside = Aside::Nothing;
     crashEverywhere([&] { operatorDelete(controlState, ""); },
                     [&](const std::string& where) { expectListedCasesAsBefore(where); });
     EXPECT_EQ(cases(), Lines{});
-}
-
-struct QuietImportUi : FileImportUi {
-    void setBusyText(const std::string&) override {}
-    void clearViewers() override {}
-    void addCaseNode(const std::string&) override {}
-    void processEvents() override {}
-    void showMessage(const std::string&) override {}
-};
-
-// A one-page TIFF file with Code 39 symbols, one under the other.
-void barcodeTiff(const fs::path& file, const Lines& texts) {
-    imaging::Page page(760, 200 + 150 * static_cast<int>(texts.size()), imaging::PixelFormat::Bw1, 200, 200);
-    int y = 60;
-    for (const std::string& text : texts) {
-        dokarscan::test::paintSymbol(page, dokarscan::test::code39Modules(text), 40, y, 1, 80);
-        y += 150;
-    }
-    imaging::TTiffGraphic tiff;
-    tiff.Assign(page);
-    tiff.SaveToFile(file);
-}
-
-void importFile(control::CaseParts& parts, const control::ControlState& state, const fs::path& file,
-                ImportTarget target, const std::string& caseNo) {
-    QuietImportUi ui;
-    FileImportSettings settings;
-    settings.filing = filingSettingsOf(state);
-    FileImport(parts, ui, settings).importFile(file, target, caseNo, "", "");
 }
 
 // A file imported on the root whose dividing page names a listed case replaces it.
@@ -394,64 +170,15 @@ TEST_F(CrashSafetyOperatorTest, AnImportIntoANewDocumentKeepsEveryListedFolderPr
                     });
 }
 
-// The transfer's window drawn from the case list; it answers nothing.
-class StoreUploadUi : public control::UploadUi {
-public:
-    explicit StoreUploadUi(const control::CaseStore& store) : store_(store) {}
-    void prepareForTransfer() override {}
-    bool hasNoUnassignedCase() const override { return true; }
-    bool hasNoUnclassifiedDoc() const override { return true; }
-    std::vector<CaseNode> caseNodes() const override {
-        std::vector<CaseNode> nodes;
-        for (const std::string& c : store_.readList(store_.caseListFile())) nodes.push_back({c + "-0", CheckMark::None});
-        return nodes;
-    }
-    void showBusy(bool, const std::string&) override {}
-    void refreshCaseList() override {}
-    void fireClosePage() override {}
-    void log(const std::string&) override {}
-
-private:
-    const control::CaseStore& store_;
-};
-
-struct PassingChecks : control::CaseChecks {
-    bool CheckUploadAnchors(const std::string&) override { return true; }
-    bool CheckCaseBeforeUpload(const std::string&) override { return true; }
-    std::string CollectAllCheckReasons() override { return ""; }
-    void recordRefusal(const std::string&, const std::string&) override {}
-};
-
 // An upload sends each case to the back office on loopback, then deletes it locally.
 class CrashSafetyUploadTest : public CrashSafetyTest {
 protected:
     void SetUp() override {
+        CrashSafetyTest::SetUp();
         fileRun({{"A0000001010001A", kCase1}, {"C0000001010001A"}, {"B0000001010001A"}, {}, {"D0000001010001A"}});
         fileRun({{"A0000001010001A", kCase2}, {"E0000001010001A"}});
         before = reachablePages();
-        fakeserver::ServiceRegistry::installAll(server, {});
-        // Every send is taken as new, so a case sent before a crash can be sent again.
-        server.handle("GET", "/service/dokarc/DOKARC05/isnew", [](auto&) { return fakeserver::Reply::text("0\r\n0\r\n"); });
-        server.start();
-        session.url = server.baseUrl() + "/";
-        session.workNo = "W1";
-        session.client.socketTimeout = std::chrono::milliseconds(5000);
-        props.mode = "NSCAN";
-        props.workNo = props.userUnit = "W1";
-        props.data = "data";
-        props.verify = "verify";
-    }
-
-    control::CaseUploader::RunResult upload() {
-        support::ReplyMemo ftpLog;
-        StoreUploadUi ui(store);
-        platform::ui::ScriptedPromptService prompts;
-        PassingChecks checks;
-        control::UploadEnvironment env{session, props, controlState.params, tables, store, lookup, customDocs,
-                                       parts.useCase, ops, lastInitFormIds, ftpLog, true};
-        const auto result = control::CaseUploader(env, ui, prompts, checks).TransBtnClick();
-        messages = prompts.messages;
-        return result;
+        startServer();
     }
 
     // Every case the back office holds has all the pages it had when the upload began.
@@ -467,11 +194,6 @@ protected:
         }
     }
 
-    fakeserver::FakeServer server;
-    control::ServerSession session;
-    control::ControlProperties& props = controlState.props;
-    Lines lastInitFormIds;
-    Lines messages;  // what the last upload told the operator
     std::map<std::string, std::multiset<std::string>> before;
 };
 
@@ -492,4 +214,4 @@ TEST_F(CrashSafetyUploadTest, AnUploadWithTheLocalDeletionLeavesEachCaseWholeOrG
 }
 
 }  // namespace
-}  // namespace dokarscan::workspace::test
+}  // namespace dokarscan::workspace::test::crash

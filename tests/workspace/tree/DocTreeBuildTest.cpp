@@ -140,8 +140,8 @@ TEST_F(DocTreeBuildTest, MissingCopiesListIsWrittenWithOneCopyEach) {
     fs::remove(caseDir("C1") / "CaseDocNo_Copies.dat");
     refresh();
     EXPECT_EQ(lines(caseDir("C1") / "CaseDocNo_Copies.dat"), (Lines{"1", "1"}));
-    // A document without pages gets no node; its folder and line stay.
-    EXPECT_EQ(docNode("C1", "K0000001"), nullptr);
+    // A listed document without pages keeps its node, so the operator can delete it; its folder and line stay.
+    EXPECT_NE(docNode("C1", "K0000001"), nullptr);
     EXPECT_TRUE(fs::exists(docDir("C1", "K0000001")));
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dokarscan::control {
+
+class CaseStore;
+
+// A new page is written under its pending name (".new-" + its name) in its
+// document folder and only then committed: its line goes into the folder's
+// "Context.dat" and the file takes its final name right after. A crash between
+// the two leaves a listed page whose file still has the pending name; the
+// start-up's mending (UnlistedPages) gives it its name. A pending file that no
+// list names is a page that was never filed: the mending moves it aside.
+class PageCommit {
+public:
+    static constexpr std::string_view kPendingPrefix = ".new-";
+
+    explicit PageCommit(CaseStore& store);
+
+    static std::filesystem::path pendingPath(const std::filesystem::path& folder, const std::string& name);
+    static bool isPendingName(std::string_view name);
+    // The final name a pending file stands for; empty for another name.
+    static std::string finalNameOf(std::string_view pendingName);
+
+    // Lists the page written to its pending path in the document's
+    // "Context.dat" (empty docDir: the unclassified folder) and gives it its
+    // final name. A file that already holds the name is listed nowhere (names
+    // come from the list): it is moved aside first, so it never takes the
+    // place of the new page. Returns where such a file went (empty: none).
+    std::filesystem::path commit(const std::string& caseNo, const std::string& docDir, const std::string& name);
+
+    // The same for pages of one folder listed together: `listed` is the
+    // folder's whole new page list, written in one step, then every name of
+    // `added` takes its final name.
+    void commitAll(const std::filesystem::path& folder, const std::vector<std::string>& listed,
+                   const std::vector<std::string>& added);
+
+private:
+    CaseStore& store_;
+};
+
+}  // namespace dokarscan::control

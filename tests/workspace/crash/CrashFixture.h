@@ -1,0 +1,463 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "../ScanningFixture.h"
+#include "BarcodeTestPages.h"
+#include "FakeServer.h"
+#include "FileCallCounter.h"
+#include "ServiceRegistry.h"
+#include "control/CaseFileNames.h"
+#include "control/CaseUploader.h"
+#include "control/CaseWholeness.h"
+#include "control/PageCommit.h"
+#include "control/PageRenaming.h"
+#include "control/ServerSession.h"
+#include "control/StoreFiles.h"
+#include "control/StoreRecovery.h"
+#include "control/UnlistedPages.h"
+#include "control/UploadFolder.h"
+#include "imaging/TTiffGraphic.h"
+#include "platform/ui/PromptService.h"
+#include "support/ReplyMemo.h"
+#include "support/StringHelpers.h"
+#include "testsupport/CaseStoreFiles.h"
+#include "services/UploadServices.h"
+#include "workspace/DocTreeBuilder.h"
+#include "workspace/FileImport.h"
+#include "workspace/FileImportUi.h"
+#include "workspace/TreeMenu.h"
+#include "workspace/TreeViewHandlers.h"
+#include "workspace/TreeWorkspace.h"
+
+// Each operation runs in a child process that is killed just before its n-th
+// file-changing call, for every n the operation makes (sampled when there are
+// many); the store it leaves, after the next start-up's mending, must keep
+// every page it listed and every case whole and listed, or gone; no list may
+// name a missing file or folder, no page may lie outside every list unless
+// the mending moved it aside and said so, and the next tree load, filing and
+// upload must go through.
+namespace dokarscan::workspace::test::crash {
+
+inline const char* const kCase1 = "2026121200000001";
+inline const char* const kCase2 = "2026121200000002";
+inline const char* const kCase3 = "2026121200000003";
+inline constexpr int kMaxPoints = 150;
+
+// What the mending may move aside after a crash of the operation under test.
+enum class Aside {
+    Nothing,   // the operation leaves nothing unlisted at any point
+    Pages,     // single page files (a page written or deleted at the kill)
+    Folders,   // also whole document folders (a folder being deleted)
+};
+
+// The window around the tree; it answers nothing and keeps the log.
+struct QuietTreeUi : TreeUi {
+    void resetForRefresh() override {}
+    void clearViewers() override {}
+    void setCaseHelpVisible(bool) override {}
+    void applyClick(const TreeClickView&) override {}
+    void showBusy(bool, const std::string&) override {}
+    std::string currentPageFile() const override { return ""; }
+    std::vector<std::string> markedPageFiles() const override { return {}; }
+    DocChoice chooseDoc(const std::vector<std::string>&, bool) override { return {}; }
+    bool inputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+    void log(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+};
+
+struct QuietImportUi : FileImportUi {
+    void setBusyText(const std::string&) override {}
+    void clearViewers() override {}
+    void addCaseNode(const std::string&) override {}
+    void processEvents() override {}
+    void showMessage(const std::string&) override {}
+};
+
+// The transfer's window drawn from the case list; it answers nothing.
+class StoreUploadUi : public control::UploadUi {
+public:
+    explicit StoreUploadUi(const control::CaseStore& store) : store_(store) {}
+    void prepareForTransfer() override {}
+    bool hasNoUnassignedCase() const override { return true; }
+    bool hasNoUnclassifiedDoc() const override { return true; }
+    std::vector<CaseNode> caseNodes() const override {
+        std::vector<CaseNode> nodes;
+        for (const std::string& c : store_.readList(store_.caseListFile())) nodes.push_back({c + "-0", CheckMark::None});
+        return nodes;
+    }
+    void showBusy(bool, const std::string&) override {}
+    void refreshCaseList() override {}
+    void fireClosePage() override {}
+    void log(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+
+private:
+    const control::CaseStore& store_;
+};
+
+struct PassingChecks : control::CaseChecks {
+    bool CheckUploadAnchors(const std::string&) override { return true; }
+    bool CheckCaseBeforeUpload(const std::string&) override { return true; }
+    std::string CollectAllCheckReasons() override { return ""; }
+    void recordRefusal(const std::string&, const std::string&) override {}
+};
+
+// A one-page TIFF file with Code 39 symbols, one under the other.
+inline void barcodeTiff(const fs::path& file, const Lines& texts) {
+    imaging::Page page(760, 200 + 150 * static_cast<int>(texts.size()), imaging::PixelFormat::Bw1, 200, 200);
+    int y = 60;
+    for (const std::string& text : texts) {
+        dokarscan::test::paintSymbol(page, dokarscan::test::code39Modules(text), 40, y, 1, 80);
+        y += 150;
+    }
+    imaging::TTiffGraphic tiff;
+    tiff.Assign(page);
+    tiff.SaveToFile(file);
+}
+
+inline void importFile(control::CaseParts& parts, const control::ControlState& state, const fs::path& file,
+                       ImportTarget target, const std::string& caseNo) {
+    QuietImportUi ui;
+    FileImportSettings settings;
+    settings.filing = filingSettingsOf(state);
+    FileImport(parts, ui, settings).importFile(file, target, caseNo, "", "");
+}
+
+// The operator's delete on a node: the root (empty caseNo), a case, or a
+// document of a case, confirmed.
+inline void operatorDelete(control::ControlState& state, const std::string& caseNo, const std::string& docDir = "") {
+    QuietTreeUi ui;
+    platform::ui::ScriptedPromptService prompts;
+    TreeWorkspace ws(state, prompts, ui);
+    ws.builder().RefreshCaseList();
+    DocTreeNode* node = ws.tree.root();
+    for (auto& c : ws.tree.root()->children) {
+        if (c->caseNo != caseNo) continue;
+        node = c.get();
+        for (auto& d : c->children)
+            if (!docDir.empty() && d->docDir == docDir) node = d.get();
+    }
+    ws.tree.select(node);
+    ws.handlers().TreeView1Click();
+    prompts.confirmAnswers = {platform::ui::PromptService::Answer::Yes};
+    ws.menu().PM101Click();
+}
+
+class CrashSafetyTest : public ScanningFixture {
+protected:
+    void SetUp() override {
+        props.workNo = props.userUnit = "W1";
+        props.data = "data";
+        props.verify = "verify";
+    }
+
+    void fileOne(PageFiling& filing, const Lines& codes) {
+        state.barcodeInfo = barcodes(codes);
+        std::vector<ScanAction> actions;
+        filing.PrepareScannedPageTarget(actions);
+        if (state.targetPath.empty()) return;
+        const std::string tag = state.caseNo + "/" + state.docDir + "/" + std::to_string(++written);
+        dokarscan::test::writeFileBytes(state.targetPath, tag);
+        filing.commitPage();
+        ++state.pageCount;
+    }
+
+    void fileRun(const std::vector<Lines>& pages, ScanKind kind = ScanKind::NewCase) {
+        state = ScanState{};
+        state.kind = kind;
+        PageFiling filing{state, store, lookup, ops, scope, filingSettings};
+        for (const Lines& codes : pages) fileOne(filing, codes);
+    }
+
+    Lines cases() const { return store.readList(root / control::kCaseListFile); }
+
+    // The listed folders of a case: its document list and the unclassified folders.
+    Lines listedFolders(const std::string& c) const {
+        Lines folders = store.readList(root / c / control::kCaseDocNoFile);
+        for (const char* attach : {"Attach", "S_Attach"})
+            if (fs::is_directory(root / c / attach)) folders.push_back(attach);
+        return folders;
+    }
+
+    // Page contents reachable from the case list, by case.
+    std::map<std::string, std::multiset<std::string>> reachablePages() const {
+        std::map<std::string, std::multiset<std::string>> pages;
+        for (const std::string& c : cases())
+            for (const std::string& d : listedFolders(c))
+                for (const std::string& p : store.readList(root / c / d / control::kContextFile))
+                    pages[c].insert(dokarscan::test::readFileBytes(root / c / d / p));
+        return pages;
+    }
+
+    // Page and pending files lying in the case folders that no list reaches.
+    Lines unlistedPageFiles() const {
+        Lines out;
+        const Lines listedCases = cases();
+        for (const auto& c : fs::directory_iterator(root)) {
+            const std::string caseNo = c.path().filename().string();
+            if (!c.is_directory() || caseNo.front() == '.' || caseNo == control::UnlistedPages::kFolderName) continue;
+            const bool listed = support::ListContains(listedCases, caseNo);
+            const Lines folders = listed ? listedFolders(caseNo) : Lines{};
+            for (const auto& d : fs::directory_iterator(c.path())) {
+                const std::string docDir = d.path().filename().string();
+                if (!d.is_directory() || docDir == control::UploadFolder::kFolderName || docDir == "Download") continue;
+                const Lines pages = support::ListContains(folders, docDir)
+                                        ? store.readList(d.path() / control::kContextFile)
+                                        : Lines{};
+                for (const auto& f : fs::directory_iterator(d.path())) {
+                    const std::string name = f.path().filename().string();
+                    const bool pageLike = control::UnlistedPages::isPageName(name) ||
+                                          control::PageCommit::isPendingName(name);
+                    if (pageLike && !support::ListContains(pages, name)) out.push_back(f.path().string());
+                }
+            }
+        }
+        return out;
+    }
+
+    // What holds after any crash once the start-up has mended the store.
+    void expectStoreWhole(const std::string& where) {
+        SCOPED_TRACE(where);
+        fs::create_directories(root);  // as the start-up makes it before the mending
+        control::StoreRecovery::Report report;
+        EXPECT_NO_THROW(report = control::StoreRecovery::run(tmp.path(), store));
+        mended.insert(mended.end(), report.pagesMended.begin(), report.pagesMended.end());
+        for (const std::string& c : cases()) {
+            EXPECT_EQ(control::CaseWholeness(store).fault(c), "");
+            // No list line names a missing file or folder.
+            for (const std::string& d : store.readList(root / c / control::kCaseDocNoFile))
+                EXPECT_TRUE(control::isDirectoryNotLink(root / c / d)) << c << "/" << d;
+            for (const std::string& d : listedFolders(c))
+                for (const std::string& p : store.readList(root / c / d / control::kContextFile))
+                    EXPECT_TRUE(control::isRegularNotLink(root / c / d / p)) << c << "/" << d << "/" << p;
+            for (const std::string& a : store.readList(root / c / control::kAttContextFile))
+                EXPECT_TRUE(control::isRegularNotLink(root / c / a)) << c << "/" << a;
+        }
+        // No page outside every list, unless moved aside and told.
+        EXPECT_EQ(unlistedPageFiles(), Lines{});
+        const fs::path aside = root / control::UnlistedPages::kFolderName;
+        if (fs::exists(aside)) {
+            for (const auto& e : fs::recursive_directory_iterator(aside)) {
+                if (!e.is_regular_file()) continue;
+                const bool told = std::any_of(mended.begin(), mended.end(), [&](const std::string& line) {
+                    for (fs::path p = e.path(); p != aside && p.has_relative_path(); p = p.parent_path())
+                        if (line.find("\"" + p.string() + "\"") != std::string::npos) return true;
+                    return false;
+                });
+                EXPECT_TRUE(told) << e.path() << " moved aside without a word";
+            }
+        }
+        for (const std::string& line : mended) {
+            if (allowedAside == Aside::Nothing) ADD_FAILURE() << "moved aside: " << line;
+            if (allowedAside == Aside::Pages && (line.rfind("case folder", 0) == 0 || line.rfind("document folder", 0) == 0))
+                ADD_FAILURE() << "a whole folder moved aside: " << line;
+            if (allowedAside == Aside::Folders && line.rfind("case folder", 0) == 0)
+                ADD_FAILURE() << "a whole case moved aside: " << line;
+        }
+        for (const auto& e : fs::recursive_directory_iterator(tmp.path())) {
+            const std::string name = e.path().filename().string();
+            EXPECT_FALSE(control::StoreRecovery::isLeftoverName(name, e.is_directory())) << e.path();
+            EXPECT_NE(name, control::PageRenaming::kJournalFile) << e.path();
+        }
+    }
+
+    // After the mending the work goes on: the tree loads every listed case and
+    // document without a complaint, a page is filed, and the upload sends
+    // every case and empties the store.
+    void expectNextWorkSucceeds(const std::string& where) {
+        SCOPED_TRACE(where + ", then the next work");
+        {
+            QuietTreeUi ui;
+            platform::ui::ScriptedPromptService prompts;
+            TreeWorkspace ws(controlState, prompts, ui);
+            EXPECT_NO_THROW(ws.builder().RefreshCaseList());
+            for (const std::string& line : ui.lines)
+                EXPECT_TRUE(line.find("not renumbered") == std::string::npos && line.find("not shown") == std::string::npos)
+                    << line;
+            for (const std::string& c : cases()) {
+                const DocTreeNode* caseNode = nullptr;
+                for (auto& n : ws.tree.root()->children)
+                    if (n->caseNo == c) caseNode = n.get();
+                ASSERT_NE(caseNode, nullptr) << c;
+                for (const std::string& d : store.readList(root / c / control::kCaseDocNoFile))
+                    EXPECT_TRUE(std::any_of(caseNode->children.begin(), caseNode->children.end(),
+                                            [&](const auto& n) { return n->docDir == d; }))
+                        << c << "/" << d << " has no node";
+            }
+        }
+        if (cases().empty()) return;
+        state = ScanState{};
+        state.kind = ScanKind::AddPages;
+        state.caseNo = cases().front();
+        state.caseNodeSelected = true;
+        PageFiling filing{state, store, lookup, ops, scope, filingSettings};
+        EXPECT_NO_THROW(fileOne(filing, {"C0000001010001A"}));
+        EXPECT_TRUE(control::isRegularNotLink(state.targetPath)) << state.targetPath;
+        const auto result = upload();
+        EXPECT_TRUE(result.finished) << ::testing::PrintToString(messages);
+        EXPECT_EQ(cases(), Lines{});
+    }
+
+    void startServer() {
+        if (serverStarted) return;
+        fakeserver::ServiceRegistry::installAll(server, {});
+        // Every send is taken as new, so a case sent before a crash can be sent again.
+        server.handle("GET", "/service/dokarc/DOKARC05/isnew", [](auto&) { return fakeserver::Reply::text("0\r\n0\r\n"); });
+        server.start();
+        session.url = server.baseUrl() + "/";
+        session.workNo = "W1";
+        session.client.socketTimeout = std::chrono::milliseconds(5000);
+        serverStarted = true;
+    }
+
+    control::CaseUploader::RunResult upload() {
+        startServer();
+        support::ReplyMemo ftpLog;
+        StoreUploadUi ui(store);
+        platform::ui::ScriptedPromptService prompts;
+        PassingChecks checks;
+        control::UploadEnvironment env{session, props, controlState.params, tables, store, lookup, customDocs,
+                                       parts.useCase, ops, lastInitFormIds, ftpLog, true};
+        const auto result = control::CaseUploader(env, ui, prompts, checks).TransBtnClick();
+        messages = prompts.messages;
+        uploadLog = ui.lines;
+        return result;
+    }
+
+    // Runs op in a child killed before each of its file-changing calls; after
+    // each, the store is mended and checked, the next work is tried, and the
+    // store is laid back as it was. Prints the points tried and the points
+    // that left the store inconsistent.
+    void crashEverywhere(const std::function<void()>& op, const std::function<void(const std::string&)>& check,
+                         bool nextWork = true) {
+        const fs::path saved = snapshot.path() / "store";
+        fs::copy(tmp.path(), saved, fs::copy_options::recursive);
+        const int total = runChild(op, -1);
+        ASSERT_GT(total, 0);
+        // The counting run changed the store: every crash starts from the same one.
+        auto restore = [&] {
+            fs::remove_all(tmp.path());
+            fs::copy(saved, tmp.path(), fs::copy_options::recursive);
+            mended.clear();
+        };
+        restore();
+        std::set<int> points;
+        for (int i = 0; i < kMaxPoints; ++i) points.insert(static_cast<int>(static_cast<long long>(i) * total / kMaxPoints));
+        points.insert(total - 1);
+        int tried = 0, inconsistent = 0;
+        for (int at : points) {
+            const std::string where = "killed before file call " + std::to_string(at) + " of " + std::to_string(total);
+            const int failuresBefore = failureCount();
+            ++tried;
+            EXPECT_EQ(runChild(op, at), -1) << where;
+            check(where);
+            if (nextWork && failureCount() == failuresBefore) expectNextWorkSucceeds(where);
+            if (failureCount() != failuresBefore && ++inconsistent >= 5) break;  // enough to see the fault
+            restore();
+        }
+        std::printf("crash points: %d file-changing calls, %d points tried, %d left the store inconsistent\n", total,
+                    tried, inconsistent);
+        if (inconsistent > 0) return;
+        restore();
+        // And once without a crash.
+        EXPECT_EQ(runChild(op, -1), total);
+        check("not killed");
+    }
+
+    static int failureCount() {
+        const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int n = 0;
+        for (int i = 0; i < result->total_part_count(); ++i)
+            if (result->GetTestPartResult(i).failed()) ++n;
+        return n;
+    }
+
+    // The number of calls a finished child counted; -1 when it was killed.
+    static int runChild(const std::function<void()>& op, int crashAt) {
+        int fds[2];
+        if (pipe(fds) != 0) return -2;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            dokarscan::test::crash::arm(crashAt);
+            try {
+                op();
+            } catch (const std::exception&) {
+            }
+            const int calls = dokarscan::test::crash::disarm();
+            (void)!write(fds[1], &calls, sizeof calls);
+            _exit(0);
+        }
+        close(fds[1]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        int calls = -1;
+        const bool finished = read(fds[0], &calls, sizeof calls) == static_cast<ssize_t>(sizeof calls);
+        close(fds[0]);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
+        return finished ? calls : -3;
+    }
+
+    dokarscan::test::TempDir snapshot;
+    int written = 0;
+    Aside allowedAside = Aside::Pages;
+    std::vector<std::string> mended;  // what the mending said since the last crash point
+
+    fakeserver::FakeServer server;
+    bool serverStarted = false;
+    control::ServerSession session;
+    control::ControlProperties& props = controlState.props;
+    Lines lastInitFormIds;
+    Lines messages;   // what the last upload told the operator
+    Lines uploadLog;  // what the last upload logged
+};
+
+// Two cases filed by a scan: the first with a divider, two documents, a
+// divided document's copy folder, an unclassified page and a fourth document.
+class CrashSafetyOperatorTest : public CrashSafetyTest {
+protected:
+    void SetUp() override {
+        CrashSafetyTest::SetUp();
+        fileRun({{"A0000001010001A", kCase1}, {"C0000001010001A"}, {"B0000001010001A"}, {}, {"D0000001010001A"}});
+        fileRun({{"A0000001010001A", kCase2}, {"E0000001010001A"}});
+        before = reachablePages();
+    }
+    // Each case still listed has all the pages it had.
+    void expectListedCasesAsBefore(const std::string& where) {
+        expectStoreWhole(where);
+        for (const auto& [c, pages] : reachablePages()) EXPECT_EQ(pages, before.at(c)) << where << ": " << c;
+    }
+    // The contents of the pages of some documents of a case.
+    std::multiset<std::string> pagesOf(const std::string& c, const Lines& docDirs) const {
+        std::multiset<std::string> out;
+        for (const std::string& d : docDirs)
+            for (const std::string& p : store.readList(root / c / d / control::kContextFile))
+                out.insert(dokarscan::test::readFileBytes(root / c / d / p));
+        return out;
+    }
+    // Each case kept its pages but those of `mayGo` (pages of kCase1).
+    void expectAtMostLost(const std::string& where, const std::multiset<std::string>& mayGo) {
+        expectStoreWhole(where);
+        auto now = reachablePages();
+        for (const auto& [c, pages] : before) {
+            EXPECT_TRUE(std::includes(pages.begin(), pages.end(), now[c].begin(), now[c].end())) << where << ": " << c;
+            for (const std::string& p : pages)
+                if (!now[c].count(p)) {
+                    EXPECT_TRUE(c == kCase1 && mayGo.count(p)) << where << ": lost " << p;
+                }
+        }
+    }
+    std::map<std::string, std::multiset<std::string>> before;
+};
+
+}  // namespace dokarscan::workspace::test::crash
