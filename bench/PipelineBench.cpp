@@ -2,8 +2,11 @@
 // deskew, border clean-up, blank test, Group 4 or JPEG writing, filing into a
 // case store) for an A4 page at 300 dpi in black and white, turned upside
 // down, with a form barcode and a case-number barcode; and the same page as a
-// 200-dpi grey page. BM_Batch500 files 500 pages into one store and reports
-// how much the resident memory grew between page 50 and page 500.
+// 200-dpi grey page, with deskew and border clean-up on. Beside them the floor on
+// the same page: the Group 4 decode and encode of the black-and-white page, the
+// JPEG encode of the grey one; and the steps of the road one by one. BM_Batch500
+// files 500 pages into one store and reports how much the resident memory grew
+// between page 50 and page 500.
 //
 // Run: pipeline_bench [--benchmark_filter=...]; the page comes from
 // tests/data/scanning/a4 (or the folder in DOKARSCAN_TEST_DATA).
@@ -14,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "control/CaseStore.h"
@@ -22,6 +26,9 @@
 #include "control/FormLookup.h"
 #include "control/ServerTables.h"
 #include "control/WarehouseScope.h"
+#include "imaging/BarcodeReader.h"
+#include "imaging/CleanupBorderTransform.h"
+#include "imaging/DeskewTransform.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/TTiffGraphic.h"
 #include "platform/twain/DataSource.h"
@@ -87,8 +94,6 @@ struct Store {
             "W1!@!C0000001010001A!@!C0000001!@!0001A!@!F!@!Form!@!NSCAN!@!!@!1!@!!@!!@!Y!@!1"});
         control::BuildFormDocLists(tables);
         settings.mode = "NSCAN";
-        ps.scanDeskew = true;
-        ps.scanBoardClear = true;
     }
     ~Store() { fs::remove_all(dir); }
 
@@ -108,7 +113,8 @@ struct Store {
     control::DocOperations ops{store, lookup, custom};
     control::WarehouseScope scope{tables, store, lookup};
     workspace::FilingSettings settings;
-    workspace::PipelineSettings ps;
+    // The pipeline takes its own copy when it is made: these must be set here.
+    workspace::PipelineSettings ps{.scanDeskew = true, .scanBoardClear = true};
     workspace::ScanState state;
     workspace::PageFiling filing{state, store, lookup, ops, scope, settings};
     workspace::ScanPipeline pipeline{state, filing, lookup, ps};
@@ -117,6 +123,8 @@ struct Store {
 
 void runPages(benchmark::State& st, const imaging::Page& page) {
     Store s;
+    if (!s.pipeline.settings().scanDeskew || !s.pipeline.settings().scanBoardClear)
+        st.SkipWithError("deskew and clean-up are off");
     for (auto _ : st)
         if (!s.scan(page)) st.SkipWithError("page not filed");
     st.counters["pages"] = static_cast<double>(st.iterations());
@@ -124,6 +132,83 @@ void runPages(benchmark::State& st, const imaging::Page& page) {
 
 void BM_BlackWhite300(benchmark::State& st) { runPages(st, bwPage()); }
 void BM_Grey200(benchmark::State& st) { runPages(st, greyPage()); }
+
+std::string encoded(const imaging::Page& page, imaging::TTiffCompression compression) {
+    imaging::TTiffGraphic g;
+    g.Assign(page);
+    g.SetCompression(compression);
+    g.JpegQuality = 50;
+    std::ostringstream out(std::ios::binary);
+    g.SaveToStream(out);
+    return std::move(out).str();
+}
+
+// The least any road must do with the page: the black-and-white page read from its
+// Group 4 file and written as one again.
+void BM_Floor_BlackWhite300_G4DecodeEncode(benchmark::State& st) {
+    const std::string file = encoded(bwPage(), imaging::TTiffCompression::tcCcittG4);
+    for (auto _ : st) {
+        std::istringstream in(file, std::ios::binary);
+        imaging::TTiffGraphic g;
+        g.LoadPageFromStream(in, 1);
+        benchmark::DoNotOptimize(encoded(g, imaging::TTiffCompression::tcCcittG4).size());
+    }
+}
+
+// The grey page written as JPEG.
+void BM_Floor_Grey200_JpegEncode(benchmark::State& st) {
+    for (auto _ : st) benchmark::DoNotOptimize(encoded(greyPage(), imaging::TTiffCompression::tcJpeg).size());
+}
+
+// The steps of the black-and-white road one at a time, on the page as the road
+// meets them (the copy of the page each needs is timed with it).
+imaging::Page turnedBwPage() {
+    imaging::Page p = bwPage();
+    imaging::RotateImage(p, 180);
+    return p;
+}
+
+void BM_Step_BlackWhite300_Turn180(benchmark::State& st) {
+    for (auto _ : st) {
+        imaging::Page p = bwPage();
+        imaging::RotateImage(p, 180);
+        benchmark::DoNotOptimize(p.data());
+    }
+}
+
+void BM_Step_BlackWhite300_Deskew(benchmark::State& st) {
+    const imaging::Page page = turnedBwPage();
+    for (auto _ : st) {
+        imaging::Page p = page;
+        imaging::DeskewImage(p);
+        benchmark::DoNotOptimize(p.data());
+    }
+}
+
+void BM_Step_BlackWhite300_CleanBorder(benchmark::State& st) {
+    const imaging::Page page = turnedBwPage();
+    for (auto _ : st) {
+        imaging::Page p = page;
+        imaging::CleanBorderImage(p);
+        benchmark::DoNotOptimize(p.data());
+    }
+}
+
+void BM_Step_BlackWhite300_ReadBarcodes(benchmark::State& st) {
+    const imaging::Page page = turnedBwPage();
+    for (auto _ : st) {
+        imaging::TQtxBarcodeinf info;
+        benchmark::DoNotOptimize(imaging::ReadPageBarcodes(page, info));
+    }
+}
+
+void BM_Step_Grey200_ToBlackWhite(benchmark::State& st) {
+    for (auto _ : st) {
+        imaging::Page p = greyPage();
+        imaging::ToBlackWhite(p);
+        benchmark::DoNotOptimize(p.data());
+    }
+}
 
 void BM_Batch500(benchmark::State& st) {
     for (auto _ : st) {
@@ -141,6 +226,13 @@ void BM_Batch500(benchmark::State& st) {
 
 BENCHMARK(BM_BlackWhite300)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Grey200)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Floor_BlackWhite300_G4DecodeEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_Grey200_JpegEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step_BlackWhite300_Turn180)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step_BlackWhite300_Deskew)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step_BlackWhite300_CleanBorder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step_BlackWhite300_ReadBarcodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step_Grey200_ToBlackWhite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Batch500)->Unit(benchmark::kSecond)->Iterations(1);
 
 BENCHMARK_MAIN();

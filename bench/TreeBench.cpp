@@ -1,6 +1,7 @@
 // tree_bench: time to rebuild the document tree of a store (every list file
 // read, every case counted) and to rebuild one case whose pages must be
-// regrouped by form (every page renamed twice).
+// regrouped by form (every page renamed twice). Beside the refresh its floor: a
+// walk of the same store that reads every list file once.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -105,7 +106,20 @@ void BM_RefreshCaseList(benchmark::State& st) {
     for (auto _ : st) store.ws->builder().RefreshCaseList();
     st.counters["cases"] = static_cast<double>(st.range(0));
 }
-BENCHMARK(BM_RefreshCaseList)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshCaseList)->Arg(10)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_Floor_WalkStoreReadingEveryList(benchmark::State& st) {
+    Store store(static_cast<int>(st.range(0)), 8);
+    for (auto _ : st) {
+        std::size_t lines = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(store.state.caseRoot))
+            if (entry.is_regular_file() && entry.path().extension() == ".dat")
+                lines += control::readListFile(entry.path(), "CP950").size();
+        benchmark::DoNotOptimize(lines);
+    }
+    st.counters["cases"] = static_cast<double>(st.range(0));
+}
+BENCHMARK(BM_Floor_WalkStoreReadingEveryList)->Arg(10)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_BuildCaseWithRegrouping(benchmark::State& st) {
     const int pages = static_cast<int>(st.range(0));

@@ -1,7 +1,10 @@
 // Time to draw one view of a page in the viewer: an A4 page at 300 dpi shown
 // whole in a 900 x 700 view, 1-bit anti-aliased and colour, and a view at the
-// largest zoom (the cost follows the view, not the zoom).
+// largest zoom (the cost follows the view, not the zoom). Beside them the floor:
+// Qt's own smooth scaling of the same colour page to the same size.
 #include <benchmark/benchmark.h>
+
+#include <QImage>
 
 #include "imaging/Page.h"
 #include "imaging/viewer/ViewRenderer.h"
@@ -19,11 +22,22 @@ void renderView(benchmark::State& state, PixelFormat format, float zoom, bool an
     state.SetItemsProcessed(state.iterations() * 900 * 700);
 }
 
+void BM_Floor_QtSmoothScaleColour(benchmark::State& state) {
+    QImage page(2480, 3508, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    const int w = static_cast<int>(2480 * 0.199), h = static_cast<int>(3508 * 0.199);
+    for (auto _ : state) {
+        QImage view = page.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(view.constBits());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_Floor_QtSmoothScaleColour)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(renderView, bw_whole_page_smoothed, PixelFormat::Bw1, 19.9f, true);
 BENCHMARK_CAPTURE(renderView, bw_whole_page_plain, PixelFormat::Bw1, 19.9f, false);
-BENCHMARK_CAPTURE(renderView, colour_whole_page, PixelFormat::Rgb24, 19.9f, false);
+BENCHMARK_CAPTURE(renderView, colour_whole_page, PixelFormat::Rgb24, 19.9f, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(renderView, bw_largest_zoom, PixelFormat::Bw1, 1000.0f, false);
 
 BENCHMARK_MAIN();

@@ -1,3 +1,4 @@
 # viewer_bench: drawing the visible part of a page in the viewer.
 add_executable(viewer_bench ${CMAKE_CURRENT_LIST_DIR}/ViewerBench.cpp)
-target_link_libraries(viewer_bench PRIVATE dokarscan_viewer_model benchmark::benchmark)
+find_package(Qt6 REQUIRED COMPONENTS Gui)
+target_link_libraries(viewer_bench PRIVATE dokarscan_viewer_model Qt6::Gui benchmark::benchmark)

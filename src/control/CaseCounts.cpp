@@ -35,8 +35,7 @@ int CaseCounts::countCasePages(const std::string& caseNo) const {
     for (const auto& docDir : store_.readList(store_.caseDocNoFile(caseNo))) {
         std::string base = baseDocDir(docDir);
         fs::path context = store_.contextFile(caseNo, docDir);
-        std::error_code ec;
-        if (!fs::exists(context, ec)) continue;
+        if (!store_.fileExists(context)) continue;
         if (scope_.warehouseFilter()) {
             pages += scope_.isDocAllowed(base) ? static_cast<int>(store_.readList(context).size())
                                                : pagesNotOnServer(caseNo, docDir);

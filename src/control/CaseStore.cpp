@@ -102,14 +102,41 @@ fs::path CaseStore::caseDocNoFile(const std::string& caseNo) const { return case
 fs::path CaseStore::copiesFile(const std::string& caseNo) const { return caseFolder(caseNo) / kCopiesFile; }
 
 std::vector<std::string> CaseStore::readList(const fs::path& file) const {
-    return readListFile(file, settings().codepage);
+    if (!memo_) return readListFile(file, settings().codepage);
+    if (auto it = memo_->lists.find(file); it != memo_->lists.end()) return it->second;
+    std::vector<std::string> lines = readListFile(file, settings().codepage);
+    memo_->lists.emplace(file, lines);
+    return lines;
 }
 
 void CaseStore::writeList(const fs::path& file, const std::vector<std::string>& lines) const {
+    forgetReads();
     writeListFile(file, lines, settings().codepage);
 }
 
+bool CaseStore::fileExists(const fs::path& file) const {
+    if (memo_)
+        if (auto it = memo_->exists.find(file); it != memo_->exists.end()) return it->second;
+    std::error_code ec;
+    const bool there = fs::exists(file, ec);
+    if (memo_) memo_->exists.emplace(file, there);
+    return there;
+}
+
+void CaseStore::forgetReads() const {
+    if (memo_) *memo_ = ReadMemo{};
+}
+
+CaseStore::ReadOnce::ReadOnce(const CaseStore& store) : store_(store), outermost_(!store.memo_) {
+    if (outermost_) store_.memo_.emplace();
+}
+
+CaseStore::ReadOnce::~ReadOnce() {
+    if (outermost_) store_.memo_.reset();
+}
+
 void CaseStore::storeEdited(const fs::path& file, const std::vector<std::string>& list, char op) const {
+    forgetReads();
     if (list.empty()) {
         if (op == 'D') removeFile(file);
         return;
@@ -118,6 +145,7 @@ void CaseStore::storeEdited(const fs::path& file, const std::vector<std::string>
 }
 
 void CaseStore::editCaseList(char op, int index, const std::string& caseNo) {
+    forgetReads();  // an edit reads the file as it is now
     if (changesContent(op)) requireEntryName(caseNo, "case number");
     fs::path file = caseListFile();
     caseList_ = readList(file);
@@ -134,6 +162,7 @@ void CaseStore::loadDocLists(const std::string& caseNo, std::vector<std::string>
 
 void CaseStore::editCaseDocList(char op, int index, const std::string& copies, const std::string& docDir,
                                 const std::string& caseNo) {
+    forgetReads();  // an edit reads the file as it is now
     if (changesContent(op)) {
         requireEntryName(docDir, "document folder");
         requireSingleLine(copies, "number of copies");
@@ -166,6 +195,7 @@ void CaseStore::editCaseDocList(char op, int index, const std::string& copies, c
 
     if (docs.empty()) {
         if (op == 'D') {
+            forgetReads();
             removeFile(caseDocNoFile(caseNo));
             removeFile(copiesFile(caseNo));
         }
@@ -179,6 +209,7 @@ void CaseStore::editCaseDocList(char op, int index, const std::string& copies, c
 
 void CaseStore::editDocContext(char op, int index, const std::string& pageFile, const std::string& docDir,
                                const std::string& caseNo) {
+    forgetReads();  // an edit reads the file as it is now
     if (changesContent(op)) requireEntryName(pageFile, "page file name");
     const std::string folder = docDir.empty() ? settings().attachDir : docDir;
     fs::path file = contextFile(caseNo, folder);
@@ -190,6 +221,7 @@ void CaseStore::editDocContext(char op, int index, const std::string& pageFile, 
 }
 
 void CaseStore::editAttContext(char op, int index, const std::string& encodedName, const std::string& caseNo) {
+    forgetReads();  // an edit reads the file as it is now
     if (changesContent(op)) requireEntryName(encodedName, "attachment name");
     fs::path file = caseFolder(caseNo) / kAttContextFile;
     attContextList_ = readList(file);
@@ -198,6 +230,7 @@ void CaseStore::editAttContext(char op, int index, const std::string& encodedNam
 }
 
 void CaseStore::editEditedDocDir(char op, const std::string& caseNo, const std::string& docDir) {
+    forgetReads();  // an edit reads the file as it is now
     if (op != 'A' && op != 'D') return;
     requireEntryName(docDir, "document folder");
     fs::path file = caseFolder(caseNo) / kEditedDocDirFile;
@@ -287,6 +320,7 @@ int CaseStore::getDocCopies(const std::string& caseNo, const std::string& docDir
 }
 
 void CaseStore::setDocCopies(const std::string& caseNo, const std::string& docDir, int copies) {
+    forgetReads();  // an edit reads the file as it is now
     std::error_code ec;
     if (!fs::exists(caseDocNoFile(caseNo), ec)) return;
     std::vector<std::string> docs = readList(caseDocNoFile(caseNo));

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,23 @@ public:
     // A list file in the store's code page (missing file: empty list).
     std::vector<std::string> readList(const std::filesystem::path& file) const;
     void writeList(const std::filesystem::path& file, const std::vector<std::string>& lines) const;
+    // Whether a file of the store exists (a missing one is not opened to find out).
+    bool fileExists(const std::filesystem::path& file) const;
+
+    // While one lives, each list file is read from disk once and each existence asked
+    // once: a refresh that looks at the same lists from several places pays for one
+    // read. Every write or removal through the store forgets what was read.
+    class ReadOnce {
+    public:
+        explicit ReadOnce(const CaseStore& store);
+        ~ReadOnce();
+        ReadOnce(const ReadOnce&) = delete;
+        ReadOnce& operator=(const ReadOnce&) = delete;
+
+    private:
+        const CaseStore& store_;
+        bool outermost_;
+    };
 
     // The editors. op: 'A' append, 'D' delete (index -1: by value), 'E' replace
     // at index, 'I' insert at index; other letters change nothing. An index
@@ -124,7 +143,14 @@ private:
     void loadDocLists(const std::string& caseNo, std::vector<std::string>& docs,
                       std::vector<std::string>& copies) const;
 
+    struct ReadMemo {
+        std::map<std::filesystem::path, std::vector<std::string>> lists;
+        std::map<std::filesystem::path, bool> exists;
+    };
+    void forgetReads() const;
+
     const ControlState* state_ = nullptr;  // set: settings_ is derived from it
+    mutable std::optional<ReadMemo> memo_;  // while a ReadOnce lives
     mutable CaseStoreSettings settings_;
     std::vector<std::string> caseList_;
     std::vector<std::string> contextList_;

@@ -40,6 +40,7 @@ void UseCaseMarks::write(char op, const fs::path& caseFolder, const std::string&
 std::string UseCaseMarks::read(char op, const fs::path& caseFolder, const std::string& section) const {
     const char* key = op == 'F' ? kFromKey : op == 'T' ? kToKey : nullptr;
     if (!key) return {};
+    if (!store_.fileExists(caseFolder / kUseCaseIniFile)) return {};
     return support::IniFile(caseFolder / kUseCaseIniFile, store_.settings().codepage).readString(section, key, "");
 }
 

@@ -1,11 +1,13 @@
 #include "imaging/ImageUtilities.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "imaging/Bw1QuarterTurn.h"
 #include "imaging/ImagingError.h"
 #include "imaging/PixelAccess.h"
 
@@ -53,6 +55,10 @@ int whiteIndex(const Page& page) {
 
 // Exact quarter turns: quarters = 1 is 90 degrees clockwise.
 void rotateQuarters(Page& page, int quarters) {
+    if (page.format() == PixelFormat::Bw1) {
+        page = turnBw1Quarters(page, quarters);
+        return;
+    }
     const int w = page.width(), h = page.height();
     Page out = quarters == 2 ? blankLike(page, w, h) : blankLike(page, h, w);
     const int ow = out.width(), oh = out.height();
@@ -152,6 +158,64 @@ void resampleNearest(const Page& src, Page& dst) {
         int syy = std::min(sh - 1, static_cast<int>((y + 0.5) * sh / dh));
         for (int x = 0; x < dw; ++x) setPixelIndex(dst, x, y, pixelIndex(src, sx[static_cast<std::size_t>(x)], syy));
     }
+}
+
+// The 1-bit page of any page: black where the grey level is below 128, packed a byte
+// at a time from a per-format test.
+Page blackWhiteOf(const Page& page) {
+    const int w = page.width(), h = page.height();
+    Page out(w, h, PixelFormat::Bw1, page.dpiX(), page.dpiY());
+    // Black flags of the 16 or 256 index values of the indexed formats.
+    std::array<bool, 256> blackIndex{};
+    if (page.format() != PixelFormat::Rgb24 && page.format() != PixelFormat::Bw1) {
+        for (int i = 0; i < 256; ++i) {
+            Rgb c{};  // an index beyond the palette shows black
+            if (page.format() == PixelFormat::Grey8) {
+                c = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i)};
+            } else if (page.format() == PixelFormat::Grey4) {
+                const auto v = static_cast<std::uint8_t>((i & 15) * 17);
+                c = {v, v, v};
+            } else if (static_cast<std::size_t>(i) < page.palette().size()) {
+                const PaletteEntry& e = page.palette()[static_cast<std::size_t>(i)];
+                c = {e.red, e.green, e.blue};
+            }
+            blackIndex[static_cast<std::size_t>(i)] = greyOf(c.red, c.green, c.blue) < 128;
+        }
+    }
+    auto pack = [&](auto isBlack) {
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* s = page.row(y);
+            std::uint8_t* d = out.row(y);
+            for (int x0 = 0; x0 < w; x0 += 8) {
+                std::uint8_t bits = 0xFF;
+                const int n = std::min(8, w - x0);
+                for (int i = 0; i < n; ++i)
+                    if (isBlack(s, x0 + i)) bits = static_cast<std::uint8_t>(bits & ~(0x80 >> i));
+                d[x0 >> 3] = bits;
+            }
+        }
+    };
+    switch (page.format()) {
+        case PixelFormat::Grey8:
+        case PixelFormat::Palette8:
+            pack([&](const std::uint8_t* s, int x) { return blackIndex[s[x]]; });
+            break;
+        case PixelFormat::Grey4:
+        case PixelFormat::Palette4:
+            pack([&](const std::uint8_t* s, int x) {
+                return blackIndex[(x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4)];
+            });
+            break;
+        case PixelFormat::Rgb24:
+            pack([](const std::uint8_t* s, int x) {
+                const std::uint8_t* p = s + 3 * x;
+                return greyOf(p[2], p[1], p[0]) < 128;
+            });
+            break;
+        case PixelFormat::Bw1:
+            return page;
+    }
+    return out;
 }
 
 Page convertedTo(const Page& page, PixelFormat format) {
@@ -269,7 +333,7 @@ void SetImageDpi(Page& page, int dpi, bool onlyReduce) {
 
 void ToBlackWhite(Page& page) {
     if (page.empty() || page.format() == PixelFormat::Bw1) return;
-    page = convertedTo(page, PixelFormat::Bw1);
+    page = blackWhiteOf(page);
 }
 
 Page DitheredBlackWhite(const Page& page) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "control/CaseFileNames.h"
+#include "control/CaseStore.h"
 #include "control/FormIdentifiers.h"
 #include "control/PageRenaming.h"
 #include "control/StoreFiles.h"
@@ -91,6 +92,8 @@ void DocTreeBuilder::RefreshCaseList() {
             w_.log(std::string("empty case folders not removed: ") + e.what());
         }
     }
+    // Each list and mark file is read once for the whole refresh.
+    const control::CaseStore::ReadOnce readOnce(w_.store);
     // 5.
     sel.FCaseList = w_.store.readList(w_.store.caseListFile());
     // 6.
@@ -196,6 +199,7 @@ void DocTreeBuilder::BuildDocTree(DocTreeNode* caseNode, const std::string& c) {
     w_.log("產文件樹開始");
     caseNode->image = kCaseImage;
     w_.tree.deleteChildren(caseNode);
+    const control::CaseStore::ReadOnce readOnce(w_.store);
     // 2.
     const std::vector<std::string> docs = w_.store.readList(w_.store.caseDocNoFile(c));
     const std::vector<std::string> copies = w_.store.readList(w_.store.copiesFile(c));

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "control/ControlProperties.h"
 #include "imaging/Page.h"
+#include "imaging/QtxBarcodeinf.h"
 #include "imaging/TTiffGraphic.h"
 #include "workspace/ScanState.h"
 
@@ -61,15 +63,19 @@ public:
 
 private:
     void setCompression(imaging::TTiffGraphic& page) const;
-    // Barcodes of the page's black-and-white copy into the state's record.
-    void readBarcodes(const imaging::Page& page);
+    // Barcodes of a black-and-white page into the state's record. A page with the
+    // same pixels as the one read last gets that reading again without a new one.
+    void readBarcodes(const imaging::Page& bw);
     int firstTurnAngle(bool formLengthOnly) const;
-    void writePage(imaging::TTiffGraphic& half) const;
+    // `encoded`: the half as a one-page file when it was made already, else empty.
+    void writePage(imaging::TTiffGraphic& half, const std::string& encoded) const;
 
     ScanState& s_;
     PageFiling& filing_;
     const control::FormLookup& lookup_;
     PipelineSettings settings_;
+    imaging::Page lastRead_;  // the page of the last barcode reading and what it gave
+    imaging::TQtxBarcodeinf lastInfo_;
 };
 
 }  // namespace dokarscan::workspace

@@ -57,6 +57,39 @@ TEST_F(CaseStoreFixture, ListFilesWithAByteOrderMarkAreReadInTheirEncoding) {
     EXPECT_EQ(lines(f), (Lines{"a", "b"}));
 }
 
+TEST_F(CaseStoreFixture, ReadOnceServesEachListOnceAndForgetsItAtEveryWriteThroughTheStore) {
+    fs::create_directories(caseDir("C1") / "D1");
+    const fs::path docs = store.caseDocNoFile("C1");
+    const fs::path context = store.contextFile("C1", "D1");
+    store.writeList(docs, {"D1"});
+    store.writeList(store.copiesFile("C1"), {"1"});
+    {
+        const CaseStore::ReadOnce once(store);
+        EXPECT_EQ(store.readList(docs), Lines{"D1"});
+        EXPECT_FALSE(store.fileExists(context));
+        // A change from outside the store is not seen while the reads are shared.
+        writeListFile(docs, {"D1", "outside"});
+        EXPECT_EQ(store.readList(docs), Lines{"D1"});
+        // Every write, edit and removal through the store is seen at once.
+        store.editDocContext('A', -1, "001.tif", "D1", "C1");
+        EXPECT_TRUE(store.fileExists(context));
+        EXPECT_EQ(store.readList(context), Lines{"001.tif"});
+        EXPECT_EQ(store.readList(docs), (Lines{"D1", "outside"}));
+        store.writeList(context, {"002.tif"});
+        EXPECT_EQ(store.readList(context), Lines{"002.tif"});
+        store.editCaseDocList('D', -1, "", "D1", "C1");
+        store.editCaseDocList('D', -1, "", "outside", "C1");
+        EXPECT_FALSE(store.fileExists(docs));
+        EXPECT_THAT(store.readList(docs), IsEmpty());
+        {
+            const CaseStore::ReadOnce inner(store);  // nested: the outer one goes on sharing
+        }
+        writeListFile(docs, {"D2"});
+        EXPECT_THAT(store.readList(docs), IsEmpty());
+    }
+    EXPECT_EQ(store.readList(docs), Lines{"D2"}) << "after the shared reads every read goes to the disk";
+}
+
 // ---- editors ----------------------------------------------------------------
 
 TEST_F(CaseStoreFixture, CaseListEditsApplyOneOperationEach) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
 #include "PagePatterns.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/ImagingError.h"
@@ -52,6 +56,77 @@ TEST(RotateImage, QuarterTurnsAreExactAndClockwise) {
         EXPECT_TRUE(samePixels(half, original));
         EXPECT_EQ(half.dpiX(), original.dpiX());
     }
+}
+
+// The plain one-pixel-at-a-time forms the fast turns and conversions must match.
+Page referenceQuarterTurn(const Page& page, int quarters) {
+    const int w = page.width(), h = page.height();
+    Page out = quarters == 2 ? Page(w, h, page.format(), page.dpiX(), page.dpiY())
+                             : Page(h, w, page.format(), page.dpiX(), page.dpiY());
+    if (page.format() == PixelFormat::Palette4 || page.format() == PixelFormat::Palette8)
+        out.setPalette(page.palette());
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const int sx = quarters == 1 ? y : quarters == 2 ? w - 1 - x : w - 1 - y;
+            const int sy = quarters == 1 ? h - 1 - x : quarters == 2 ? h - 1 - y : x;
+            imaging::setPixelIndex(out, x, y, imaging::pixelIndex(page, sx, sy));
+        }
+    return out;
+}
+
+Page referenceBlackWhite(const Page& page) {
+    Page out(page.width(), page.height(), PixelFormat::Bw1, page.dpiX(), page.dpiY());
+    imaging::PixelColourSetter setter(out);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) setter.set(x, y, imaging::pixelColour(page, x, y));
+    return out;
+}
+
+// Same size, format, resolution, palette and every byte, row padding included.
+void expectSameBytes(const Page& got, const Page& want) {
+    ASSERT_EQ(got.width(), want.width());
+    ASSERT_EQ(got.height(), want.height());
+    ASSERT_EQ(got.format(), want.format());
+    ASSERT_EQ(got.stride(), want.stride());
+    EXPECT_EQ(got.dpiX(), want.dpiX());
+    EXPECT_EQ(got.dpiY(), want.dpiY());
+    EXPECT_EQ(got.palette(), want.palette());
+    const std::size_t n = got.stride() * static_cast<std::size_t>(got.height());
+    EXPECT_TRUE(std::equal(got.data(), got.data() + n, want.data()));
+}
+
+// Sizes around the byte and word edges of 1-bit rows, a single pixel, and a strip of
+// a real page's width.
+const std::pair<int, int> kTurnSizes[] = {{1, 1}, {1, 9}, {7, 3},   {8, 8},    {9, 17},
+                                          {15, 64}, {33, 31}, {64, 65}, {100, 37}, {2481, 11}};
+
+TEST(RotateImage, FastTurnsMatchThePixelByPixelTurnByteForByte) {
+    for (PixelFormat format : kAllFormats)
+        for (const auto& [w, h] : kTurnSizes)
+            for (int quarters = 1; quarters <= 3; ++quarters) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(format)) + " " + std::to_string(w) + "x" +
+                             std::to_string(h) + " quarters " + std::to_string(quarters));
+                Page page = noisePage(format, w, h, static_cast<unsigned>(w * 31 + h), 300, 200);
+                const Page want = referenceQuarterTurn(page, quarters);
+                // Bits beyond the last pixel of a 1-bit row are not pixels: black
+                // padding must not show up anywhere in the turned page.
+                if (format == PixelFormat::Bw1 && (w & 7))
+                    for (int y = 0; y < h; ++y) page.row(y)[w >> 3] &= static_cast<std::uint8_t>(0xFF << (8 - (w & 7)));
+                imaging::RotateImage(page, 90.0 * quarters);
+                expectSameBytes(page, want);
+            }
+}
+
+TEST(ToBlackWhite, MatchesThePixelByPixelConversionByteForByte) {
+    for (PixelFormat format : kAllFormats)
+        for (const auto& [w, h] : kTurnSizes) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(format)) + " " + std::to_string(w) + "x" + std::to_string(h));
+            Page page = noisePage(format, w, h, static_cast<unsigned>(w + h));
+            if (format == PixelFormat::Palette8) page.setPalette({{200, 10, 10}, {10, 200, 10}});  // short palette
+            const Page want = referenceBlackWhite(page);
+            imaging::ToBlackWhite(page);
+            expectSameBytes(page, want);
+        }
 }
 
 TEST(RotateImage, AnyAngleGrowsTheCanvasWithWhiteCorners) {

@@ -28,21 +28,6 @@ std::vector<std::uint32_t> RenderViewRect(const Page& page, float zoomPercent, b
     const bool bw = page.format() == PixelFormat::Bw1;
     const bool average = step > 1.0 && (!bw || antiAliased);
     const int samples = average ? std::min(kMaxSamples, static_cast<int>(std::ceil(step))) : 1;
-    auto colour = [&](int x, int y, int& r, int& g, int& b) {
-        if (x < 0 || y < 0) {  // beyond the page: white
-            r = g = b = 255;
-            return;
-        }
-        if (bw) {
-            const int v = page.isBlack(x, y) ? 0 : 255;
-            r = g = b = v;
-            return;
-        }
-        const Rgb c = pixelColour(page, x, y);
-        r = c.red;
-        g = c.green;
-        b = c.blue;
-    };
     // Page columns of each shown column, worked out once; -1 beyond the page.
     std::vector<int> columns(static_cast<std::size_t>(width) * static_cast<std::size_t>(samples));
     for (int i = 0; i < width; ++i)
@@ -51,26 +36,61 @@ std::vector<std::uint32_t> RenderViewRect(const Page& page, float zoomPercent, b
             const int column = static_cast<int>(std::floor(x));
             columns[static_cast<std::size_t>(i * samples + s)] = column < page.width() ? column : -1;
         }
-    for (int j = 0; j < height; ++j) {
-        std::uint32_t* row = out.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width);
-        int ys[kMaxSamples];
-        for (int s = 0; s < samples; ++s) {
-            const int y = static_cast<int>(std::floor((top + j + (s + 0.5) / samples) * step));
-            ys[s] = y < page.height() ? y : -1;
+    // Each shown pixel averages samples x samples page pixels; `sample` adds one page
+    // pixel's red, green and blue (a row of nullptr or a column of -1 is white beyond
+    // the page). The format is chosen once here, not per sample.
+    auto render = [&](auto sample) {
+        const int n = samples * samples;
+        for (int j = 0; j < height; ++j) {
+            std::uint32_t* row = out.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width);
+            const std::uint8_t* rows[kMaxSamples];
+            int ys[kMaxSamples];
+            for (int s = 0; s < samples; ++s) {
+                const int y = static_cast<int>(std::floor((top + j + (s + 0.5) / samples) * step));
+                ys[s] = y < page.height() ? y : -1;
+                rows[s] = y >= 0 && y < page.height() ? page.row(y) : nullptr;
+            }
+            const int* col = columns.data();
+            for (int i = 0; i < width; ++i, col += samples) {
+                int sum[3] = {0, 0, 0};
+                for (int sy = 0; sy < samples; ++sy)
+                    for (int sx = 0; sx < samples; ++sx) {
+                        const int x = col[sx];
+                        if (x < 0 || !rows[sy]) {
+                            sum[0] += 255, sum[1] += 255, sum[2] += 255;
+                            continue;
+                        }
+                        sample(rows[sy], x, ys[sy], sum);
+                    }
+                row[i] = argb(sum[0] / n, sum[1] / n, sum[2] / n);
+            }
         }
-        for (int i = 0; i < width; ++i) {
-            int sr = 0, sg = 0, sb = 0;
-            for (int sy = 0; sy < samples; ++sy)
-                for (int sx = 0; sx < samples; ++sx) {
-                    int r, g, b;
-                    colour(columns[static_cast<std::size_t>(i * samples + sx)], ys[sy], r, g, b);
-                    sr += r;
-                    sg += g;
-                    sb += b;
-                }
-            const int n = samples * samples;
-            row[i] = argb(sr / n, sg / n, sb / n);
-        }
+    };
+    switch (page.format()) {
+        case PixelFormat::Bw1:
+            render([](const std::uint8_t* r, int x, int, int* sum) {
+                const int v = (r[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+                sum[0] += v, sum[1] += v, sum[2] += v;
+            });
+            break;
+        case PixelFormat::Grey8:
+            render([](const std::uint8_t* r, int x, int, int* sum) {
+                const int v = r[x];
+                sum[0] += v, sum[1] += v, sum[2] += v;
+            });
+            break;
+        case PixelFormat::Rgb24:
+            render([](const std::uint8_t* r, int x, int, int* sum) {
+                const std::uint8_t* p = r + 3 * x;
+                sum[0] += p[2], sum[1] += p[1], sum[2] += p[0];
+            });
+            break;
+        default:
+            render([&page](const std::uint8_t*, int x, int y, int* sum) {
+                const Rgb c = pixelColour(page, x, y);
+                sum[0] += c.red, sum[1] += c.green, sum[2] += c.blue;
+            });
+            break;
     }
     return out;
 }
