@@ -5,8 +5,8 @@
 #include <QInputDialog>
 
 #include "form/FormTree.h"
-#include "form/ForwardingStartupServices.h"
 #include "form/FormViewers.h"
+#include "form/ForwardingStartupServices.h"
 #include "form/TLN_DOKARScanX.h"
 #include "platform/twain/SourceManager.h"
 #include "platform/twain/TScanner.h"

@@ -38,8 +38,8 @@ TEST(DemoFlows, OldCaseDemoServesTheCaseAndAnOldCaseToTakeOver) {
     ensureApplication();
     TempDir made;
     const fs::path server = made.path() / "server";
-    const std::string script = std::string("bash '") + DOKARSCAN_SOURCE_DIR + "/tools/fakeserver/make-demo-cases' '" +
-                               server.string() + "'";
+    const std::string script =
+        std::string("bash '") + DOKARSCAN_SOURCE_DIR + "/tools/fakeserver/make-demo-cases' '" + server.string() + "'";
     ASSERT_EQ(std::system(script.c_str()), 0);
     DemoScanFixture demo({}, server);
     setMode(demo, "ESCAN", "補件掃描", "2026121200000002");

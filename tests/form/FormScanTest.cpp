@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -272,17 +272,18 @@ TEST_F(FormScanTest, SourceDialogFromTheBoxCancelsOrShapesTheBatch) {
                            {"one page", 1, true, false, true}};
     for (const Case& c : kCases) {
         bool shown = false;
-        whenShown<SourceDialog>([](SourceDialog*) { return true; }, [&](SourceDialog* d) {
-            shown = true;
-            EXPECT_TRUE(d->windowTitle().contains("Virtual Scanner"));
-            if (c.pages) d->findChild<QSpinBox*>("pages")->setValue(c.pages);
-            if (c.close)
-                d->close();
-            else if (c.accept)
-                d->accept();
-            else
-                d->reject();
-        });
+        whenShown<SourceDialog>([](SourceDialog*) { return true; },
+                                [&](SourceDialog* d) {
+                                    shown = true;
+                                    EXPECT_TRUE(d->windowTitle().contains("Virtual Scanner"));
+                                    if (c.pages) d->findChild<QSpinBox*>("pages")->setValue(c.pages);
+                                    if (c.close)
+                                        d->close();
+                                    else if (c.accept)
+                                        d->accept();
+                                    else
+                                        d->reject();
+                                });
         form->ui().NewScanBtn->click();
         EXPECT_TRUE(shown) << c.what;
         EXPECT_TRUE(prompts->messages.empty()) << c.what;

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "ScanningFixture.h"
 #include "imaging/PackedDib.h"
 #include "platform/twain/GlobalMemory.h"
 #include "platform/twain/TScanner.h"
 #include "testsupport/ScriptedSourceUi.h"
 #include "workspace/ScanCommands.h"
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 // libsane's "test" backend, enabled through the project's SANE_CONFIG_DIR
 // (tests/data/scanning/sane): its feeder holds ten grid pages.

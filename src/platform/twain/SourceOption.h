@@ -15,7 +15,7 @@ struct SourceOption {
     std::string group;  // the heading it is shown under (may be empty)
     std::string unit;   // "dpi", "mm", "%", ... (may be empty)
     Kind kind = Kind::Text;
-    bool on = false;  // Toggle
+    bool on = false;   // Toggle
     double value = 0;  // Number
     double min = 0;
     double max = 0;

@@ -79,7 +79,8 @@ void VirtualSource::applyDialogOptions(const SourceOptions& options) {
 
 bool VirtualSource::startBatch(TW_UINT16& notice) {
     pages_ = listPages(playFolder_.empty() ? folder_ : playFolder_);
-    if (pageLimit_ > 0 && pages_.size() > static_cast<std::size_t>(pageLimit_)) pages_.resize(static_cast<std::size_t>(pageLimit_));
+    if (pageLimit_ > 0 && pages_.size() > static_cast<std::size_t>(pageLimit_))
+        pages_.resize(static_cast<std::size_t>(pageLimit_));
     if (pageLimit_ < 0) pages_.clear();
     playFolder_.clear();
     pageLimit_ = 0;
@@ -105,7 +106,8 @@ std::optional<imaging::Page> VirtualSource::nextPage() {
     constexpr auto kSlice = std::chrono::milliseconds(10);
     while (faults_.paceMs > 0 && std::chrono::steady_clock::now() < due) {
         if (stopAsked()) return std::nullopt;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kSlice, due - std::chrono::steady_clock::now()));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(kSlice, due - std::chrono::steady_clock::now()));
     }
     try {
         auto g = imaging::LoadGraphicFile(file, page);

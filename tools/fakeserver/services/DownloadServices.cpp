@@ -171,7 +171,7 @@ Reply DownloadBackOffice::printLog(const RecordedRequest& r) {
 }
 
 std::vector<DownloadBackOffice::Entry> DownloadBackOffice::filesOf(const std::filesystem::path& folder,
-                                                                 const std::vector<std::string>& skip) {
+                                                                   const std::vector<std::string>& skip) {
     return entriesOf(folder, false, skip);
 }
 

@@ -11,8 +11,7 @@ namespace dokarscan::platform::twain {
 using support::FormatMsg;
 using support::GetMsg;
 
-SourceProgress::SourceProgress(QWidget* parent, const std::string& sourceName)
-    : QDialog(parent), label_(new QLabel) {
+SourceProgress::SourceProgress(QWidget* parent, const std::string& sourceName) : QDialog(parent), label_(new QLabel) {
     setObjectName("SourceProgress");
     setWindowTitle(QString::fromStdString(GetMsg("掃瞄中") + " - " + sourceName));
     auto* cancel = new QPushButton(QString::fromStdString(GetMsg("取消")));
