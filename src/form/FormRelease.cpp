@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "form/FormScan.h"
 #include "form/TLN_DOKARScanX.h"
 
 namespace dokarscan::form {
@@ -36,6 +37,8 @@ void TLN_DOKARScanX::closeOpenDialogs() {
 void TLN_DOKARScanX::release() {
     if (released_) return;
     released_ = true;
+    // A running batch ends after the pages already delivered.
+    if (scan_) scan_->stopBatch();
     DestroyEvent();
     FEventSink = nullptr;
     hide();

@@ -5,12 +5,13 @@
 #include <QInputDialog>
 
 #include "form/FormTree.h"
-#include "form/ForwardingStartupServices.h"
 #include "form/FormViewers.h"
+#include "form/ForwardingStartupServices.h"
 #include "form/TLN_DOKARScanX.h"
 #include "platform/twain/SourceManager.h"
 #include "platform/twain/TScanner.h"
 #include "platform/twain/qt/QtHostEventLoop.h"
+#include "platform/twain/qt/QtSourceUi.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/PageFiling.h"
@@ -80,7 +81,8 @@ struct FormScan::Parts {
     workspace::ScanCommands commands;
 };
 
-FormScan::FormScan(TLN_DOKARScanX& form) : form_(form), progress_(form) {
+FormScan::FormScan(TLN_DOKARScanX& form)
+    : form_(form), progress_(form), sourceUi_(std::make_shared<twain::QtSourceUi>(&form)) {
     auto& u = form.ui();
     QObject::connect(u.NewScanBtn, &QPushButton::clicked, &form, [this] { NewScanBtnClick(); });
     QObject::connect(u.AddScanBtn, &QPushButton::clicked, &form, [this] { AddScanBtnClick(); });
@@ -92,6 +94,7 @@ FormScan::FormScan(TLN_DOKARScanX& form) : form_(form), progress_(form) {
 }
 
 FormScan::~FormScan() {
+    twain::GetScanner().ClearSourceUi(&form_);
     twain::GetScanner().ClearMessageHandler(&form_);
     twain::ClearSourceChooser(&form_);
 }
@@ -110,6 +113,7 @@ FormScan::Parts& FormScan::current() {
     p.pipeline.settings() = workspace::pipelineSettingsOf(s);
     p.commands.settings() = workspace::acquireSettingsOf(s, showUI_);
     prepareScanner(form_);
+    twain::GetScanner().SetSourceUi(sourceUi_, &form_);
     return p;
 }
 
@@ -140,14 +144,23 @@ void FormScan::StartTwainScan() {
     current().commands.StartTwainScan();
 }
 
-void FormScan::showMessage(const std::string& text) { form_.prompts().showMessage(text); }
+void FormScan::stopBatch() {
+    if (twain::GetScanner().IsAcquiring()) sourceUi_->requestStop();
+}
+
+// A released control raises no prompt: what the rest of a stopped batch
+// would say goes to the log.
+void FormScan::showMessage(const std::string& text) {
+    if (form_.released())
+        log(text);
+    else
+        form_.prompts().showMessage(text);
+}
 
 // The scan writes to the same operator log as the tree.
 void FormScan::log(const std::string& text) { form_.tree().log(text); }
 
 void FormScan::setWorkPanelsEnabled(bool on) {
-    // The end of a run (or of the source choice) takes the run's progress away.
-    if (on) progress_.end();
     form_.ui().Panel1->setEnabled(on);
     form_.ui().Panel2->setEnabled(on);
 }

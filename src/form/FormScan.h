@@ -13,6 +13,9 @@
 namespace dokarscan::workspace {
 class TreeWorkspace;
 }
+namespace dokarscan::platform::twain {
+class QtSourceUi;
+}
 
 namespace dokarscan::form {
 
@@ -35,6 +38,12 @@ public:
     void StartTwainScan();
 
     workspace::ScanState& scanState() { return state_; }
+    // Ends a running batch after the pages already delivered, as the source's
+    // Cancel does (the window closed, the control released); nothing when no
+    // batch runs.
+    void stopBatch();
+    // Where the sources show their dialog and progress indicator.
+    platform::twain::QtSourceUi& sourceUi() { return *sourceUi_; }
 
     // ScanCommandsUi
     void showMessage(const std::string& text) override;
@@ -73,6 +82,7 @@ private:
     bool showUI_ = true;
     std::unique_ptr<Parts> parts_;
     ScanProgress progress_;
+    std::shared_ptr<platform::twain::QtSourceUi> sourceUi_;
 };
 
 // The start-up's services with the scanner's duplex probe in place of the

@@ -74,6 +74,8 @@ public:
     const control::ControlState& state() const { return s_; }
     Ui::LN_DOKARScanX& ui() { return *ui_; }
     platform::ui::PromptService& prompts() { return *prompts_; }
+    // The host let the control go (it may live on until its handlers end).
+    bool released() const { return released_; }
     QMenu* popupMenu(const QString& name) const;
 
     // Handlers and operations named after the form's events.

@@ -24,8 +24,10 @@ namespace dokarscan::test {
 // virtual scanner playing a copy of the demo batch.
 class DemoScanFixture {
 public:
-    // `faults` is written as the batch's faults.txt (a pace, for example).
-    explicit DemoScanFixture(const std::string& faults = {}) {
+    // `faults` is written as the batch's faults.txt (a pace, for example);
+    // `serverData` is the fakeserver's data folder.
+    explicit DemoScanFixture(const std::string& faults = {},
+                             const std::filesystem::path& serverData = DOKARSCAN_FAKESERVER_DATA) {
         setenv("XDG_DATA_HOME", (dir / "share").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         support::MsgFile.clear();
@@ -42,7 +44,7 @@ public:
         platform::twain::GetScanner().UnloadSourceManager();
 
         fakeserver::FakeServer::Options options;
-        options.dataDir = DOKARSCAN_FAKESERVER_DATA;
+        options.dataDir = serverData;
         server = std::make_unique<fakeserver::FakeServer>(options);
         fakeserver::ServiceRegistry::installAll(*server, options.dataDir);
         server->start();

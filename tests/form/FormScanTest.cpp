@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -12,6 +17,9 @@
 #include "form/TLN_DOKARScanX.h"
 #include "imaging/viewer/TImageScrollBox.h"
 #include "platform/twain/TScanner.h"
+#include "platform/twain/qt/QtSourceUi.h"
+#include "platform/twain/qt/SourceDialog.h"
+#include "platform/twain/qt/SourceProgress.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
 #include "support/TextCodec.h"
@@ -217,6 +225,125 @@ TEST_F(FormScanTest, AReleasedControlLeavesNoHandlerInTheScanner) {
     WithDuplexProbe(std::make_unique<ServerStartupServices>(), *form, [](bool) {})->detectDuplexSupport(form->state());
     EXPECT_EQ(prompts->messages, Lines{"Failed to get DuplexCap dimension."});
     EXPECT_EQ(firstPrompts->messages.size(), 1u);
+}
+
+// Calls `act` once with the first visible top-level widget of type T for which
+// `ready` holds, looking every 10 ms while the form's loops run.
+template <class T>
+void whenShown(std::function<bool(T*)> ready, std::function<void(T*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* t = dynamic_cast<T*>(w);
+            if (!t || !t->isVisible() || !ready(t)) continue;
+            timer->stop();
+            timer->deleteLater();
+            act(t);
+            return;
+        }
+    });
+    timer->start();
+}
+
+std::size_t pageFilesUnder(const fs::path& root) {
+    std::size_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.path().extension() == ".tif") ++n;
+    return n;
+}
+
+// The source's own dialog, asked by the box 掃瞄對話窗: Cancel (or closing it)
+// files nothing and raises nothing; 掃瞄 scans with what was set in it.
+TEST_F(FormScanTest, SourceDialogFromTheBoxCancelsOrShapesTheBatch) {
+    using platform::twain::SourceDialog;
+    form->ui().CB1->click();
+    ASSERT_TRUE(form->ui().CB1->isChecked());
+    struct Case {
+        const char* what;
+        int pages;  // set in the dialog, 0 for none
+        bool accept;
+        bool close;
+        bool filesSome;
+    };
+    const Case kCases[] = {{"cancel", 0, false, false, false},
+                           {"closed", 0, false, true, false},
+                           {"cancel after an edit", 1, false, false, false},
+                           {"one page", 1, true, false, true}};
+    for (const Case& c : kCases) {
+        bool shown = false;
+        whenShown<SourceDialog>([](SourceDialog*) { return true; },
+                                [&](SourceDialog* d) {
+                                    shown = true;
+                                    EXPECT_TRUE(d->windowTitle().contains("Virtual Scanner"));
+                                    if (c.pages) d->findChild<QSpinBox*>("pages")->setValue(c.pages);
+                                    if (c.close)
+                                        d->close();
+                                    else if (c.accept)
+                                        d->accept();
+                                    else
+                                        d->reject();
+                                });
+        form->ui().NewScanBtn->click();
+        EXPECT_TRUE(shown) << c.what;
+        EXPECT_TRUE(prompts->messages.empty()) << c.what;
+        EXPECT_EQ(pageFilesUnder(form->state().caseRoot), c.filesSome ? 1u : 0u) << c.what;
+        EXPECT_FALSE(platform::twain::GetScanner().IsAcquiring());
+        EXPECT_TRUE(form->ui().Panel1->isEnabled());
+    }
+}
+
+// A batch is stopped by the source's indicator (Cancel, Escape), by Escape on
+// the window, or by releasing the control: the pages already delivered stay
+// filed, and no busy panel covers the page meanwhile.
+TEST_F(FormScanTest, StoppingABatchKeepsThePagesDelivered) {
+    using platform::twain::SourceProgress;
+    std::ofstream(batch / "faults.txt") << "pace 30\n";
+    enum class How { Cancel, EscapeInIndicator, EscapeInWindow, Release };
+    struct Case {
+        const char* what;
+        How how;
+    };
+    const Case kCases[] = {{"Cancel", How::Cancel},
+                           {"Escape in the indicator", How::EscapeInIndicator},
+                           {"Escape in the window", How::EscapeInWindow},
+                           {"release", How::Release}};
+    form->show();
+    QPointer<TLN_DOKARScanX> alive(form.get());
+    for (const Case& c : kCases) {
+        fs::remove_all(form->state().caseRoot);
+        fs::create_directories(form->state().caseRoot);
+        std::unique_ptr<TLN_DOKARScanX> released;
+        bool busyShown = false;
+        whenShown<SourceProgress>([](SourceProgress* p) { return p->text().contains("2"); },
+                                  [&](SourceProgress* p) {
+                                      busyShown = form->ui().Panel22->isVisible();
+                                      switch (c.how) {
+                                          case How::Cancel:
+                                              p->findChild<QPushButton*>("CancelButton")->click();
+                                              break;
+                                          case How::EscapeInIndicator:
+                                              QTest::keyClick(p, Qt::Key_Escape);
+                                              break;
+                                          case How::EscapeInWindow:
+                                              QTest::keyClick(form.get(), Qt::Key_Escape);
+                                              break;
+                                          case How::Release:
+                                              form->release();
+                                              break;
+                                      }
+                                  });
+        TLN_DOKARScanX* f = form.get();
+        f->ui().NewScanBtn->click();
+        EXPECT_FALSE(busyShown) << c.what;
+        EXPECT_FALSE(platform::twain::GetScanner().IsAcquiring());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(dynamic_cast<SourceProgress*>(w) && w->isVisible()) << "the indicator goes with the batch";
+        EXPECT_EQ(pageFilesUnder(f->state().caseRoot), 2u) << c.what;
+        EXPECT_TRUE(prompts->messages.empty()) << c.what;
+    }
+    // A released form may already be gone (deleted once its handlers ended).
+    if (!alive) (void)form.release();
 }
 
 }  // namespace

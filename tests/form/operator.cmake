@@ -25,3 +25,13 @@ dokarscan_add_gtest(NAME shell_operator_layout_test
   LABELS shell)
 target_compile_definitions(shell_operator_layout_test PRIVATE
   DOKARSCAN_FAKESERVER_DATA="${PROJECT_SOURCE_DIR}/tools/fakeserver/data")
+
+# The demo's old-case and failing-check flows against the server data that scripts/demo makes.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+dokarscan_add_gtest(NAME shell_demo_flows_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DemoFlowsTest.cpp
+  LIBS dokarscan_form fakeserver_services fakeserver_lib Qt6::Widgets Qt6::Test
+  LABELS shell)
+target_compile_definitions(shell_demo_flows_test PRIVATE
+  DOKARSCAN_FAKESERVER_DATA="${PROJECT_SOURCE_DIR}/tools/fakeserver/data"
+  DOKARSCAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

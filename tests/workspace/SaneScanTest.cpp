@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "ScanningFixture.h"
 #include "imaging/PackedDib.h"
 #include "platform/twain/GlobalMemory.h"
 #include "platform/twain/TScanner.h"
+#include "testsupport/ScriptedSourceUi.h"
 #include "workspace/ScanCommands.h"
 
 // libsane's "test" backend, enabled through the project's SANE_CONFIG_DIR
@@ -25,7 +30,31 @@ protected:
         twain::TScanner& s = twain::GetScanner();
         s.CloseSource();
         s.SetImageType(0);
+        s.SetShowUI(true);
+        s.SetSourceUi(nullptr);
         s.UnloadSourceManager();
+        if (!savedConfigDir_.empty()) setenv("SANE_CONFIG_DIR", savedConfigDir_.c_str(), 1);
+    }
+
+    // The test backend with every read slowed down and cut short, so that a
+    // page takes several reads.
+    void useSlowReads() {
+        const char* dir = std::getenv("SANE_CONFIG_DIR");
+        ASSERT_NE(dir, nullptr);
+        savedConfigDir_ = dir;
+        const fs::path slow = tmp.path() / "sane-slow";
+        fs::create_directories(slow);
+        fs::copy_file(fs::path(dir) / "dll.conf", slow / "dll.conf", fs::copy_options::overwrite_existing);
+        std::ifstream in(fs::path(dir) / "test.conf");
+        std::ostringstream out;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("read-delay", 0) == 0 || line.rfind("read-limit", 0) == 0) continue;
+            out << line << "\n";
+        }
+        out << "read-limit true\nread-limit-size 4096\nread-delay true\nread-delay-duration 5000\n";
+        std::ofstream(slow / "test.conf") << out.str();
+        setenv("SANE_CONFIG_DIR", slow.c_str(), 1);
+        twain::GetScanner().UnloadSourceManager();
     }
 
     std::vector<std::pair<int, imaging::Page>> acquire(int imageType, int dpi) {
@@ -42,7 +71,82 @@ protected:
         s.CloseSource();
         return pages;
     }
+
+private:
+    std::string savedConfigDir_;
 };
+
+TEST_F(SaneScanTest, SourceDialogOffersTheDevicesOptionsAndItsChoiceHolds) {
+    auto ui = std::make_shared<dokarscan::test::ScriptedSourceUi>();
+    ui->edit = [](twain::SourceOptions& options) {
+        for (auto& o : options) {
+            if (o.name == "resolution") o.value = 75;
+            if (o.name == "mode") o.text = "Color";
+            if (o.name == "source") o.text = "Flatbed";
+        }
+    };
+    twain::GetScanner().SetSourceUi(ui);
+    auto pages = acquire(0, 100);
+    // The common settings in the UI's words, the device's own after them.
+    struct Shown {
+        const char* name;
+        const char* title;
+        const char* unit;
+        twain::SourceOption::Kind kind;
+    };
+    const Shown kShown[] = {{"mode", "模式", "", twain::SourceOption::Kind::Choice},
+                            {"resolution", "解析度", "dpi", twain::SourceOption::Kind::Number},
+                            {"source", "來源", "", twain::SourceOption::Kind::Choice},
+                            {"tl-x", "掃瞄範圍 左", "mm", twain::SourceOption::Kind::Number},
+                            {"br-y", "掃瞄範圍 下", "mm", twain::SourceOption::Kind::Number},
+                            {"read-delay", "", "", twain::SourceOption::Kind::Toggle}};
+    for (const Shown& w : kShown) {
+        const twain::SourceOption* o = ui->shownOption(w.name);
+        ASSERT_NE(o, nullptr) << w.name;
+        if (*w.title) {
+            EXPECT_EQ(o->title, w.title);
+        } else {
+            EXPECT_FALSE(o->title.empty());
+        }
+        EXPECT_EQ(o->unit, w.unit) << w.name;
+        EXPECT_EQ(o->kind, w.kind) << w.name;
+    }
+    EXPECT_EQ(ui->shownOption("resolution")->value, 100) << "the dialog opens with what the control asked";
+    EXPECT_EQ(ui->shownOption("source")->choices, (Lines{"Flatbed", "Automatic Document Feeder"}));
+    EXPECT_EQ(ui->shownOption("source")->text, "Automatic Document Feeder");
+    EXPECT_EQ(ui->shownOption("br-x")->max, 200);
+    EXPECT_EQ(ui->shownOption("three-pass"), nullptr) << "inactive options are not offered";
+    // The flatbed scans one page, in colour, at the dialog's resolution.
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].first, 75);
+    EXPECT_EQ(pages[0].second.format(), imaging::PixelFormat::Rgb24);
+    EXPECT_NEAR(pages[0].second.width(), 118, 2);  // 40 mm
+    // Cancel in the dialog: no page, and the device is free for the next batch.
+    ui->accept = false;
+    EXPECT_TRUE(acquire(0, 100).empty());
+    ui->accept = true;
+    ui->edit = nullptr;
+    EXPECT_EQ(acquire(0, 100).size(), 10u);
+}
+
+TEST_F(SaneScanTest, StopInTheMiddleOfAPageEndsTheBatchAfterThePagesDelivered) {
+    useSlowReads();
+    auto ui = std::make_shared<dokarscan::test::ScriptedSourceUi>();
+    ui->stopAfterPages = 2;
+    ui->pollsBeforeStop = 2;  // two reads into the third page
+    twain::TScanner& s = twain::GetScanner();
+    s.SetSourceUi(ui);
+    s.SetShowUI(false);
+    auto pages = acquire(2, 100);
+    EXPECT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(ui->stopped);
+    EXPECT_EQ(ui->events.back(), "end") << "the indicator goes with the batch";
+    // The device was stopped too: the next batch scans whole pages again.
+    ui->stopAfterPages = -1;
+    pages = acquire(2, 100);
+    EXPECT_EQ(pages.size(), 10u);
+    for (const auto& [dpi, page] : pages) EXPECT_NEAR(page.height(), 197, 2);
+}
 
 TEST_F(SaneScanTest, DevicesAreListedWithTheSettingsDeviceAsDefault) {
     twain::TScanner& s = twain::GetScanner();

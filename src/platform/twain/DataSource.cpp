@@ -7,6 +7,7 @@
 #include "imaging/PackedDib.h"
 #include "imaging/PixelAccess.h"
 #include "platform/twain/GlobalMemory.h"
+#include "platform/twain/SourceUi.h"
 
 namespace dokarscan::platform::twain {
 
@@ -121,18 +122,11 @@ TW_UINT16 DataSource::entry(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMRE
         return processEvent(*static_cast<TW_EVENT*>(data));
     if (dg == DG_CONTROL && dat == DAT_USERINTERFACE) {
         auto& ui = *static_cast<TW_USERINTERFACE*>(data);
-        if (msg == MSG_ENABLEDS) {
-            if (state_ != State::Open) return fail(TWCC_SEQERROR);
-            window_ = static_cast<TwainWindow*>(ui.hParent);
-            TW_UINT16 notice = MSG_NULL;
-            if (!startBatch(notice)) return condition_ == TWCC_SUCCESS ? fail(TWCC_BUMMER) : TWRC_FAILURE;
-            state_ = State::Enabled;
-            transferred_ = 0;
-            post(notice);
-            return TWRC_SUCCESS;
-        }
+        if (msg == MSG_ENABLEDS) return enable(ui);
         if (msg == MSG_DISABLEDS) {
             if (state_ == State::Open) return fail(TWCC_SEQERROR);
+            endProgress();
+            ui_ = nullptr;
             current_.reset();
             endBatch();
             state_ = State::Open;
@@ -146,6 +140,45 @@ TW_UINT16 DataSource::entry(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMRE
     if (dg == DG_CONTROL && dat == DAT_PENDINGXFERS && (msg == MSG_ENDXFER || msg == MSG_RESET))
         return endTransfer(msg, *static_cast<TW_PENDINGXFERS*>(data));
     return fail(TWCC_BADPROTOCOL);
+}
+
+TW_UINT16 DataSource::enable(const TW_USERINTERFACE& ui) {
+    if (state_ != State::Open) return fail(TWCC_SEQERROR);
+    window_ = static_cast<TwainWindow*>(ui.hParent);
+    ui_ = window_ ? window_->sourceUi() : nullptr;
+    stop_ = false;
+    if (ui_) ui_->beginBatch();
+    prepareBatch();
+    transferred_ = 0;
+    if (ui.ShowUI && ui_) {
+        SourceOptions options = dialogOptions();
+        if (!ui_->showDialog(ProductName(identity_), options)) {
+            // Cancelled or closed before any page: the source asks to be closed.
+            state_ = State::Enabled;
+            post(MSG_CLOSEDSREQ);
+            return TWRC_SUCCESS;
+        }
+        applyDialogOptions(options);
+    }
+    TW_UINT16 notice = MSG_NULL;
+    if (!startBatch(notice)) return condition_ == TWCC_SUCCESS ? fail(TWCC_BUMMER) : TWRC_FAILURE;
+    state_ = State::Enabled;
+    if (notice == MSG_XFERREADY && settings_.indicators && ui_) {
+        ui_->beginProgress(ProductName(identity_));
+        progress_ = true;
+    }
+    post(notice);
+    return TWRC_SUCCESS;
+}
+
+void DataSource::endProgress() {
+    if (progress_ && ui_) ui_->endProgress();
+    progress_ = false;
+}
+
+bool DataSource::stopAsked() {
+    if (!stop_ && ui_) stop_ = ui_->stopRequested();
+    return stop_;
 }
 
 TW_UINT16 DataSource::capability(TW_UINT16 msg, TW_CAPABILITY& cap) {
@@ -263,11 +296,17 @@ TW_UINT16 DataSource::capability(TW_UINT16 msg, TW_CAPABILITY& cap) {
 TW_UINT16 DataSource::imageInfo(TW_IMAGEINFO& info) {
     if (state_ != State::XferReady) return fail(TWCC_SEQERROR);
     if (refusesImageInfo()) return fail(TWCC_BUMMER);
-    if (!current_) {
+    if (!current_ && !stopAsked()) {
         current_ = nextPage();
-        if (!current_) return condition_ == TWCC_SUCCESS ? fail(TWCC_OPERATIONERROR) : TWRC_FAILURE;
-        *current_ = ConvertForTransfer(*current_, settings_.pixelType, settings_.bitDepth);
+        if (current_) *current_ = ConvertForTransfer(*current_, settings_.pixelType, settings_.bitDepth);
     }
+    if (stop_) {
+        // Stopped before this page: its transfer is cancelled.
+        current_.reset();
+        info = TW_IMAGEINFO{};
+        return TWRC_SUCCESS;
+    }
+    if (!current_) return condition_ == TWCC_SUCCESS ? fail(TWCC_OPERATIONERROR) : TWRC_FAILURE;
     const Page& p = *current_;
     info = TW_IMAGEINFO{};
     info.XResolution = ToFix32(p.dpiX());
@@ -285,8 +324,17 @@ TW_UINT16 DataSource::imageInfo(TW_IMAGEINFO& info) {
 TW_UINT16 DataSource::nativeTransfer(TW_HANDLE& bitmap) {
     bitmap = nullptr;
     if (state_ != State::XferReady) return fail(TWCC_SEQERROR);
+    if (stop_) {
+        current_.reset();
+        state_ = State::Transferring;
+        return TWRC_CANCEL;
+    }
     if (!current_) {
         current_ = nextPage();
+        if (!current_ && stop_) {
+            state_ = State::Transferring;
+            return TWRC_CANCEL;
+        }
         if (!current_) return condition_ == TWCC_SUCCESS ? fail(TWCC_OPERATIONERROR) : TWRC_FAILURE;
         *current_ = ConvertForTransfer(*current_, settings_.pixelType, settings_.bitDepth);
     }
@@ -307,6 +355,7 @@ TW_UINT16 DataSource::nativeTransfer(TW_HANDLE& bitmap) {
     bitmap = h;
     ++transferred_;
     state_ = State::Transferring;
+    if (progress_) ui_->pagesDelivered(transferred_);
     return TWRC_XFERDONE;
 }
 
@@ -314,11 +363,15 @@ TW_UINT16 DataSource::endTransfer(TW_UINT16 msg, TW_PENDINGXFERS& pending) {
     if (state_ != State::XferReady && state_ != State::Transferring) return fail(TWCC_SEQERROR);
     current_.reset();
     TW_UINT16 notice = MSG_NULL;
-    const bool more = msg == MSG_ENDXFER && morePages(transferred_, notice);
+    // A stop asked while the page was filed ends the batch here.
+    const bool more = msg == MSG_ENDXFER && !stopAsked() && morePages(transferred_, notice);
     pending.Count = more ? 0xffff : 0;
     pending.EOJ = 0;
     state_ = more ? State::XferReady : State::Enabled;
-    if (!more) endBatch();
+    if (!more) {
+        endBatch();
+        endProgress();
+    }
     post(notice);
     return TWRC_SUCCESS;
 }

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "imaging/Page.h"
+#include "platform/twain/SourceOption.h"
 #include "platform/twain/TwainTypes.h"
 #include "platform/twain/TwainWindow.h"
 
 namespace dokarscan::platform::twain {
+
+class SourceUi;
 
 // What the application asked of a source through its capabilities.
 struct SourceSettings {
@@ -62,6 +65,13 @@ protected:
     virtual int duplexKind() const { return 0; }
     // Brightness and contrast are offered.
     virtual bool offersImageAdjust() const { return true; }
+    // A batch is being enabled: the application's capabilities reach the
+    // device, before the source's dialog shows them.
+    virtual void prepareBatch() {}
+    // The settings the source's dialog offers, as the device has them now, and
+    // the operator's choice applied back (before startBatch).
+    virtual SourceOptions dialogOptions() { return {}; }
+    virtual void applyDialogOptions(const SourceOptions&) {}
     // A batch starts (MSG_ENABLEDS). Returns the first notice to post:
     // MSG_XFERREADY, MSG_CLOSEDSREQ, or MSG_NULL for none; false refuses the enable.
     virtual bool startBatch(TW_UINT16& notice) {
@@ -82,6 +92,15 @@ protected:
     virtual void endBatch() {}
 
     void setCondition(TW_UINT16 cc) { condition_ = cc; }
+    // What the pages are delivered as, when the source's dialog changed it.
+    void setDeliveredType(TW_UINT16 pixelType, int bitDepth) {
+        settings_.pixelType = pixelType;
+        settings_.bitDepth = bitDepth;
+    }
+    // Lets the application's screen run; true once the operator stopped the
+    // batch. A device polls it while it waits for a page; the page in hand is
+    // then given up and the batch ends after the pages already delivered.
+    bool stopAsked();
 
 private:
     TW_UINT16 capability(TW_UINT16 msg, TW_CAPABILITY& cap);
@@ -90,6 +109,8 @@ private:
     TW_UINT16 endTransfer(TW_UINT16 msg, TW_PENDINGXFERS& pending);
     TW_UINT16 processEvent(TW_EVENT& event);
     void post(TW_UINT16 message);
+    TW_UINT16 enable(const TW_USERINTERFACE& ui);
+    void endProgress();
     TW_UINT16 fail(TW_UINT16 cc);
 
     enum class State { Open, Enabled, XferReady, Transferring };
@@ -101,6 +122,9 @@ private:
     TwainWindow* window_ = nullptr;
     std::optional<imaging::Page> current_;  // the page whose information was given
     int transferred_ = 0;
+    SourceUi* ui_ = nullptr;  // the application's, for this batch
+    bool progress_ = false;
+    bool stop_ = false;
 };
 
 // The page converted to what a source delivers for a pixel type and bit depth:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/twain/SaneOptions.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::platform::twain {
@@ -177,9 +178,49 @@ void SaneSource::applySettings() {
     if (st.contrastSet) setNumber(SANE_NAME_CONTRAST, st.contrast);
 }
 
+std::string SaneSource::readString(const char* name) const {
+    const int i = optionIndex(name);
+    if (i < 0) return {};
+    const SANE_Option_Descriptor* d = sane_get_option_descriptor(h(handle_), i);
+    if (d->type != SANE_TYPE_STRING || d->size <= 0) return {};
+    std::vector<char> buf(static_cast<std::size_t>(d->size) + 1, 0);
+    if (sane_control_option(h(handle_), i, SANE_ACTION_GET_VALUE, buf.data(), nullptr) != SANE_STATUS_GOOD) return {};
+    return buf.data();
+}
+
+void SaneSource::prepareBatch() {
+    if (handle_) applySettings();
+}
+
+SourceOptions SaneSource::dialogOptions() { return handle_ ? ReadSaneOptions(handle_) : SourceOptions{}; }
+
+void SaneSource::applyDialogOptions(const SourceOptions& options) {
+    if (!handle_) return;
+    const std::string modeBefore = readString(SANE_NAME_SCAN_MODE);
+    const int depthBefore = readNumber(SANE_NAME_BIT_DEPTH, 8);
+    WriteSaneOptions(handle_, options);
+    // What the operator chose in the dialog holds: the feeder by the source
+    // chosen, the pixel type by the mode.
+    chooseFeederBySource();
+    const std::string mode = readString(SANE_NAME_SCAN_MODE);
+    const int depth = readNumber(SANE_NAME_BIT_DEPTH, 8);
+    if (mode == modeBefore && depth == depthBefore) return;
+    if (support::ContainsIgnoreAsciiCase(mode, "color") || support::ContainsIgnoreAsciiCase(mode, "colour"))
+        setDeliveredType(TWPT_RGB, 24);
+    else if (support::ContainsIgnoreAsciiCase(mode, "gray") || support::ContainsIgnoreAsciiCase(mode, "grey"))
+        setDeliveredType(depth == 1 ? TWPT_BW : TWPT_GRAY, depth == 1 ? 1 : 8);
+    else if (!mode.empty())
+        setDeliveredType(TWPT_BW, 1);
+}
+
+void SaneSource::chooseFeederBySource() {
+    const std::string source = readString(SANE_NAME_SCAN_SOURCE);
+    feeder_ = support::ContainsIgnoreAsciiCase(source, "adf") || support::ContainsIgnoreAsciiCase(source, "feeder") ||
+              support::ContainsIgnoreAsciiCase(source, "duplex");
+}
+
 bool SaneSource::startBatch(TW_UINT16& notice) {
     if (!handle_) return false;
-    applySettings();
     const SANE_Status s = sane_start(h(handle_));
     if (s == SANE_STATUS_NO_DOCS) {
         notice = MSG_CLOSEDSREQ;
@@ -211,6 +252,12 @@ std::optional<imaging::Page> SaneSource::nextPage() {
     std::vector<SANE_Byte> buf(64 * 1024);
     const std::size_t cap = imaging::Page::kMaxBytes;
     for (;;) {
+        if (stopAsked()) {
+            // Stopped in the middle of the page: the device stops too.
+            started_ = false;
+            sane_cancel(h(handle_));
+            return std::nullopt;
+        }
         SANE_Int len = 0;
         const SANE_Status s = sane_read(h(handle_), buf.data(), static_cast<SANE_Int>(buf.size()), &len);
         if (s == SANE_STATUS_EOF) break;

@@ -28,6 +28,9 @@ public:
 protected:
     bool refusesCapability(TW_UINT16 cap) const override;
     int duplexKind() const override;
+    void prepareBatch() override;
+    SourceOptions dialogOptions() override;
+    void applyDialogOptions(const SourceOptions& options) override;
     bool startBatch(TW_UINT16& notice) override;
     std::optional<imaging::Page> nextPage() override;
     bool morePages(int transferred, TW_UINT16& notice) override;
@@ -39,7 +42,9 @@ private:
     bool setString(const char* name, const std::string& value);
     bool setNumber(const char* name, int value);
     int readNumber(const char* name, int fallback) const;
+    std::string readString(const char* name) const;
     void applySettings();
+    void chooseFeederBySource();
 
     std::string device_;
     void* handle_ = nullptr;

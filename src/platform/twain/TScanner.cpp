@@ -22,6 +22,7 @@ public:
         TScanner* s = &owner_;
         s->loop_->post([s, n] { s->ProcessTwainEvent(n.sourceId, n.message); });
     }
+    SourceUi* sourceUi() override { return owner_.sourceUi_.get(); }
 
 private:
     TScanner& owner_;

@@ -9,6 +9,7 @@
 
 #include "platform/twain/HostEventLoop.h"
 #include "platform/twain/ScannerErrors.h"
+#include "platform/twain/SourceUi.h"
 #include "platform/twain/TwainTypes.h"
 
 namespace dokarscan::platform::twain {
@@ -86,6 +87,19 @@ public:
         messageOwner_ = nullptr;
     }
 
+    // Where the sources show their own dialog (when ShowUI is on) and their
+    // progress indicator (when Indicators is on); taken back like the message
+    // handler. Without one the sources show nothing.
+    void SetSourceUi(std::shared_ptr<SourceUi> ui, const void* owner = nullptr) {
+        sourceUi_ = std::move(ui);
+        sourceUiOwner_ = owner;
+    }
+    void ClearSourceUi(const void* owner) {
+        if (owner != sourceUiOwner_) return;
+        sourceUi_.reset();
+        sourceUiOwner_ = nullptr;
+    }
+
     // Closes the manager (the next use loads it again).
     void UnloadSourceManager();
 
@@ -117,6 +131,8 @@ private:
     std::shared_ptr<HostEventLoop> loop_;
     std::function<void(const std::string&)> showMessage_;
     const void* messageOwner_ = nullptr;
+    std::shared_ptr<SourceUi> sourceUi_;
+    const void* sourceUiOwner_ = nullptr;
     bool acquiring_ = false;
     bool batchEnded_ = false;
     void* context_ = nullptr;

@@ -3,6 +3,10 @@
 #include "platform/twain/TwainTypes.h"
 
 namespace dokarscan::platform::twain {
+class SourceUi;
+}
+
+namespace dokarscan::platform::twain {
 
 // What a source posts to the application's window: its identity's Id and a
 // message (MSG_XFERREADY, MSG_CLOSEDSREQ, MSG_CLOSEDSOK).
@@ -26,6 +30,8 @@ class TwainWindow {
 public:
     virtual ~TwainWindow() = default;
     virtual void postNotice(const SourceNotice& notice) = 0;
+    // Where a source shows its dialog and progress; nullptr for none.
+    virtual SourceUi* sourceUi() { return nullptr; }
 };
 
 }  // namespace dokarscan::platform::twain

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "imaging/GraphicFormats.h"
+#include "support/MessageLookup.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::platform::twain {
@@ -47,8 +48,42 @@ bool VirtualSource::open() {
     return true;
 }
 
+SourceOptions VirtualSource::dialogOptions() {
+    playFolder_ = folder_;
+    pageLimit_ = 0;
+    SourceOption folder;
+    folder.name = "folder";
+    folder.title = support::GetMsg("影像資料夾");
+    folder.kind = SourceOption::Kind::Text;
+    folder.text = folder_.string();
+    SourceOption pages;
+    pages.name = "pages";
+    pages.title = support::GetMsg("頁數");
+    pages.kind = SourceOption::Kind::Number;
+    offeredPages_ = static_cast<int>(listPages(folder_).size());
+    pages.value = offeredPages_;
+    pages.min = 0;
+    pages.max = 9999;
+    return {folder, pages};
+}
+
+void VirtualSource::applyDialogOptions(const SourceOptions& options) {
+    for (const SourceOption& o : options) {
+        if (o.name == "folder" && !o.text.empty()) playFolder_ = o.text;
+        // The count left as offered plays every page (of another folder too).
+        if (o.name == "pages" && static_cast<int>(o.value) != offeredPages_)
+            pageLimit_ = std::max(0, static_cast<int>(o.value));
+        if (o.name == "pages" && o.value <= 0) pageLimit_ = -1;
+    }
+}
+
 bool VirtualSource::startBatch(TW_UINT16& notice) {
-    pages_ = listPages(folder_);
+    pages_ = listPages(playFolder_.empty() ? folder_ : playFolder_);
+    if (pageLimit_ > 0 && pages_.size() > static_cast<std::size_t>(pageLimit_))
+        pages_.resize(static_cast<std::size_t>(pageLimit_));
+    if (pageLimit_ < 0) pages_.clear();
+    playFolder_.clear();
+    pageLimit_ = 0;
     next_ = 0;
     infoRefusalsLeft_ = faults_.imageInfoRefusals;
     // A source closed before its first page, or with nothing to play, asks to be closed.
@@ -66,7 +101,14 @@ std::optional<imaging::Page> VirtualSource::nextPage() {
     if (next_ >= pages_.size()) return std::nullopt;
     const auto& [file, page] = pages_[next_++];
     // A slow scanner keeps the caller waiting as a real one does.
-    if (faults_.paceMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(faults_.paceMs));
+    // The operator may stop it meanwhile.
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(faults_.paceMs);
+    constexpr auto kSlice = std::chrono::milliseconds(10);
+    while (faults_.paceMs > 0 && std::chrono::steady_clock::now() < due) {
+        if (stopAsked()) return std::nullopt;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(kSlice, due - std::chrono::steady_clock::now()));
+    }
     try {
         auto g = imaging::LoadGraphicFile(file, page);
         return imaging::Page(static_cast<const imaging::Page&>(*g));

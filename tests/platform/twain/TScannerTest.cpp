@@ -7,6 +7,7 @@
 #include "imaging/PackedDib.h"
 #include "platform/twain/FaultScript.h"
 #include "platform/twain/GlobalMemory.h"
+#include "testsupport/ScriptedSourceUi.h"
 
 namespace dokarscan::platform::twain::test {
 namespace {
@@ -232,6 +233,130 @@ TEST_F(VirtualScannerTest, FaultScriptRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(f.closeAfter, 4);
     EXPECT_EQ(f.refusedCaps.count(ICAP_CONTRAST), 1u);
 }
+
+// The source's own dialog: its folder and pages, what the operator sets there,
+// and Cancel (or closing it) before any page.
+struct DialogCase {
+    const char* what;
+    bool showUI;
+    bool accept;
+    int pages;  // the page count set in the dialog; 0 leaves it
+    std::size_t delivered;
+};
+
+class SourceDialogTest : public VirtualScannerTest, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(SourceDialogTest, DialogDecidesTheBatch) {
+    const DialogCase& c = GetParam();
+    addPages(5);
+    auto ui = std::make_shared<dokarscan::test::ScriptedSourceUi>();
+    ui->accept = c.accept;
+    if (c.pages) {
+        ui->edit = [&](SourceOptions& o) {
+            for (auto& opt : o)
+                if (opt.name == "pages") opt.value = c.pages;
+        };
+    }
+    TScanner& s = GetScanner();
+    s.SetSourceUi(ui);
+    s.SetShowUI(c.showUI);
+    s.OpenSource();
+    EXPECT_EQ(scan(s).size(), c.delivered) << c.what;
+    EXPECT_FALSE(s.IsAcquiring());
+    const bool shown = ui->events.size() > 1 && ui->events[1] == "dialog Virtual Scanner";
+    EXPECT_EQ(shown, c.showUI) << c.what;
+    if (c.showUI) {
+        const SourceOption* folder = ui->shownOption("folder");
+        const SourceOption* pagesOption = ui->shownOption("pages");
+        ASSERT_NE(folder, nullptr);
+        ASSERT_NE(pagesOption, nullptr);
+        EXPECT_EQ(folder->text, pages.string());
+        EXPECT_EQ(pagesOption->value, 5);
+    }
+    if (!c.accept && c.showUI) {
+        EXPECT_EQ(countCalls(DAT_IMAGENATIVEXFER, MSG_GET), 0) << "no transfer after a cancelled dialog";
+    }
+    // The next batch starts from the whole folder again.
+    ui->accept = true;
+    ui->edit = nullptr;
+    EXPECT_EQ(scan(s).size(), 5u) << c.what;
+    s.CloseSource();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, SourceDialogTest,
+                         ::testing::Values(DialogCase{"no dialog asked", false, false, 0, 5},
+                                           DialogCase{"scan as offered", true, true, 0, 5},
+                                           DialogCase{"two pages asked", true, true, 2, 2},
+                                           DialogCase{"cancelled", true, false, 0, 0},
+                                           DialogCase{"cancelled after an edit", true, false, 2, 0}));
+
+TEST_F(VirtualScannerTest, DialogFolderChangesWhatIsPlayed) {
+    addPages(2);
+    const fs::path other = tmp.path() / "other";
+    fs::create_directories(other);
+    fs::copy_file(pages / "page01.tif", other / "a.tif");
+    auto ui = std::make_shared<dokarscan::test::ScriptedSourceUi>();
+    ui->edit = [&](SourceOptions& o) { o[0].text = other.string(); };
+    TScanner& s = GetScanner();
+    s.SetSourceUi(ui);
+    s.OpenSource();
+    EXPECT_EQ(scan(s).size(), 1u);
+    s.CloseSource();
+}
+
+// The progress indicator counts the pages delivered; a stop ends the batch
+// after them, also while a slow source is scanning the next page. Without the
+// indicator the stop comes from outside it (the window closed) once the
+// caller has `stopAfter` pages.
+struct StopCase {
+    const char* faults;
+    bool indicators;
+    int stopAfter;
+    int pollsBeforeStop;
+    std::size_t delivered;
+};
+
+class BatchStopTest : public VirtualScannerTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(BatchStopTest, StopEndsTheBatchAfterThePagesDelivered) {
+    const StopCase& c = GetParam();
+    addPages(5);
+    writeFaults(c.faults);
+    auto ui = std::make_shared<dokarscan::test::ScriptedSourceUi>();
+    ui->stopAfterPages = c.stopAfter;
+    ui->pollsBeforeStop = c.pollsBeforeStop;
+    TScanner& s = GetScanner();
+    s.SetSourceUi(ui);
+    s.SetShowUI(false);
+    s.Indicators = c.indicators;
+    s.OpenSource();
+    if (!c.indicators) ui->stopAfterPages = -1;
+    const std::size_t blocks = GlobalBlocksInUse();
+    std::size_t got = 0;
+    s.Acquire(nullptr, [&](TW_HANDLE, int, int, void*) {
+        if (static_cast<int>(++got) == c.stopAfter && !c.indicators) ui->stopNow = true;
+    });
+    EXPECT_EQ(got, c.delivered) << c.faults;
+    EXPECT_EQ(GlobalBlocksInUse(), blocks);
+    EXPECT_FALSE(s.IsAcquiring());
+    std::vector<std::string> progress;
+    for (const auto& e : ui->events)
+        if (e != "batch" && e != "stop") progress.push_back(e);
+    std::vector<std::string> expected;
+    if (c.indicators) {
+        expected.push_back("progress");
+        for (std::size_t n = 1; n <= c.delivered; ++n) expected.push_back("delivered " + std::to_string(n));
+        expected.push_back("end");
+    }
+    EXPECT_EQ(progress, expected) << c.faults;
+    s.CloseSource();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stop, BatchStopTest,
+                         ::testing::Values(StopCase{"", true, -1, 0, 5}, StopCase{"", true, 2, 0, 2},
+                                           StopCase{"", false, 2, 0, 2}, StopCase{"", true, 0, 0, 0},
+                                           StopCase{"pace 40\n", true, 3, 2, 3},
+                                           StopCase{"pace 40\n", false, 1, 2, 1}));
 
 }  // namespace
 }  // namespace dokarscan::platform::twain::test

@@ -38,6 +38,8 @@ protected:
         s.SetShowUI(true);
         s.SetImageType(0);
         s.SetMessageHandler({});
+        s.SetSourceUi(nullptr);
+        s.Indicators = true;
         s.SetEventLoop(nullptr);
         SetDsmTrace({});
         support::LocalSettings::setCurrent(saved_);

@@ -170,6 +170,11 @@ Reply DownloadBackOffice::printLog(const RecordedRequest& r) {
     return printLogReply_;
 }
 
+std::vector<DownloadBackOffice::Entry> DownloadBackOffice::filesOf(const std::filesystem::path& folder,
+                                                                   const std::vector<std::string>& skip) {
+    return entriesOf(folder, false, skip);
+}
+
 void DownloadBackOffice::loadFixtures(const std::filesystem::path& dataDir) {
     std::error_code ec;
     if (std::filesystem::is_directory(dataDir / "cases", ec)) {

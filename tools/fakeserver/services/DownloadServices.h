@@ -51,6 +51,9 @@ public:
     Reply settings(const RecordedRequest& r);
     Reply printLog(const RecordedRequest& r);
 
+    // The files directly in `folder` (sorted), leaving out the names in `skip`.
+    static std::vector<Entry> filesOf(const std::filesystem::path& folder, const std::vector<std::string>& skip = {});
+
     // Fixtures of a data folder: cases/<case>/ with the pages and lists and an
     // optional att/ folder; settings/OMRSet/ and settings/KeyinSet/ with an
     // optional file "updated" holding the 14-digit time of the last change.

@@ -1,10 +1,12 @@
 // The old-case service "service/qelp/QELP04/case".
 #include "services/OldCaseServices.h"
 
+#include <fstream>
 #include <memory>
 
 #include "ServiceRegistry.h"
 #include "services/BackOffices.h"
+#include "services/DownloadServices.h"
 
 namespace dokarscan::fakeserver {
 
@@ -43,11 +45,29 @@ Reply OldCaseBackOffice::oldCase(const RecordedRequest& r) {
     return it->second.reply;
 }
 
+void OldCaseBackOffice::loadFixtures(const std::filesystem::path& dataDir) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dataDir / "oldcases", ec)) return;
+    for (const auto& c : std::filesystem::directory_iterator(dataDir / "oldcases")) {
+        if (!c.is_directory()) continue;
+        std::ifstream pair(c.path() / "pair");
+        std::string data, verify;
+        std::getline(pair, data);
+        std::getline(pair, verify);
+        for (std::string* s : {&data, &verify})
+            while (!s->empty() && (s->back() == '\r' || s->back() == ' ')) s->pop_back();
+        putOldCase(c.path().filename().string(), data, verify,
+                   DownloadBackOffice::caseArchive(DownloadBackOffice::filesOf(c.path(), {"pair"}),
+                                                   DownloadBackOffice::filesOf(c.path() / "att")));
+    }
+}
+
 }  // namespace dokarscan::fakeserver
 
 FAKESERVER_SERVICE(old_case) {
     using dokarscan::fakeserver::OldCaseBackOffice;
     auto office = std::make_shared<OldCaseBackOffice>();
+    if (!dataDir.empty()) office->loadFixtures(dataDir);
     dokarscan::fakeserver::BackOffices<OldCaseBackOffice>::put(server, office);
     server.handle("GET", "/service/qelp/QELP04/case",
                   [office](const dokarscan::fakeserver::RecordedRequest& r) { return office->oldCase(r); });

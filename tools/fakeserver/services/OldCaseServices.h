@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,6 +22,11 @@ public:
                     std::string archive);
     // Any reply for the old case (a refusal, the login page...), whatever the pair.
     void putOldCaseReply(const std::string& caseNo, Reply reply);
+
+    // Fixtures of a data folder: oldcases/<case>/ with the pages and lists, an
+    // optional att/ folder, and the file "pair" holding the old case's data
+    // (first line) and verify (second line).
+    void loadFixtures(const std::filesystem::path& dataDir);
 
     // Handler (public for the module's installer).
     Reply oldCase(const RecordedRequest& r);
