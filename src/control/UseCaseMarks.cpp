@@ -29,7 +29,7 @@ void UseCaseMarks::write(char op, const fs::path& caseFolder, const std::string&
         if (ini.sectionExists(section)) ini.eraseSection(section);
         return;
     }
-    support::requirePlainComponent(section, "document folder");
+    support::requirePlainComponent(section, "文件資料夾");
     requireSingleLine(section, "document folder");
     requireSingleLine(fromCase, "case number");
     requireSingleLine(toCase, "case number");
