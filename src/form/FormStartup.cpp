@@ -52,7 +52,7 @@ void TLN_DOKARScanX::Timer1Timer() {
         startup.run();
     } catch (const std::exception& e) {
         // As the host framework does with an exception of a handler: show it.
-        prompts_->showMessage(support::GetMsg("啟動時發生錯誤") + "\n" + e.what());
+        prompts_->showMessage(e.what());
         // A start-up that ended this way is stopped like any other: the busy
         // panel and its wait cursor must not stay on the host for good.
         ShowBusy(false, true);
