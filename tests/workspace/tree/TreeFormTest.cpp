@@ -107,6 +107,8 @@ TEST_F(TreeFormTest, ClickingANodeSelectsItsCaseDocumentAndForm) {
 // The arrow keys move the tree's selection, and the workspace follows it as it
 // follows a click: case, document and form of the node the keys reached.
 TEST_F(TreeFormTest, ArrowKeysMoveTheSelectionAndTheWorkspaceFollows) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre(item("Plain doc{D1000001}")));
     ASSERT_EQ(sel().FCurDocDir, "D1000001");
     ASSERT_EQ(sel().FCurFormID, "");
@@ -122,7 +124,11 @@ TEST_F(TreeFormTest, ArrowKeysMoveTheSelectionAndTheWorkspaceFollows) {
         {Qt::Key_Up, "Plain doc{D1000001}", ""},
     };
     for (const Step& s : steps) {
-        QTest::keyClick(tree(), s.key);
+        // The keys go where the operator's keyboard goes: to the focus.
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_EQ(focus, tree()) << s.caption << ": the focus is on "
+                                 << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+        QTest::keyClick(focus, s.key);
         EXPECT_EQ(tree()->currentItem(), item(s.caption)) << s.caption;
         EXPECT_EQ(sel().FCurCaseNo, "C1") << s.caption;
         EXPECT_EQ(sel().FCurDocDir, "D1000001") << s.caption;
