@@ -9,8 +9,8 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
-#include <regex>
 #include <string_view>
 #include <thread>
 
@@ -113,9 +113,9 @@ std::string XServer::property(unsigned long window, const std::string& name) con
 std::vector<unsigned long> XServer::stacking() const {
     std::vector<unsigned long> ids;
     const std::string text = property(0, "_NET_CLIENT_LIST_STACKING");
-    static const std::regex hex("0x[0-9a-fA-F]+");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), hex); it != std::sregex_iterator(); ++it)
-        ids.push_back(std::stoul(it->str(), nullptr, 16));
+    // "... window id # 0x400006, 0x40001a"
+    for (std::size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 2))
+        ids.push_back(std::strtoul(text.c_str() + at, nullptr, 16));
     return ids;
 }
 
