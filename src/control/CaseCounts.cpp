@@ -7,6 +7,8 @@
 #include "control/FormIdentifiers.h"
 #include "control/FormLookup.h"
 #include "control/WarehouseScope.h"
+#include "support/FormatMsg.h"
+#include "support/MessageLookup.h"
 
 namespace dokarscan::control {
 
@@ -71,7 +73,8 @@ bool CaseCounts::countAllCases(int& cases, int& pages) const {
 void CaseCounts::loadLastInitFormIdList(const fs::path& folder, std::vector<std::string>& list) const {
     fs::path file = folder / kFormCodeNameFile;
     std::error_code ec;
-    if (!fs::exists(file, ec)) throw std::runtime_error("cannot open \"" + file.string() + "\": it is missing");
+    if (!fs::exists(file, ec))
+        throw std::runtime_error(support::FormatMsg(support::GetMsg("找不到檔案\"%s\""), {file.string()}));
     for (const auto& line : store_.readList(file)) {
         size_t underscore = line.find('_');
         if (underscore != std::string::npos && underscore > 0) list.push_back(line.substr(0, underscore));

@@ -8,6 +8,7 @@
 #include "control/FormIdentifiers.h"
 #include "control/ListFile.h"
 #include "control/StoreFiles.h"
+#include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
@@ -83,13 +84,13 @@ CaseStoreSettings& CaseStore::settings() {
 fs::path CaseStore::caseListFile() const { return settings().caseRoot / kCaseListFile; }
 
 fs::path CaseStore::caseFolder(const std::string& caseNo) const {
-    requirePlainComponent(caseNo, "case number");
+    requirePlainComponent(caseNo, "案件編號");
     return settings().caseRoot / caseNo;
 }
 
 fs::path CaseStore::docFolder(const std::string& caseNo, const std::string& docDir) const {
     const std::string& folder = docDir.empty() ? settings().attachDir : docDir;
-    requirePlainComponent(folder, "document folder");
+    requirePlainComponent(folder, "文件資料夾");
     return caseFolder(caseNo) / folder;
 }
 
@@ -146,7 +147,7 @@ void CaseStore::storeEdited(const fs::path& file, const std::vector<std::string>
 
 void CaseStore::editCaseList(char op, int index, const std::string& caseNo) {
     forgetReads();  // an edit reads the file as it is now
-    if (changesContent(op)) requireEntryName(caseNo, "case number");
+    if (changesContent(op)) requireEntryName(caseNo, "案件編號");
     fs::path file = caseListFile();
     caseList_ = readList(file);
     applyListEdit(caseList_, op, index, caseNo);
@@ -164,8 +165,8 @@ void CaseStore::editCaseDocList(char op, int index, const std::string& copies, c
                                 const std::string& caseNo) {
     forgetReads();  // an edit reads the file as it is now
     if (changesContent(op)) {
-        requireEntryName(docDir, "document folder");
-        requireSingleLine(copies, "number of copies");
+        requireEntryName(docDir, "文件資料夾");
+        requireSingleLine(copies, "份數");
     }
     std::vector<std::string> docs, copyLines;
     loadDocLists(caseNo, docs, copyLines);
@@ -210,7 +211,7 @@ void CaseStore::editCaseDocList(char op, int index, const std::string& copies, c
 void CaseStore::editDocContext(char op, int index, const std::string& pageFile, const std::string& docDir,
                                const std::string& caseNo) {
     forgetReads();  // an edit reads the file as it is now
-    if (changesContent(op)) requireEntryName(pageFile, "page file name");
+    if (changesContent(op)) requireEntryName(pageFile, "頁面檔名");
     const std::string folder = docDir.empty() ? settings().attachDir : docDir;
     fs::path file = contextFile(caseNo, folder);
     contextList_ = readList(file);
@@ -222,7 +223,7 @@ void CaseStore::editDocContext(char op, int index, const std::string& pageFile, 
 
 void CaseStore::editAttContext(char op, int index, const std::string& encodedName, const std::string& caseNo) {
     forgetReads();  // an edit reads the file as it is now
-    if (changesContent(op)) requireEntryName(encodedName, "attachment name");
+    if (changesContent(op)) requireEntryName(encodedName, "附件名稱");
     fs::path file = caseFolder(caseNo) / kAttContextFile;
     attContextList_ = readList(file);
     applyListEdit(attContextList_, op, index, encodedName);
@@ -232,7 +233,7 @@ void CaseStore::editAttContext(char op, int index, const std::string& encodedNam
 void CaseStore::editEditedDocDir(char op, const std::string& caseNo, const std::string& docDir) {
     forgetReads();  // an edit reads the file as it is now
     if (op != 'A' && op != 'D') return;
-    requireEntryName(docDir, "document folder");
+    requireEntryName(docDir, "文件資料夾");
     fs::path file = caseFolder(caseNo) / kEditedDocDirFile;
     std::vector<std::string> list = readList(file);
     auto it = std::find(list.begin(), list.end(), docDir);
@@ -248,7 +249,7 @@ void CaseStore::editEditedDocDir(char op, const std::string& caseNo, const std::
 }
 
 void CaseStore::initCaseFiles(const std::string& caseNo) {
-    requireEntryName(caseNo, "case number");
+    requireEntryName(caseNo, "案件編號");
     writeList(caseFolder(caseNo) / kContextFile, {});
     writeList(caseListFile(), {caseNo});
 }
@@ -282,7 +283,7 @@ int CaseStore::loadCaseIndex(const fs::path& folder, const std::function<void(in
 
 bool CaseStore::newUnassignedCaseNo(std::string& name) const {
     const std::string prefix = support::GetMsg("未配號");
-    requirePlainComponent(prefix + "0001", "unassigned case number");
+    requirePlainComponent(prefix + "0001", "未編號案件的編號");
     for (int n = 1; n <= 9999; ++n) {
         std::string candidate = prefix + support::ZeroPad(n, 4);
         std::error_code ec;
@@ -300,7 +301,8 @@ int CaseStore::sumDocCopies(const std::string& caseNo, const std::string& docNo)
     if (!fs::exists(docsFile, ec)) return 0;
     std::vector<std::string> docs = readList(docsFile);
     if (!fs::exists(copiesFile(caseNo), ec))
-        throw std::runtime_error("cannot open \"" + copiesFile(caseNo).string() + "\": it is missing");
+        throw std::runtime_error(
+            support::FormatMsg(support::GetMsg("找不到檔案\"%s\""), {copiesFile(caseNo).string()}));
     std::vector<std::string> copies = readList(copiesFile(caseNo));
     int sum = 0;
     for (size_t i = 0; i < docs.size(); ++i)
@@ -327,7 +329,8 @@ void CaseStore::setDocCopies(const std::string& caseNo, const std::string& docDi
     auto it = std::find(docs.begin(), docs.end(), docDir);
     if (it == docs.end()) return;
     if (!fs::exists(copiesFile(caseNo), ec))
-        throw std::runtime_error("cannot open \"" + copiesFile(caseNo).string() + "\": it is missing");
+        throw std::runtime_error(
+            support::FormatMsg(support::GetMsg("找不到檔案\"%s\""), {copiesFile(caseNo).string()}));
     std::vector<std::string> lines = readList(copiesFile(caseNo));
     lines.resize(docs.size(), "1");
     lines[static_cast<size_t>(it - docs.begin())] = std::to_string(copies);

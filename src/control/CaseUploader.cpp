@@ -106,7 +106,7 @@ CaseUploader::RunResult CaseUploader::TransBtnClick() {
     } catch (const std::exception& e) {
         // What the form would do with an exception of a command: say it and end.
         support::FtpDisconnect();
-        prompts_.showMessage(e.what());
+        prompts_.showMessage(GetMsg("案件上傳時發生錯誤") + "\n" + e.what());
         stopRun();
         return result;
     }
@@ -139,7 +139,7 @@ bool CaseUploader::runCases(RunResult& result) {
     for (const UploadUi::CaseNode& node : ui_.caseNodes()) {
         const size_t dash = node.caption.rfind('-');
         const std::string caseNo = dash == std::string::npos ? node.caption : node.caption.substr(0, dash);
-        support::requirePlainComponent(caseNo, "case number");
+        support::requirePlainComponent(caseNo, "案件編號");
         // A damaged case stays as it is and, like any failed case, ends the run.
         if (const std::string fault = CaseWholeness(env_.store).fault(caseNo); !fault.empty()) {
             ui_.log(fault);
@@ -203,7 +203,7 @@ int CaseUploader::CheckCaseIsNew(const std::string& caseNo) {
         return -1;
     }
     if (s.memo.line(0) != "0") {
-        s.lastError = s.memo.line(1) + "。";
+        s.lastError = ServerReason(s.memo, 1) + "。";
         return -1;
     }
     if (s.memo.lineCount() < 2) {
@@ -331,7 +331,7 @@ bool CaseUploader::uploadOverHttp(const fs::path& archive, const std::string& ca
         return false;
     }
     if (s.memo.line(0) == "1") {
-        prompts_.showMessage(s.memo.line(1) + "。");
+        prompts_.showMessage(ServerReason(s.memo, 1) + "。");
         return false;
     }
     // Any login page the system knows means the login has expired.

@@ -43,7 +43,7 @@ std::string CustomDocs::newSectionPrefix() const {
 }
 
 std::string CustomDocs::add(const fs::path& caseFolder, const std::string& name) const {
-    requireSingleLine(name, "document name");
+    requireSingleLine(name, "文件名稱");
     support::IniFile ini(caseFolder / kCustomDocIniFile, store_.settings().codepage);
     long long n = ini.readInteger(kCountSection, kCountKey, 0) + 1;
     std::string section = newSectionPrefix() + support::ZeroPad(n, 3);

@@ -32,8 +32,8 @@ void DocFolderRenaming::carryOut(const std::string& caseNo, const std::string& o
 }
 
 void DocFolderRenaming::run(const std::string& caseNo, const std::string& oldDir, const std::string& newDir) const {
-    support::requirePlainComponent(oldDir, "document folder");
-    support::requirePlainComponent(newDir, "document folder");
+    support::requirePlainComponent(oldDir, "文件資料夾");
+    support::requirePlainComponent(newDir, "文件資料夾");
     const fs::path caseFolder = store_.caseFolder(caseNo);
     if (existsAtAll(caseFolder / oldDir) && existsAtAll(caseFolder / newDir))
         throw std::runtime_error("cannot rename \"" + (caseFolder / oldDir).string() + "\": \"" + newDir +
@@ -58,8 +58,8 @@ bool DocFolderRenaming::finishPending(const std::string& caseNo) const {
     if (!existsAtAll(file)) return false;
     const std::vector<std::string> lines = store_.readList(file);
     if (lines.size() != 2) throw std::runtime_error("the renaming journal \"" + file.string() + "\" is damaged");
-    support::requirePlainComponent(lines[0], "document folder");
-    support::requirePlainComponent(lines[1], "document folder");
+    support::requirePlainComponent(lines[0], "文件資料夾");
+    support::requirePlainComponent(lines[1], "文件資料夾");
     carryOut(caseNo, lines[0], lines[1]);
     return true;
 }

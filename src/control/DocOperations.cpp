@@ -14,6 +14,7 @@
 #include "control/PageRenaming.h"
 #include "control/StoreFiles.h"
 #include "support/FolderHelpers.h"
+#include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
@@ -47,7 +48,7 @@ fs::path DocOperations::checkedFolder(const fs::path& folder) const {
 
 std::string DocOperations::makeUniqueDirName(const fs::path& parent, const std::string& docNo) const {
     if (docNo.empty()) return store_.settings().attachDir;
-    requirePlainComponent(docNo, "document number");
+    requirePlainComponent(docNo, "文件編號");
     for (long long n = 1;; ++n) {
         std::string name = docNo + "(" + std::to_string(n) + ")";
         if (!existsAtAll(parent / name)) return name;
@@ -98,7 +99,7 @@ void DocOperations::renumberPages(const fs::path& folder) {
 }
 
 void DocOperations::deletePageFile(const fs::path& folder, const std::string& pageFile, const std::string& caseNo) {
-    requirePlainComponent(pageFile, "page file name");
+    requirePlainComponent(pageFile, "頁面檔名");
     checkedFolder(folder);
     std::string docDir = getDocDirByPath(folder, caseNo);
     // Off the list first: a crash in between leaves an unlisted file, which the mending moves aside.
@@ -115,7 +116,7 @@ void DocOperations::deleteFormPages(const std::string& caseNo, const std::string
     for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
         if (formCodeOfFile(*it) != formCode) continue;
         if (keepServerPages && lookup_.isExistingServerImage(folder / *it)) break;
-        requirePlainComponent(*it, "page file name");
+        requirePlainComponent(*it, "頁面檔名");
         store_.editDocContext('D', -1, *it, docDir, caseNo);
         removeFile(folder / *it);
     }
@@ -135,7 +136,7 @@ bool DocOperations::deleteDocPagesNotOnServer(const std::string& caseNo, const s
         if (!every && lookup_.docNoOfForm(formCodeOfFile(list[i])) != docDir) continue;
         result = true;
         if (lookup_.isExistingServerImage(folder / list[i])) continue;
-        requirePlainComponent(list[i], "page file name");
+        requirePlainComponent(list[i], "頁面檔名");
         doomed.push_back(list[i]);
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -151,7 +152,7 @@ bool DocOperations::deleteDocPagesNotOnServer(const std::string& caseNo, const s
 
 void DocOperations::moveFormPages(const std::string& caseNo, const std::string& sourceDir, const std::string& newFormId,
                                   const std::string& oldFormCode) {
-    requirePlainComponent(newFormId, "form identifier");
+    requirePlainComponent(newFormId, "表單代碼");
     requireSingleLine(newFormId, "form identifier");
     const std::string& attachDir = store_.settings().attachDir;
     fs::path caseFolder = store_.caseFolder(caseNo);
@@ -186,7 +187,7 @@ void DocOperations::moveFormPages(const std::string& caseNo, const std::string& 
         std::vector<std::string> targetPages = store_.readList(targetFolder / kContextFile);
         for (const auto& page : store_.readList(sourceFolder / kContextFile)) {
             if (formCodeOfFile(page) != oldFormCode) continue;
-            requirePlainComponent(page, "page file name");
+            requirePlainComponent(page, "頁面檔名");
             if (!existsAtAll(sourceFolder / page)) continue;
             std::string name = makePageFileName(static_cast<long long>(targetPages.size()) + 1, newFormId,
                                                 fs::path(page).extension().string());
@@ -224,7 +225,8 @@ void DocOperations::moveFormPages(const std::string& caseNo, const std::string& 
 void DocOperations::movePage(const fs::path& folder, int from, int to) {
     checkedFolder(folder);
     fs::path context = folder / kContextFile;
-    if (!existsAtAll(context)) throw std::runtime_error("cannot open \"" + context.string() + "\": it is missing");
+    if (!existsAtAll(context))
+        throw std::runtime_error(support::FormatMsg(support::GetMsg("找不到檔案\"%s\""), {context.string()}));
     std::vector<std::string> names = store_.readList(context);
     const int n = static_cast<int>(names.size());
     if (from < 1 || from > n) throw ListIndexError(from - 1);
@@ -247,7 +249,7 @@ void DocOperations::createDocDirsFromList(const std::string& caseNo) {
     std::vector<std::string> docNames = support::SplitToNewList("\t", s.docNameList);
     for (const auto& d : docNos) {
         if (d.empty()) continue;
-        requirePlainComponent(d, "document number");
+        requirePlainComponent(d, "文件編號");
         requireSingleLine(d, "document number");
     }
     for (const auto& name : docNames) requireSingleLine(name, "document name");
@@ -294,7 +296,8 @@ void DocOperations::createDocDirsFromList(const std::string& caseNo) {
 void DocOperations::writeDocCopies(const std::string& caseNo) {
     const auto& s = store_.settings();
     fs::path docsFile = store_.caseDocNoFile(caseNo);
-    if (!existsAtAll(docsFile)) throw std::runtime_error("cannot open \"" + docsFile.string() + "\": it is missing");
+    if (!existsAtAll(docsFile))
+        throw std::runtime_error(support::FormatMsg(support::GetMsg("找不到檔案\"%s\""), {docsFile.string()}));
     std::vector<std::string> docs = store_.readList(docsFile);
     std::vector<std::string> copies(docs.size(), "0");
     if (!s.docNoList.empty()) {
@@ -319,11 +322,12 @@ void DocOperations::replaceFormIdInCase(const std::string& caseNo, const std::st
                                         const std::string& newFormId) {
     if (oldFormId.empty() || newFormId.empty())
         throw std::invalid_argument("replacing a form identifier needs both identifiers");
-    requirePlainComponent(newFormId, "form identifier");
+    requirePlainComponent(newFormId, "表單代碼");
     std::string oldDoc = lookup_.docNoOfForm(oldFormId);
     std::string newDoc = lookup_.docNoOfForm(newFormId);
     fs::path docsFile = store_.caseDocNoFile(caseNo);
-    if (!existsAtAll(docsFile)) throw std::runtime_error("cannot open \"" + docsFile.string() + "\": it is missing");
+    if (!existsAtAll(docsFile))
+        throw std::runtime_error(support::FormatMsg(support::GetMsg("找不到檔案\"%s\""), {docsFile.string()}));
     std::vector<std::string> docs = store_.readList(docsFile);
 
     for (auto& docDir : docs) {
@@ -334,7 +338,7 @@ void DocOperations::replaceFormIdInCase(const std::string& caseNo, const std::st
         for (auto& page : pages) {
             if (formCodeOfFile(page) != oldFormId) continue;
             std::string newName = support::ReplaceAll(page, oldFormId, newFormId);
-            requirePlainComponent(newName, "page file name");
+            requirePlainComponent(newName, "頁面檔名");
             oldNames.push_back(page);
             newNames.push_back(newName);
             page = newName;
@@ -342,7 +346,7 @@ void DocOperations::replaceFormIdInCase(const std::string& caseNo, const std::st
         if (!oldNames.empty()) PageRenaming(store_).run(folder, oldNames, newNames, pages);
         if (oldDoc.empty() || baseDocDir(docDir) != oldDoc) continue;
         std::string newDir = support::ReplaceAll(docDir, oldDoc, newDoc);
-        requirePlainComponent(newDir, "document folder");
+        requirePlainComponent(newDir, "文件資料夾");
         DocFolderRenaming(store_).run(caseNo, docDir, newDir);
         docDir = newDir;
     }

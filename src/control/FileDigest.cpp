@@ -6,6 +6,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "support/FormatMsg.h"
+#include "support/MessageLookup.h"
+
 namespace dokarscan::control {
 
 namespace {
@@ -19,7 +22,7 @@ constexpr std::streamsize kSkippedBytes = 1024;
 
 std::string digestFrom(const std::filesystem::path& file, std::streamsize skipped) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open \"" + file.string() + "\" to digest it");
+    if (!in) throw std::runtime_error(support::FormatMsg(support::GetMsg("無法開啟檔案\"%s\""), {file.string()}));
     in.ignore(skipped);
 
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());

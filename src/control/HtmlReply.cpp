@@ -1,5 +1,6 @@
 #include "control/HtmlReply.h"
 
+#include "control/ReplyConventions.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::control {
@@ -11,12 +12,6 @@ bool ReplyIsHtmlPage(const support::ReplyMemo& memo) {
     return support::ContainsIgnoreAsciiCase(text, "<html") || support::ContainsIgnoreAsciiCase(text, "<!doctype");
 }
 
-std::string FirstNonBlankLine(const support::ReplyMemo& memo) {
-    for (std::size_t i = 0; i < memo.lineCount(); ++i) {
-        const std::string line = memo.line(i);
-        if (line.find_first_not_of(" \t\r\n") != std::string::npos) return line;
-    }
-    return "";
-}
+std::string FirstNonBlankLine(const support::ReplyMemo& memo) { return ServerReason(memo, 0); }
 
 }  // namespace dokarscan::control

@@ -12,7 +12,7 @@ namespace dokarscan::control {
 bool ReplyIsHtmlPage(const support::ReplyMemo& memo);
 
 // The first line of a reply that is not blank (a web page often begins with
-// an empty line); empty when every line is.
+// an empty line), fit to show (ServerReason); empty when every line is.
 std::string FirstNonBlankLine(const support::ReplyMemo& memo);
 
 }  // namespace dokarscan::control

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "support/AtomicFile.h"
+#include "support/FormatMsg.h"
+#include "support/MessageLookup.h"
 #include "support/TextCodec.h"
 #include "support/TextFileHelpers.h"
 
@@ -58,7 +60,8 @@ void writeUtf8BomList(const fs::path& file, const std::vector<std::string>& line
 
 void requireSingleLine(std::string_view value, std::string_view what) {
     if (value.find_first_of("\r\n") != std::string_view::npos)
-        throw std::runtime_error(std::string(what) + " \"" + std::string(value) + "\" holds a line break");
+        throw std::runtime_error(
+            support::FormatMsg(support::GetMsg("%s\"%s\"含有換行字元"), {std::string(what), std::string(value)}));
 }
 
 void checkListEditIndex(const std::vector<std::string>& list, char op, int index) {

@@ -41,7 +41,7 @@ int OldCaseFormReplacement::run(const fs::path& oldDir) {
     int renamed = 0;
     for (size_t i = 0; i < pages.size(); ++i) {
         if (formCodeOfFile(pages[i]) != oldId) continue;
-        support::requirePlainComponent(pages[i], "page file name of the old case");
+        support::requirePlainComponent(pages[i], "舊案的頁面檔名");
         const std::string newName = support::ReplaceAll(pages[i], oldId, newId);
         if (existsAtAll(oldDir / pages[i])) renameNoReplace(oldDir / pages[i], oldDir / newName);
         pages[i] = newName;

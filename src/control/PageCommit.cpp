@@ -37,7 +37,7 @@ std::string PageCommit::finalNameOf(std::string_view pendingName) {
 }
 
 fs::path PageCommit::commit(const std::string& caseNo, const std::string& docDir, const std::string& name) {
-    support::requirePlainComponent(name, "page file name");
+    support::requirePlainComponent(name, "頁面檔名");
     const fs::path folder = store_.docFolder(caseNo, docDir);
     const fs::path pending = pendingPath(folder, name);
     if (!isRegularNotLink(pending))
@@ -56,7 +56,7 @@ void PageCommit::commitAll(const fs::path& folder, const std::vector<std::string
     const std::string caseNo = folder.parent_path().filename().string();
     const std::string docDir = folder.filename().string();
     for (const std::string& name : added) {
-        support::requirePlainComponent(name, "page file name");
+        support::requirePlainComponent(name, "頁面檔名");
         if (!isRegularNotLink(pendingPath(folder, name)))
             throw std::runtime_error("cannot file the page \"" + (folder / name).string() + "\": it was not written");
         requireNoFolderAt(folder / name);

@@ -49,7 +49,7 @@ bool PageRenaming::readJournal(const fs::path& folder, Plan& plan) const {
                    lines.begin() + 2 + static_cast<std::ptrdiff_t>(2 * n));
     plan.finalList.assign(lines.begin() + 2 + static_cast<std::ptrdiff_t>(2 * n), lines.end());
     for (const auto* names : {&plan.from, &plan.to, &plan.finalList})
-        for (const auto& name : *names) support::requirePlainComponent(name, "page file name");
+        for (const auto& name : *names) support::requirePlainComponent(name, "頁面檔名");
     return true;
 }
 
@@ -114,8 +114,8 @@ void PageRenaming::run(const fs::path& folder, const std::vector<std::string>& o
     Plan plan;
     for (std::size_t i = 0; i < oldNames.size(); ++i) {
         if (oldNames[i] == newNames[i]) continue;
-        support::requirePlainComponent(oldNames[i], "page file name");
-        support::requirePlainComponent(newNames[i], "page file name");
+        support::requirePlainComponent(oldNames[i], "頁面檔名");
+        support::requirePlainComponent(newNames[i], "頁面檔名");
         plan.from.push_back(oldNames[i]);
         plan.to.push_back(newNames[i]);
     }

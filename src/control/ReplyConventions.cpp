@@ -6,21 +6,13 @@
 #include "control/HtmlReply.h"
 #include "support/HttpError.h"
 #include "support/MessageLookup.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::control {
 
 namespace {
 
 constexpr size_t kQuotedLineMax = 80;
-
-// A reply line fit to quote in a message: cut at a sensible length on a
-// character boundary of UTF-8.
-std::string quoteLine(const std::string& line) {
-    if (line.size() <= kQuotedLineMax) return "\"" + line + "\"";
-    size_t cut = kQuotedLineMax;
-    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-    return "\"" + line.substr(0, cut) + "...\"";
-}
 
 }  // namespace
 
@@ -49,15 +41,23 @@ std::string TransportErrorText(std::string_view codeSeparator) {
     return support::GetMsg("錯誤代碼:") + std::to_string(e.Code) + std::string(codeSeparator) + e.Text;
 }
 
-std::string RefusalText(const support::ReplyMemo& memo) { return support::GetMsg("錯誤原因:") + memo.line(1); }
+std::string ServerReason(const support::ReplyMemo& memo, std::size_t fromLine, std::size_t maxChars) {
+    for (std::size_t i = fromLine; i < memo.lineCount(); ++i) {
+        std::string line = support::PrintableLine(memo.line(i), maxChars);
+        if (!line.empty()) return line;
+    }
+    return {};
+}
+
+std::string RefusalText(const support::ReplyMemo& memo) { return support::GetMsg("錯誤原因:") + ServerReason(memo, 1); }
 
 std::string LoginExpiredText() { return support::GetMsg("錯誤原因:") + support::GetMsg("閒置過久或被登出,請重新登入"); }
 
 std::string UnexpectedReplyText(const support::ReplyMemo& memo) {
     if (memo.lineCount() == 0 || memo.text().find_first_not_of("\r\n \t") == std::string::npos)
         return support::GetMsg("錯誤原因:") + support::GetMsg("伺服器沒有回覆資料。");
-    return support::GetMsg("錯誤原因:") + support::GetMsg("The server's reply was not understood:") + " " +
-           quoteLine(FirstNonBlankLine(memo));
+    return support::GetMsg("錯誤原因:") + support::GetMsg("伺服器的回覆無法辨識:") + "\"" +
+           ServerReason(memo, 0, kQuotedLineMax) + "\"";
 }
 
 ReplyStatus CheckReply(bool transportOk, const support::ReplyMemo& memo, std::string& lastError,

@@ -185,7 +185,7 @@ bool StartupSequence::preparePageCase() {
     const auto& m = p.mode;
     if (!m.isOneOf({ScanMode::Rscan, ScanMode::Dscan, ScanMode::Escan, ScanMode::Fscan})) return true;
     // The page's case becomes a folder of its own: it must be one plain name.
-    support::requirePlainComponent(p.caseId, "caseid");
+    support::requirePlainComponent(p.caseId, "案件編號(caseid)");
     support::DeleteDirectory(s_.caseRoot.string());
     createFolders(s_.caseRoot);
     const auto caseDir = s_.caseRoot / p.caseId;

@@ -66,7 +66,7 @@ void UploadFolder::copyPages(const std::string& caseNo, const std::string& docDi
     const fs::path list = folder / kContextFile;
     if (!isFile(list)) return;
     for (const std::string& page : store_.readList(list)) {
-        support::requirePlainComponent(page, "page file name");
+        support::requirePlainComponent(page, "頁面檔名");
         ++n;
         const std::string name = zeroPad(n, 3) + fileSuffixOf(page);
         copyIfPresent(folder / page, uploadDir / name);
@@ -113,7 +113,7 @@ fs::path UploadFolder::buildUploadFolder(const std::string& caseNo) const {
     if (isFile(attList)) {
         const std::vector<std::string> names = store_.readList(attList);
         for (const std::string& name : names) {
-            support::requirePlainComponent(name, "attachment name");
+            support::requirePlainComponent(name, "附件名稱");
             copyIfPresent(caseDir / name, uploadDir / name);
         }
         store_.writeList(uploadDir / kAttContextFile, names);
@@ -191,14 +191,14 @@ std::vector<std::string> UploadFolder::archiveEntries(const fs::path& sourceDir)
     };
     const std::vector<std::string> pages = readListFile(sourceDir / kContextFile);
     for (const std::string& page : pages) {
-        support::requirePlainComponent(page, "page file name");
+        support::requirePlainComponent(page, "頁面檔名");
         entries.push_back(page);
         addIfPresent("@" + page);
     }
     addIfPresent(kContextFile);
     if (isFile(sourceDir / kAttContextFile)) {
         for (const std::string& name : readListFile(sourceDir / kAttContextFile)) {
-            support::requirePlainComponent(name, "attachment name");
+            support::requirePlainComponent(name, "附件名稱");
             addIfPresent(name);
         }
         entries.push_back(kAttContextFile);

@@ -29,10 +29,10 @@ void UseCaseMarks::write(char op, const fs::path& caseFolder, const std::string&
         if (ini.sectionExists(section)) ini.eraseSection(section);
         return;
     }
-    support::requirePlainComponent(section, "document folder");
-    requireSingleLine(section, "document folder");
-    requireSingleLine(fromCase, "case number");
-    requireSingleLine(toCase, "case number");
+    support::requirePlainComponent(section, "文件資料夾");
+    requireSingleLine(section, "文件資料夾");
+    requireSingleLine(fromCase, "案件編號");
+    requireSingleLine(toCase, "案件編號");
     ini.writeString(section, kFromKey, fromCase);
     ini.writeString(section, kToKey, toCase);
 }

@@ -120,7 +120,7 @@ void FormImport::PM104Click() {
         ws.builder().UpdateCaseListCaption();
         form_.tree().syncView();
     } catch (const std::exception& e) {
-        ws.reportError("file import", e);
+        ws.reportError(GetMsg("匯入檔案時發生錯誤"), e);
     }
     form_.processEvents();
     form_.ShowBusy(false, true);
@@ -162,7 +162,7 @@ void FormImport::ShowAttachmentList(const std::string& caseNo) {
             row->setData(Qt::UserRole, QString::fromStdString(item.line));
         }
     } catch (const std::exception& e) {
-        form_.tree().ws().reportError("attachment list", e);
+        form_.tree().ws().reportError(GetMsg("讀取附件清單時發生錯誤"), e);
     }
 }
 

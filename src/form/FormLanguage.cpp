@@ -52,11 +52,20 @@ void TLN_DOKARScanX::ApplyLanguage(QWidget* form) {
 
     // Without a file (the server had none) the form keeps its own texts
     // instead of losing every caption.
-    if (!std::filesystem::exists(file)) return;
+    if (!std::filesystem::exists(file)) {
+        if (form != this && form->isWindow()) platform::ui::FitTitle(*form);
+        return;
+    }
     const LanguageSection lang(file, s_.props.language);
     const std::string formName = form->objectName().toStdString();
     // Dialogs carry their title; the main form, embedded in the page, has none.
-    if (form != this && form->isWindow()) form->setWindowTitle(lang.text(formName + ".FormTitle"));
+    // A file without a dialog's title leaves it its own, rather than a blank
+    // that the window manager fills with the application's name.
+    if (form != this && form->isWindow()) {
+        const QString title = lang.text(formName + ".FormTitle");
+        if (!title.isEmpty()) form->setWindowTitle(title);
+        platform::ui::FitTitle(*form);
+    }
 
     // The form's components in creation order: its actions first, then its widgets.
     QList<QObject*> components;

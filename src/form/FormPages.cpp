@@ -66,7 +66,7 @@ void FormPages::connectControls() {
         try {
             workspace::PageCommands(ws).dropPage(source, target);
         } catch (const std::exception& e) {
-            ws.reportError("the page was not moved", e);
+            ws.reportError(GetMsg("影像未搬移"), e);
         }
     };
     // A thumbnail's drag ended, dropped or not: the selection is shown again.
@@ -149,7 +149,7 @@ void FormPages::SelectPreview(int row, workspace::PageStrip::Keys keys) {
             imaging::SmoothImage(isb->Graphic());
         isb->UpdateView(true);
     } catch (const std::exception& e) {
-        form_.prompts().showMessage(e.what());
+        form_.prompts().showMessage(GetMsg("影像無法顯示") + "\n" + e.what());
     }
     form_.viewers().ISB1Click(*isb);
 }
@@ -190,7 +190,7 @@ void FormPages::ThumbnailAfterTurn() {
     try {
         model_->reload(row);
     } catch (const std::exception& e) {
-        form_.prompts().showMessage(e.what());
+        form_.prompts().showMessage(GetMsg("影像無法顯示") + "\n" + e.what());
     }
     SelectPreview(row, {});
 }
@@ -222,7 +222,7 @@ void FormPages::RotateButtonClick(int angle) {
         v->LoadPageFile(v->FileName(), 1);
         imaging::RotateImage(v->Graphic(), angle);
     } catch (const std::exception& e) {
-        form_.prompts().showMessage(e.what());
+        form_.prompts().showMessage(GetMsg("影像無法顯示") + "\n" + e.what());
         return;
     }
     if (!form_.viewers().WriteBack(*v)) return;

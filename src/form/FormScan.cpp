@@ -12,6 +12,7 @@
 #include "platform/twain/TScanner.h"
 #include "platform/twain/qt/QtHostEventLoop.h"
 #include "platform/twain/qt/QtSourceUi.h"
+#include "platform/ui/QtPromptService.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/PageFiling.h"
@@ -38,11 +39,14 @@ void prepareScanner(TLN_DOKARScanX& form) {
     twain::SetSourceChooser([&form](const std::vector<std::string>& names, std::string& chosen) {
         QStringList items;
         for (const auto& n : names) items << QString::fromStdString(n);
-        bool ok = false;
-        const QString item = QInputDialog::getItem(&form, QString::fromStdString(GetMsg("選擇掃瞄器")),
-                                                    QString::fromStdString(GetMsg("掃瞄器:")), items, 0, false, &ok);
-        if (!ok) return false;
-        chosen = item.toStdString();
+        QInputDialog dialog(&form);
+        dialog.setWindowTitle(QString::fromStdString(GetMsg("選擇掃瞄器")));
+        dialog.setLabelText(QString::fromStdString(GetMsg("掃瞄器:")));
+        dialog.setComboBoxItems(items);
+        dialog.setComboBoxEditable(false);
+        platform::ui::FitTitle(dialog);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        chosen = dialog.textValue().toStdString();
         return true;
     }, &form);
 }

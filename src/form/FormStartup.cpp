@@ -102,6 +102,11 @@ void TLN_DOKARScanX::ShowBusy(bool on, bool withText) {
         }
         // Disabled before the panel paints, and no user input is taken meanwhile:
         // a queued second click must not start a command inside this one.
+        // Disabling a panel takes the keyboard from the control in it (the
+        // tree, whose arrow keys would then go nowhere): it gets it back after.
+        QWidget* focus = QApplication::focusWidget();
+        if (!focusBeforeBusy_ && focus && (ui_->Panel1->isAncestorOf(focus) || ui_->Panel2->isAncestorOf(focus)))
+            focusBeforeBusy_ = focus;
         ui_->Panel1->setEnabled(false);
         ui_->Panel2->setEnabled(false);
         processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -111,6 +116,10 @@ void TLN_DOKARScanX::ShowBusy(bool on, bool withText) {
         Timer2->stop();
         ui_->Panel1->setEnabled(true);
         ui_->Panel2->setEnabled(true);
+        if (QWidget* focus = focusBeforeBusy_.data();
+            focus && focus->isVisible() && focus->isEnabled() && !QApplication::focusWidget())
+            focus->setFocus(Qt::OtherFocusReason);
+        focusBeforeBusy_ = nullptr;
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     }
 }

@@ -12,6 +12,7 @@
 #include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"
 #include "support/FtpTransfer.h"
+#include "support/MessageLookup.h"
 #include "support/ReplyMemo.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/DocTreeBuilder.h"
@@ -86,7 +87,7 @@ bool TLN_DOKARScanX::UploadCase(const std::filesystem::path& uploadDir, const st
         sent = CaseUploader(env, ui, *prompts_, check().transferChecks()).UploadCase(uploadDir, caseNo);
     } catch (const std::exception& e) {
         support::FtpDisconnect();
-        prompts_->showMessage(e.what());
+        prompts_->showMessage(support::GetMsg("案件上傳時發生錯誤") + "\n" + e.what());
     }
     if (support::FtpLogMemo == &ftpLog) support::FtpLogMemo = nullptr;
     ui_->Display1->setPlainText(QString::fromStdString(ftpLog.text()));
@@ -117,7 +118,7 @@ void TLN_DOKARScanX::TransBtnClick() {
         // As the host framework does with an exception of a handler: show it.
         support::FtpDisconnect();
         ShowBusy(false, false);
-        prompts_->showMessage(e.what());
+        prompts_->showMessage(support::GetMsg("案件上傳時發生錯誤") + "\n" + e.what());
     }
     // The FTP unit must not keep writing into the run's memo.
     if (support::FtpLogMemo == &ftpLog) support::FtpLogMemo = nullptr;

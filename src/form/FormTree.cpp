@@ -14,11 +14,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "form/FormScan.h"
 #include "form/FormImport.h"
 #include "form/FormPages.h"
+#include "form/FormScan.h"
 #include "form/FormViewers.h"
 #include "form/TLN_DOKARScanX.h"
+#include "platform/ui/QtPromptService.h"
+#include "support/MessageLookup.h"
 #include "support/TLogFile.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/DocTreeBuilder.h"
@@ -79,7 +81,7 @@ void FormTree::run(F&& op) {
     try {
         op();
     } catch (const std::exception& e) {
-        ws_.reportError("the tree operation stopped", e);
+        ws_.reportError(support::GetMsg("作業已中止"), e);
     }
     syncView();
 }
@@ -284,11 +286,14 @@ workspace::DocChoice FormTree::chooseDoc(const std::vector<std::string>& rows, b
 }
 
 bool FormTree::inputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(&form_, QString::fromStdString(caption), QString::fromStdString(prompt),
-                                               QLineEdit::Normal, QString::fromStdString(value), &ok);
-    if (ok) value = text.toStdString();
-    return ok;
+    QInputDialog dialog(&form_);
+    dialog.setWindowTitle(QString::fromStdString(caption));
+    dialog.setLabelText(QString::fromStdString(prompt));
+    dialog.setTextValue(QString::fromStdString(value));
+    platform::ui::FitTitle(dialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = dialog.textValue().toStdString();
+    return true;
 }
 
 void FormTree::log(const std::string& text) {

@@ -338,7 +338,8 @@ void FormViewers::ShowScannedPage(const std::filesystem::path& file, bool setAnt
     try {
         v->LoadPageFile(file, 1);
     } catch (const std::exception& e) {
-        form_.prompts().showMessage(e.what());  // the page is filed; only its display failed
+        // the page is filed; only its display failed
+        form_.prompts().showMessage(support::GetMsg("影像無法顯示") + "\n" + e.what());
     }
 }
 

@@ -195,6 +195,8 @@ private:
     bool destroyedEventsOff_ = false;
     bool keyPreview_ = false;
     bool redelivering_ = false;
+    // The control that had the keyboard before the busy panel disabled its panel.
+    QPointer<QWidget> focusBeforeBusy_;
     // Loop level the host's events reach the form at (known from the start-up
     // timer on; no handler runs a nested loop before it), and the form's own
     // event processing in progress (see release()).

@@ -6,6 +6,8 @@
 #include "imaging/ETiffError.h"
 #include "imaging/ImagingError.h"
 #include "support/AtomicFile.h"
+#include "support/FormatMsg.h"
+#include "support/MessageLookup.h"
 
 namespace dokarscan::imaging {
 
@@ -37,7 +39,7 @@ bool FileGraphic::startsWith(std::istream& stream, std::string_view signature) {
 
 void FileGraphic::LoadPageFromFile(const std::filesystem::path& file, int page) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw ImagingError("cannot open " + file.string());
+    if (!in) throw ImagingError(support::FormatMsg(support::GetMsg("無法開啟檔案\"%s\""), {file.string()}));
     try {
         LoadPageFromStream(in, page);
     } catch (const ETiffError& e) {

@@ -12,6 +12,8 @@
 #include "imaging/TJpegGraphic.h"
 #include "imaging/TPngGraphic.h"
 #include "imaging/TTiffGraphic.h"
+#include "support/FormatMsg.h"
+#include "support/MessageLookup.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::imaging {
@@ -113,7 +115,7 @@ std::unique_ptr<FileGraphic> LoadGraphic(std::istream& stream, const std::filesy
 
 std::unique_ptr<FileGraphic> LoadGraphicFile(const std::filesystem::path& file, int page) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw ImagingError("cannot open " + file.string());
+    if (!in) throw ImagingError(support::FormatMsg(support::GetMsg("無法開啟檔案\"%s\""), {file.string()}));
     try {
         return LoadGraphic(in, file, page);
     } catch (const ETiffError& e) {

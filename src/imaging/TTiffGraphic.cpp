@@ -17,6 +17,8 @@
 #include "imaging/PixelAccess.h"
 #include "imaging/TiffHandle.h"
 #include "support/AtomicFile.h"
+#include "support/FormatMsg.h"
+#include "support/MessageLookup.h"
 
 namespace dokarscan::imaging {
 
@@ -300,7 +302,7 @@ void TTiffGraphic::AppendToFile(const std::filesystem::path& file) {
     std::stringstream buffer(std::ios::in | std::ios::out | std::ios::binary);
     {
         std::ifstream in(file, std::ios::binary);
-        if (!in) throw ImagingError("cannot open " + file.string());
+        if (!in) throw ImagingError(support::FormatMsg(support::GetMsg("無法開啟檔案\"%s\""), {file.string()}));
         buffer << in.rdbuf();
         if (!in && !in.eof()) throw ImagingError("cannot read " + file.string());
     }

@@ -9,6 +9,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/FormatMsg.h"
+#include "support/MessageLookup.h"
+
 namespace dokarscan::support {
 
 std::unique_ptr<DataRootLock> DataRootLock::acquire(const std::filesystem::path& dataRoot) {
@@ -16,7 +19,9 @@ std::unique_ptr<DataRootLock> DataRootLock::acquire(const std::filesystem::path&
     std::filesystem::create_directories(dataRoot, ec);
     const std::filesystem::path file = dataRoot / kLockFile;
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) throw std::runtime_error("cannot open the lock file \"" + file.string() + "\": " + std::strerror(errno));
+    if (fd < 0)
+        throw std::runtime_error(FormatMsg(GetMsg("無法開啟鎖定檔\"%s\""), {file.string()}) + "\n" +
+                                 std::strerror(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::unique_ptr<DataRootLock>(new DataRootLock(fd));
     const int err = errno;
     ::close(fd);

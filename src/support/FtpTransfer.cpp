@@ -310,7 +310,7 @@ bool FtpPutFile(const std::string& remoteName, const std::filesystem::path& loca
     std::error_code ec;
     const auto size = std::filesystem::file_size(localFile, ec);
     if (!in || ec) {
-        FtpLastError = "cannot open the file " + localFile.string();
+        FtpLastError = FormatMsg(GetMsg("無法開啟檔案\"%s\""), {localFile.string()});
         logLine(FtpLastError);
         return false;
     }

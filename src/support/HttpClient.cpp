@@ -11,10 +11,12 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "support/PartFile.h"
 #include "support/CurlHandles.h"
+#include "support/FormatMsg.h"
 #include "support/HttpProxy.h"
 #include "support/HttpTls.h"
+#include "support/MessageLookup.h"
+#include "support/PartFile.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::support {
@@ -285,7 +287,7 @@ std::string withQuery(const std::string& url, const std::string& query) {
 
 void requireReadable(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open the file to upload: " + file.string());
+    if (!in) throw std::runtime_error(FormatMsg(GetMsg("無法開啟要上傳的檔案\"%s\""), {file.string()}));
 }
 
 }  // namespace

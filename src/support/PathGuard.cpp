@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "support/FormatMsg.h"
+#include "support/MessageLookup.h"
+
 namespace dokarscan::support {
 
 namespace fs = std::filesystem;
@@ -29,13 +32,14 @@ bool isInsideRoot(const fs::path& path, const fs::path& root) {
 
 void requirePlainComponent(std::string_view name, std::string_view what) {
     if (!isPlainComponent(name))
-        throw std::runtime_error(std::string(what) + " \"" + std::string(name) + "\" is not a plain file name");
+        throw std::runtime_error(
+            FormatMsg(GetMsg("%s\"%s\"不是單純的檔案名稱"), {std::string(what), std::string(name)}));
 }
 
 void requireInsideRoot(const fs::path& path, const fs::path& root) {
     if (!isInsideRoot(path, root))
-        throw std::runtime_error("path \"" + path.string() + "\" lies outside the data folder \"" + root.string() +
-                                 "\"");
+        throw std::runtime_error(
+            FormatMsg(GetMsg("路徑\"%s\"不在資料資料夾\"%s\"之內"), {path.string(), root.string()}));
 }
 
 fs::path mapServerLocalPath(std::string_view localPath, const fs::path& root) {
@@ -47,7 +51,7 @@ fs::path mapServerLocalPath(std::string_view localPath, const fs::path& root) {
     while (!s.empty() && s.front() == '/') s.erase(0, 1);
     fs::path mapped = (root / s).lexically_normal();
     if (!isInsideRoot(mapped, root))
-        throw std::runtime_error("the local path \"" + std::string(localPath) + "\" leaves the data folder");
+        throw std::runtime_error(FormatMsg(GetMsg("本機路徑\"%s\"超出資料資料夾"), {std::string(localPath)}));
     std::string out = mapped.string();
     if (out.empty() || out.back() != '/') out += '/';
     return out;

@@ -141,4 +141,25 @@ bool HasAsciiControl(std::string_view text) {
     return false;
 }
 
+std::string PrintableLine(std::string_view line, std::size_t maxChars) {
+    std::string out;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c == '\n' || c == '\r') break;
+        if (c == '\t') {
+            out += ' ';
+        } else if (c < 0x20 || c == 0x7F) {
+            continue;
+        } else {
+            if ((c & 0xC0) != 0x80 && chars++ == maxChars) {
+                out = TrimBlanks(out) + "...";
+                return out;
+            }
+            out += static_cast<char>(c);
+        }
+    }
+    return TrimBlanks(out);
+}
+
 }  // namespace dokarscan::support

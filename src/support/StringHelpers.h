@@ -61,6 +61,11 @@ std::size_t Utf8Length(std::string_view text);
 // True when the text holds an ASCII control character (below 0x20, or DEL).
 bool HasAsciiControl(std::string_view text);
 
+// A line fit to show to the operator: the text up to its first line break,
+// without ASCII control characters (a tab becomes a blank), trimmed, and cut
+// after `maxChars` characters with "..." added.
+std::string PrintableLine(std::string_view line, std::size_t maxChars);
+
 // Fields of one query string in their order; keys are unique.
 using QueryFields = std::vector<std::pair<std::string, std::string>>;
 using TDC = std::vector<QueryFields>;

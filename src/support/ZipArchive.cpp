@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "support/FormatMsg.h"
+#include "support/MessageLookup.h"
 #include "support/PartFile.h"
 #include "support/PathGuard.h"
 #include "support/TextCodec.h"
@@ -189,7 +191,7 @@ bool ZipFiles(const std::filesystem::path& archive, const std::filesystem::path&
               const std::vector<std::filesystem::path>& files, bool relativePaths, bool recurse) {
     int code = 0;
     ZipPtr za(zip_open(archive.c_str(), ZIP_CREATE, &code));
-    if (!za) throw ZipError("cannot open the archive " + archive.string() + ": " + zipMessage(code));
+    if (!za) throw ZipError(FormatMsg(GetMsg("無法開啟壓縮檔\"%s\""), {archive.string()}) + "\n" + zipMessage(code));
 
     auto storedName = [&](const std::filesystem::path& file) {
         if (relativePaths) {
@@ -224,7 +226,7 @@ bool UnzipFile(const std::filesystem::path& archive, const std::filesystem::path
     ZipPtr za(zip_open(archive.c_str(), ZIP_RDONLY, &code));
     if (!za) {
         if (code == ZIP_ER_NOZIP) throw ZipError("not a ZIP archive: " + archive.string());
-        throw ZipError("cannot open the archive " + archive.string() + ": " + zipMessage(code));
+        throw ZipError(FormatMsg(GetMsg("無法開啟壓縮檔\"%s\""), {archive.string()}) + "\n" + zipMessage(code));
     }
     zip_int64_t count = zip_get_num_entries(za.get(), 0);
     if (count < 0) throw ZipError("damaged archive: " + archive.string());

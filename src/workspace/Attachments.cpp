@@ -33,7 +33,7 @@ int hexValue(char c) {
 
 std::string readWhole(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open \"" + file.string() + "\"");
+    if (!in) throw std::runtime_error(support::FormatMsg(support::GetMsg("無法開啟檔案\"%s\""), {file.string()}));
     std::ostringstream out;
     out << in.rdbuf();
     if (in.bad()) throw std::runtime_error("cannot read \"" + file.string() + "\"");

@@ -313,7 +313,7 @@ void DocTreeBuilder::RenumberDocPagesByForm(const std::string& c, const std::str
     control::PageRenaming(w_.store).finishPending(g);
     if (!existsAtAll(context)) return;
     const std::vector<std::string> names = w_.store.readList(context);
-    for (const auto& n : names) support::requirePlainComponent(n, "page file name");
+    for (const auto& n : names) support::requirePlainComponent(n, "頁面檔名");
 
     std::vector<std::string> codes;
     for (const auto& n : names) {

@@ -76,7 +76,7 @@ int FileImport::filePageCount(const fs::path& file) {
     const std::string format = imaging::ProbeGraphicFile(file);
     if (format.empty()) throw std::runtime_error(FormatMsg(GetMsg("無法辨識的影像檔:%s"), {file.filename().string()}));
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open \"" + file.string() + "\"");
+    if (!in) throw std::runtime_error(support::FormatMsg(support::GetMsg("無法開啟檔案\"%s\""), {file.string()}));
     return imaging::CreateGraphicForExtension(format)->PageCount(in);
 }
 
@@ -116,8 +116,8 @@ FileImportResult FileImport::importFile(const fs::path& file, ImportTarget targe
             ui_.showMessage(refusal);
             return result;
         }
-        if (target != ImportTarget::Root) support::requirePlainComponent(curCaseNo, "case number");
-        if (target == ImportTarget::Form) support::requirePlainComponent(curDocDir, "document folder");
+        if (target != ImportTarget::Root) support::requirePlainComponent(curCaseNo, "案件編號");
+        if (target == ImportTarget::Form) support::requirePlainComponent(curDocDir, "文件資料夾");
         result.pageCount = filePageCount(file);
         for (int k = 1; k <= result.pageCount; ++k) {
             ui_.setBusyText(FormatMsg(GetMsg("檔案加入中,請稍候(%d/%d)"), {k, result.pageCount}));

@@ -51,7 +51,7 @@ OldCaseTakeOver::Result OldCaseTakeOver::run(const std::string& caseNo, const st
                                              const std::vector<std::string>& folders,
                                              const std::vector<std::string>& names) {
     control::CaseStore& store = parts_.store;
-    support::requirePlainComponent(oldCaseNo, "old case number");
+    support::requirePlainComponent(oldCaseNo, "舊案編號");
     if (names.size() != folders.size()) throw std::invalid_argument("every chosen document needs its name");
     const fs::path caseDir = store.caseFolder(caseNo);
     const fs::path oldDir = caseDir / oldCaseNo;
@@ -59,7 +59,7 @@ OldCaseTakeOver::Result OldCaseTakeOver::run(const std::string& caseNo, const st
     // Every name that comes from the old case is checked before anything is copied.
     OldCaseLoader::requirePlainLists(oldDir, store);
     for (const std::string& f : folders) {
-        support::requirePlainComponent(f, "document folder of the old case");
+        support::requirePlainComponent(f, "舊案的文件資料夾");
         if (isWorkFolder(control::baseDocDir(f)))
             throw std::runtime_error("\"" + f + "\" cannot be taken over as a document");
     }

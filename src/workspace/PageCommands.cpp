@@ -41,7 +41,7 @@ bool PageCommands::deleteMarkedPages(const std::vector<std::string>& marked) {
         for (const fs::path& f : folders)
             if (fs::is_directory(f)) w_.ops.renumberPages(f);
     } catch (const std::exception& e) {
-        w_.reportError("the deletion stopped", e);
+        w_.reportError(GetMsg("刪除已中止"), e);
     }
     if (!deleted) return false;
     DocTreeNode* caseNode = w_.tree.find(w_.sel.FCaseNode);

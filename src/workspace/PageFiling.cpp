@@ -165,7 +165,7 @@ void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {
 void PageFiling::fileAddPages(std::vector<ScanAction>& actions) {
     s_.pageFile.clear();
     s_.targetPath.clear();
-    support::requirePlainComponent(s_.caseNo, "case number");
+    support::requirePlainComponent(s_.caseNo, "案件編號");
     std::string formId = GetFormIDBarcode();
     if (lookup_.isGuideForm(formId)) s_.guideFormId = formId;
     if (!s_.guideFormId.empty()) formId = s_.guideFormId;

@@ -101,12 +101,8 @@ TEST(ReplyConventions, OutcomesAndLastError) {
          ReplyStatus::LoginExpired,
          "錯誤原因:閒置過久或被登出,請重新登入"},
         {true, "0\r\n" + tag, {}, ReplyStatus::Success, "earlier"},  // "0" wins over the tag
-        {true,
-         "<html>500</html>",
-         {},
-         ReplyStatus::Unexpected,
-         "錯誤原因:The server's reply was not understood: \"<html>500</html>\""},
-        {true, " 0\r\nx", {}, ReplyStatus::Unexpected, "錯誤原因:The server's reply was not understood: \" 0\""},
+        {true, "<html>500</html>", {}, ReplyStatus::Unexpected, "錯誤原因:伺服器的回覆無法辨識:\"<html>500</html>\""},
+        {true, " 0\r\nx", {}, ReplyStatus::Unexpected, "錯誤原因:伺服器的回覆無法辨識:\"0\""},
         {true, "", {}, ReplyStatus::Unexpected, "錯誤原因:伺服器沒有回覆資料。"},
         {true, "\r\n\r\n", {}, ReplyStatus::Unexpected, "錯誤原因:伺服器沒有回覆資料。"},
         // Services that take every first line but "1".
@@ -118,12 +114,12 @@ TEST(ReplyConventions, OutcomesAndLastError) {
          "<html>Service Temporarily Unavailable</html>",
          {.anyFirstLineButOneSucceeds = true},
          ReplyStatus::Unexpected,
-         "錯誤原因:The server's reply was not understood: \"<html>Service Temporarily Unavailable</html>\""},
+         "錯誤原因:伺服器的回覆無法辨識:\"<html>Service Temporarily Unavailable</html>\""},
         {true,
          "\r\n<!DOCTYPE html>\r\n<p>busy",
          {.anyFirstLineButOneSucceeds = true},
          ReplyStatus::Unexpected,
-         "錯誤原因:The server's reply was not understood: \"<!DOCTYPE html>\""},
+         "錯誤原因:伺服器的回覆無法辨識:\"<!DOCTYPE html>\""},
         {true,
          std::string(kCaseLoginPageTag),
          {.anyFirstLineButOneSucceeds = true},
@@ -139,7 +135,7 @@ TEST(ReplyConventions, OutcomesAndLastError) {
          "<p>" + tag,
          {.loginTag = kCaseLoginPageTag},
          ReplyStatus::Unexpected,
-         "錯誤原因:The server's reply was not understood: \"<p>" + tag + "\""},
+         "錯誤原因:伺服器的回覆無法辨識:\"<p>" + tag + "\""},
         {true,
          "<p>" + std::string(kCaseLoginPageTag),
          {.loginTag = kCaseLoginPageTag},
@@ -156,13 +152,34 @@ TEST(ReplyConventions, OutcomesAndLastError) {
     }
 }
 
+// The server's reason reaches a message box: only its first printable line,
+// without control characters, and bounded whatever the reply's size.
+TEST(ReplyConventions, ARefusalShowsItsFirstPrintableLineBounded) {
+    support::MsgFile.clear();
+    using namespace std::string_literals;
+    const struct {
+        std::string reply, shown;
+    } cases[] = {
+        {"1\r\n"s + std::string(1 << 20, 'x'), "錯誤原因:" + std::string(kServerReasonMax, 'x') + "..."},
+        {"1\r\nbad\0 news\a\x1b[1m!\tend\r\nsecond"s, "錯誤原因:bad news[1m! end"},
+        {"1\r\n\a\x1b\0\r\n  \r\n案件不存在\r\nmore"s, "錯誤原因:案件不存在"},
+        {"1\r\n"s, "錯誤原因:"},
+    };
+    for (const auto& c : cases) {
+        support::ReplyMemo memo;
+        memo.setText(c.reply);
+        std::string lastError;
+        EXPECT_EQ(CheckReply(true, memo, lastError), ReplyStatus::Refused);
+        EXPECT_EQ(lastError, c.shown) << c.reply.substr(0, 40);
+    }
+}
+
 TEST(ReplyConventions, LongFirstLineIsCutOnACharacterBoundary) {
     support::MsgFile.clear();
     std::string line(27, 'a');
-    for (int i = 0; i < 30; ++i) line += "中";  // three bytes each
+    for (int i = 0; i < 60; ++i) line += "中";  // three bytes each
     support::ReplyMemo memo;
     memo.setText(line + "\r\nsecond");
-    // 80 bytes would split the 18th character; the cut goes back to 78.
-    EXPECT_EQ(UnexpectedReplyText(memo),
-              "錯誤原因:The server's reply was not understood: \"" + line.substr(0, 78) + "...\"");
+    // 80 characters: the 27 letters and 53 whole characters of three bytes.
+    EXPECT_EQ(UnexpectedReplyText(memo), "錯誤原因:伺服器的回覆無法辨識:\"" + line.substr(0, 27 + 53 * 3) + "...\"");
 }

@@ -157,7 +157,7 @@ TEST_F(ServerReads, BadRepliesFailWithAReasonAndLeaveNoTable) {
         {Reply::text("<html><head>\r\n<script type=\"text/javascript\" src=\"scripts/PV00/login.js\"></script>\r\n"),
          "錯誤原因:閒置過久或被登出,請重新登入"},
         {Reply::text("<html>Service Unavailable</html>"),
-         "錯誤原因:The server's reply was not understood: \"<html>Service Unavailable</html>\""},
+         "錯誤原因:伺服器的回覆無法辨識:\"<html>Service Unavailable</html>\""},
         {Reply::text(""), "錯誤原因:伺服器沒有回覆資料。"},
     };
     ASSERT_TRUE(GetServerTime(session_));

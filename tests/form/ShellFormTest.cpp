@@ -13,12 +13,17 @@
 #include <functional>
 
 #include "FormTestSupport.h"
+#include "platform/ui/QtPromptService.h"
 #include "services/UploadServices.h"
 #include "support/HttpProxy.h"
 #include "support/MessageLookup.h"
 #include "support/TextCodec.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/TreeMenuRules.h"
+#include "workspace/widgets/TDocListForm.h"
+#include "workspace/widgets/TErrlistForm.h"
+#include "workspace/widgets/TPatchDlg.h"
+#include "workspace/widgets/TPrintForm.h"
 
 using namespace dokarscan;
 using form::TLN_DOKARScanX;
@@ -347,6 +352,35 @@ TEST(ShellLanguage, AppliedToTheFormByNameAndKind) {
     EXPECT_EQ(ui.ScanDuplexCB->text(), "Duplex");
     EXPECT_EQ(ui.AttFileGB->title(), "");
     EXPECT_EQ(support::MsgSection, "en");
+}
+
+// Each dialog shows its own caption, whole, unless the language file names
+// another: a file without the dialog's title does not blank it.
+TEST(ShellLanguage, DialogsShowTheirCaptionWhole) {
+    test::ShellFixture fx;
+    fx.languageReply = fakeserver::Reply::text(
+        "\xEF\xBB\xBF[zh_tw]\r\nPrintForm.FormTitle=列印選擇畫面\r\nDocListForm.FormTitle=\r\n");
+    auto form = fx.makeForm();
+    ASSERT_TRUE(fx.runStartup(*form).empty());
+    platform::ui::ScriptedPromptService prompts;
+    struct Case {
+        std::unique_ptr<QWidget> dialog;
+        std::string title;
+    };
+    std::vector<Case> cases;
+    cases.push_back({std::make_unique<workspace::TDocListForm>(prompts, form.get()), "歸類畫面"});
+    cases.push_back({std::make_unique<workspace::TErrlistForm>(prompts, form.get()), "檢核失敗原因畫面"});
+    cases.push_back({std::make_unique<workspace::TPrintForm>(form.get()), "列印選擇畫面"});
+    cases.push_back({std::make_unique<workspace::TPatchDlg>(
+                         prompts, [](const workspace::ScanOptionValues& v) { return v; }, 200, form.get()),
+                     "空白頁設定"});
+    for (Case& c : cases) {
+        form->ApplyLanguage(c.dialog.get());
+        EXPECT_EQ(c.dialog->windowTitle().toStdString(), c.title);
+        c.dialog->show();
+        EXPECT_GE(c.dialog->width(), platform::ui::TitleFittingWidth(*c.dialog)) << c.title;
+        c.dialog->hide();
+    }
 }
 
 TEST(ShellLanguage, NoFileReplyKeepsTheCaptions) {

@@ -18,3 +18,10 @@ dokarscan_add_gtest(NAME shell_font_test
   LABELS shell)
 target_compile_definitions(shell_font_test PRIVATE DOKARSCANX_MODULE="$<TARGET_FILE:dokarscanx>")
 add_dependencies(shell_font_test dokarscanx)
+
+# Starts an X server of its own (Xvfb) with a window manager (openbox) and reads
+# the window stack back from it.
+dokarscan_add_gtest(NAME shell_window_stack_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowStackTest.cpp
+  LIBS dokarscan_form dokarscan_xserver_harness Qt6::Widgets
+  LABELS shell)

@@ -7,6 +7,8 @@
 #include "imaging/ImagingError.h"
 #include "imaging/TTiffGraphic.h"
 #include "support/AtomicFile.h"
+#include "support/FormatMsg.h"
+#include "support/MessageLookup.h"
 
 namespace dokarscan::imaging {
 
@@ -29,7 +31,7 @@ ViewerDocument::~ViewerDocument() = default;
 
 void ViewerDocument::LoadPageFile(const std::filesystem::path& file, int page) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw ImagingError("cannot open " + file.string());
+    if (!in) throw ImagingError(support::FormatMsg(support::GetMsg("無法開啟檔案\"%s\""), {file.string()}));
     try {
         LoadFromStream(in, file, page);
     } catch (...) {
@@ -78,7 +80,7 @@ void ViewerDocument::Clear() {
 
 int ViewerDocument::FilePageCount(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw ImagingError("cannot open " + file.string());
+    if (!in) throw ImagingError(support::FormatMsg(support::GetMsg("無法開啟檔案\"%s\""), {file.string()}));
     return PageCountOfStream(in, file);
 }
 

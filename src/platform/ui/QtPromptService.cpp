@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,22 +19,42 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QString caption() { return QApplication::applicationDisplayName(); }
 
+// A message box no narrower than its title: the box sizes itself from its text
+// and buttons, so the room is asked through its layout.
+int execMessageBox(QMessageBox& box) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(TitleFittingWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box.exec();
+}
+
 }  // namespace
 
 QtPromptService::QtPromptService(QWidget* parent) : parent_(parent) { InstallQtTranslations(); }
 
-void QtPromptService::showMessage(const std::string& text) { QMessageBox::information(parent_, caption(), q(text)); }
+QWidget* QtPromptService::owner() const {
+    // A dialog of the control may be open over its window: a box owned by the
+    // window would open beneath the dialog, which then waits for a box it hides.
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return parent_ ? parent_->window() : nullptr;
+}
+
+void QtPromptService::showMessage(const std::string& text) {
+    QMessageBox box(QMessageBox::Information, caption(), q(text), QMessageBox::Ok, owner());
+    execMessageBox(box);
+}
 
 // Enter answers the first button (Yes), as the confirmations expect.
 PromptService::Answer QtPromptService::confirm(const std::string& text) {
-    auto b =
-        QMessageBox::question(parent_, caption(), q(text), QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes);
-    return b == QMessageBox::Yes ? Answer::Yes : Answer::Cancel;
+    QMessageBox box(QMessageBox::Question, caption(), q(text), QMessageBox::Yes | QMessageBox::Cancel, owner());
+    box.setDefaultButton(QMessageBox::Yes);
+    return execMessageBox(box) == QMessageBox::Yes ? Answer::Yes : Answer::Cancel;
 }
 
 std::string QtPromptService::inputBox(const std::string& caption, const std::string& prompt,
                                       const std::string& defaultText) {
-    QInputDialog dialog(parent_);
+    QInputDialog dialog(owner());
     dialog.setWindowTitle(q(caption));
     dialog.setLabelText(q(prompt));
     dialog.setTextValue(q(defaultText));
@@ -52,20 +73,35 @@ std::vector<std::string> QtPromptService::openFiles(const std::string& filter, b
     const QString joined = qtFilters.join(";;");
     std::vector<std::string> out;
     if (multiple) {
-        for (const auto& name : QFileDialog::getOpenFileNames(parent_, {}, {}, joined))
+        for (const auto& name : QFileDialog::getOpenFileNames(owner(), {}, {}, joined))
             out.push_back(name.toStdString());
     } else {
-        QString name = QFileDialog::getOpenFileName(parent_, {}, {}, joined);
+        QString name = QFileDialog::getOpenFileName(owner(), {}, {}, joined);
         if (!name.isEmpty()) out.push_back(name.toStdString());
     }
     return out;
+}
+
+QString ShownTitle(const QWidget& window) {
+    // Qt hands the window manager the title followed by the application's
+    // display name, unless the title already ends with it.
+    const QString title = window.windowTitle();
+    const QString name = QGuiApplication::applicationDisplayName();
+    if (name.isEmpty() || title.endsWith(name)) return title.isEmpty() ? name : title;
+    return title.isEmpty() ? name : title + QStringLiteral(" \u2014 ") + name;
 }
 
 int TitleFittingWidth(const QWidget& dialog) {
     // The window manager's title font is unknown: room for the title in a
     // somewhat larger font than the dialog's, plus the frame's buttons.
     const QFontMetrics fm(dialog.font());
-    return fm.horizontalAdvance(dialog.windowTitle()) * 3 / 2 + 120;
+    return fm.horizontalAdvance(ShownTitle(dialog)) * 3 / 2 + 120;
+}
+
+void FitTitle(QWidget& dialog) {
+    const int width = TitleFittingWidth(dialog);
+    if (dialog.minimumWidth() < width) dialog.setMinimumWidth(width);
+    if (dialog.width() < width) dialog.resize(width, dialog.height());
 }
 
 void ShowControlTip(QWidget* control, int, int icon, const QString& text, const QString& title, unsigned backColor,

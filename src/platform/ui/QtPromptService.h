@@ -7,7 +7,9 @@
 
 namespace dokarscan::platform::ui {
 
-// The prompts as Qt dialogs, parented to the control's window.
+// The prompts as Qt dialogs. Each opens above the window the operator uses and
+// is modal to it: the open modal dialog, else the active window, else the
+// control's window.
 class QtPromptService : public PromptService {
 public:
     // Installs Qt's Traditional Chinese texts for the dialogs' buttons.
@@ -21,11 +23,18 @@ public:
     std::vector<std::string> openFiles(const std::string& filter, bool multiple) override;
 
 private:
+    QWidget* owner() const;
+
     QPointer<QWidget> parent_;
 };
 
+// The title the window manager shows for a window (Qt adds the application's
+// display name to it).
+QString ShownTitle(const QWidget& window);
 // The least width at which a dialog's title shows whole in its frame.
 int TitleFittingWidth(const QWidget& dialog);
+// Widens a dialog, and keeps it at least that wide, so its title shows whole.
+void FitTitle(QWidget& dialog);
 
 // Shows a tooltip for a control while the mouse is over it. Nothing happens
 // when the tip already belongs to this control. The title goes before the text

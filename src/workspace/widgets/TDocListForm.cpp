@@ -1,6 +1,7 @@
 #include "workspace/widgets/TDocListForm.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -12,7 +13,8 @@ namespace dokarscan::workspace {
 TDocListForm::TDocListForm(platform::ui::PromptService& prompts, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::DocListForm>()), prompts_(prompts) {
     ui_->setupUi(this);
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Modal and owned by the control's window, it stays above that window; a
+    // stay-on-top flag would also keep it above the message boxes it raises.
     ui_->DocLV->setColumnWidth(0, 140);
     ui_->DocLV->setColumnWidth(1, 380);
     ui_->DocLV->header()->setSectionsClickable(true);
@@ -31,6 +33,10 @@ TDocListForm::TDocListForm(platform::ui::PromptService& prompts, QWidget* parent
     connect(ui_->DocLV->header(), &QHeaderView::sectionClicked, this, [this](int c) { DocLVColumnClick(c); });
     connect(ui_->DocLV, &QTreeWidget::itemDoubleClicked, this, [this] { DocLVDblClick(); });
     connect(ui_->OkBt, &QPushButton::clicked, this, [this] { OkBtClick(); });
+    // Classifying by keyboard: Enter in the index takes the first listed row,
+    // Down moves into the list, which then has a row selected.
+    ui_->Edit1->installEventFilter(this);
+    ui_->DocLV->installEventFilter(this);
     connect(ui_->CancelBt, &QPushButton::clicked, this, [this] { CancelBtClick(); });
 }
 
@@ -62,6 +68,32 @@ void TDocListForm::showEvent(QShowEvent* e) {
 }
 
 void TDocListForm::FormShow() { sortColumn_ = 0; }
+
+void TDocListForm::selectARow() {
+    QTreeWidget* list = ui_->DocLV;
+    if (!list->selectedItems().isEmpty() || list->topLevelItemCount() == 0) return;
+    QTreeWidgetItem* item = list->currentItem() ? list->currentItem() : list->topLevelItem(0);
+    list->setCurrentItem(item);
+    item->setSelected(true);
+}
+
+bool TDocListForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == ui_->Edit1 && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Down && ui_->DocLV->topLevelItemCount() > 0) {
+            ui_->DocLV->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The custom document takes the index as its name: no row then.
+            if (!customDocChecked()) selectARow();
+            OkBtClick();
+            return true;
+        }
+    }
+    if (watched == ui_->DocLV && e->type() == QEvent::FocusIn) selectARow();
+    return QDialog::eventFilter(watched, e);
+}
 
 void TDocListForm::Edit1Change() {
     sortColumn_ = 0;

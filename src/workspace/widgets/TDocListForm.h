@@ -46,9 +46,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void showRows(const std::vector<DocListRow>& rows);
+    // Selects the list's current row, else its first, when none is selected.
+    void selectARow();
 
     std::unique_ptr<Ui::DocListForm> ui_;
     platform::ui::PromptService& prompts_;

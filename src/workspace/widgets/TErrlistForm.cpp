@@ -32,7 +32,8 @@ QString counter(int index, size_t count) { return QString("%1/%2").arg(index).ar
 TErrlistForm::TErrlistForm(platform::ui::PromptService& prompts, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::ErrlistForm>()), prompts_(prompts), list_({}) {
     ui_->setupUi(this);
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Modal and owned by the control's window, it stays above that window; a
+    // stay-on-top flag would also keep it above the message boxes it raises.
     auto& u = *ui_;
     u.ErrListLV->setColumnWidth(0, 550);
     u.ErrListLV->setColumnWidth(1, 80);

@@ -52,7 +52,8 @@ TPatchDlg::TPatchDlg(platform::ui::PromptService& prompts, DefaultsProvider defa
 TPatchDlg::~TPatchDlg() = default;
 
 void TPatchDlg::FormCreate() {
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Modal and owned by the control's window, it stays above that window; a
+    // stay-on-top flag would also keep it above the message boxes it raises.
     setModal(true);
     for (QPushButton* b : {ui_->DefaultBt, ui_->OkBt, ui_->CancelBt}) b->setAutoDefault(false);
 }

@@ -9,7 +9,8 @@ namespace dokarscan::workspace {
 
 TPrintForm::TPrintForm(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::PrintForm>()) {
     ui_->setupUi(this);
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Modal and owned by the control's window, it stays above that window; a
+    // stay-on-top flag would also keep it above the message boxes it raises.
     connect(ui_->SelecAllBt, &QPushButton::clicked, this, [this] { SelecAllBtClick(); });
     connect(ui_->EraseBt, &QPushButton::clicked, this, [this] { EraseBtClick(); });
     connect(ui_->PrtBt, &QPushButton::clicked, this, &QDialog::accept);

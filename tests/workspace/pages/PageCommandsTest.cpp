@@ -63,7 +63,7 @@ TEST_F(PageCommandsTest, DeleteRefusesAPageOutsideTheCase) {
     prompts.confirmAnswers = {Answer::Yes};
     EXPECT_FALSE(PageCommands(*ws).deleteMarkedPages({(docDir("C2", "D1000001") / a(1)).string()}));
     EXPECT_TRUE(fs::exists(docDir("C2", "D1000001") / a(1)));
-    EXPECT_TRUE(ui.logged("the deletion stopped"));
+    EXPECT_TRUE(ui.logged("刪除已中止"));
 }
 
 TEST_F(PageCommandsTest, DropReordersByTheListPlaceOnlyOnADocumentNode) {

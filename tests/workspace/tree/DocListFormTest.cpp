@@ -88,6 +88,57 @@ TEST_F(DocListFormTest, CustomDocumentTakesTheIndexTextAsItsName) {
     EXPECT_EQ(c.customName, "MY PAPERS");
 }
 
+// Classifying by keyboard alone: the keys go to whatever has the focus.
+TEST_F(DocListFormTest, KeyboardAloneChoosesARow) {
+    struct Case {
+        const char* typed;
+        std::vector<Qt::Key> keys;
+        std::string chosen;  // empty: the dialog stays open with the message
+    };
+    const std::vector<Case> cases = {
+        {"A1", {Qt::Key_Return}, "A1"},                             // the only row left
+        {"A", {Qt::Key_Enter}, "A1"},                               // the first of two, by identifier
+        {"A", {Qt::Key_Down, Qt::Key_Return}, "A1"},                // into the list: its first row
+        {"A", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "C3"},  // then the next
+        {"", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "C3"},
+        {"ZZ", {Qt::Key_Down, Qt::Key_Return}, ""},  // nothing listed
+    };
+    for (const Case& c : cases) {
+        prompts.messages.clear();
+        TDocListForm dialog(prompts);
+        dialog.setRows({"B2#@#beta", "A1#@#zeta", "C3#@#Alpha"});
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.ui().Edit1->setFocus();
+        QTest::keyClicks(dialog.ui().Edit1, c.typed);
+        for (Qt::Key k : c.keys) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << c.typed;
+            QTest::keyClick(focus, k);
+        }
+        if (c.chosen.empty()) {
+            EXPECT_TRUE(dialog.isVisible()) << c.typed;
+            EXPECT_EQ(prompts.messages, std::vector<std::string>{"尚未選擇歸檔文件"}) << c.typed;
+            continue;
+        }
+        EXPECT_TRUE(prompts.messages.empty()) << c.typed;
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.typed;
+        EXPECT_EQ(dialog.choice().formId, c.chosen) << c.typed << " with " << c.keys.size() << " keys";
+    }
+}
+
+// With the custom document ticked, Enter keeps the typed name and takes no row.
+TEST_F(DocListFormTest, EnterWithTheCustomDocumentTakesNoRow) {
+    form->setCheckBoxVisible(true);
+    form->ui().CheckBox1->setChecked(true);
+    QTest::keyClicks(form->ui().Edit1, "A");
+    QTest::keyClick(form->ui().Edit1, Qt::Key_Return);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_TRUE(form->choice().customDoc);
+    EXPECT_EQ(form->choice().formId, "");
+}
+
 TEST_F(DocListFormTest, CancelGivesNoChoice) {
     QTest::mouseClick(form->ui().CancelBt, Qt::LeftButton);
     EXPECT_FALSE(form->choice().ok);

@@ -104,6 +104,38 @@ TEST_F(TreeFormTest, ClickingANodeSelectsItsCaseDocumentAndForm) {
     menu->hide();
 }
 
+// The arrow keys move the tree's selection, and the workspace follows it as it
+// follows a click: case, document and form of the node the keys reached.
+TEST_F(TreeFormTest, ArrowKeysMoveTheSelectionAndTheWorkspaceFollows) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre(item("Plain doc{D1000001}")));
+    ASSERT_EQ(sel().FCurDocDir, "D1000001");
+    ASSERT_EQ(sel().FCurFormID, "");
+    struct Step {
+        Qt::Key key;
+        std::string caption;  // the start of the node reached
+        std::string formId;   // the form the workspace then works on
+    };
+    const std::vector<Step> steps = {
+        {Qt::Key_Down, "Plain first{" + kA1 + "}", kA1},
+        {Qt::Key_Down, "Plain second{" + kA2 + "}", kA2},
+        {Qt::Key_Up, "Plain first{" + kA1 + "}", kA1},
+        {Qt::Key_Up, "Plain doc{D1000001}", ""},
+    };
+    for (const Step& s : steps) {
+        // The keys go where the operator's keyboard goes: to the focus.
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_EQ(focus, tree()) << s.caption << ": the focus is on "
+                                 << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+        QTest::keyClick(focus, s.key);
+        EXPECT_EQ(tree()->currentItem(), item(s.caption)) << s.caption;
+        EXPECT_EQ(sel().FCurCaseNo, "C1") << s.caption;
+        EXPECT_EQ(sel().FCurDocDir, "D1000001") << s.caption;
+        EXPECT_EQ(sel().FCurFormID, s.formId) << s.caption;
+    }
+}
+
 TEST_F(TreeFormTest, DroppingPagesOnAFormNodeMovesThem) {
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre(item("未歸類{}")));
     ASSERT_EQ(sel().FCurDocDir, "S_Attach");

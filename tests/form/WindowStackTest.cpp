@@ -1,0 +1,210 @@
+// Messages raised while a dialog of the control is open, under a real X server
+// with a real window manager: the stacking the manager decided is read back
+// from the server, so a box that opened beneath its dialog is seen as such.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/ui/QtPromptService.h"
+#include "testsupport/XServer.h"
+#include "ui_DocListForm.h"
+#include "workspace/widgets/TDocListForm.h"
+#include "workspace/widgets/TErrlistForm.h"
+#include "workspace/widgets/TPatchDlg.h"
+#include "workspace/widgets/TPrintForm.h"
+
+namespace dokarscan::test {
+namespace {
+
+// The X server, its window manager and the application for the whole program.
+class XEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        x = std::make_unique<XServer>(true);
+        if (x->display().empty()) return;
+        setenv("DISPLAY", x->display().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "window_stack_test";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+        // As the host names the application.
+        QApplication::setApplicationDisplayName("dokarscan");
+    }
+    void TearDown() override { x.reset(); }
+    static inline std::unique_ptr<XServer> x;
+};
+
+[[maybe_unused]] const auto* const kX = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+
+// Runs the event loop until `done` holds; bounded, so a window that never
+// shows fails the test instead of hanging it.
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 150; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+int stackIndex(QWidget* w) {
+    if (!w) return -1;
+    const auto ids = XEnvironment::x->stacking();
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] == static_cast<unsigned long>(w->winId())) return static_cast<int>(i);
+    return -1;
+}
+
+std::string hexId(QWidget& w) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%lx", static_cast<unsigned long>(w.winId()));
+    return buf;
+}
+
+// What the window manager made of the box raised over a dialog.
+struct Seen {
+    int main = -1, dialog = -1, box = -1;  // places in the stack, bottom first
+    bool boxIsModal = false;
+    bool boxOwnedByDialog = false;
+    std::string boxTransientFor;  // WM_TRANSIENT_FOR as the server holds it
+    std::string dialogTitle;      // _NET_WM_NAME of the dialog
+    std::string dialogId;         // the dialog's X window, as xprop prints it
+    int boxWidth = 0, boxTitleWidth = 0;
+};
+
+// Shows `dialog` modally over `main`, lets `raise` open a prompt from inside
+// it, and reads the stack back while the prompt is open.
+Seen raiseOver(QWidget& main, QDialog& dialog, const std::function<void()>& raise) {
+    Seen seen;
+    QTimer::singleShot(0, [&] {
+        if (!waitFor([&] { return stackIndex(&dialog) >= 0 && dialog.isActiveWindow(); })) {
+            dialog.reject();
+            return;
+        }
+        QTimer::singleShot(0, [&] {
+            QWidget* box = nullptr;
+            waitFor([&] {
+                box = QApplication::activeModalWidget();
+                return box && box != &dialog && stackIndex(box) >= 0 && stackIndex(box) != stackIndex(&dialog) &&
+                       box->isActiveWindow();
+            });
+            seen.main = stackIndex(&main);
+            seen.dialog = stackIndex(&dialog);
+            seen.box = box && box != &dialog ? stackIndex(box) : -1;
+            if (box && box != &dialog) {
+                seen.boxIsModal = QApplication::activeModalWidget() == box;
+                seen.boxOwnedByDialog = box->windowHandle()->transientParent() == dialog.windowHandle();
+                seen.boxTransientFor = XEnvironment::x->property(box->winId(), "WM_TRANSIENT_FOR");
+                seen.boxWidth = box->width();
+                seen.boxTitleWidth = platform::ui::TitleFittingWidth(*box);
+                if (auto* d = qobject_cast<QDialog*>(box)) d->done(QDialog::Rejected);
+            }
+            seen.dialogTitle = XEnvironment::x->property(dialog.winId(), "_NET_WM_NAME");
+            seen.dialogId = hexId(dialog);
+        });
+        raise();
+        dialog.reject();
+    });
+    dialog.exec();
+    return seen;
+}
+
+TEST(WindowStack, APromptRaisedFromADialogOpensAboveItAndIsModalToIt) {
+    ASSERT_NE(XEnvironment::x, nullptr);
+    ASSERT_FALSE(XEnvironment::x->display().empty()) << "Xvfb did not start (scripts/deps installs it)";
+    ASSERT_TRUE(XEnvironment::x->windowManagerReady()) << "openbox did not start (scripts/deps installs it)";
+
+    QWidget main;  // the control's window
+    main.resize(900, 600);
+    main.show();
+    ASSERT_TRUE(waitFor([&] { return stackIndex(&main) >= 0; }));
+    platform::ui::QtPromptService prompts(&main);
+
+    struct Case {
+        std::string name;
+        std::function<std::unique_ptr<QDialog>()> make;
+        std::function<void(QDialog&)> raise;
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {"classify: Enter with no row listed",
+         [&] {
+             auto d = std::make_unique<workspace::TDocListForm>(prompts, &main);
+             d->setRows({"A1#@#zeta"});
+             return std::unique_ptr<QDialog>(std::move(d));
+         },
+         [](QDialog& d) {
+             auto& f = static_cast<workspace::TDocListForm&>(d);
+             f.ui().Edit1->setText("ZZ");
+             f.ui().OkBt->click();
+         },
+         "歸類畫面"},
+        {"check result: a confirmation",
+         [&] { return std::unique_ptr<QDialog>(std::make_unique<workspace::TErrlistForm>(prompts, &main)); },
+         [&](QDialog&) { prompts.confirm("確定?"); }, "檢核失敗原因畫面"},
+        {"print: a message", [&] { return std::unique_ptr<QDialog>(std::make_unique<workspace::TPrintForm>(&main)); },
+         [&](QDialog&) { prompts.showMessage("尚未選擇欲列印文件"); }, "列印畫面"},
+        {"scanner settings: an input box",
+         [&] {
+             return std::unique_ptr<QDialog>(std::make_unique<workspace::TPatchDlg>(
+                 prompts, [](const workspace::ScanOptionValues& v) { return v; }, 200, &main));
+         },
+         [&](QDialog&) { prompts.inputBox("輸入其他文件名稱", "文件名稱", ""); }, "空白頁設定"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> dialog = c.make();
+        const Seen seen = raiseOver(main, *dialog, [&] { c.raise(*dialog); });
+        ASSERT_GE(seen.main, 0);
+        ASSERT_GT(seen.dialog, seen.main) << "the dialog opens above the control's window";
+        ASSERT_GE(seen.box, 0) << "no prompt was seen";
+        EXPECT_GT(seen.box, seen.dialog) << "the prompt opened beneath the dialog";
+        EXPECT_TRUE(seen.boxIsModal);
+        EXPECT_TRUE(seen.boxOwnedByDialog);
+        EXPECT_NE(seen.boxTransientFor.find(seen.dialogId), std::string::npos) << seen.boxTransientFor;
+        // Its own caption reaches the window manager.
+        EXPECT_NE(seen.dialogTitle.find("\"" + c.title + " \u2014 dokarscan\""), std::string::npos) << seen.dialogTitle;
+        // The box is wide enough for its title ("dokarscan") to be read.
+        EXPECT_GE(seen.boxWidth, seen.boxTitleWidth);
+    }
+}
+
+// Without a dialog the prompt opens above the control's window.
+TEST(WindowStack, APromptFromTheWindowOpensAboveIt) {
+    ASSERT_NE(XEnvironment::x, nullptr);
+    ASSERT_TRUE(XEnvironment::x->windowManagerReady());
+    QWidget main;
+    main.resize(900, 600);
+    main.show();
+    ASSERT_TRUE(waitFor([&] { return stackIndex(&main) >= 0 && main.isActiveWindow(); }));
+    platform::ui::QtPromptService prompts(&main);
+    int mainAt = -1, boxAt = -1;
+    bool owned = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = nullptr;
+        waitFor([&] {
+            box = QApplication::activeModalWidget();
+            return box && stackIndex(box) >= 0 && box->isActiveWindow();
+        });
+        mainAt = stackIndex(&main);
+        boxAt = stackIndex(box);
+        owned = box && box->windowHandle()->transientParent() == main.windowHandle();
+        if (auto* d = qobject_cast<QDialog*>(box)) d->done(QDialog::Rejected);
+    });
+    prompts.showMessage("影像上傳完成。");
+    EXPECT_GT(boxAt, mainAt);
+    EXPECT_TRUE(owned);
+}
+
+}  // namespace
+}  // namespace dokarscan::test

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace dokarscan::test {
+
+// An X server of the test's own (Xvfb, on a display number it picks itself),
+// optionally with a real window manager (openbox), so that window stacking,
+// transient owners and titles are decided as on an operator's desktop.
+class XServer {
+public:
+    explicit XServer(bool withWindowManager);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // ":N", or empty when Xvfb did not start.
+    const std::string& display() const { return display_; }
+    // Whether the window manager has announced itself on the root window.
+    bool windowManagerReady() const { return wmReady_; }
+
+    // The managed windows from the bottom to the top, as the window manager
+    // stacks them (_NET_CLIENT_LIST_STACKING).
+    std::vector<unsigned long> stacking() const;
+    // A property of a window as xprop prints it ("" when it cannot be read).
+    std::string property(unsigned long window, const std::string& name) const;
+
+private:
+    pid_t xvfb_ = 0;
+    pid_t wm_ = 0;
+    std::string display_;
+    bool wmReady_ = false;
+};
+
+}  // namespace dokarscan::test
