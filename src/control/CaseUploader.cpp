@@ -8,11 +8,11 @@
 #include "control/CaseRemoval.h"
 #include "control/CaseStore.h"
 #include "control/CaseWholeness.h"
-#include "control/HtmlReply.h"
 #include "control/ControlProperties.h"
 #include "control/CustomDocs.h"
 #include "control/DocOperations.h"
 #include "control/FormLookup.h"
+#include "control/HtmlReply.h"
 #include "control/ReplyConventions.h"
 #include "control/ServerFileNames.h"
 #include "control/ServerParameters.h"
@@ -168,17 +168,13 @@ bool CaseUploader::runCases(RunResult& result) {
             ++result.checkFailed;
             continue;
         }
+        // Every transfer checks the case anew: what an earlier run found, or
+        // what the operator ignored in the result dialog, decides nothing here.
         if (mode == ScanMode::Fscan) {
-            if (node.check == UploadUi::CheckMark::Failed) {
+            ui_.showBusy(true, caseNo + GetMsg("檢核中,請稍候"));
+            if (!checks_.CheckCaseBeforeUpload(caseNo)) {
                 ++result.checkFailed;
                 continue;
-            }
-            if (node.check == UploadUi::CheckMark::None) {
-                ui_.showBusy(true, caseNo + GetMsg("檢核中,請稍候"));
-                if (!checks_.CheckCaseBeforeUpload(caseNo)) {
-                    ++result.checkFailed;
-                    continue;
-                }
             }
         }
 
