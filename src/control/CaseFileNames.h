@@ -19,6 +19,10 @@ inline constexpr const char* kCustomDocListFile = "CustomDocNo.dat";
 inline constexpr const char* kUseCaseIniFile = "UseCase.ini";
 inline constexpr const char* kUseCaseDatFile = "UseCase.dat";
 
+// The folder of a case that holds the old cases it downloaded, one folder per
+// old case number, apart from the case's document folders.
+inline constexpr const char* kOldCaseFolder = "OldCase";
+
 // In a document folder.
 inline constexpr const char* kContextFile = "Context.dat";
 

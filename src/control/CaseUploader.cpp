@@ -52,6 +52,15 @@ long long secondsOfTimeText(const std::string& text) {
     return h * 3600LL + m * 60LL + s;
 }
 
+// The folder of an old case the case used: in the case's old-case folder, or
+// beside the documents where stores of earlier versions kept it.
+fs::path usedOldCaseFolder(const fs::path& caseFolder, const std::string& oldCaseNo) {
+    const fs::path folder = caseFolder / kOldCaseFolder / oldCaseNo;
+    const fs::path earlier = caseFolder / oldCaseNo;
+    if (!existsAtAll(folder) && isFile(earlier / kUseCaseDatFile)) return earlier;
+    return folder;
+}
+
 }  // namespace
 
 CaseUploader::CaseUploader(UploadEnvironment env, UploadUi& ui, platform::ui::PromptService& prompts,
@@ -397,14 +406,16 @@ bool CaseUploader::SendUseCaseInfo(const fs::path& caseFolder) {
             // An entry too short to report from: a case that used that old case
             // must not leave the store without its report.
             const std::vector<std::string> f = support::SplitToNewList("@#,", entry);
-            if (f.empty() || !support::isPlainComponent(f[0])) continue;
-            if (!isFile(caseFolder / f[0] / kUseCaseDatFile) || !isFile(caseFolder / f[0] / kUseCaseIniFile)) continue;
+            if (f.empty() || !isDownloadedName(f[0])) continue;
+            const fs::path oldFolder = usedOldCaseFolder(caseFolder, f[0]);
+            if (!isFile(oldFolder / kUseCaseDatFile) || !isFile(oldFolder / kUseCaseIniFile)) continue;
             s.lastError = GetMsg("錯誤原因:") + "the old case entry has fewer than six fields.";
             prompts_.showMessage(FormatMsg(GetMsg("傳送舊件編號(%s)檔案時,網路發生錯誤!!"), {f[0]}) + s.lastError);
             return false;
         }
         const OldCaseInfo& old = parsed.front();
-        const fs::path oldFolder = caseFolder / old.caseNo;
+        if (!isDownloadedName(old.caseNo)) continue;  // no folder can bear it, so it was never used
+        const fs::path oldFolder = usedOldCaseFolder(caseFolder, old.caseNo);
         const fs::path ini = oldFolder / kUseCaseIniFile;
         if (!isFile(oldFolder / kUseCaseDatFile) || !isFile(ini)) continue;
         const support::HttpFields fields = {
@@ -428,8 +439,6 @@ bool CaseUploader::SendUseCaseInfo(const fs::path& caseFolder) {
     return true;
 }
 
-void CaseUploader::removeSentCase(const std::string& caseNo) {
-    CaseRemoval(env_.store).remove(caseNo);
-}
+void CaseUploader::removeSentCase(const std::string& caseNo) { CaseRemoval(env_.store).remove(caseNo); }
 
 }  // namespace dokarscan::control
