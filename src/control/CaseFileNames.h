@@ -22,6 +22,10 @@ inline constexpr const char* kUseCaseDatFile = "UseCase.dat";
 // it, so finding it means an earlier send may have reached the server.
 inline constexpr const char* kSendingFile = "Sending.dat";
 
+// The folder of a case that holds the old cases it downloaded, one folder per
+// old case number, apart from the case's document folders.
+inline constexpr const char* kOldCaseFolder = "OldCase";
+
 // In a document folder.
 inline constexpr const char* kContextFile = "Context.dat";
 

@@ -62,9 +62,17 @@ void CheckDownloadLists(const fs::path& downloadDir, const CaseStore& store) {
             throw DownloadRefused(std::string("The downloaded \"") + kCopiesFile + "\" is refused: " + e.what());
         }
     }
-    // An empty document folder stands for a page without a form.
-    requirePlainLines(lines(kDocDirFile), kDocDirFile, true);
-    requirePlainLines(lines(kCaseDocNoFile), kCaseDocNoFile, true);
+    // An empty document folder stands for a page without a form. A work
+    // folder of the case is no document (the unclassified folders are).
+    for (const char* list : {kDocDirFile, kCaseDocNoFile}) {
+        const std::vector<std::string> folders = lines(list);
+        requirePlainLines(folders, list, true);
+        for (size_t i = 0; i < folders.size(); ++i)
+            if (isCaseWorkFolder(baseDocDir(folders[i])))
+                throw DownloadRefused("The downloaded \"" + std::string(list) + "\" is refused: line " +
+                                      std::to_string(i + 1) + " (\"" + folders[i] +
+                                      "\") names a work folder of the case, not a document.");
+    }
     requirePlainLines(lines(kAttContextFile), kAttContextFile, true);
 
     const fs::path useCase = downloadDir / kUseCaseIniFile;

@@ -8,11 +8,11 @@
 #include "control/CaseRemoval.h"
 #include "control/CaseStore.h"
 #include "control/CaseWholeness.h"
-#include "control/HtmlReply.h"
 #include "control/ControlProperties.h"
 #include "control/CustomDocs.h"
 #include "control/DocOperations.h"
 #include "control/FormLookup.h"
+#include "control/HtmlReply.h"
 #include "control/ReplyConventions.h"
 #include "control/ServerFileNames.h"
 #include "control/ServerParameters.h"
@@ -50,6 +50,15 @@ long long secondsOfTimeText(const std::string& text) {
         s < 0 || s > 59)
         throw std::runtime_error("The receiving cut-off \"" + text + "\" is not a time of day (hh:mm:ss).");
     return h * 3600LL + m * 60LL + s;
+}
+
+// The folder of an old case the case used: in the case's old-case folder, or
+// beside the documents where stores of earlier versions kept it.
+fs::path usedOldCaseFolder(const fs::path& caseFolder, const std::string& oldCaseNo) {
+    const fs::path folder = caseFolder / kOldCaseFolder / oldCaseNo;
+    const fs::path earlier = caseFolder / oldCaseNo;
+    if (!existsAtAll(folder) && isFile(earlier / kUseCaseDatFile)) return earlier;
+    return folder;
 }
 
 }  // namespace
@@ -168,17 +177,13 @@ bool CaseUploader::runCases(RunResult& result) {
             ++result.checkFailed;
             continue;
         }
+        // Every transfer checks the case anew: what an earlier run found, or
+        // what the operator ignored in the result dialog, decides nothing here.
         if (mode == ScanMode::Fscan) {
-            if (node.check == UploadUi::CheckMark::Failed) {
+            ui_.showBusy(true, caseNo + GetMsg("檢核中,請稍候"));
+            if (!checks_.CheckCaseBeforeUpload(caseNo)) {
                 ++result.checkFailed;
                 continue;
-            }
-            if (node.check == UploadUi::CheckMark::None) {
-                ui_.showBusy(true, caseNo + GetMsg("檢核中,請稍候"));
-                if (!checks_.CheckCaseBeforeUpload(caseNo)) {
-                    ++result.checkFailed;
-                    continue;
-                }
             }
         }
 
@@ -405,14 +410,16 @@ bool CaseUploader::SendUseCaseInfo(const fs::path& caseFolder) {
             // An entry too short to report from: a case that used that old case
             // must not leave the store without its report.
             const std::vector<std::string> f = support::SplitToNewList("@#,", entry);
-            if (f.empty() || !support::isPlainComponent(f[0])) continue;
-            if (!isFile(caseFolder / f[0] / kUseCaseDatFile) || !isFile(caseFolder / f[0] / kUseCaseIniFile)) continue;
+            if (f.empty() || !isDownloadedName(f[0])) continue;
+            const fs::path oldFolder = usedOldCaseFolder(caseFolder, f[0]);
+            if (!isFile(oldFolder / kUseCaseDatFile) || !isFile(oldFolder / kUseCaseIniFile)) continue;
             s.lastError = GetMsg("錯誤原因:") + "the old case entry has fewer than six fields.";
             prompts_.showMessage(FormatMsg(GetMsg("傳送舊件編號(%s)檔案時,網路發生錯誤!!"), {f[0]}) + s.lastError);
             return false;
         }
         const OldCaseInfo& old = parsed.front();
-        const fs::path oldFolder = caseFolder / old.caseNo;
+        if (!isDownloadedName(old.caseNo)) continue;  // no folder can bear it, so it was never used
+        const fs::path oldFolder = usedOldCaseFolder(caseFolder, old.caseNo);
         const fs::path ini = oldFolder / kUseCaseIniFile;
         if (!isFile(oldFolder / kUseCaseDatFile) || !isFile(ini)) continue;
         const support::HttpFields fields = {

@@ -27,11 +27,8 @@ struct ServerTables;
 // What the transfer asks of the form's window and its document tree.
 class UploadUi {
 public:
-    // The check result a case node shows.
-    enum class CheckMark { None, Passed, Failed };
     struct CaseNode {
         std::string caption;  // case number, "-", page count
-        CheckMark check = CheckMark::None;
     };
 
     virtual ~UploadUi() = default;

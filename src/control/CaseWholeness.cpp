@@ -58,9 +58,11 @@ std::string CaseWholeness::fault(const std::string& caseNo) const {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(caseDir, ec)) {
             const std::string name = entry.path().filename().string();
-            if (name.empty() || name.front() == '.' || name == UploadFolder::kFolderName || ListContains(folders, name))
+            if (name.empty() || name.front() == '.' || name == UploadFolder::kFolderName || name == kOldCaseFolder ||
+                ListContains(folders, name))
                 continue;
-            // An old case taken over keeps its own pages; they are not this case's.
+            // An old case taken over keeps its own pages; they are not this case's
+            // (stores of earlier versions kept old cases beside the documents).
             if (!isDirectoryNotLink(entry.path()) || existsAtAll(entry.path() / kUseCaseDatFile)) continue;
             if (!store_.readList(entry.path() / kContextFile).empty())
                 return prefix + "the folder \"" + entry.path().string() +

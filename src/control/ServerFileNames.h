@@ -27,9 +27,18 @@ std::filesystem::path findServerFile(const std::filesystem::path& folder, std::s
 // Longest file or folder name (in bytes) the store's file systems take.
 inline constexpr std::size_t kMaxNameBytes = 255;
 
-// Throws DownloadRefused naming the list file and the line unless every line
-// is one plain path component no longer than kMaxNameBytes. With `allowEmpty`,
-// empty lines pass.
+// A name that came from the server and may become a file or folder name: one
+// plain path component, no control character (CR, LF, TAB ...), at most
+// kMaxNameBytes bytes.
+bool isDownloadedName(std::string_view name);
+
+// A work folder of a case (Upload, Download, AttFile and the old-case folder),
+// compared ignoring ASCII case: never a document folder.
+bool isCaseWorkFolder(std::string_view name);
+
+// Throws DownloadRefused naming the list file and its first offending line
+// unless every line is a downloaded name (above). With `allowEmpty`, empty
+// lines pass.
 void requirePlainLines(const std::vector<std::string>& lines, std::string_view listName, bool allowEmpty = false);
 
 }  // namespace dokarscan::control

@@ -35,6 +35,8 @@ void FormCheck::CaseHelpBtnClick() {
     {
         workspace::TErrlistForm dialog(f.prompts(), &f);
         f.ApplyLanguage(&dialog);
+        // A language file without the dialog's title must not leave it blank.
+        if (dialog.windowTitle().isEmpty()) dialog.setWindowTitle(QString::fromStdString(GetMsg("檢核失敗原因畫面")));
         f.processEvents();
         const std::filesystem::path logFile = f.state().logFile;
         dialog.setLog([logFile](const std::string& line) {
@@ -55,9 +57,8 @@ void FormCheck::CaseHelpBtnClick() {
 
     if (send) {
         const ControlState& s = f.state();
-        const std::filesystem::path uploadDir = s.props.mode == ScanMode::Iscan
-                                                    ? caseFolder / "DownTemp"
-                                                    : caseFolder / UploadFolder::kFolderName;
+        const std::filesystem::path uploadDir =
+            s.props.mode == ScanMode::Iscan ? caseFolder / "DownTemp" : caseFolder / UploadFolder::kFolderName;
         t.showBusy(true, caseNo + GetMsg("資料上傳中,請稍候"));
         if (!f.UploadCase(uploadDir, caseNo)) {
             t.showBusy(false, "");

@@ -84,7 +84,9 @@ void TLN_DOKARScanX::ApplyLanguage(QWidget* form) {
             static_cast<QGroupBox*>(c)->setTitle(lang.text(key));
         } else if (kind == "BitBtn") {
             auto* b = static_cast<QWidget*>(c);
-            b->setToolTip(lang.text(key));
+            // A picture button says what it does only in its hint: without an
+            // entry it keeps its own.
+            if (lang.has(key)) b->setToolTip(lang.text(key));
             b->removeEventFilter(this);
             b->installEventFilter(this);  // mouse enter shows the hint at once
         } else if (kind == "MenuItem") {

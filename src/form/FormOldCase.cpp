@@ -5,6 +5,7 @@
 
 #include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"
+#include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/DocTreeBuilder.h"
@@ -55,11 +56,16 @@ void FormOldCase::UseOldCaseLbClick() {
     } catch (const std::exception& e) {
         ws.reportError(GetMsg("舊案引入失敗"), e);
     }
-    std::string failures;
-    for (const std::string& f : result.failures) failures += "\r\n" + f;
-    if (!failures.empty()) {
-        ws.log(GetMsg("舊案引入時,下列影像無法複製:") + failures);
-        form_.prompts().showMessage(GetMsg("舊案引入時,下列影像無法複製:") + failures);
+    if (!result.failures.empty()) {
+        std::string all;
+        for (const std::string& f : result.failures) all += "\r\n" + f;
+        ws.log(GetMsg("舊案引入時,下列影像無法複製:") + all);
+        // The operator reads the first; the log holds every one.
+        std::string shown = "\r\n" + result.failures.front();
+        if (result.failures.size() > 1)
+            shown += "\r\n" +
+                     support::FormatMsg(GetMsg("另有%d個影像無法複製"), {static_cast<int>(result.failures.size() - 1)});
+        form_.prompts().showMessage(GetMsg("舊案引入時,下列影像無法複製:") + shown);
     }
 
     // The case's nodes, captions and check results follow what was copied.

@@ -21,14 +21,12 @@ namespace dokarscan::form {
 
 using control::CaseUploader;
 using control::ControlState;
-using control::UploadEnvironment;
-using control::UploadUi;
 using control::keepSessionOutcome;
 using control::syncServerSession;
+using control::UploadEnvironment;
+using control::UploadUi;
 
 namespace {
-
-using workspace::DocTreeBuilder;
 
 // The form's window as the transfer sees it: the nodes of the tree model,
 // the busy panel, the loan-document choice and the control's log.
@@ -48,12 +46,7 @@ public:
         std::vector<CaseNode> nodes;
         const workspace::DocTreeNode* root = form_.tree().ws().tree.root();
         if (!root) return nodes;
-        for (const auto& c : root->children) {
-            CaseNode n{c->caption};
-            if (c->image == DocTreeBuilder::kCaseAcceptedImage) n.check = CheckMark::Passed;
-            if (c->image == DocTreeBuilder::kCaseFailedImage) n.check = CheckMark::Failed;
-            nodes.push_back(std::move(n));
-        }
+        for (const auto& c : root->children) nodes.push_back(CaseNode{c->caption});
         return nodes;
     }
     void showBusy(bool on, const std::string& text) override { form_.tree().showBusy(on, text); }
@@ -79,8 +72,8 @@ bool TLN_DOKARScanX::UploadCase(const std::filesystem::path& uploadDir, const st
     support::ReplyMemo ftpLog;
     ftpLog.setText(ui_->Display1->toPlainText().toStdString());
     FormUploadUi ui(*this);
-    UploadEnvironment env{s.session, s.props,       s.params,     s.tables, ws.store,
-                          ws.lookup, ws.customDocs, ws.useCase,   ws.ops,   s.lastInitFormIdList,
+    UploadEnvironment env{s.session, s.props,       s.params,   s.tables, ws.store,
+                          ws.lookup, ws.customDocs, ws.useCase, ws.ops,   s.lastInitFormIdList,
                           ftpLog,    s.infoLoaded};
     bool sent = false;
     try {
@@ -109,8 +102,8 @@ void TLN_DOKARScanX::TransBtnClick() {
 
     FormUploadUi ui(*this);
     control::CaseChecks& checks = check().transferChecks();
-    UploadEnvironment env{s.session, s.props,       s.params,     s.tables, ws.store,
-                          ws.lookup, ws.customDocs, ws.useCase,   ws.ops,   s.lastInitFormIdList,
+    UploadEnvironment env{s.session, s.props,       s.params,   s.tables, ws.store,
+                          ws.lookup, ws.customDocs, ws.useCase, ws.ops,   s.lastInitFormIdList,
                           ftpLog,    s.infoLoaded};
     try {
         CaseUploader(env, ui, *prompts_, checks).TransBtnClick();

@@ -1,5 +1,6 @@
 #include "support/Measure.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -39,15 +40,27 @@ int toPixels(long double cm, int dpi) {
 
 }  // namespace
 
-PixelRect CmRectToPixels(std::string_view text, int dpi, PixelPoint origin) {
+std::array<long double, 4> CmRectNumbers(std::string_view text) {
     // A NUL ends the text.
     std::vector<std::string> items = SplitCommaText(text.substr(0, text.find('\0')));
     if (items.size() < 4) throw std::out_of_range("List index out of bounds (" + std::to_string(items.size()) + ")");
+    return {number(items[0]), number(items[1]), number(items[2]), number(items[3])};
+}
+
+PixelRect CmRectToPixels(std::string_view text, int dpi, PixelPoint origin) {
+    const std::array<long double, 4> cm = CmRectNumbers(text);
+    // The shift by the origin must not leave int either.
+    auto shifted = [](long double value, int dpi, int by) {
+        const long long v = static_cast<long long>(toPixels(value, dpi)) + by;
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            throw ConversionError("the value " + std::to_string(static_cast<double>(value)) + " cm is out of range");
+        return static_cast<int>(v);
+    };
     PixelRect r;
-    r.left = toPixels(number(items[0]), dpi) + origin.x;
-    r.top = toPixels(number(items[1]), dpi) + origin.y;
-    r.right = toPixels(number(items[2]), dpi) + origin.x;
-    r.bottom = toPixels(number(items[3]), dpi) + origin.y;
+    r.left = shifted(cm[0], dpi, origin.x);
+    r.top = shifted(cm[1], dpi, origin.y);
+    r.right = shifted(cm[2], dpi, origin.x);
+    r.bottom = shifted(cm[3], dpi, origin.y);
     return r;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace dokarscan::support {
@@ -17,10 +18,15 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// The four numbers of "left,top,right,bottom" (comma text, as below); throws
+// as CmRectToPixels does.
+std::array<long double, 4> CmRectNumbers(std::string_view text);
+
 // Turns "left,top,right,bottom" in centimetres (comma text: unquoted blanks also
 // separate items; "." is the decimal point) into pixels at `dpi`, rounding halves
 // to even, and shifts it by `origin`. Throws ConversionError for an item that is
-// not a number and std::out_of_range when fewer than four items are given.
+// not a number or a result outside int, and std::out_of_range when fewer than
+// four items are given.
 PixelRect CmRectToPixels(std::string_view text, int dpi, PixelPoint origin);
 
 // The smaller of the two.

@@ -59,19 +59,6 @@ std::string withoutBrackets(std::string name) {
     return name;
 }
 
-xmlNodePtr findChild(xmlNodePtr parent, const std::string& name, int index) {
-    for (xmlNodePtr c = parent->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && qualifiedName(c) == name && index-- == 0) return c;
-    return nullptr;
-}
-
-int countChildren(xmlNodePtr parent, const std::string& name) {
-    int n = 0;
-    for (xmlNodePtr c = parent->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && qualifiedName(c) == name) ++n;
-    return n;
-}
-
 TXMLToolNode findAttribute(xmlNodePtr el, const std::string& name) {
     if (el->type != XML_ELEMENT_NODE) return {};
     if (isDeclarationName(name)) {
@@ -156,6 +143,117 @@ std::vector<std::string> childNames(const TXMLToolNode& node) {
     return names;
 }
 
+// Entities are expanded once, right after parsing, into plain text; reading an
+// attribute or a text later costs no more than its own length. The expansion
+// has a budget so that a small file cannot stand for gigabytes of text.
+constexpr std::size_t kMaxEntityText = 4 * 1024 * 1024;
+constexpr int kMaxEntityDepth = 40;
+
+class EntityExpander {
+public:
+    explicit EntityExpander(xmlDocPtr doc) : doc_(doc) {}
+
+    // The text of a node list with its entity references expanded.
+    std::string textOf(xmlNodePtr list, int depth) {
+        std::string out;
+        append(list, out, depth);
+        return out;
+    }
+
+    // Replaces every entity reference under the document's root element, in
+    // attribute values and in element content, by a text node.
+    void expandAll() {
+        xmlNodePtr root = xmlDocGetRootElement(doc_);
+        for (xmlNodePtr n = root; n;) {
+            if (n->type == XML_ELEMENT_NODE) {
+                for (xmlAttrPtr a = n->properties; a; a = a->next)
+                    if (holdsReference(a->children)) replaceChildren(reinterpret_cast<xmlNodePtr>(a));
+            }
+            if (n->type == XML_ENTITY_REF_NODE) {
+                std::string text;
+                reference(n, text, 0);
+                xmlNodePtr t = xmlNewDocTextLen(doc_, X(text), static_cast<int>(text.size()));
+                if (!t) throw std::bad_alloc();
+                xmlReplaceNode(n, t);
+                xmlFreeNode(n);
+                n = t;
+            }
+            // Depth first; entity references have no children of their own here.
+            if (n->type == XML_ELEMENT_NODE && n->children) {
+                n = n->children;
+                continue;
+            }
+            while (n && n != root && !n->next) n = n->parent;
+            n = n && n != root ? n->next : nullptr;
+        }
+    }
+
+private:
+    static bool holdsReference(xmlNodePtr list) {
+        for (xmlNodePtr c = list; c; c = c->next)
+            if (c->type == XML_ENTITY_REF_NODE) return true;
+        return false;
+    }
+
+    void replaceChildren(xmlNodePtr attr) {
+        const std::string text = textOf(attr->children, 0);
+        xmlFreeNodeList(attr->children);
+        attr->children = attr->last = nullptr;
+        xmlNodePtr t = xmlNewDocTextLen(doc_, X(text), static_cast<int>(text.size()));
+        if (!t) throw std::bad_alloc();
+        xmlAddChild(attr, t);
+    }
+
+    void add(std::string& out, const char* text, std::size_t size, bool fromEntity) {
+        if (fromEntity) {
+            used_ += size;
+            if (used_ > kMaxEntityText)
+                throw XMLToolError("the entities of the XML document expand beyond " + std::to_string(kMaxEntityText) +
+                                   " characters");
+        }
+        out.append(text, size);
+    }
+
+    void append(xmlNodePtr list, std::string& out, int depth) {
+        for (xmlNodePtr c = list; c; c = c->next) {
+            if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+                if (c->content) add(out, reinterpret_cast<const char*>(c->content), xmlStrlen(c->content), depth > 0);
+            } else if (c->type == XML_ENTITY_REF_NODE) {
+                reference(c, out, depth);
+            } else if (c->type == XML_ELEMENT_NODE) {
+                append(c->children, out, depth);
+            }
+        }
+    }
+
+    void reference(xmlNodePtr ref, std::string& out, int depth) {
+        if (depth >= kMaxEntityDepth) throw XMLToolError("the entities of the XML document nest too deeply");
+        xmlEntityPtr ent = xmlGetDocEntity(doc_, ref->name);
+        if (!ent) return;
+        if (ent->etype == XML_INTERNAL_PREDEFINED_ENTITY) {
+            if (ent->content) add(out, reinterpret_cast<const char*>(ent->content), xmlStrlen(ent->content), false);
+            return;
+        }
+        // Only entities of the document itself: nothing is fetched from outside.
+        if (ent->etype != XML_INTERNAL_GENERAL_ENTITY) return;
+        if (ent->children) {
+            append(ent->children, out, depth + 1);
+        } else if (ent->content) {
+            xmlNodePtr list = xmlStringGetNodeList(doc_, ent->content);
+            try {
+                append(list, out, depth + 1);
+            } catch (...) {
+                xmlFreeNodeList(list);
+                throw;
+            }
+            xmlFreeNodeList(list);
+        }
+    }
+
+    xmlDocPtr doc_;
+    std::size_t used_ = 0;
+};
+
 }  // namespace
 
 TXMLTool::TXMLTool() : self_(std::make_shared<TXMLTool*>(this)) { Clear(); }
@@ -175,6 +273,7 @@ std::unique_ptr<TXMLTool> TXMLTool::CreateFrom(const std::string& fileOrXml) {
 
 void TXMLTool::Clear() {
     cache_.clear();
+    children_.clear();
     xmlDocPtr d = xmlNewDoc(BAD_CAST "1.0");
     if (!d) throw std::bad_alloc();
     d->standalone = 1;
@@ -197,7 +296,10 @@ void TXMLTool::parse(const std::string& bytes, const std::string& url, const cha
         if (e && e->line > 0) reason += " (line " + std::to_string(e->line) + ")";
         throw XMLToolError("cannot read the XML document: " + reason);
     }
-    doc_.reset(d);
+    std::unique_ptr<xmlDoc, DocDeleter> parsed(d);
+    EntityExpander(d).expandAll();
+    doc_ = std::move(parsed);
+    children_.clear();
 }
 
 void TXMLTool::LoadFromFile(const std::string& fileName) {
@@ -298,12 +400,14 @@ TXMLToolNode TXMLTool::walk(const std::string& resolved, bool force) {
         } else {
             std::string name = step;
             int index = 0;
-            xmlNodePtr child = findChild(node, step, 0);
-            if (!child && splitIndexedStep(step, name, index)) child = findChild(node, name, index);
+            xmlNodePtr child = childAt(node, step, 0);
+            if (!child && splitIndexedStep(step, name, index)) child = childAt(node, name, index);
             if (!child && force) {
                 std::string clean = utf8(name);
-                for (int have = countChildren(node, clean); have <= index; ++have) createElement(doc, node, clean);
-                child = findChild(node, clean, index);
+                for (auto have = namesakes(node, clean).size(); have <= static_cast<std::size_t>(index); ++have)
+                    createElement(doc, node, clean);
+                children_.erase(node);
+                child = childAt(node, clean, index);
             }
             if (child) found = TXMLToolNode(child);
         }
@@ -311,6 +415,21 @@ TXMLToolNode TXMLTool::walk(const std::string& resolved, bool force) {
         current = found;
     }
     return current;
+}
+
+const std::vector<xmlNodePtr>& TXMLTool::namesakes(xmlNodePtr parent, const std::string& name) {
+    static const std::vector<xmlNodePtr> none;
+    auto [it, fresh] = children_.try_emplace(parent);
+    if (fresh)  // the children are walked once, then looked up by name
+        for (xmlNodePtr c = parent->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE) it->second[qualifiedName(c)].push_back(c);
+    const auto found = it->second.find(name);
+    return found == it->second.end() ? none : found->second;
+}
+
+xmlNodePtr TXMLTool::childAt(xmlNodePtr parent, const std::string& name, int index) {
+    const std::vector<xmlNodePtr>& v = namesakes(parent, name);
+    return index >= 0 && static_cast<std::size_t>(index) < v.size() ? v[static_cast<std::size_t>(index)] : nullptr;
 }
 
 TXMLToolNode TXMLTool::findNode(const std::string& resolved, bool force) {
@@ -358,6 +477,7 @@ void TXMLTool::SetValue(const std::string& path, long long value) { SetValue(pat
 
 void TXMLTool::setValue(const std::string& path, std::string_view rawValue) {
     cache_.clear();
+    children_.clear();
     const std::string value = utf8(rawValue);
     const std::string resolved = ResolvePath(path);
     std::size_t slash = resolved.rfind('/');

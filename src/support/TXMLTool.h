@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "support/TXMLToolNode.h"
 #include "support/TXMLToolNodeList.h"
@@ -27,7 +29,8 @@ public:
 //   "/form//item"     makes "/form" the current path, then reads "/form/item"
 // Writing creates missing elements and attributes. While RaiseErrors is off every
 // failure inside an operation is swallowed and the operation gives what it has.
-// Documents are parsed without network access, DTD loading or external entities.
+// Documents are parsed without network access, DTD loading or external entities;
+// the document's own entities are expanded once, within a budget, at loading.
 class TXMLTool {
 public:
     // An empty document (see Clear).
@@ -82,10 +85,15 @@ private:
     TXMLToolNode findNode(const std::string& resolved, bool force);
     void setValue(const std::string& path, std::string_view value);
     void parse(const std::string& bytes, const std::string& url, const char* encoding);
+    // The child elements of `parent` named `name`, in order; the children of a
+    // parent are walked once and kept until the document changes.
+    const std::vector<xmlNodePtr>& namesakes(xmlNodePtr parent, const std::string& name);
+    xmlNodePtr childAt(xmlNodePtr parent, const std::string& name, int index);
 
     std::unique_ptr<xmlDoc, DocDeleter> doc_;
     std::string currentPath_;
     std::map<std::string, std::shared_ptr<TXMLToolNodeList>> cache_;
+    std::unordered_map<xmlNodePtr, std::unordered_map<std::string, std::vector<xmlNodePtr>>> children_;
     bool raiseErrors_ = false;
     std::shared_ptr<TXMLTool*> self_;
 };

@@ -9,6 +9,7 @@
 #include "control/ServerParameters.h"
 #include "control/StoreFiles.h"
 #include "support/FormatMsg.h"
+#include "support/Measure.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
 #include "support/TXMLTool.h"
@@ -56,12 +57,37 @@ std::string attr(TXMLTool& doc, const std::string& path, const char* name) {
     return doc.NodeExists(p) ? doc.GetNode(p).Text() : std::string();
 }
 
+// Bounds of what a setting may sensibly say: a threshold is a count of the
+// region's black pixels (a 600-dpi A3 page has some 70 million), a region's
+// edge lies within a few metres of the anchor point.
+constexpr int kMaxPixelThreshold = 100'000'000;
+constexpr long double kMaxRegionCm = 1000;
+// A setting file of a form holds tens of items; thousands still read at once.
+constexpr std::uintmax_t kMaxSettingFileBytes = 4 * 1024 * 1024;
+
 int pixelOf(TXMLTool& doc, const std::string& path) {
     const std::string text = attr(doc, path, "pixel");
     int n = 0;
     if (!control::ParseWholeNumber(text, n))
         throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的pixel不是整數(%s),無法檢核"), {path, text}));
+    if (n < 0 || n > kMaxPixelThreshold)
+        throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的pixel超出範圍(%s),無法檢核"), {path, text}));
     return n;
+}
+
+// The "colxy" region of `path`: four numbers of centimetres within range.
+std::string regionOf(TXMLTool& doc, const std::string& path) {
+    const std::string text = attr(doc, path, "colxy");
+    std::array<long double, 4> cm{};
+    try {
+        cm = support::CmRectNumbers(text);
+    } catch (const std::exception&) {
+        throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的colxy不是四個數字(%s),無法檢核"), {path, text}));
+    }
+    for (const long double v : cm)
+        if (v < -kMaxRegionCm || v > kMaxRegionCm)
+            throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的colxy超出範圍(%s),無法檢核"), {path, text}));
+    return text;
 }
 
 std::string lastName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
@@ -101,8 +127,8 @@ struct FormSettingCheck::Run_ {
 // page and its group's options, measured from that page's own top-left mark.
 struct FormSettingCheck::Related {
     std::string relatedDesc, name, kind;
-    std::string page;      // the upload page of the form; empty when the case has none
-    fs::path pagePath;     // U + page (U alone without page)
+    std::string page;   // the upload page of the form; empty when the case has none
+    fs::path pagePath;  // U + page (U alone without page)
     bool pageExists = false;
     bool unconfigured = false;
     imaging::MarkPoint origin;
@@ -192,12 +218,21 @@ void FormSettingCheck::checkPage(Run_& run, const std::string& page) {
 }
 
 void FormSettingCheck::saveValues(Run_& run) {
-    if (!run.lastGetValue.empty()) run.values.SaveToFile((parts_.store.caseFolder(run.caseNo) / "GetValue.xml").string());
+    if (!run.lastGetValue.empty())
+        run.values.SaveToFile((parts_.store.caseFolder(run.caseNo) / "GetValue.xml").string());
 }
 
 // A setting file that does not parse is an error of the check, never an empty
 // file that passes every rule.
 void FormSettingCheck::loadSettings(TXMLTool& doc, const fs::path& file) {
+    // Every item costs a measurement on the page; a file far beyond what a
+    // form needs is refused before it is read.
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > kMaxSettingFileBytes)
+        throw CaseCheckError(
+            FormatMsg(GetMsg("檢核設定%s過大(%s位元組,上限%s),無法檢核"),
+                      {file.filename().string(), std::to_string(size), std::to_string(kMaxSettingFileBytes)}));
     doc.SetRaiseErrors(true);
     try {
         doc.LoadFromFile(file.string());
@@ -216,7 +251,7 @@ void FormSettingCheck::requiredItems(Run_& run) {
         bool found = false;
         for (const std::string& option : childElements(run.settings, item)) {
             const int threshold = pixelOf(run.settings, option);
-            const std::string region = attr(run.settings, option, "colxy");
+            const std::string region = regionOf(run.settings, option);
             appendSite(sites, region);
             if (marked(run.pagePath, region, threshold, run.origin)) {
                 found = true;
@@ -248,7 +283,8 @@ FormSettingCheck::Related FormSettingCheck::related(Run_& run, const std::string
     rel.pagePath = rel.page.empty() ? run.u / "" : run.u / rel.page;
     rel.pageExists = !rel.page.empty() && control::isFile(rel.pagePath);
     if (rel.pageExists) rel.origin = meter_.FindAnchors(rel.pagePath, rel.kind).topLeft;
-    if (!group.empty()) rel.options = childElements(run.relatedSettings, kSettingsRoot + std::string("settype2/") + group);
+    if (!group.empty())
+        rel.options = childElements(run.relatedSettings, kSettingsRoot + std::string("settype2/") + group);
     rel.unconfigured = rel.options.empty();
     return rel;
 }
@@ -256,7 +292,7 @@ FormSettingCheck::Related FormSettingCheck::related(Run_& run, const std::string
 void FormSettingCheck::relatedItems(Run_& run) {
     for (const std::string& item : childElements(run.settings, kSettingsRoot + std::string("settype3"))) {
         const std::string desc = shortDesc(attr(run.settings, item, "coldesc"));
-        const std::string region = attr(run.settings, item, "colxy");
+        const std::string region = regionOf(run.settings, item);
         const int threshold = pixelOf(run.settings, item);
         if (!marked(run.pagePath, region, threshold, run.origin)) continue;
         for (const std::string& entry : childElements(run.settings, item)) {
@@ -265,7 +301,7 @@ void FormSettingCheck::relatedItems(Run_& run) {
             bool found = false;
             for (const std::string& option : rel.options) {
                 const int t = pixelOf(run.relatedSettings, option);
-                const std::string r = attr(run.relatedSettings, option, "colxy");
+                const std::string r = regionOf(run.relatedSettings, option);
                 appendSite(sites, r);
                 if (rel.pageExists && marked(rel.pagePath, r, t, rel.origin)) {
                     found = true;
@@ -287,7 +323,7 @@ void FormSettingCheck::relatedItems(Run_& run) {
 void FormSettingCheck::exclusiveItems(Run_& run) {
     for (const std::string& item : childElements(run.settings, kSettingsRoot + std::string("settype8"))) {
         const std::string desc = shortDesc(attr(run.settings, item, "coldesc"));
-        const std::string region = attr(run.settings, item, "colxy");
+        const std::string region = regionOf(run.settings, item);
         const int threshold = pixelOf(run.settings, item);
         int marks = marked(run.pagePath, region, threshold, run.origin) ? 1 : 0;
         for (const std::string& entry : childElements(run.settings, item)) {
@@ -295,7 +331,7 @@ void FormSettingCheck::exclusiveItems(Run_& run) {
             std::string sites;
             for (const std::string& option : rel.options) {
                 const int t = pixelOf(run.relatedSettings, option);
-                const std::string r = attr(run.relatedSettings, option, "colxy");
+                const std::string r = regionOf(run.relatedSettings, option);
                 appendSite(sites, r);
                 if (rel.pageExists && marked(rel.pagePath, r, t, rel.origin)) ++marks;
             }
@@ -316,7 +352,7 @@ void FormSettingCheck::documentItems(Run_& run, bool excluded) {
     for (const std::string& item :
          childElements(run.settings, kSettingsRoot + std::string(excluded ? "settype5" : "settype4"))) {
         const std::string desc = shortDesc(attr(run.settings, item, "coldesc"));
-        const std::string region = attr(run.settings, item, "colxy");
+        const std::string region = regionOf(run.settings, item);
         const int threshold = pixelOf(run.settings, item);
         const std::vector<std::string> entries = childElements(run.settings, item);
         if (entries.empty() || !marked(run.pagePath, region, threshold, run.origin)) continue;
@@ -337,7 +373,7 @@ void FormSettingCheck::memoItems(Run_& run) {
     const bool hasMemo = control::isFile(scanMemoFile(parts_.store.caseFolder(run.caseNo)));
     for (const std::string& item : childElements(run.settings, kSettingsRoot + std::string("settype6"))) {
         const std::string desc = shortDesc(attr(run.settings, item, "coldesc"));
-        const std::string region = attr(run.settings, item, "colxy");
+        const std::string region = regionOf(run.settings, item);
         const int threshold = pixelOf(run.settings, item);
         if (hasMemo || !marked(run.pagePath, region, threshold, run.origin)) continue;
         CheckRecord r;
@@ -353,7 +389,7 @@ void FormSettingCheck::valueItems(Run_& run) {
         run.values.SetValue(path, "");
         for (const std::string& option : childElements(run.settings, item)) {
             const int threshold = pixelOf(run.settings, option);
-            const std::string region = attr(run.settings, option, "colxy");
+            const std::string region = regionOf(run.settings, option);
             run.lastGetValue = attr(run.settings, option, "getvalue");
             if (marked(run.pagePath, region, threshold, run.origin)) {
                 run.values.SetValue(path, run.lastGetValue);

@@ -39,6 +39,7 @@ std::vector<OldCaseDocument> OldCaseDocuments::list(const fs::path& oldDir, cons
     }
     std::vector<OldCaseDocument> docs;
     for (const std::string& folder : store.readList(oldDir / control::kCaseDocNoFile)) {
+        if (folder.empty()) continue;  // a blank line names no document
         const std::string base = control::baseDocDir(folder);
         OldCaseDocument doc{folder, {}, static_cast<int>(std::count(docDirs.begin(), docDirs.end(), folder))};
         for (const auto& [docNo, name] : names)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "control/CaseFileNames.h"
+#include "control/CaseRestore.h"
 #include "control/CaseStore.h"
 #include "control/OldCaseDownload.h"
 #include "control/OldCaseFormReplacement.h"
@@ -23,23 +24,23 @@ using support::GetMsg;
 OldCaseLoader::OldCaseLoader(Environment env) : env_(std::move(env)) {}
 
 fs::path OldCaseLoader::oldDir(const std::string& oldCaseNo) const {
-    return env_.store.caseFolder(env_.caseNo) / oldCaseNo;
+    return folderOf(env_.store.caseFolder(env_.caseNo), oldCaseNo);
 }
 
-std::string OldCaseLoader::refusalOf(const std::string& oldCaseNo) const {
-    const std::string refused = support::FormatMsg(GetMsg("簽報書編號%s不能作為資料夾名稱,無法載入"), {oldCaseNo});
-    if (!support::isPlainComponent(oldCaseNo)) return refused;
-    for (const char* reserved : {"Attach", "S_Attach", "Upload", "Download", "AttFile"})
-        if (support::EqualsIgnoreAsciiCase(oldCaseNo, reserved)) return refused;
-    for (const std::string& docDir : env_.store.readList(env_.store.caseDocNoFile(env_.caseNo)))
-        if (support::EqualsIgnoreAsciiCase(oldCaseNo, docDir)) return refused;
-    return {};
+fs::path OldCaseLoader::folderOf(const fs::path& caseFolder, const std::string& oldCaseNo) {
+    return caseFolder / control::kOldCaseFolder / oldCaseNo;
+}
+
+std::string OldCaseLoader::refusalOf(const std::string& oldCaseNo) {
+    // Old cases live in a folder of their own, so only the name itself matters.
+    if (control::isDownloadedName(oldCaseNo)) return {};
+    return support::FormatMsg(GetMsg("簽報書編號%s不能作為資料夾名稱,無法載入"), {oldCaseNo});
 }
 
 void OldCaseLoader::requirePlainLists(const fs::path& oldDir, const control::CaseStore& store) {
-    control::requirePlainLines(store.readList(oldDir / control::kContextFile), control::kContextFile);
-    control::requirePlainLines(store.readList(oldDir / control::kDocDirFile), control::kDocDirFile);
-    control::requirePlainLines(store.readList(oldDir / control::kCaseDocNoFile), control::kCaseDocNoFile);
+    // The same reading and the same rule as for the case's own download.
+    control::NormalizeDownloadListNames(oldDir);
+    control::CheckDownloadLists(oldDir, store);
 }
 
 OldCaseLoader::Result OldCaseLoader::load(const std::string& oldCaseNo, const std::string& workNo,
@@ -57,6 +58,7 @@ OldCaseLoader::Result OldCaseLoader::load(const std::string& oldCaseNo, const st
         if (!control::isFile(dir / control::kContextFile)) {
             // What an earlier, failed load left behind.
             if (control::existsAtAll(dir)) support::RemoveTreeInsideRoot(dir, env_.store.caseFolder(env_.caseNo));
+            control::createFolder(dir.parent_path());
             control::createFolder(dir);
             if (env_.showBusy) env_.showBusy(GetMsg("影像下載中"));
             control::OldCaseDownload download({env_.client, env_.url, env_.rewrite, env_.memo});
@@ -66,6 +68,12 @@ OldCaseLoader::Result OldCaseLoader::load(const std::string& oldCaseNo, const st
             }
         }
         requirePlainLists(dir, env_.store);
+        // The server had no archive ("NO_FILE"), or one without pages.
+        const std::vector<std::string> pages = env_.store.readList(dir / control::kContextFile);
+        if (std::all_of(pages.begin(), pages.end(), [](const std::string& p) { return p.empty(); })) {
+            r.message = support::FormatMsg(GetMsg("簽報書編號%s沒有影像"), {oldCaseNo});
+            return r;
+        }
         if (control::OldCaseFormReplacement::applies(workNo, support::AsciiUpper(isOld)))
             control::OldCaseFormReplacement::run(dir);
         r.docs = OldCaseDocuments::list(dir, env_.scope, env_.store, env_.marks);

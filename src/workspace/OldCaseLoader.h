@@ -52,15 +52,18 @@ public:
 
     // The old case's folder inside the current case.
     std::filesystem::path oldDir(const std::string& oldCaseNo) const;
+    // The folder of old case `oldCaseNo` in the case folder `caseFolder`: in
+    // the case's old-case folder, so that no old case number can meet a
+    // document folder or a work folder of the case.
+    static std::filesystem::path folderOf(const std::filesystem::path& caseFolder, const std::string& oldCaseNo);
 
-    // Why an old case number cannot name a folder of the current case: a name
-    // that is no plain file name, a work folder of the case ("Attach",
-    // "S_Attach", "Upload", "Download", "AttFile") or one of its document
-    // folders. Empty when it can.
-    std::string refusalOf(const std::string& oldCaseNo) const;
+    // Why an old case number cannot name a folder: a name that is no plain
+    // file name or holds a control character. Empty when it can.
+    static std::string refusalOf(const std::string& oldCaseNo);
 
-    // Throws control::DownloadRefused unless every line of the old case's
-    // page, document and document-list files is one plain file name.
+    // The old case's downloaded lists read as the case download reads its own
+    // (names matched ignoring case); throws control::DownloadRefused, naming
+    // the first offending line, unless they pass the same rule.
     static void requirePlainLists(const std::filesystem::path& oldDir, const control::CaseStore& store);
 
 private:

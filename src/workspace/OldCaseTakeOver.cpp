@@ -7,6 +7,7 @@
 #include "control/CaseParts.h"
 #include "control/FormIdentifiers.h"
 #include "control/OldCaseDocCopies.h"
+#include "control/ServerFileNames.h"
 #include "control/StoreFiles.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
@@ -21,9 +22,8 @@ namespace {
 
 // The work and unclassified folders of a case, which no taken document may become.
 bool isWorkFolder(const std::string& name) {
-    for (const char* reserved : {"Upload", "Download", "AttFile", "Attach", "S_Attach"})
-        if (support::EqualsIgnoreAsciiCase(name, reserved)) return true;
-    return false;
+    return control::isCaseWorkFolder(name) || support::EqualsIgnoreAsciiCase(name, "Attach") ||
+           support::EqualsIgnoreAsciiCase(name, "S_Attach");
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ OldCaseTakeOver::Result OldCaseTakeOver::run(const std::string& caseNo, const st
     support::requirePlainComponent(oldCaseNo, "舊案編號");
     if (names.size() != folders.size()) throw std::invalid_argument("every chosen document needs its name");
     const fs::path caseDir = store.caseFolder(caseNo);
-    const fs::path oldDir = caseDir / oldCaseNo;
+    const fs::path oldDir = OldCaseLoader::folderOf(caseDir, oldCaseNo);
 
     // Every name that comes from the old case is checked before anything is copied.
     OldCaseLoader::requirePlainLists(oldDir, store);
@@ -93,7 +93,7 @@ OldCaseTakeOver::Result OldCaseTakeOver::run(const std::string& caseNo, const st
         }
         int copied = 0;
         for (size_t i = 0; i < oldPages.size() && i < oldDocDirs.size(); ++i) {
-            if (oldDocDirs[i] != f) continue;
+            if (oldDocDirs[i] != f || oldPages[i].empty()) continue;  // a blank line names no page
             const std::string& page = oldPages[i];
             // The tail after the position: "_" + form identifier + extension, or the extension.
             const std::string tail = control::fileSuffixOf(page);

@@ -147,7 +147,7 @@ TEST_F(CaseUploaderTest, TheCutOffIsReadOnTheServersClock) {
     support::FixedClock clockAt(todayAt(16, 0));
     session.clock = ServerClock(clockAt);
     auto before = [this] { return CaseUploader(env(), ui, prompts, checks).IsBeforeCaseInTime(); };
-    EXPECT_TRUE(before());  // before the server's time is read: the local 16:00
+    EXPECT_TRUE(before());                             // before the server's time is read: the local 16:00
     ASSERT_TRUE(session.clock.set("20261212163000"));  // the server is half an hour ahead
     EXPECT_FALSE(before());
     clockAt.set(todayAt(23, 30));
@@ -379,9 +379,8 @@ TEST_F(CaseUploaderTest, AnArchiveOfExactlyTheLimitIsSentAndOneByteMoreIsRefused
         ServerParameters probe = params;
         probe.maxUploadSize = "0";
         UploadEnvironment e = env();
-        UploadEnvironment probing{e.session, e.props,      probe,         e.tables, e.store,
-                                  e.lookup,  e.customDocs, e.useCase,     e.docs,   e.lastInitFormIds,
-                                  e.ftpLog,  e.infoLoaded};
+        UploadEnvironment probing{e.session,    e.props,   probe,  e.tables,          e.store,  e.lookup,
+                                  e.customDocs, e.useCase, e.docs, e.lastInitFormIds, e.ftpLog, e.infoLoaded};
         platform::ui::ScriptedPromptService quiet;
         CaseUploader uploader(probing, ui, quiet, checks);
         long long size = kLimit - 4096;
@@ -531,27 +530,26 @@ TEST_F(CaseUploaderTest, TheFirstArchiveIsFoundWhateverTheCaseOfItsName) {
     }
 }
 
-TEST_F(CaseUploaderTest, FscanCountsFailedChecksAndSendsTheRest) {
+TEST_F(CaseUploaderTest, FscanChecksEveryCaseAnewCountsFailuresAndSendsTheRest) {
     props.mode = "FSCAN";
     for (const char* c : {"C1", "C2", "C3", "C4"}) makeCase(c);
-    ui.marks = {{"C1", UploadUi::CheckMark::Failed}, {"C3", UploadUi::CheckMark::Passed}};
     checks.failing = {"C2"};
 
     const auto result = run();
 
-    EXPECT_EQ(result.sent, 2);
-    EXPECT_EQ(result.checkFailed, 2);
+    EXPECT_EQ(result.sent, 3);
+    EXPECT_EQ(result.checkFailed, 1);
     EXPECT_THAT(prompts.messages,
-                ElementsAre("傳送完成\r\n成功件【2】件\r\n檢核失敗件【2】件，請先點選「案件編號」，再點選「問號」"
+                ElementsAre("傳送完成\r\n成功件【3】件\r\n檢核失敗件【1】件，請先點選「案件編號」，再點選「問號」"
                             "查看錯誤原因"));
     EXPECT_EQ(checks.anchors, (Lines{"C1", "C2", "C3", "C4"}));
-    EXPECT_EQ(checks.checked, (Lines{"C2", "C4"}));
+    EXPECT_EQ(checks.checked, (Lines{"C1", "C2", "C3", "C4"}));
     EXPECT_THAT(ui.logLines, ElementsAre("按下上傳", "檢核失敗原因:C2: 缺少文件\r\n"));
-    EXPECT_TRUE(caseKept("C1"));
+    EXPECT_TRUE(caseGone("C1"));
     EXPECT_TRUE(caseKept("C2"));
     EXPECT_TRUE(caseGone("C3"));
     EXPECT_TRUE(caseGone("C4"));
-    ASSERT_EQ(office().received().size(), 2u);
+    ASSERT_EQ(office().received().size(), 3u);
     for (const auto& c : office().received()) {
         const auto form = std::find_if(c.parts.begin(), c.parts.end(), [](auto& p) { return p.name == "form_id="; });
         ASSERT_NE(form, c.parts.end());

@@ -40,8 +40,7 @@ public:
             int pages = 0;
             for (const auto& d : store_.readList(store_.caseDocNoFile(c)))
                 pages += static_cast<int>(store_.readList(store_.contextFile(c, d)).size());
-            auto mark = marks.find(c);
-            nodes.push_back({c + "-" + std::to_string(pages), mark == marks.end() ? CheckMark::None : mark->second});
+            nodes.push_back({c + "-" + std::to_string(pages)});
         }
         return nodes;
     }
@@ -53,7 +52,6 @@ public:
     void fireClosePage() override { events.push_back("closePage"); }
     void log(const std::string& text) override { logLines.push_back(text); }
 
-    std::map<std::string, CheckMark> marks;
     std::vector<std::string> events;
     std::vector<std::string> busyTexts;
     std::vector<std::string> logLines;

@@ -57,9 +57,8 @@ protected:
         const std::string xml =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<form><settype1><item coldesc=\"身分證正反面123456\">"
             "<opt pixel=\"100\" colxy=\"1,1,2,2\"/></item></settype1></form>\n";
-        fakeserver::DownloadBackOffice::of(fx.server)
-            .putSettings("3", fakeserver::DownloadBackOffice::zip({{"MTG01/" + kId + ".xml", xml}}),
-                         "20240101000000");
+        fakeserver::DownloadBackOffice::of(fx.server).putSettings(
+            "3", fakeserver::DownloadBackOffice::zip({{"MTG01/" + kId + ".xml", xml}}), "20240101000000");
         fx.workParams.clear();
         form = fx.makeForm("FSCAN");
         ASSERT_NO_FATAL_FAILURE(fx.showAndStart(*form));
@@ -107,6 +106,9 @@ TEST_F(FormCheckHelpTest, AnUntickedBoxFailsTheCaseAndTheOperatorIgnoresItAndSen
     ws.tree.select(ws.tree.root()->children.front().get());
     form->TreeView1Click();
     ASSERT_TRUE(form->ui().CaseHelpBtn->isVisibleTo(form.get()));
+    // The summary sends the operator to the question mark; its caption is the hint.
+    EXPECT_EQ(form->ui().CaseHelpBtn->text().toStdString(), "?");
+    EXPECT_FALSE(form->ui().CaseHelpBtn->toolTip().isEmpty());
     Lines shownRows;
     // The dialog is modal: act on it once it is up.
     QTimer poll;
@@ -116,6 +118,9 @@ TEST_F(FormCheckHelpTest, AnUntickedBoxFailsTheCaseAndTheOperatorIgnoresItAndSen
         if (!errlist || !errlist->isVisible()) return;
         poll.stop();
         auto& u = errlist->ui();
+        // The demo's language file names no title for the dialog.
+        EXPECT_EQ(errlist->windowTitle().toStdString(), "檢核失敗原因畫面");
+        EXPECT_EQ(u.ErrListLV->headerItem()->text(1).toStdString(), "序號");
         for (int i = 0; i < u.ErrListLV->topLevelItemCount(); ++i)
             shownRows.push_back(u.ErrListLV->topLevelItem(i)->text(0).toStdString());
         errlist->Timer1Timer();
@@ -137,6 +142,49 @@ TEST_F(FormCheckHelpTest, AnUntickedBoxFailsTheCaseAndTheOperatorIgnoresItAndSen
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
         return l.size() > 14 && l.substr(l.size() - 14) == "  立即送件";
     }));
+}
+
+TEST_F(FormCheckHelpTest, ACaseForcedInTheDialogButNotSentIsCheckedAgainByTheNextTransfer) {
+    fileCase({{"10000001", {kApply1, kApply2}}, {"10000002", {kId}}, {"10000003", {kIncome}}});
+    form->RefreshCaseList();
+    form->ui().TransBtn->click();
+    auto& office = fakeserver::UploadBackOffice::of(fx.server);
+    ASSERT_TRUE(office.received().empty());
+    const fs::path upload = form->state().caseRoot / kCase / "Upload";
+
+    // The operator forces the case in the dialog and leaves without sending.
+    auto& ws = form->tree().ws();
+    ws.tree.select(ws.tree.root()->children.front().get());
+    form->TreeView1Click();
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* errlist = dynamic_cast<workspace::TErrlistForm*>(QApplication::activeModalWidget());
+        if (!errlist || !errlist->isVisible()) return;
+        poll.stop();
+        errlist->ui().EnforceBt->click();
+        EXPECT_TRUE(errlist->ui().ImmediateBt->isEnabled());
+        errlist->ui().ExitBt->click();
+        if (errlist->isVisible()) errlist->reject();
+    });
+    poll.start();
+    form->ui().CaseHelpBtn->click();
+    ASSERT_TRUE(fs::exists(upload / "OMRCheckOk.dat"));
+
+    // A later transfer, after the tree was read again, checks the case anew.
+    form->RefreshCaseList();
+    fx.prompts->messages.clear();
+    form->ui().TransBtn->click();
+
+    EXPECT_EQ(
+        fx.prompts->messages,
+        Lines{"傳送完成\r\n成功件【0】件\r\n檢核失敗件【1】件，請先點選「案件編號」，再點選「問號」查看錯誤原因"});
+    EXPECT_TRUE(office.received().empty());
+    EXPECT_TRUE(fs::exists(form->state().caseRoot / kCase));
+    EXPECT_FALSE(fs::exists(upload / "OMRCheckOk.dat"));
+    support::IniFile ini(upload / "Checkerr.ini");
+    EXPECT_EQ(ini.readInteger("OMRCount", "Count", 0), 1);
+    EXPECT_EQ(ini.readString("1", "Del", ""), "0");
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ using Lines = std::vector<std::string>;
 
 const std::string kWhole = "A123456789012345";  // the page's case
 const std::string kShort = "B123456789012345";
-const std::string kApply1 = "10000001011112A";    // anchor marks, 21.0 x 29.7 cm, FSCAN main form
+const std::string kApply1 = "10000001011112A";  // anchor marks, 21.0 x 29.7 cm, FSCAN main form
 const std::string kApply2 = "10000001021112A";
-const std::string kId = "10000002011112A";        // dependent documents of 10000001
+const std::string kId = "10000002011112A";  // dependent documents of 10000001
 const std::string kIncome = "10000003011112A";
 
 // A 200-dpi page whose anchor dots lie 1600 x 2300 pixels apart (20.32 x 29.21 cm).
@@ -85,6 +85,14 @@ protected:
         }
         control::writeListFile(root / caseNo / "CaseDocNo.dat", docNos);
         control::writeListFile(root / caseNo / "CaseDocNo_Copies.dat", copies);
+    }
+
+    // How often the check log shows the case's check starting.
+    int checkRuns(const std::string& c) const {
+        int n = 0;
+        for (const std::string& line : control::readListFile(form->state().logFile))
+            if (line.find(" " + c + " MainFormID=") != std::string::npos) ++n;
+        return n;
     }
 
     workspace::DocTreeNode* caseNode(const std::string& c) {
@@ -138,11 +146,16 @@ TEST_F(FormCheckTest, ACaseMissingAPartStaysWithItsReasonsAndAWholeCaseGoesFitte
     form->TreeView1Click();
     EXPECT_TRUE(form->ui().CaseHelpBtn->isVisibleTo(form.get()));
 
-    // A second transfer leaves the failed case and its reasons alone.
+    // A second transfer checks the case again: still short, it stays with the
+    // reason of this run only.
     fx.prompts->messages.clear();
     form->ui().TransBtn->click();
+    EXPECT_EQ(
+        fx.prompts->messages,
+        Lines{"傳送完成\r\n成功件【0】件\r\n檢核失敗件【1】件，請先點選「案件編號」，再點選「問號」查看錯誤原因"});
     EXPECT_EQ(office.received().size(), 1u);
-    EXPECT_TRUE(fs::exists(results));
+    EXPECT_EQ(checkRuns(kShort), 2);
+    EXPECT_EQ(support::IniFile(results).readInteger("OMRCount", "Count", 0), 1);
 
     // Deleting a page of the case removes the result and hides the button.
     auto& ws = form->tree().ws();
@@ -153,6 +166,34 @@ TEST_F(FormCheckTest, ACaseMissingAPartStaysWithItsReasonsAndAWholeCaseGoesFitte
     ws.menu().PM101Click();
     EXPECT_FALSE(fs::exists(results));
     EXPECT_FALSE(form->ui().CaseHelpBtn->isVisibleTo(form.get()));
+}
+
+TEST_F(FormCheckTest, ACaseMendedAfterAFailedRunIsCheckedAgainAndSent) {
+    fileCase(kShort, {{"10000001", {kApply1}}, {"10000002", {kId}}, {"10000003", {kIncome}}});
+    form->RefreshCaseList();
+    form->ui().TransBtn->click();
+    auto& office = fakeserver::UploadBackOffice::of(fx.server);
+    auto sent = [&office](const std::string& c) {
+        const auto received = office.received();
+        return std::any_of(received.begin(), received.end(), [&c](const auto& r) { return r.caseNo == c; });
+    };
+    ASSERT_FALSE(sent(kShort));
+    ASSERT_EQ(caseNode(kShort)->image, workspace::DocTreeBuilder::kCaseFailedImage);
+
+    // The missing part arrives behind the control's back (a restored folder),
+    // so nothing clears the failed run's results; the tree is read again.
+    const fs::path doc = caseDir(kShort) / "10000001";
+    writeAnchoredPage(doc / ("002_" + kApply2 + ".tif"));
+    control::writeListFile(doc / "Context.dat", {"001_" + kApply1 + ".tif", "002_" + kApply2 + ".tif"});
+    form->RefreshCaseList();
+    ASSERT_EQ(caseNode(kShort)->image, workspace::DocTreeBuilder::kCaseFailedImage);
+
+    fx.prompts->messages.clear();
+    form->ui().TransBtn->click();
+
+    EXPECT_EQ(fx.prompts->messages, Lines{"傳送完成\r\n成功件【1】件"});
+    EXPECT_TRUE(sent(kShort));
+    EXPECT_FALSE(fs::exists(caseDir(kShort)));
 }
 
 }  // namespace

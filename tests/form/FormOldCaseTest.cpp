@@ -196,7 +196,8 @@ TEST_F(FormOldCaseTest, TakesTheTickedDocumentsOverWithTheirCopiesPagesAndMarks)
     EXPECT_EQ(list(caseDir / "CaseDocNo.dat"), (Lines{"D1000001", "K0000001(1)", "K0000001(2)"}));
     EXPECT_EQ(list(caseDir / "CaseDocNo_Copies.dat"), (Lines{"1", "2", "2"}));
     EXPECT_EQ(list(caseDir / "D1000001" / "Context.dat"), (Lines{"001_" + kPlain + ".jpg", "002_" + kPlain + ".jpg"}));
-    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / "D1000001" / ("001_" + kPlain + ".jpg")), dokarscan::test::ownPageBytes());
+    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / "D1000001" / ("001_" + kPlain + ".jpg")),
+              dokarscan::test::ownPageBytes());
     EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / "D1000001" / ("002_" + kPlain + ".jpg")),
               pageBytes() + "001_" + kPlain + ".jpg");
     EXPECT_EQ(list(caseDir / "K0000001(1)" / "Context.dat"), Lines{"001_" + kDivA + ".jpg"});
@@ -205,7 +206,7 @@ TEST_F(FormOldCaseTest, TakesTheTickedDocumentsOverWithTheirCopiesPagesAndMarks)
               pageBytes() + "003_" + kDivB + ".jpg");
 
     // The marks on both sides.
-    const fs::path oldDir = caseDir / kOld2;
+    const fs::path oldDir = caseDir / "OldCase" / kOld2;
     for (const std::string doc : {"D1000001", "K0000001(1)", "K0000001(2)"}) {
         EXPECT_EQ(ini(caseDir, doc, "FROM_CASEID"), kOld2) << doc;
         EXPECT_EQ(ini(caseDir, doc, "TO_CASEID"), "") << doc;
@@ -262,8 +263,14 @@ TEST_F(FormOldCaseTest, HostileOrUnusableOldCasesCopyNothing) {
          {{"../../../escaped.txt", "x", false}, {"Context.dat", crlf({page}), false}},
          true},
         {"a link in the archive", "OLD0000000000009", {{"evil", "/etc/passwd", true}}, true},
-        {"a number naming a work folder", "S_Attach", {}, false},
-        {"a number naming a document folder", "D1000001", {}, false},
+        {"a number holding a line break", "OLD000000000009\r\n", {}, false},
+        {"a page listed again and again",
+         "OLD0000000000009",
+         {{page, "p", false},
+          {"Context.dat", crlf(Lines(1500, page)), false},
+          {"DocDir.dat", crlf(Lines(1500, "D1000001")), false},
+          {"CaseDocNo.dat", crlf({"D1000001"}), false}},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,6 +289,7 @@ TEST_F(FormOldCaseTest, HostileOrUnusableOldCasesCopyNothing) {
         EXPECT_EQ(offered, Lines{});
         ASSERT_EQ(fx.prompts->messages.size(), 1u);
         EXPECT_EQ(fx.prompts->messages[0].find("d@#"), std::string::npos);
+        EXPECT_LT(fx.prompts->messages[0].size(), 400u) << fx.prompts->messages[0];
         EXPECT_FALSE(fs::exists(caseDir.parent_path() / "x.jpg"));
         EXPECT_FALSE(fs::exists(caseDir.parent_path().parent_path() / "escaped.txt"));
         EXPECT_EQ(list(caseDir / "CaseDocNo.dat"), Lines{"D1000001"});
@@ -304,6 +312,42 @@ TEST_F(FormOldCaseTest, ImportWithoutATickAndLoadWithoutARowAreRefused) {
     });
     EXPECT_EQ(fx.prompts->messages, (Lines{"尚未選擇簽報書編號", "尚未選擇要引入的文件"}));
     EXPECT_EQ(list(caseDir / "CaseDocNo.dat"), Lines{"D1000001"});
+}
+
+TEST_F(FormOldCaseTest, AnOldCaseNumberedLikeADocumentFolderIsLoadedApartAndTakenOver) {
+    // The old case "D1000001" shares its number with the case's own document.
+    oldOffice.putOldCase("D1000001", "d", "v", fakeserver::DownloadBackOffice::caseArchive(oldCaseTwo()));
+    start("D1000001@#,2024@#,MTG@#,N@#,d@#,v");
+    Lines offered;
+    click([&](TOldCaseInfoForm& d) {
+        loadRow(d, 0);
+        offered = items(d);
+        tick(d, 0);
+        d.ui().ImportBt->click();
+    });
+    EXPECT_EQ(fx.prompts->messages, Lines{});
+    EXPECT_EQ(offered, (Lines{"D1000001{一般文件}-1", "K0000001(1){分冊文件}-1", "K0000001(2){分冊文件}-2"}));
+    const fs::path oldDir = caseDir / "OldCase" / "D1000001";
+    EXPECT_EQ(list(oldDir / "UseCase.dat"), Lines{"Y"});
+    EXPECT_EQ(list(caseDir / "CaseDocNo.dat"), Lines{"D1000001"});
+    EXPECT_EQ(list(caseDir / "D1000001" / "Context.dat"), (Lines{"001_" + kPlain + ".jpg", "002_" + kPlain + ".jpg"}));
+    EXPECT_EQ(form->ui().TreeView1->topLevelItem(0)->child(0)->text(0).toStdString(), kCase + "-2頁");
+}
+
+TEST_F(FormOldCaseTest, AnOldCaseTheServerHasNoArchiveForSaysSoAndNumbersShowWhole) {
+    start("OLD0000000000077@#,2024@#,MTG@#,N@#,d@#,v\t" + oldCaseInfo());
+    bool wide = false;
+    click([&](TOldCaseInfoForm& d) {
+        auto* lv = d.ui().OldCaseLV;
+        const QFontMetrics metrics(lv->font());
+        wide = lv->columnWidth(0) >= metrics.horizontalAdvance(QString::fromStdString(kOld2));
+        loadRow(d, 0);
+        EXPECT_EQ(items(d), Lines{});
+        d.ui().ExitBt->click();
+        d.ui().OldExitBt->click();
+    });
+    EXPECT_TRUE(wide);
+    EXPECT_EQ(fx.prompts->messages, Lines{"簽報書編號OLD0000000000077沒有影像"});
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 #include "FormTestSupport.h"
 #include "control/ListFile.h"
 #include "control/UploadFolder.h"
+#include "form/FormTree.h"
 #include "services/UploadServices.h"
 #include "support/FtpTransfer.h"
 #include "support/TextCodec.h"
 #include "testsupport/VsftpdServer.h"
 #include "ui_LN_DOKARScanX.h"
-#include "form/FormTree.h"
 #include "workspace/DocTreeBuilder.h"
 #include "workspace/TreeMenu.h"
 #include "workspace/TreeWorkspace.h"
@@ -188,8 +188,8 @@ TEST_F(FormTransferTest, ADamagedCaseIsMarkedInTheTreeAndTheOperatorCanDeleteIt)
         // The tree shows the case, marked where its folder can hold the reason.
         workspace::DocTreeNode* node = caseNode(damaged);
         ASSERT_NE(node, nullptr);
-        EXPECT_EQ(node->image, d.marked ? workspace::DocTreeBuilder::kCaseFailedImage
-                                        : workspace::DocTreeBuilder::kCaseImage);
+        EXPECT_EQ(node->image,
+                  d.marked ? workspace::DocTreeBuilder::kCaseFailedImage : workspace::DocTreeBuilder::kCaseImage);
         auto& ws = form->tree().ws();
         ws.tree.select(node);
         form->TreeView1Click();
@@ -264,29 +264,29 @@ TEST_F(FormTransferTest, OverFtpDisplay1ShowsTheSessionWithoutThePassword) {
     EXPECT_EQ(support::FtpLogMemo, nullptr);
 }
 
-TEST_F(FormTransferTest, InModeFscanTheCaseNodesCheckMarkDecides) {
+TEST_F(FormTransferTest, InModeFscanResultsOfAnEarlierRunDecideNothing) {
     start("FSCAN");
-    const std::string passed = "B123456789012345";
+    const std::string forced = "B123456789012345";
     fileCase(kCase);
-    fileCase(passed);
-    // The check's results, where it leaves them: the case's upload folder.
+    fileCase(forced);
+    // What earlier runs left where the check keeps its results: a failure and
+    // a failure the operator ignored in the dialog without sending.
     fs::create_directories(form->state().caseRoot / kCase / "Upload");
-    fs::create_directories(form->state().caseRoot / passed / "Upload");
-    dokarscan::test::writeFileBytes(form->state().caseRoot / kCase / "Upload" / "Checkerr.ini", "[C1]\r\n");
-    dokarscan::test::writeFileBytes(form->state().caseRoot / passed / "Upload" / "OMRCheckOk.dat", "");
+    fs::create_directories(form->state().caseRoot / forced / "Upload");
+    dokarscan::test::writeFileBytes(form->state().caseRoot / kCase / "Upload" / "Checkerr.ini",
+                                    "[OMRCount]\r\nCount=1\r\n[1]\r\nReason=old\r\n");
+    dokarscan::test::writeFileBytes(form->state().caseRoot / forced / "Upload" / "OMRCheckOk.dat", "Y\r\n");
     form->RefreshCaseList();
 
     form->ui().TransBtn->click();
 
-    EXPECT_EQ(
-        fx.prompts->messages,
-        Lines{"傳送完成\r\n成功件【1】件\r\n檢核失敗件【1】件，請先點選「案件編號」，再點選「問號」查看錯誤原因"});
-    const auto received = office.received();
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0].caseNo, passed);
-    EXPECT_TRUE(listed(kCase));
-    EXPECT_FALSE(listed(passed));
-    EXPECT_NE(logText().find("檢核失敗原因:"), std::string::npos);
+    // Both were checked anew, passed and went.
+    EXPECT_EQ(fx.prompts->messages, Lines{"傳送完成\r\n成功件【2】件"});
+    EXPECT_EQ(office.received().size(), 2u);
+    EXPECT_FALSE(listed(kCase));
+    EXPECT_FALSE(listed(forced));
+    const std::string log = logText();
+    for (const std::string& c : {kCase, forced}) EXPECT_NE(log.find(c + " MainFormID="), std::string::npos) << c;
 }
 
 TEST_F(FormTransferTest, BeforeTheStartUpHasFinishedTheButtonRefuses) {

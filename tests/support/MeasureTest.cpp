@@ -35,6 +35,15 @@ TEST(CmRectToPixels, BadListsFail) {
         EXPECT_THROW(CmRectToPixels(shortList, 200, {}), std::out_of_range) << shortList;
 }
 
+TEST(CmRectToPixels, AResultOutsideIntFailsInsteadOfWrapping) {
+    // 2147483647 pixels at 1 dpi, then shifted by the origin.
+    const std::string edge = "5454608463.38";
+    EXPECT_THROW(CmRectToPixels("0,0," + edge + ",1", 1, {100, 0}), ConversionError);
+    EXPECT_THROW(CmRectToPixels("-" + edge + ",0,1,1", 1, {-100, 0}), ConversionError);
+    EXPECT_THROW(CmRectToPixels("0,0,1,1e12", 200, {}), ConversionError);
+    EXPECT_EQ(CmRectToPixels("0,0,2.54,2.54", 1, {2147483646, 0}).right, 2147483647);
+}
+
 TEST(MinFloat, TheSmaller) {
     EXPECT_EQ(MinFloat(1.5L, 2.5L), 1.5L);
     EXPECT_EQ(MinFloat(2.5L, -1.0L), -1.0L);

@@ -250,6 +250,40 @@ TEST(XMLTool, ParsingReachesNothingOutsideTheDocument) {
     EXPECT_LT(tool->GetNode("/lolz/v").Text().size(), 1000000u);
 }
 
+TEST(XMLTool, EntitiesExpandOnceAndWithinABudget) {
+    TXMLTool tool;
+    tool.SetRaiseErrors(true);
+    tool.LoadFromXML(
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE form [<!ENTITY d \"說明\"><!ENTITY dd \"&d;&d;&amp;\">]>\n"
+        "<form><item coldesc=\"&dd;123456\" pixel=\"1&#48;\"><v>a&d;b</v></item></form>");
+    EXPECT_EQ(tool.GetNode("/form/item/@coldesc").Text(), "說明說明&123456");
+    EXPECT_EQ(tool.GetNode("/form/item/@pixel").Text(), "10");
+    EXPECT_EQ(tool.GetNode("/form/item/v").Text(), "a說明b");
+    EXPECT_EQ(tool.SelectNodes("/form/item")->Strings(), (std::vector<std::string>{"@coldesc", "@pixel", "v"}));
+
+    // A small file standing for gigabytes: one long entity used very often.
+    const std::string big(50000, 'x');
+    std::string bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE form [<!ENTITY e \"" + big + "\">]>\n<form>";
+    for (int i = 0; i < 2000; ++i) bomb += "<o d=\"&e;\"/>";
+    bomb += "</form>";
+    EXPECT_THROW(tool.LoadFromXML(bomb), XMLToolError);
+}
+
+TEST(XMLTool, ManyNamesakesAreFoundByIndex) {
+    std::string xml = "<form><s>";
+    for (int i = 0; i < 3000; ++i) xml += "<item n=\"" + std::to_string(i) + "\"/><other/>";
+    xml += "</s></form>";
+    TXMLTool tool;
+    tool.LoadFromXML(xml);
+    for (int i : {0, 1, 1500, 2999})
+        EXPECT_EQ(tool.GetNode("/form/s/item[" + std::to_string(i) + "]/@n").Text(), std::to_string(i)) << i;
+    EXPECT_FALSE(tool.NodeExists("/form/s/item[3000]"));
+    // Writing past the end makes the missing namesakes, and the index follows.
+    tool.SetValue("/form/s/item[3001]/@n", "new");
+    EXPECT_EQ(tool.GetNode("/form/s/item[3001]/@n").Text(), "new");
+    EXPECT_TRUE(tool.NodeExists("/form/s/item[3000]"));
+}
+
 TEST(XMLTool, LegacyEncodingsReadAndKept) {
     TempDir dir;
     writeFileBytes(dir / "big5.xml",

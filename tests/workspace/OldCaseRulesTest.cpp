@@ -5,10 +5,12 @@
 #include "control/ControlState.h"
 #include "control/ListFile.h"
 #include "control/OldCaseFormReplacement.h"
+#include "control/ServerFileNames.h"
 #include "support/IniFile.h"
 #include "testsupport/CaseStoreFiles.h"
 #include "testsupport/TempDir.h"
 #include "workspace/OldCaseDocuments.h"
+#include "workspace/OldCaseLoader.h"
 #include "workspace/OldCaseTakeOver.h"
 
 using namespace dokarscan;
@@ -33,7 +35,7 @@ protected:
         });
         control::BuildInWarehouseDocList(state.tables);
         caseDir = state.caseRoot / kCase;
-        oldDir = caseDir / kOld;
+        oldDir = workspace::OldCaseLoader::folderOf(caseDir, kOld);
         fs::create_directories(oldDir);
     }
 
@@ -165,6 +167,80 @@ TEST_F(OldCaseRulesTest, TheDirectDebitFormOfAnOldHlnCaseIsRenamedOnce) {
     EXPECT_EQ(list(oldDir / "FormCode_Name.dat"), (Lines{newId + "_授權轉帳約定書", "D1000001011112A_一般"}));
     EXPECT_EQ(list(oldDir / "CaseDocNo.dat"), (Lines{"11000001(1)", "D1000001"}));
     EXPECT_EQ(list(oldDir / "DocNo_Name.dat"), (Lines{"11000001(1)_授權轉帳約定書", "D1000001_一般"}));
+}
+
+TEST_F(OldCaseRulesTest, AnOldCaseNumberedLikeTheDocumentItBringsStaysApartFromIt) {
+    // The old case "D1000001" brings the document D1000001, which the case lacks.
+    const std::string oldNo = "D1000001";
+    const fs::path own = caseDir / "OldCase" / oldNo;
+    fs::create_directories(own);
+    const Lines pages = {"001_D1000001011112A.tif", "002_D1000001011112A.tif"};
+    for (const auto& p : pages) dokarscan::test::writeFileBytes(own / p, "old " + p);
+    control::writeListFile(own / "Context.dat", pages);
+    control::writeListFile(own / "DocDir.dat", {oldNo, oldNo});
+    control::writeListFile(own / "CaseDocNo.dat", {oldNo});
+    EXPECT_EQ(workspace::OldCaseLoader::folderOf(caseDir, oldNo), own);
+    EXPECT_EQ(workspace::OldCaseLoader::refusalOf(oldNo), "");
+
+    const auto r = workspace::OldCaseTakeOver(parts, "").run(kCase, oldNo, {oldNo}, {"Plain"});
+
+    EXPECT_TRUE(r.failures.empty());
+    EXPECT_EQ(list(caseDir / "CaseDocNo.dat"), Lines{oldNo});
+    EXPECT_EQ(list(caseDir / oldNo / "Context.dat"), pages);
+    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / oldNo / pages[1]), "old " + pages[1]);
+    // The old case keeps its own lists, in step, and its marks.
+    EXPECT_EQ(list(own / "Context.dat"), pages);
+    EXPECT_EQ(list(own / "DocDir.dat"), (Lines{oldNo, oldNo}));
+    EXPECT_EQ(list(own / "UseCase.dat"), Lines{"Y"});
+    EXPECT_EQ(ini(caseDir / "UseCase.ini", oldNo, "FROM_CASEID"), oldNo);
+}
+
+TEST_F(OldCaseRulesTest, DownloadedListsOfAnOldCaseFollowTheCaseDownloadsRule) {
+    const std::string a = "001_D1000001011112A.tif", b = "002_D1000001011112A.tif";
+    struct Case {
+        const char* what;
+        Lines context, docDirs, docs;
+        std::string refusedLine;  // empty: accepted
+    } cases[] = {
+        {"blank lines are skipped", {a, "", b, ""}, {"D1000001", "", "D1000001"}, {"", "D1000001"}, ""},
+        {"a page listed again", {a, b, a, a, a}, {"D1000001", "D1000001"}, {"D1000001"}, "line 3 "},
+        {"a work folder as a document", {a}, {"Upload"}, {"D1000001"}, "line 1 "},
+        {"a work folder in the document list", {a}, {"D1000001"}, {"D1000001", "AttFile"}, "line 2 "},
+        {"a tab inside a name", {a, "002_D1000001\t011112A.tif"}, {"D1000001"}, {"D1000001"}, "line 2 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(caseDir);
+        fs::create_directories(oldDir);
+        for (const auto& p : {a, b}) dokarscan::test::writeFileBytes(oldDir / p, "old " + p);
+        control::writeListFile(oldDir / "Context.dat", c.context);
+        control::writeListFile(oldDir / "DocDir.dat", c.docDirs);
+        control::writeListFile(oldDir / "CaseDocNo.dat", c.docs);
+        if (c.refusedLine.empty()) {
+            EXPECT_NO_THROW(workspace::OldCaseLoader::requirePlainLists(oldDir, parts.store));
+            const auto r = workspace::OldCaseTakeOver(parts, "").run(kCase, kOld, {"D1000001"}, {"Plain"});
+            EXPECT_TRUE(r.failures.empty());
+            EXPECT_EQ(list(caseDir / "D1000001" / "Context.dat"), (Lines{a, b}));
+            continue;
+        }
+        try {
+            workspace::OldCaseLoader::requirePlainLists(oldDir, parts.store);
+            ADD_FAILURE() << "accepted";
+        } catch (const control::DownloadRefused& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.refusedLine), std::string::npos) << message;
+            EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << message;
+        }
+        EXPECT_ANY_THROW(workspace::OldCaseTakeOver(parts, "").run(kCase, kOld, {"D1000001"}, {"Plain"}));
+        EXPECT_FALSE(fs::exists(caseDir / "CaseDocNo.dat"));
+    }
+}
+
+TEST_F(OldCaseRulesTest, OldCaseNumbersThatCannotNameAFolderAreRefused) {
+    for (const std::string& bad : Lines{"OLD1\r", "OLD\n2", "..", "a/b", std::string("x\0y", 3), std::string(300, '1')})
+        EXPECT_NE(workspace::OldCaseLoader::refusalOf(bad), "") << bad;
+    for (const std::string good : {"OLD0000000000001", "D1000001", "S_Attach", "Upload"})
+        EXPECT_EQ(workspace::OldCaseLoader::refusalOf(good), "") << good;
 }
 
 }  // namespace

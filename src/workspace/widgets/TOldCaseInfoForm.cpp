@@ -85,6 +85,8 @@ void TOldCaseInfoForm::fillCaseList() {
     lv->clear();
     for (const control::OldCaseInfo& old : control::parseOldCaseInfo(values_.oldCaseInfo))
         new QTreeWidgetItem(lv, {q(old.caseNo), q(old.year), q(old.workNo), q(old.isOld)});
+    // Case numbers differ in their last digits: a cut column would hide them.
+    for (int c = 0; c < lv->columnCount(); ++c) lv->resizeColumnToContents(c);
 }
 
 void TOldCaseInfoForm::ShowBusy(bool on, const std::string& text) {
@@ -187,7 +189,7 @@ void TOldCaseInfoForm::clearPreviews() {
 
 void TOldCaseInfoForm::buildPreviews(const std::string& folder) {
     clearPreviews();
-    const fs::path oldDir = store_.caseFolder(values_.caseNo) / oldCaseNo_;
+    const fs::path oldDir = OldCaseLoader::folderOf(store_.caseFolder(values_.caseNo), oldCaseNo_);
     const std::vector<std::string> pages = store_.readList(oldDir / "Context.dat");
     const std::vector<std::string> docDirs = store_.readList(oldDir / "DocDir.dat");
     QWidget* strip = ui_->ScrollBox1->widget();

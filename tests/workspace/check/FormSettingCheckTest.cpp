@@ -9,6 +9,7 @@
 #include "workspace/CaseCheckError.h"
 #include "workspace/CheckResultFiles.h"
 #include "workspace/FormSettingCheck.h"
+#include "workspace/TransferCaseChecks.h"
 #include "workspace/UploadAnchors.h"
 
 namespace dokarscan::workspace::test {
@@ -297,6 +298,50 @@ TEST_F(FormSettingCheckTest, ABadSettingStopsTheCaseAndALineBreakInAReasonBecome
     const Lines got = reasons("C1");
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], "第一行  第二行未勾選");
+}
+
+TEST_F(FormSettingCheckTest, ANumberOutOfRangeStopsTheCaseWithABlockingRecordNamingTheSetting) {
+    // A blank page: none of these regions is marked, so a setting that slipped
+    // through would let the required item pass or fail on garbage.
+    struct Case {
+        const char* name;
+        std::string option;
+        const char* named;
+    } cases[] = {
+        {"a threshold that overflows with the tolerance", "<opt pixel=\"2147483647\" colxy=\"1,2,2,3\"/>", "pixel"},
+        {"a negative threshold", "<opt pixel=\"-5\" colxy=\"1,2,2,3\"/>", "pixel"},
+        {"an edge far off the page", "<opt pixel=\"100\" colxy=\"1,2,2,5454608463.38\"/>", "colxy"},
+        {"an edge far left of the anchor", "<opt pixel=\"100\" colxy=\"-1e6,2,2,3\"/>", "colxy"},
+        {"a region of three numbers", "<opt pixel=\"100\" colxy=\"1,2,2\"/>", "colxy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        upload({{kForm, dots({})}});
+        settings(kForm, "<settype1><item coldesc=\"必填項目123456\">" + c.option + "</item></settype1>");
+        UploadAnchors anchors(state, *parts, reSized);
+        CaseCheck cc(state, *parts, rules, reSized, {});
+        FormSettingCheck fsc(state, *parts, anchors);
+        cc.CheckFormSettings = [&](CaseCheck& ch, const std::string& n) { return fsc.Run(ch, n); };
+        TransferCaseChecks transfer(parts->store, anchors, cc, {});
+        EXPECT_FALSE(transfer.CheckCaseBeforeUpload("C1"));
+        const std::vector<CheckRecord> got = CheckResultFiles::records(caseDir("C1"));
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_NE(got[0].Reason.find(std::string("/form/settype1/item/opt的") + c.named), std::string::npos)
+            << got[0].Reason;
+        EXPECT_EQ(got[0].Ingnore, false);
+    }
+}
+
+TEST_F(FormSettingCheckTest, AnOversizedSettingFileIsRefusedWithItsSize) {
+    upload({{kForm, dots({})}});
+    // Valid XML, but far more than a form needs: a comment pads it past 4 MB.
+    settings(kForm, "<!--" + std::string(4 * 1024 * 1024, 'x') + "--><settype1/>");
+    try {
+        check();
+        ADD_FAILURE() << "an oversized setting file was read";
+    } catch (const CaseCheckError& e) {
+        EXPECT_NE(std::string(e.what()).find(std::string(kForm) + ".xml過大("), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ public:
     bool hasNoUnclassifiedDoc() const override { return true; }
     std::vector<CaseNode> caseNodes() const override {
         std::vector<CaseNode> nodes;
-        for (const std::string& c : store_.readList(store_.caseListFile())) nodes.push_back({c + "-0", CheckMark::None});
+        for (const std::string& c : store_.readList(store_.caseListFile())) nodes.push_back({c + "-0"});
         return nodes;
     }
     void showBusy(bool, const std::string&) override {}
