@@ -302,8 +302,11 @@ TEST_F(FormPagesTest, ThumbnailsFitTheirCell) {
         ASSERT_FALSE(img.isNull());
         EXPECT_LE(img.width(), PageStripModel::kPictureWidth) << c.width << "x" << c.height;
         EXPECT_LE(img.height(), PageStripModel::kPictureHeight) << c.width << "x" << c.height;
-        EXPECT_TRUE(img.width() == PageStripModel::kPictureWidth || img.height() == PageStripModel::kPictureHeight)
-            << "as large as the cell allows";
+        // The whole page, its shape kept, as large as the cell allows.
+        const double scale = std::min(double(PageStripModel::kPictureWidth) / c.width,
+                                      double(PageStripModel::kPictureHeight) / c.height);
+        EXPECT_NEAR(img.width(), std::max(1.0, c.width * scale), 1.5) << c.width << "x" << c.height;
+        EXPECT_NEAR(img.height(), std::max(1.0, c.height * scale), 1.5) << c.width << "x" << c.height;
     }
 }
 

@@ -397,19 +397,28 @@ TEST_F(FileImportTest, AnImportEndsAtTheFirstPageThatCannotBeFiledWithOneMessage
 // A Group 4 page whose data is cut short is an error, not a blank page.
 TEST_F(FileImportTest, ATruncatedGroup4PageIsAnError) {
     makeCase("CASE000000000001");
+    const fs::path whole = tmp.path() / "whole.tif";
+    save<imaging::TTiffGraphic>(barcodePage({"C0000001010001A", "D0000001010001A", "C0000001020001A"}), whole);
+    // The page's coded data, of which only the first half is written again.
+    TIFF* in = TIFFOpen(whole.c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    std::uint32_t width = 0, height = 0;
+    TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height);
+    std::vector<std::uint8_t> coded(static_cast<std::size_t>(TIFFRawStripSize(in, 0)));
+    ASSERT_GT(TIFFReadRawStrip(in, 0, coded.data(), static_cast<tmsize_t>(coded.size())), 0);
+    TIFFClose(in);
     const fs::path file = tmp.path() / "cut.tif";
-    Page page = barcodePage({"C0000001010001A", "D0000001010001A", "C0000001020001A"});
-    imaging::TTiffGraphic t;
-    t.Assign(page);
-    // The directory goes after the strip: cutting the strip keeps the directory.
-    t.SaveToFile(file);
-    std::string b = readAll(file);
-    const std::uint32_t dirAt = static_cast<std::uint8_t>(b[4]) | static_cast<std::uint8_t>(b[5]) << 8 |
-                                static_cast<std::uint8_t>(b[6]) << 16 | static_cast<std::uint32_t>(b[7]) << 24;
-    ASSERT_GT(dirAt, 200u) << "the strip comes first";
-    // Zero the second half of the strip data: the decoder meets no valid code.
-    for (std::size_t i = 8 + (dirAt - 8) / 2; i < dirAt; ++i) b[i] = 0;
-    writeAll(file, b);
+    TIFF* out = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFWriteRawStrip(out, 0, coded.data(), static_cast<tmsize_t>(coded.size() / 2));
+    TIFFClose(out);
     const auto r = run(file, ImportTarget::Case, "CASE000000000001");
     EXPECT_TRUE(r.written.empty());
     EXPECT_NE(r.error, "");
