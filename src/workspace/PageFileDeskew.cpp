@@ -61,10 +61,18 @@ bool DeskewPageFile(const fs::path& file) {
         return true;
     }
     // Several pages are TIFF pages: the first starts the file, the others follow it.
+    // A JPEG-compressed page would lose quality by being written again, so such
+    // a file is refused whole rather than changed.
+    for (const auto& page : pages) {
+        auto* tiff = dynamic_cast<imaging::TTiffGraphic*>(page.get());
+        if (!tiff) throw imaging::ImagingError(file.filename().string() + ": a page of several is not a TIFF page");
+        if (tiff->Compression() == imaging::TTiffCompression::tcJpeg)
+            throw imaging::ImagingError(file.filename().string() +
+                                        " holds JPEG-compressed pages beside others; it was not deskewed");
+    }
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        auto* tiff = dynamic_cast<imaging::TTiffGraphic*>(pages[i].get());
-        if (!tiff) throw imaging::ImagingError(file.filename().string() + ": a page of several is not a TIFF page");
+        auto* tiff = static_cast<imaging::TTiffGraphic*>(pages[i].get());
         if (i == 0) tiff->SaveToStream(out);
         else tiff->AppendToStream(out);
     }

@@ -13,7 +13,9 @@ namespace dokarscan::workspace {
 // changed the file is left untouched and false is returned; otherwise every
 // page is written again, in order, to a temporary file renamed over the old
 // one (TIFF pages keep their compression and annotation text), and true is
-// returned. Throws the reader's or writer's error, leaving the file as it was.
+// returned. A file of several pages with a JPEG-compressed one is refused
+// (written again, that page would lose quality). Throws the reader's or
+// writer's error, leaving the file as it was.
 bool DeskewPageFile(const std::filesystem::path& file);
 
 // The pixels of two pages are the same: size, format, palette and each row's

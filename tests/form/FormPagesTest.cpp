@@ -271,6 +271,21 @@ TEST(PageFileDeskewTest, PixelsAreComparedWithoutTheRowPadding) {
     EXPECT_FALSE(workspace::SamePixels(a, b));
 }
 
+TEST(PageFileDeskewTest, AFileWithAJpegPageBesideOthersIsRefusedUnchanged) {
+    TempDir dir;
+    const fs::path file = dir.path() / "mixed.tif";
+    imaging::TTiffGraphic skewed;
+    skewed.Assign(dokarscan::test::makeTextPage(850, 550, 100, 2.5));
+    skewed.AppendToFile(file);
+    imaging::TTiffGraphic grey;
+    grey.Assign(imaging::Page(100, 80, imaging::PixelFormat::Grey8));
+    grey.SetCompression(imaging::TTiffCompression::tcJpeg);
+    grey.AppendToFile(file);
+    const std::string before = fileBytes(file);
+    EXPECT_THROW(workspace::DeskewPageFile(file), std::exception);
+    EXPECT_EQ(fileBytes(file), before);
+}
+
 // After the only page of a document is deleted, the selection is shown again:
 // the strip and the viewer no longer show the page.
 TEST_F(FormPagesTest, DeletingTheOnlyPageOfADocumentShowsTheCaseAgain) {
