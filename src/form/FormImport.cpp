@@ -101,7 +101,7 @@ void FormImport::PM104Click() {
     }
     if (!result.error.empty()) {
         ws.log("檔案加入失敗: " + result.error);
-        showMessage(GetMsg("檔案加入失敗:") + result.error);
+        showMessage(workspace::FileImport::stopMessage(result));
     }
     // The end steps run whatever happened: pages filed before a failure stay filed.
     try {

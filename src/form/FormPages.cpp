@@ -15,7 +15,6 @@
 #include "form/FormTree.h"
 #include "form/FormViewers.h"
 #include "form/TLN_DOKARScanX.h"
-#include "imaging/DeskewTransform.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/TTiffGraphic.h"
 #include "imaging/viewer/TImageScrollBox.h"
@@ -25,6 +24,7 @@
 #include "workspace/DocPages.h"
 #include "workspace/OldCaseSelection.h"
 #include "workspace/PageCommands.h"
+#include "workspace/PageFileDeskew.h"
 #include "workspace/PageMenuRules.h"
 #include "workspace/widgets/PageStripModel.h"
 #include "workspace/widgets/PageStripView.h"
@@ -273,29 +273,26 @@ void FormPages::PopupMenu6Popup() {
 void FormPages::PM604Click() {
     const std::vector<int> marks = model_->strip().marks();
     std::string failures;
+    bool changed = false;
     for (int row : marks) {
         const std::string file = model_->strip().file(row);
         try {
-            imaging::ViewerDocument doc;
-            doc.LoadPageFile(file, 1);
-            const imaging::Page before = doc.Graphic();
-            imaging::DeskewImage(doc.Graphic());
-            const imaging::Page& after = doc.Graphic();
-            // Only a page whose image changed is written.
-            const bool changed = after.width() != before.width() || after.height() != before.height() ||
-                                 after.format() != before.format() ||
-                                 !std::equal(after.data(), after.data() + after.stride() * after.height(),
-                                             before.data());
-            if (!changed) continue;
-            doc.SavePageFile(file);
+            // Every page of the file; written only when a page's pixels changed.
+            if (!workspace::DeskewPageFile(file)) continue;
+            changed = true;
             model_->reload(row);
         } catch (const std::exception& e) {
             failures += "\n" + file + ": " + e.what();
         }
     }
+    if (changed) {
+        // The case's pages changed, so its check results no longer hold.
+        auto& ws = form_.tree().ws();
+        ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
+    }
     if (TImageScrollBox* v = form_.viewers().FCurViewer; v && !v->FileName().empty())
         v->Guard([v] { v->LoadPageFile(v->FileName(), 1); });
-    if (!failures.empty()) form_.prompts().showMessage(GetMsg("影像讀取失敗") + failures);
+    if (!failures.empty()) form_.prompts().showMessage(GetMsg("歪斜矯正失敗") + failures);
 }
 
 void FormPages::PM605Click() {

@@ -9,6 +9,7 @@
 #include "form/FormPrint.h"
 #include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"
+#include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/PrintList.h"
@@ -24,6 +25,7 @@ using control::UploadFolder;
 using control::keepSessionOutcome;
 using control::syncServerSession;
 
+using support::FormatMsg;
 using support::GetMsg;
 
 FormPrint::FormPrint(TLN_DOKARScanX& form) : QObject(&form), form_(form) {
@@ -44,6 +46,10 @@ int FormPrint::PrtLbClick() {
     ControlState& s = form_.state();
     workspace::TreeWorkspace& ws = form_.tree().ws();
     const std::string caseNo = ws.sel.FCurCaseNo;
+    if (caseNo.empty()) {
+        form_.prompts().showMessage(GetMsg("尚未選擇案件,無法列印"));
+        return 0;
+    }
     s.busyText = GetMsg("列印中,請稍候");
     form_.ShowBusy(true, true);
     int printed = 0;
@@ -52,7 +58,8 @@ int FormPrint::PrtLbClick() {
         const std::filesystem::path dir = upload.buildUploadFolder(caseNo);
         workspace::TPrintForm dialog(&form_);
         form_.ApplyLanguage(&dialog);
-        dialog.setRows(workspace::BuildPrintRows(ws, s.tables, dir));
+        const std::vector<workspace::PrintRow> rows = workspace::BuildPrintRows(ws, s.tables, dir);
+        dialog.setRows(rows);
         if (ExecPrintDialog(dialog)) {
             const std::vector<std::string> ticked = dialog.tickedPages();
             if (ticked.empty()) {
@@ -62,12 +69,15 @@ int FormPrint::PrtLbClick() {
                 for (const std::string& p : ticked) files.push_back((dir / p).string());
                 workspace::PagePrinter printer;
                 if (ChoosePrinter) printer.ChoosePrinter = ChoosePrinter;
-                printed = printer.PrintImages(files, GetMsg("影像列印"));
-                // Only a printout is logged; a cancelled printer dialog printed nothing.
+                const workspace::PagePrinter::Outcome out = printer.PrintImages(files, GetMsg("影像列印"));
+                printed = out.printed;
+                // What printed is logged, also when a damaged page ended printing;
+                // a cancelled printer dialog printed nothing.
                 if (printed > 0) {
                     PostPrintLog(syncServerSession(s), s.props.data, s.props.verify, caseNo);
                     keepSessionOutcome(s);
                 }
+                reportPrint(out, ticked, rows);
             }
         }
     } catch (const std::exception& e) {
@@ -75,6 +85,27 @@ int FormPrint::PrtLbClick() {
     }
     form_.ShowBusy(false, false);
     return printed;
+}
+
+void FormPrint::reportPrint(const workspace::PagePrinter::Outcome& out, const std::vector<std::string>& ticked,
+                            const std::vector<workspace::PrintRow>& rows) {
+    std::string text;
+    if (out.failedPage > 0) {
+        // The operator knows the case's page, not its copy in the upload folder.
+        const std::string& copy = ticked[static_cast<std::size_t>(out.failedPage - 1)];
+        std::string page = copy;
+        for (const workspace::PrintRow& r : rows)
+            if (r.page == copy) page = r.casePage;
+        form_.tree().ws().log("列印停止 " + copy + " (" + page + "): " + out.error);
+        text = FormatMsg(GetMsg("影像檔%s無法讀取,列印已停止,已列印%d頁"), {page, out.printed});
+    }
+    if (out.files.size() > 1) {
+        // Each job of two pages went into a file of its own.
+        if (!text.empty()) text += "\n";
+        text += GetMsg("列印結果已存入下列檔案:");
+        for (const std::string& f : out.files) text += "\n" + f;
+    }
+    if (!text.empty()) form_.prompts().showMessage(text);
 }
 
 void TLN_DOKARScanX::PrtLbClick() { print().PrtLbClick(); }

@@ -2,6 +2,11 @@
 
 #include <QObject>
 #include <functional>
+#include <string>
+#include <vector>
+
+#include "workspace/PrintList.h"
+#include "workspace/widgets/PagePrinter.h"
 
 class QPrinter;
 
@@ -29,6 +34,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // One message: the case's page that ended printing and what printed
+    // before it, and the files a print into PDF files wrote.
+    void reportPrint(const workspace::PagePrinter::Outcome& out, const std::vector<std::string>& ticked,
+                     const std::vector<workspace::PrintRow>& rows);
+
     TLN_DOKARScanX& form_;
 };
 

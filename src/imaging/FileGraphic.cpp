@@ -15,6 +15,15 @@ void FileGraphic::Assign(const Page& source) { setPage(Page(source)); }
 
 int FileGraphic::PageCount(std::istream&) { return 1; }
 
+FileGraphic::Size FileGraphic::PageSize(std::istream& stream, int page) {
+    stream.clear();
+    const auto start = stream.tellg();
+    LoadPageFromStream(stream, page);
+    stream.clear();
+    stream.seekg(start);
+    return {width(), height()};
+}
+
 std::string FileGraphic::readRest(std::istream& stream, std::size_t limit) {
     std::string bytes;
     char buffer[65536];

@@ -29,6 +29,14 @@ public:
     // Number of pages in the file held by the stream; 1 for single-page formats.
     virtual int PageCount(std::istream& stream);
 
+    struct Size {
+        int width = 0, height = 0;
+    };
+    // Width and height of page `page` read from its header, without decoding
+    // its pixels (formats without a cheap header read load the page). The
+    // stream position is kept.
+    virtual Size PageSize(std::istream& stream, int page);
+
     // Reads page `page` (counted from 1) of the file in the stream.
     virtual void LoadPageFromStream(std::istream& stream, int page) = 0;
     void LoadFromStream(std::istream& stream) { LoadPageFromStream(stream, 1); }

@@ -123,8 +123,27 @@ std::unique_ptr<FileGraphic> LoadGraphicFile(const std::filesystem::path& file, 
     }
 }
 
+std::string SignatureFormat(std::istream& stream) {
+    stream.clear();
+    for (const char* extension : {".TIF", ".JPG", ".PNG", ".BMP"})
+        if (CreateGraphicForExtension(extension)->IsValidFormat(stream)) return extension;
+    return {};
+}
+
+FileGraphic::Size PageSizeOfStream(std::istream& stream, const std::filesystem::path& fileName, int page) {
+    const std::string own = fileName.extension().string();
+    const std::string format = SignatureFormat(stream);
+    std::unique_ptr<FileGraphic> graphic = CreateGraphicForExtension(format.empty() ? own : format);
+    if (!graphic)
+        throw ImagingError("Graphic files of " + normalise(own) + " format are not supported or not registered");
+    return graphic->PageSize(stream, page <= 0 ? 1 : page);
+}
+
 int PageCountOfStream(std::istream& stream, const std::filesystem::path& fileName) {
-    std::unique_ptr<FileGraphic> graphic = CreateGraphicForExtension(fileName.extension().string());
+    // By what the file holds: a JPEG stored under a ".tif" name has one page.
+    const std::string format = SignatureFormat(stream);
+    std::unique_ptr<FileGraphic> graphic =
+        CreateGraphicForExtension(format.empty() ? fileName.extension().string() : format);
     return graphic ? graphic->PageCount(stream) : 1;
 }
 

@@ -36,7 +36,17 @@ std::string ProbeGraphicFile(const std::filesystem::path& file);
 std::unique_ptr<FileGraphic> LoadGraphic(std::istream& stream, const std::filesystem::path& fileName, int page);
 std::unique_ptr<FileGraphic> LoadGraphicFile(const std::filesystem::path& file, int page = 1);
 
-// Page count of a file by the class of its extension; 1 when none is registered.
+// The format the stream's first bytes announce (".TIF", ".JPG", ".PNG",
+// ".BMP"), without decoding anything; "" when none. The position is kept.
+std::string SignatureFormat(std::istream& stream);
+
+// Width and height of page `page` from its header, by the class of the
+// content's signature (else of the extension), before any pixel is decoded.
+// Throws the reader's error; ImagingError when no class applies.
+FileGraphic::Size PageSizeOfStream(std::istream& stream, const std::filesystem::path& fileName, int page);
+
+// Page count of a file by the class of its content's signature, else of its
+// extension; 1 when neither names a registered class.
 int PageCountOfStream(std::istream& stream, const std::filesystem::path& fileName);
 
 }  // namespace dokarscan::imaging

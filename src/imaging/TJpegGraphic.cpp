@@ -180,6 +180,19 @@ void TJpegGraphic::LoadPageFromStream(std::istream& stream, int page) {
     progress(100);
 }
 
+FileGraphic::Size TJpegGraphic::PageSize(std::istream& stream, int page) {
+    if (page > 1) throw ImagingError("JPEG: page " + std::to_string(page) + " not found");
+    stream.clear();
+    const auto start = stream.tellg();
+    const std::string bytes = readRest(stream, Page::kMaxBytes);
+    stream.clear();
+    stream.seekg(start);
+    Header header;
+    char error[JMSG_LENGTH_MAX] = {};
+    if (!decode(bytes, header, nullptr, error)) throw ImagingError(std::string("JPEG: ") + error);
+    return {header.width, header.height};
+}
+
 void TJpegGraphic::SaveToStream(std::ostream& stream) {
     progress(0);
     if (empty()) throw ImagingError("JPEG: the page is empty");

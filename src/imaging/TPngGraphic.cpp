@@ -145,6 +145,27 @@ struct WriteStruct {
 
 bool TPngGraphic::IsValidFormat(std::istream& stream) const { return startsWith(stream, "\x89PNG\r\n\x1A\n"); }
 
+FileGraphic::Size TPngGraphic::PageSize(std::istream& stream, int page) {
+    if (page > 1) throw ImagingError("PNG: page " + std::to_string(page) + " not found");
+    stream.clear();
+    const auto start = stream.tellg();
+    unsigned char head[24] = {};
+    stream.read(reinterpret_cast<char*>(head), sizeof head);
+    const bool whole = stream.gcount() == static_cast<std::streamsize>(sizeof head);
+    stream.clear();
+    stream.seekg(start);
+    // The header chunk comes first: length, "IHDR", width and height (big-endian).
+    if (!whole || png_sig_cmp(head, 0, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        throw ImagingError("PNG: not a PNG file");
+    auto be32 = [&](int at) {
+        return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) |
+               (std::uint32_t{head[at + 2]} << 8) | std::uint32_t{head[at + 3]};
+    };
+    const std::uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) throw ImagingError("PNG: bad image size");
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
+
 void TPngGraphic::LoadPageFromStream(std::istream& stream, int page) {
     progress(0);
     if (page > 1) throw ImagingError("PNG: page " + std::to_string(page) + " not found");

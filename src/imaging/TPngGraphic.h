@@ -12,6 +12,7 @@ class TPngGraphic : public FileGraphic {
 public:
     bool IsValidFormat(std::istream& stream) const override;
     void LoadPageFromStream(std::istream& stream, int page) override;
+    Size PageSize(std::istream& stream, int page) override;
     void SaveToStream(std::ostream& stream) override;
 };
 

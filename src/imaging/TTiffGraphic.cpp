@@ -225,6 +225,27 @@ int TTiffGraphic::PageCount(std::istream& stream) {
     return count;
 }
 
+FileGraphic::Size TTiffGraphic::PageSize(std::istream& stream, int page) {
+    stream.clear();
+    const auto start = stream.tellg();
+    Size size;
+    {
+        TiffHandle h = TiffHandle::openRead(stream);
+        if (page < 1 || !TIFFSetDirectory(h, static_cast<tdir_t>(page - 1)))
+            throw ETiffError("page " + std::to_string(page) + " not found" + libtiffError(h));
+        std::uint32_t width = 0, height = 0;
+        if (!TIFFGetField(h, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(h, TIFFTAG_IMAGELENGTH, &height) ||
+            width == 0 || height == 0)
+            throw ETiffError("image size not specified");
+        auto clampInt = [](std::uint32_t v) { return static_cast<int>(std::min<std::uint32_t>(v, 0x7FFFFFFFu)); };
+        size = {clampInt(width), clampInt(height)};
+        h.close();
+    }
+    stream.clear();
+    stream.seekg(start);
+    return size;
+}
+
 void TTiffGraphic::SaveToStream(std::ostream& stream) {
     TiffHandle h = TiffHandle::openWrite(stream);
     writeImage(h);
@@ -599,9 +620,14 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
         }
     } else if (ccitt && !tiled) {
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(scanline));
+        // The fax decoders only warn about damaged or missing data and fill the
+        // rest white: such a page is an error, not a blank page.
+        const int warningsBefore = handle.warningCount();
         for (std::uint32_t y = 0; y < height; ++y) {
             if (TIFFReadScanline(tif, buffer.data(), y, 0) < 0)
                 throw ETiffError("TIFFReadScanline" + libtiffError(handle));
+            if (handle.warningCount() != warningsBefore)
+                throw ETiffError("damaged page data at row " + std::to_string(y) + ": " + handle.lastWarning());
             std::memcpy(page.row(static_cast<int>(y)), buffer.data(), copyLength);
         }
     } else if (rgba) {

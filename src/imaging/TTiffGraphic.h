@@ -98,6 +98,7 @@ public:
 
     bool IsValidFormat(std::istream& stream) const override;
     int PageCount(std::istream& stream) override;
+    Size PageSize(std::istream& stream, int page) override;
     void LoadPageFromStream(std::istream& stream, int page) override;
     void SaveToStream(std::ostream& stream) override;
     // Appends the page as the last page of the TIFF in the stream (the stream is

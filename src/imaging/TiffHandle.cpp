@@ -25,6 +25,8 @@ struct TiffHandle::Io {
     std::uint64_t pos = 0;
     std::uint64_t size = 0;
     std::string error;
+    std::string warning;  // the last warning
+    int warnings = 0;
 };
 
 namespace {
@@ -114,7 +116,16 @@ int errorHandler(TIFF*, void* user, const char* module, const char* fmt, va_list
     return 1;  // handled: nothing goes to stderr
 }
 
-int warningHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int warningHandler(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+    auto* io = static_cast<Io*>(user);
+    if (io) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, fmt, ap);
+        io->warning = module && *module ? std::string(module) + ": " + text : std::string(text);
+        ++io->warnings;
+    }
+    return 1;
+}
 
 // Private ASCII tags 40000..40019.
 constexpr int kPrivateTagCount = 20;
@@ -245,5 +256,7 @@ void TiffHandle::close() {
 }
 
 std::string TiffHandle::lastError() const { return io_ ? io_->error : std::string(); }
+std::string TiffHandle::lastWarning() const { return io_ ? io_->warning : std::string(); }
+int TiffHandle::warningCount() const { return io_ ? io_->warnings : 0; }
 
 }  // namespace dokarscan::imaging

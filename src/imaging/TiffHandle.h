@@ -34,6 +34,9 @@ public:
 
     // First libtiff error since opening (empty when none).
     std::string lastError() const;
+    // Warnings since opening: their number and the last one's text.
+    int warningCount() const;
+    std::string lastWarning() const;
 
     // Installs the private ASCII tags 40000..40019 ("UserTag1".."UserTag20").
     // Called by every open; safe to call more than once.

@@ -94,10 +94,13 @@ bool Attachments::addOne(const std::string& caseNo, const fs::path& source) {
         prompts_.showMessage(FormatMsg(GetMsg("只能加入PDF檔:%s"), {base}));
         return false;
     }
-    // A file of the case folder itself already bears its stored name.
+    // A file of the case folder that bears a stored name (the encoding of the
+    // name it stands for) is taken as it is; any other name is what the
+    // operator calls the file, so it is encoded like a file from elsewhere.
     std::error_code ec;
     const bool inCase = fs::equivalent(source.parent_path(), store_.caseFolder(caseNo), ec);
-    const std::string encoded = inCase ? base : support::UrlEncodeUtf8(base);
+    const bool storedName = inCase && support::UrlEncodeUtf8(decodeName(base)) == base;
+    const std::string encoded = storedName ? base : support::UrlEncodeUtf8(base);
     if (encoded.size() > kMaxNameBytes || !support::isPlainComponent(encoded)) {
         prompts_.showMessage(FormatMsg(GetMsg("檔名過長,無法加入:%s"), {base}));
         return false;

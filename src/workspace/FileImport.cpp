@@ -73,11 +73,34 @@ std::string FileImport::sizeRefusal(std::uintmax_t fileSize) const {
 }
 
 int FileImport::filePageCount(const fs::path& file) {
-    const std::string format = imaging::ProbeGraphicFile(file);
-    if (format.empty()) throw std::runtime_error(FormatMsg(GetMsg("無法辨識的影像檔:%s"), {file.filename().string()}));
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(support::FormatMsg(support::GetMsg("無法開啟檔案\"%s\""), {file.string()}));
-    return imaging::CreateGraphicForExtension(format)->PageCount(in);
+    if (!in) throw std::runtime_error(FormatMsg(GetMsg("無法開啟檔案\"%s\""), {file.string()}));
+    // By the signature alone: nothing is decoded before each page's size is checked.
+    if (imaging::SignatureFormat(in).empty())
+        throw std::runtime_error(FormatMsg(GetMsg("無法辨識的影像檔:%s"), {file.filename().string()}));
+    return imaging::PageCountOfStream(in, file);
+}
+
+std::string FileImport::pageSizeRefusal(int width, int height) {
+    const bool fits = width <= kMaxPageSide && height <= kMaxPageSide &&
+                      static_cast<long long>(width) * height <= kMaxPagePixels;
+    if (fits) return {};
+    return FormatMsg(GetMsg("影像過大(%s像素),超過可加入的頁面大小(A3 600dpi)"),
+                     {std::to_string(width) + "x" + std::to_string(height)});
+}
+
+void FileImport::checkPageSize(const fs::path& file, int page) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error(FormatMsg(GetMsg("無法開啟檔案\"%s\""), {file.string()}));
+    const auto size = imaging::PageSizeOfStream(in, file, page);
+    if (const std::string refusal = pageSizeRefusal(size.width, size.height); !refusal.empty())
+        throw std::runtime_error(refusal);
+}
+
+std::string FileImport::stopMessage(const FileImportResult& result) {
+    if (result.error.empty()) return {};
+    if (result.written.empty()) return GetMsg("檔案加入失敗:") + result.error;
+    return FormatMsg(GetMsg("已加入%d頁,其餘頁面未加入:%s"), {static_cast<int>(result.written.size()), result.error});
 }
 
 void FileImport::readBarcodes(const Page& page) {
@@ -121,9 +144,17 @@ FileImportResult FileImport::importFile(const fs::path& file, ImportTarget targe
         result.pageCount = filePageCount(file);
         for (int k = 1; k <= result.pageCount; ++k) {
             ui_.setBusyText(FormatMsg(GetMsg("檔案加入中,請稍候(%d/%d)"), {k, result.pageCount}));
-            importPage(file, k, target, result, curDocDir, curFormId);
+            try {
+                // The size is read from the page's header: a page no scanner
+                // makes is refused before its pixels cost memory and time.
+                checkPageSize(file, k);
+                importPage(file, k, target, result, curDocDir, curFormId);
+            } catch (const std::exception& e) {
+                throw std::runtime_error(FormatMsg(GetMsg("第%d頁:"), {k}) + e.what());
+            }
         }
     } catch (const std::exception& e) {
+        // The first page that cannot be filed ends the import.
         result.error = e.what();
     }
     result.caseNo = state_.caseNo;
@@ -185,8 +216,7 @@ void FileImport::fileCaseHalf(Page& half, bool root, FileImportResult& result) {
     if (root && state_.caseNo.empty()) {
         if (!store.newUnassignedCaseNo(state_.caseNo)) {
             state_.caseNo.clear();
-            ui_.showMessage(GetMsg("未配號案件編號已用完,此頁未存檔"));
-            return;
+            throw std::runtime_error(GetMsg("未配號案件編號已用完,此頁未存檔"));
         }
         firstPageCounter_ = 0;
         opened = true;
@@ -217,10 +247,7 @@ void FileImport::fileCaseHalf(Page& half, bool root, FileImportResult& result) {
     const bool jpeg = half.format() == PixelFormat::Grey8 || half.format() == PixelFormat::Rgb24;
     const auto name = FreePageName::choose(store.readList(store.contextFile(state_.caseNo, docDir)), formId,
                                            jpeg ? ".jpg" : ".tif");
-    if (!name.ok()) {
-        ui_.showMessage(name.refusal);
-        return;
-    }
+    if (!name.ok()) throw std::runtime_error(name.refusal);
     writeHalf(half, control::PageCommit::pendingPath(docFolder, name.name), false);
     control::PageCommit(store).commit(state_.caseNo, docDir, name.name);
     result.written.push_back(docFolder / name.name);
@@ -232,10 +259,7 @@ void FileImport::fileFormHalf(Page& half, const std::string& docDir, const std::
     auto& store = parts_.store;
     const fs::path docFolder = store.docFolder(state_.caseNo, docDir);
     const auto name = FreePageName::choose(store.readList(store.contextFile(state_.caseNo, docDir)), formId, ".tif");
-    if (!name.ok()) {
-        ui_.showMessage(name.refusal);
-        return;
-    }
+    if (!name.ok()) throw std::runtime_error(name.refusal);
     readBarcodes(half);
     if (const int angle = firstTurnAngle(false)) imaging::RotateImage(half, angle);
     if (half.format() == PixelFormat::Palette8) imaging::GrayImage(half);

@@ -43,8 +43,9 @@ struct FileImportResult {
 // Adds the pages of one image file to the case store (the tree menu's "add
 // from file"): each page is deskewed, read for barcodes, turned, split like a
 // scanned sheet and filed as the selected node says. A page is never written
-// into or over a page its document lists; one that finds no free name is
-// refused with a message and the others go on.
+// into or over a page its document lists. The first page that cannot be
+// filed (too large, unreadable, no free name) ends the import; the pages
+// before it stay filed.
 class FileImport {
 public:
     static constexpr int kJpegFileQuality = 30;
@@ -66,7 +67,20 @@ public:
     // Page count of a file by the format its content has.
     static int filePageCount(const std::filesystem::path& file);
 
+    // The largest page accepted: no scanner makes a larger one (A3 at 600 dpi
+    // is 7016 x 9921 pixels). Bounds what one page may cost to decode.
+    static constexpr int kMaxPageSide = 10000;
+    static constexpr long long kMaxPagePixels = 70'000'000;
+    // The operator's message for a page over the bound; empty when it fits.
+    static std::string pageSizeRefusal(int width, int height);
+
+    // The message after an import that stopped early: how many pages were
+    // filed and why the rest were not.
+    static std::string stopMessage(const FileImportResult& result);
+
 private:
+    // Throws the refusal when page `page` of the file is over the bound.
+    static void checkPageSize(const std::filesystem::path& file, int page);
     void importPage(const std::filesystem::path& file, int page, ImportTarget target, FileImportResult& result,
                     const std::string& curDocDir, const std::string& curFormId);
     void fileCaseHalf(imaging::Page& half, bool root, FileImportResult& result);

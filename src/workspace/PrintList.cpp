@@ -1,11 +1,13 @@
 #include "workspace/PrintList.h"
 
 #include <algorithm>
+#include <map>
 
 #include "control/CaseFileNames.h"
 #include "control/CaseParts.h"
 #include "control/FormIdentifiers.h"
 #include "control/ServerTables.h"
+#include "support/PathGuard.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::workspace {
@@ -21,11 +23,24 @@ std::vector<PrintRow> BuildPrintRows(const control::CaseParts& parts, const cont
     const auto pages = parts.store.readList(uploadDir / control::kContextFile);
     const auto dirs = parts.store.readList(uploadDir / control::kDocDirFile);
     std::vector<PrintRow> rows;
+    std::map<std::string, std::vector<std::string>> docPages;  // each document's Context.dat
+    std::map<std::string, std::size_t> seen;                   // pages of each document so far
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const std::string dir = i < dirs.size() ? dirs[i] : std::string();
+        // The upload copies a document's pages in its list's order.
+        const std::size_t at = seen[dir]++;
         if (!parts.scope.isDocDirInWarehouseScope(control::baseDocDir(dir))) continue;
+        std::string casePage = pages[i];
+        if (support::isPlainComponent(dir)) {
+            auto found = docPages.find(dir);
+            if (found == docPages.end())
+                found = docPages
+                            .emplace(dir, parts.store.readList(uploadDir.parent_path() / dir / control::kContextFile))
+                            .first;
+            if (at < found->second.size()) casePage = dir + "/" + found->second[at];
+        }
         rows.push_back({pages[i], support::ZeroPad(static_cast<long long>(i) + 1, 3),
-                        IsFormPrintable(tables, control::formCodeOfFile(pages[i]))});
+                        IsFormPrintable(tables, control::formCodeOfFile(pages[i])), casePage});
     }
     return rows;
 }

@@ -17,6 +17,7 @@ struct PrintRow {
     std::string page;    // page file name in the upload folder
     std::string number;  // its place among all pages of the case, "001" on
     bool ticked = false; // its form is printable
+    std::string casePage; // the case's page it copies: document folder "/" page file name
 };
 
 // The form's row of the form table has "Y" in "T1.IS_PRINT".

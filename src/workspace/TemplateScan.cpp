@@ -40,7 +40,7 @@ void TemplateScan::SampleScanBtnClick(ScanState& scan) {
     std::string formId = support::AsciiUpper(prompts_.inputBox(GetMsg("範本檔掃瞄輸入畫面"), GetMsg("請輸入文件編號"), ""));
     const auto& known = s_.sampleFormIdList;
     if (!formId.empty() && std::find(known.begin(), known.end(), formId) != known.end() &&
-        prompts_.confirm(formId + GetMsg("已有範本,是否取代?")) != PromptService::Answer::Yes) {
+        prompts_.confirmWithoutIcon(formId + GetMsg("已有範本,是否取代?")) != PromptService::Answer::Yes) {
         ui_.setBusy(false, {});
         return;
     }
@@ -51,6 +51,14 @@ void TemplateScan::SampleScanBtnClick(ScanState& scan) {
     // 5. The identifier names the template files: it must be one plain file name part.
     if (!support::isPlainComponent(formId) || !lookup_.isFormValid(formId, false, 0)) {
         prompts_.showMessage(FormatMsg(GetMsg("FormID:%s尚未註冊"), {formId}));
+        ui_.setWorkPanelsEnabled(true);
+        ui_.setBusy(false, {});
+        return;
+    }
+    // The identifier with ".tif" (or ".jpg") must fit one file name, or no
+    // page could be filed.
+    if (formId.size() + 4 > kMaxFileNameBytes) {
+        prompts_.showMessage(FormatMsg(GetMsg("FormID:%s過長,無法存成範本檔"), {formId}));
         ui_.setWorkPanelsEnabled(true);
         ui_.setBusy(false, {});
         return;
@@ -74,6 +82,13 @@ void TemplateScan::SampleScanBtnClick(ScanState& scan) {
     ui_.setBusy(true, GetMsg("範本傳送中,請稍候"));
     try {
         makeJpeg(tif);
+    } catch (const std::exception& e) {
+        // A local failure, not the network's: nothing has been sent.
+        prompts_.showMessage(GetMsg("範本JPG檔製作失敗,範本未傳送:") + e.what());
+        ui_.setBusy(false, {});
+        return;
+    }
+    try {
         if (sendTemplate(formId)) prompts_.showMessage(GetMsg("傳送完成"));
     } catch (const std::exception& e) {
         prompts_.showMessage(GetMsg("傳送範本檔案時,網路發生錯誤!!") + e.what());

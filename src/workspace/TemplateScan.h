@@ -22,6 +22,8 @@ struct ScanState;
 class TemplateScan {
 public:
     static constexpr const char* kSampleService = "service/dokarc/DOKARC02/sample";
+    // The longest file name the local file system takes, in bytes.
+    static constexpr std::size_t kMaxFileNameBytes = 255;
 
     TemplateScan(control::ControlState& state, const control::FormLookup& lookup,
                  platform::ui::PromptService& prompts, TemplateScanUi& ui);

@@ -41,6 +41,17 @@ TEST(DefaultButton, EnterAnswersYesInAConfirmation) {
     EXPECT_EQ(prompts.confirm("確定要重新編號?"), platform::ui::PromptService::Answer::Yes);
 }
 
+TEST(DefaultButton, AQuestionWithoutIconHasNoIconAndEnterAnswersYes) {
+    ensureApplication();
+    platform::ui::QtPromptService prompts;
+    QMessageBox::Icon icon = QMessageBox::Question;
+    pressEnterInDialog([&](QWidget* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) icon = box->icon();
+    });
+    EXPECT_EQ(prompts.confirmWithoutIcon("X已有範本,是否取代?"), platform::ui::PromptService::Answer::Yes);
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+}
+
 // The buttons of the message boxes speak the control's language.
 TEST(DefaultButton, MessageBoxButtonsAreInTraditionalChinese) {
     ensureApplication();

@@ -6,10 +6,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <fstream>
 
 #include "PagesFormFixture.h"
 #include "form/FormViewers.h"
+#include "imaging/CleanupFixtures.h"
+#include "imaging/DeskewTransform.h"
+#include "imaging/GraphicFormats.h"
+#include "imaging/TJpegGraphic.h"
+#include "workspace/CheckResultFiles.h"
+#include "support/StringHelpers.h"
+#include "workspace/PageFileDeskew.h"
 #include "workspace/widgets/PageDragFormat.h"
 #include "workspace/widgets/PageStripModel.h"
 #include "workspace/widgets/PageStripView.h"
@@ -192,6 +201,158 @@ TEST_F(FormPagesTest, APageThatCannotBeReadLeavesAPlaceholderAndOneMessage) {
     EXPECT_NE(prompts->messages[0].find(a(3)), std::string::npos);
     EXPECT_FALSE(form->ui().Panel22->isVisible()) << "the busy panel is off";
     EXPECT_EQ(isb1File(), page("D1000001", a(1)));
+}
+
+std::string fileBytes(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+imaging::TTiffGraphic tiffPage(const fs::path& file, int page) {
+    imaging::TTiffGraphic t;
+    t.LoadPageFromFile(file, page);
+    return t;
+}
+
+// The deskew of the marked pages treats every page of a file, rewrites a file
+// only when a page changed, and then clears the case's check results.
+TEST_F(FormPagesTest, DeskewOfMarkedPagesKeepsEveryPageOfAFile) {
+    const fs::path attach = root / "C1" / "S_Attach";
+    const fs::path multi = attach / "001.tif";
+    const fs::path level = attach / "002.tif";
+    // Pages of 850 pixels: each row ends in padding.
+    const std::pair<double, bool> slants[] = {{2.5, true}, {0.0, false}, {-2.0, true}};
+    fs::remove(multi);
+    for (const auto& [degrees, skewed] : slants) {
+        imaging::TTiffGraphic t;
+        t.Assign(dokarscan::test::makeTextPage(850, 550, 100, degrees));
+        t.AppendToFile(multi);
+    }
+    {
+        imaging::TTiffGraphic t;
+        t.Assign(dokarscan::test::makeTextPage(850, 550, 100, 0.0));
+        t.SaveToFile(level);
+    }
+    control::writeListFile(attach / "Context.dat", {"001.tif", "002.tif"});
+    const imaging::TTiffGraphic straightBefore = tiffPage(multi, 2);
+    const std::string levelBytes = fileBytes(level);
+    workspace::CheckRecord old;
+    old.Reason = "舊的檢核結果";
+    workspace::CheckResultFiles::AddCheckResult(root / "C1", old, true);
+
+    clickNode("未歸類");
+    ASSERT_EQ(pages().model().rowCount(), 2);
+    clickThumb(0);
+    clickThumb(1, Qt::ControlModifier);
+    pages().PopupMenu6Popup();
+    ASSERT_TRUE(form->ui().PM604->isVisible());
+    prompts->messages.clear();
+    form->ui().PM604->trigger();
+
+    EXPECT_TRUE(prompts->messages.empty()) << prompts->messages.front();
+    std::ifstream in(multi, std::ios::binary);
+    EXPECT_EQ(imaging::PageCountOfStream(in, multi), 3) << "no page lost";
+    EXPECT_TRUE(workspace::SamePixels(tiffPage(multi, 2), straightBefore)) << "the level page is as it was";
+    for (int p : {1, 3}) {
+        imaging::TDeskewTransform measure;
+        EXPECT_LT(std::abs(measure.FindSkewAngle(tiffPage(multi, p))), 0.6) << "page " << p << " levelled";
+    }
+    EXPECT_EQ(fileBytes(level), levelBytes) << "a file whose pages did not change is not written";
+    EXPECT_EQ(workspace::CheckResultFiles::stateOf(root / "C1"), workspace::CheckResultFiles::State::None);
+}
+
+TEST(PageFileDeskewTest, PixelsAreComparedWithoutTheRowPadding) {
+    imaging::Page a(13, 3, imaging::PixelFormat::Bw1);
+    imaging::Page b = a;
+    b.row(1)[1] ^= 0x03;  // bits beyond pixel 12: padding
+    b.row(2)[3] = 0x5A;   // bytes beyond the row
+    EXPECT_TRUE(workspace::SamePixels(a, b));
+    b.setBlack(12, 0, true);
+    EXPECT_FALSE(workspace::SamePixels(a, b));
+}
+
+TEST(PageFileDeskewTest, AFileWithAJpegPageBesideOthersIsRefusedUnchanged) {
+    TempDir dir;
+    const fs::path file = dir.path() / "mixed.tif";
+    imaging::TTiffGraphic skewed;
+    skewed.Assign(dokarscan::test::makeTextPage(850, 550, 100, 2.5));
+    skewed.AppendToFile(file);
+    imaging::TTiffGraphic grey;
+    grey.Assign(imaging::Page(100, 80, imaging::PixelFormat::Grey8));
+    grey.SetCompression(imaging::TTiffCompression::tcJpeg);
+    grey.AppendToFile(file);
+    const std::string before = fileBytes(file);
+    EXPECT_THROW(workspace::DeskewPageFile(file), std::exception);
+    EXPECT_EQ(fileBytes(file), before);
+}
+
+// After the only page of a document is deleted, the selection is shown again:
+// the strip and the viewer no longer show the page.
+TEST_F(FormPagesTest, DeletingTheOnlyPageOfADocumentShowsTheCaseAgain) {
+    clickNode("未歸類");
+    ASSERT_EQ(pages().model().rowCount(), 1);
+    clickThumb(0);
+    prompts->confirmAnswers = {platform::ui::PromptService::Answer::Yes};
+    prompts->messages.clear();
+    form->ui().PM605->trigger();
+    EXPECT_FALSE(fs::exists(root / "C1" / "S_Attach" / "001.tif"));
+    EXPECT_EQ(pages().model().rowCount(), 3) << "the case's pages";
+    for (const std::string& f : pages().strip().files()) EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_NE(isb1File(), page("S_Attach", "001.tif"));
+    EXPECT_EQ(prompts->messages, (Lines{"是否確定刪除??"}));
+}
+
+// A thumbnail fits its cell whatever the page's shape.
+TEST_F(FormPagesTest, ThumbnailsFitTheirCell) {
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{1, 3000}, {3000, 1}, {400, 560}, {2000, 2000}};
+    for (const Case& c : cases) {
+        const fs::path f = tmp.path() / "shape.tif";
+        imaging::TTiffGraphic t;
+        t.Assign(imaging::Page(c.width, c.height, imaging::PixelFormat::Bw1, 200, 200));
+        t.SaveToFile(f);
+        const QImage img = PageStripModel::thumbnailOf(f.string(), true);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_LE(img.width(), PageStripModel::kPictureWidth) << c.width << "x" << c.height;
+        EXPECT_LE(img.height(), PageStripModel::kPictureHeight) << c.width << "x" << c.height;
+        // The whole page, its shape kept, as large as the cell allows.
+        const double scale = std::min(double(PageStripModel::kPictureWidth) / c.width,
+                                      double(PageStripModel::kPictureHeight) / c.height);
+        EXPECT_NEAR(img.width(), std::max(1.0, c.width * scale), 1.5) << c.width << "x" << c.height;
+        EXPECT_NEAR(img.height(), std::max(1.0, c.height * scale), 1.5) << c.width << "x" << c.height;
+    }
+}
+
+// The mouse entering the strip gives it the focus; only wheel notches of 120
+// scroll it, 50 pixels each.
+TEST_F(FormPagesTest, TheStripTakesTheFocusOnEntryAndScrollsByWheelNotches) {
+    Lines names;
+    for (int i = 1; i <= 12; ++i) {
+        names.push_back(support::ZeroPad(i, 3) + "_" + kA1 + ".tif");
+        writeBar(root / "C1" / "D1000001" / names.back(), i % 5 + 1);
+    }
+    control::writeListFile(root / "C1" / "D1000001" / "Context.dat", names);
+    clickNode("C1");
+    ASSERT_GT(pages().model().rowCount(), 6);
+    QScrollBar* bar = view().verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(0);
+    form->ui().TreeView1->setFocus();
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), view().mapToGlobal(QPointF(10, 10)));
+    QApplication::sendEvent(&view(), &enter);
+    EXPECT_TRUE(view().hasFocus());
+    const struct {
+        int delta;
+        int expected;
+    } steps[] = {{-120, 50}, {-120, 100}, {-40, 100}, {120, 50}, {240, 50}};
+    for (const auto& s : steps) {
+        QWheelEvent wheel(QPointF(20, 20), view().mapToGlobal(QPointF(20, 20)), {}, QPoint(0, s.delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view().viewport(), &wheel);
+        EXPECT_EQ(bar->value(), s.expected) << "delta " << s.delta;
+    }
 }
 
 }  // namespace

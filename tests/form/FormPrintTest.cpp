@@ -78,6 +78,10 @@ TEST_F(FormPrintTest, FivePagesPrintInJobsOfTwoAndTheLogFollows) {
     EXPECT_FALSE(fs::exists(tmp.path() / "out-4.pdf"));
     EXPECT_NE(run("pdfinfo '" + pdf.string() + "'").find("影像列印"), std::string::npos) << "the job title";
     EXPECT_EQ(logsPosted(), 1);
+    // Each job went into a file of its own: the operator is told which.
+    EXPECT_EQ(prompts->messages.back(), "列印結果已存入下列檔案:\n" + pdf.string() + "\n" +
+                                            (tmp.path() / "out-2.pdf").string() + "\n" +
+                                            (tmp.path() / "out-3.pdf").string());
 
     // The printed page carries its own bar (page 3 has 30 of 560 rows black)
     // and the mark in its top-left corner.
@@ -117,14 +121,35 @@ TEST_F(FormPrintTest, NothingTickedOrACancelledPrinterPostsNoLog) {
     EXPECT_EQ(logsPosted(), 0);
 }
 
-TEST_F(FormPrintTest, APageThatCannotBeReadEndsThePrintWithAMessageAndNoLog) {
-    // The upload folder is rebuilt from the case, so the case's page is spoilt.
-    std::ofstream(root / "C1" / "D1000001" / ("003_" + kA1 + ".tif"), std::ios::trunc) << "not a page";
+// A damaged page ends printing: what printed before it is logged, the job it
+// was in leaves no part-written file, and the message names the case's page.
+TEST_F(FormPrintTest, APageThatCannotBeReadEndsThePrintLogsWhatPrintedAndNamesTheCasePage) {
+    for (const int spoilt : {3, 4}) {  // the first page of the second job, then its second
+        SCOPED_TRACE(spoilt);
+        for (const fs::path& f : {pdf, tmp.path() / "out-2.pdf"}) fs::remove(f);
+        const int logsBefore = logsPosted();
+        // The upload folder is rebuilt from the case, so the case's page is spoilt.
+        const std::string name = "00" + std::to_string(spoilt) + "_" + kA1 + ".tif";
+        Lines context = control::readListFile(root / "C1" / "D1000001" / "Context.dat");
+        for (int i = 1; i <= 5; ++i) writeBar(root / "C1" / "D1000001" / context[static_cast<std::size_t>(i - 1)], i);
+        std::ofstream(root / "C1" / "D1000001" / name, std::ios::trunc) << "not a page";
+        prompts->messages.clear();
+        EXPECT_EQ(form->print().PrtLbClick(), 2);
+        ASSERT_EQ(prompts->messages.size(), 1u);
+        EXPECT_EQ(prompts->messages[0], "影像檔D1000001/" + name + "無法讀取,列印已停止,已列印2頁");
+        EXPECT_EQ(pdfPages(pdf), 2) << "the first job was printed";
+        EXPECT_FALSE(fs::exists(tmp.path() / "out-2.pdf")) << "no part of the aborted job";
+        EXPECT_EQ(logsPosted(), logsBefore + 1) << "what printed is logged";
+    }
+}
+
+TEST_F(FormPrintTest, NoCaseSelectedIsSaidInTheOperatorsLanguage) {
+    form->tree().ws().sel.FCurCaseNo.clear();
     prompts->messages.clear();
     EXPECT_EQ(form->print().PrtLbClick(), 0);
-    ASSERT_EQ(prompts->messages.size(), 1u);
-    EXPECT_EQ(pdfPages(pdf), 2) << "the first job was printed";
-    EXPECT_EQ(logsPosted(), 0);
+    EXPECT_EQ(prompts->messages, (Lines{"尚未選擇案件,無法列印"}));
+    EXPECT_EQ(shownRows, 0);
+    EXPECT_FALSE(form->ui().Panel22->isVisible());
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <fstream>
+#include <functional>
 
 #include "FormTestSupport.h"
 #include "control/CaseFileNames.h"
 #include "control/UploadFolder.h"
 #include "form/FormTree.h"
 #include "form/FormViewers.h"
+#include "imaging/GraphicFormats.h"
+#include "imaging/TJpegGraphic.h"
 #include "imaging/TTiffGraphic.h"
 #include "ui_LN_DOKARScanX.h"
 
@@ -128,6 +131,44 @@ TEST_F(FormViewersTest, AFileOfSeveralPagesIsNotRewritten) {
     EXPECT_NE(fx.prompts->messages[0].find("more than one page"), std::string::npos);
     std::ifstream again(page, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), before);
+}
+
+// A page stored as JPEG under a ".tif" name is turned by the tool and by the
+// buttons: counted, loaded and written by what it holds.
+TEST_F(FormViewersTest, AJpegPageUnderATifNameIsTurnedAndStaysJpeg) {
+    form->state().caseRoot = fx.dir / "data/root";
+    form->tree().ws().sel.FCurCaseNo = "C1";
+    const fs::path page = fx.dir / "data/root/C1/D1/001_X.tif";
+    fs::create_directories(page.parent_path());
+    imaging::Page grey(120, 80, imaging::PixelFormat::Grey8, 150, 150);
+    for (int y = 0; y < 80; ++y) std::fill(grey.row(y), grey.row(y) + 120, y < 10 ? 0 : 255);
+    imaging::TJpegGraphic jpeg;
+    jpeg.Assign(grey);
+    jpeg.SaveToFile(page);
+    struct Turn {
+        std::function<void()> run;
+        int width, height;
+    };
+    const Turn turns[] = {
+        {[&] {
+             form->ui().FC5->click();  // the quarter-turn tool
+             QTest::mouseClick(isb1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+         },
+         80, 120},
+        {[&] { form->ui().SpeedButton15->click(); }, 80, 120},  // half a turn
+        {[&] { form->ui().SpeedButton14->click(); }, 120, 80},  // a quarter turn left
+    };
+    for (const Turn& t : turns) {
+        isb1->LoadPageFile(page, 1);
+        fx.prompts->messages.clear();
+        t.run();
+        EXPECT_TRUE(fx.prompts->messages.empty()) << fx.prompts->messages.front();
+        std::ifstream in(page, std::ios::binary);
+        EXPECT_EQ(imaging::SignatureFormat(in), ".JPG") << "still a JPEG";
+        const auto back = imaging::LoadGraphicFile(page);
+        EXPECT_EQ(back->width(), t.width);
+        EXPECT_EQ(back->height(), t.height);
+    }
 }
 
 TEST_F(FormViewersTest, SmoothBoxSmoothsThePageInTheBigViewer) {

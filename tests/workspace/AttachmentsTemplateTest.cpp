@@ -62,6 +62,30 @@ TEST_F(AttachmentsTest, AddListOverwriteAndRemove) {
     EXPECT_FALSE(fs::exists(root / "CASE1" / "b.pdf"));
 }
 
+TEST_F(AttachmentsTest, AFilePickedInsideTheCaseFolderIsListedUnderTheNameItHas) {
+    struct Case {
+        std::string file;     // a file the operator put into the case folder
+        std::string line;     // the line it gets in AttContext.dat
+    };
+    const Case cases[] = {
+        {"a+b c%41.pdf", "a%2Bb+c%2541.pdf"},  // a raw name that looks encoded
+        {"plain.pdf", "plain.pdf"},            // encodes to itself
+        {"x+y.pdf", "x+y.pdf"},                // a stored name: "x y.pdf"
+    };
+    for (const Case& c : cases) {
+        std::ofstream(root / "CASE1" / c.file, std::ios::binary) << "%PDF-" << c.file;
+        EXPECT_EQ(att.add("CASE1", {root / "CASE1" / c.file}), 1) << c.file;
+    }
+    const auto items = att.list("CASE1");
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].line, cases[0].line);
+    EXPECT_EQ(items[0].displayName, "a+b c%41.pdf");
+    EXPECT_EQ(read(root / "CASE1" / cases[0].line), "%PDF-a+b c%41.pdf");
+    EXPECT_EQ(items[1].line, "plain.pdf");
+    EXPECT_EQ(items[2].line, "x+y.pdf");
+    EXPECT_EQ(items[2].displayName, "x y.pdf");
+}
+
 TEST_F(AttachmentsTest, HostileNamesAndFailuresLeaveTheListAsItWas) {
     std::ofstream(root / "CASE1" / "CaseDocNo.dat") << "A0000001\r\n";
     // Nine bytes per encoded CJK character: 26 fit with the copy's temporary name, 27 and 28 do not.
@@ -137,6 +161,7 @@ protected:
             t.AppendToFile(s.docPath / s.pageFile);
             ++s.pageCount;
         }
+        if (spoil) std::ofstream(s.docPath / s.pageFile, std::ios::trunc) << "II*\0 cut short";
         return s.pageCount;
     }
     std::vector<fakeserver::RecordedRequest> posts() const {
@@ -152,6 +177,7 @@ protected:
     bool busy = false;
     int acquisitions = 0;
     int pagesToScan = 3;
+    bool spoil = false;
 };
 
 TEST_F(TemplateTest, ScansSendsBothFilesInOrderAndRemembersTheForm) {
@@ -172,6 +198,42 @@ TEST_F(TemplateTest, ScansSendsBothFilesInOrderAndRemembersTheForm) {
     run.SampleScanBtnClick(scan);
     EXPECT_EQ(acquisitions, 1);
     EXPECT_EQ(prompts.messages.back(), "C0000001010001A已有範本,是否取代?");
+    EXPECT_EQ(prompts.withoutIcon, (Lines{"C0000001010001A已有範本,是否取代?"})) << "a box without icon";
+}
+
+TEST_F(TemplateTest, ALocalFailureAndAnIdentifierTooLongForAFileNameAreSaidAsSuch) {
+    struct Case {
+        std::string formId;
+        int scanned;          // pages the scanner files
+        bool spoilTemplate;   // the scanned file cannot be read back
+        std::string message;  // what the operator is told
+        int acquisitions;
+    };
+    const std::string longId = "Z" + std::string(299, '1');
+    const std::string ok = "C0000001010001A";
+    const Case cases[] = {
+        {longId, 1, false, "FormID:" + longId + "過長,無法存成範本檔", 0},
+        {ok, 1, true, "範本JPG檔製作失敗,範本未傳送:", 1},
+    };
+    // The long identifier is one the server registers.
+    auto rows = tables.formInf.lines();
+    rows.push_back("W1!@!" + longId + "!@!" + longId.substr(0, 8) + "!@!0001A!@!F!@!Form!@!NSCAN!@!!@!1!@!!@!!@!Y!@!1");
+    tables.formInf = control::ServerTable(rows);
+    for (const Case& c : cases) {
+        acquisitions = 0;
+        prompts.messages.clear();
+        pagesToScan = c.scanned;
+        prompts.inputAnswers = {c.formId};
+        spoil = c.spoilTemplate;  // the scanner's page is filed, then found unreadable
+        run.SampleScanBtnClick(scan);
+        spoil = false;
+        ASSERT_FALSE(prompts.messages.empty()) << c.formId.substr(0, 20);
+        EXPECT_EQ(prompts.messages.back().substr(0, c.message.size()), c.message);
+        EXPECT_EQ(prompts.messages.back().find("網路"), std::string::npos) << prompts.messages.back();
+        EXPECT_EQ(acquisitions, c.acquisitions);
+        EXPECT_FALSE(busy);
+    }
+    EXPECT_TRUE(posts().empty()) << "nothing was sent";
 }
 
 TEST_F(TemplateTest, RefusalLoginPageAndUnknownForms) {

@@ -2,6 +2,8 @@
 // with the project's TIFF reader.
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
+
 #include <fstream>
 
 #include "BarcodeTestPages.h"
@@ -10,6 +12,7 @@
 #include "imaging/TJpegGraphic.h"
 #include "imaging/TPngGraphic.h"
 #include "imaging/TTiffGraphic.h"
+#include "support/StringHelpers.h"
 #include "workspace/FileImport.h"
 #include "workspace/FileImportUi.h"
 #include "workspace/FreePageName.h"
@@ -268,6 +271,157 @@ TEST_F(FileImportTest, AFailureEndsTheImportAndKeepsEarlierPages) {
     EXPECT_NE(r.error, "");
     EXPECT_EQ(r.written.size(), 1u);
     EXPECT_EQ(store.readList(root / "CASE000000000001" / "C0000001" / "Context.dat"), (Lines{"001_C0000001010001A.tif"}));
+}
+
+}  // namespace dokarscan::workspace::test
+
+namespace dokarscan::workspace::test {
+
+namespace {
+
+// A white CCITT Group 4 TIFF of any size, written row by row, so that the
+// test never holds the page: a few kilobytes on disk for 46000 x 46000.
+void writeWhiteG4(const fs::path& file, std::uint32_t width, std::uint32_t height, int pages = 1) {
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    std::vector<std::uint8_t> row((width + 7) / 8, 0);  // white is zero
+    for (int p = 0; p < pages; ++p) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, 200.0f);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, 200.0f);
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        for (std::uint32_t y = 0; y < height; ++y) TIFFWriteScanline(tif, row.data(), y, 0);
+        TIFFWriteDirectory(tif);
+    }
+    TIFFClose(tif);
+}
+
+// A small real file whose header is made to announce another size: the
+// pixels are never reached when the size is checked first.
+void patchBigEndian16(std::string& bytes, std::size_t at, int value) {
+    bytes[at] = static_cast<char>(value >> 8);
+    bytes[at + 1] = static_cast<char>(value & 0xFF);
+}
+
+std::string readAll(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeAll(const fs::path& f, const std::string& bytes) { std::ofstream(f, std::ios::binary) << bytes; }
+
+fs::path jpegAnnouncing(const fs::path& file, int width, int height) {
+    save<imaging::TJpegGraphic>(greyPage(16, 16), file);
+    std::string b = readAll(file);
+    const std::size_t sof = b.find("\xFF\xC0", 2);
+    patchBigEndian16(b, sof + 5, height);
+    patchBigEndian16(b, sof + 7, width);
+    writeAll(file, b);
+    return file;
+}
+
+fs::path pngAnnouncing(const fs::path& file, std::uint32_t width, std::uint32_t height) {
+    save<imaging::TPngGraphic>(greyPage(16, 16), file);
+    std::string b = readAll(file);
+    for (int i = 0; i < 4; ++i) {
+        b[16 + static_cast<std::size_t>(i)] = static_cast<char>(width >> (24 - 8 * i));
+        b[20 + static_cast<std::size_t>(i)] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    writeAll(file, b);
+    return file;
+}
+
+}  // namespace
+
+// Pages no scanner makes are refused from their header, before their pixels
+// cost memory or time, with the size named; nothing is filed.
+TEST_F(FileImportTest, APageLargerThanAnyScannerPageIsRefusedBeforeItIsDecoded) {
+    makeCase("CASE000000000001");
+    struct Case {
+        fs::path file;
+        std::string size;
+    };
+    const fs::path dir = tmp.path();
+    writeWhiteG4(dir / "g4.tif", 46000, 46000);
+    writeWhiteG4(dir / "thin.tif", 1, 20000);
+    const Case cases[] = {
+        {dir / "g4.tif", "46000x46000"},
+        {dir / "thin.tif", "1x20000"},
+        {jpegAnnouncing(dir / "big.jpg", 16000, 16000), "16000x16000"},
+        {pngAnnouncing(dir / "big.png", 12000, 9000), "12000x9000"},  // each side fits, the area does not
+        {jpegAnnouncing(dir / "jpeg-named.tif", 30000, 2000), "30000x2000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_LT(fs::file_size(c.file), 16u * 1024u) << c.file;
+        ui.messages.clear();
+        const auto r = run(c.file, ImportTarget::Case, "CASE000000000001");
+        EXPECT_TRUE(r.written.empty()) << c.file;
+        EXPECT_NE(r.error.find("過大"), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(c.size), std::string::npos) << r.error;
+        EXPECT_EQ(FileImport::stopMessage(r), "檔案加入失敗:" + r.error);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+    // The largest page a scanner makes (A3 at 600 dpi) is within the bound.
+    EXPECT_EQ(FileImport::pageSizeRefusal(7016, 9921), "");
+    EXPECT_EQ(FileImport::pageSizeRefusal(9921, 7016), "");
+    EXPECT_NE(FileImport::pageSizeRefusal(10001, 100), "");
+    EXPECT_FALSE(fs::exists(root / "CASE000000000001" / "S_Attach"));
+}
+
+// The first page that cannot be filed ends the import: one message says how
+// many pages were filed and why the rest were not.
+TEST_F(FileImportTest, AnImportEndsAtTheFirstPageThatCannotBeFiledWithOneMessage) {
+    makeCase("CASE000000000001");
+    // The unclassified document holds 997 pages: two more fit.
+    const fs::path attach = root / "CASE000000000001" / "S_Attach";
+    fs::create_directories(attach);
+    Lines listed;
+    for (int i = 1; i <= 997; ++i) listed.push_back(support::ZeroPad(i, 3) + ".tif");
+    store.writeList(attach / "Context.dat", listed);
+    const fs::path file = tmp.path() / "many.tif";
+    writeWhiteG4(file, 64, 64, 6);
+    const auto r = run(file, ImportTarget::Case, "CASE000000000001");
+    EXPECT_EQ(r.pageCount, 6);
+    EXPECT_EQ(r.written.size(), 2u);
+    EXPECT_TRUE(ui.messages.empty()) << "no message per page";
+    const std::string message = FileImport::stopMessage(r);
+    EXPECT_EQ(message.rfind("已加入2頁,其餘頁面未加入:第3頁:", 0), 0u) << message;
+    EXPECT_EQ(store.readList(attach / "Context.dat").size(), 999u);
+}
+
+// A Group 4 page whose data is cut short is an error, not a blank page.
+TEST_F(FileImportTest, ATruncatedGroup4PageIsAnError) {
+    makeCase("CASE000000000001");
+    const fs::path whole = tmp.path() / "whole.tif";
+    save<imaging::TTiffGraphic>(barcodePage({"C0000001010001A", "D0000001010001A", "C0000001020001A"}), whole);
+    // The page's coded data, of which only the first half is written again.
+    TIFF* in = TIFFOpen(whole.c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    std::uint32_t width = 0, height = 0;
+    TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height);
+    std::vector<std::uint8_t> coded(static_cast<std::size_t>(TIFFRawStripSize(in, 0)));
+    ASSERT_GT(TIFFReadRawStrip(in, 0, coded.data(), static_cast<tmsize_t>(coded.size())), 0);
+    TIFFClose(in);
+    const fs::path file = tmp.path() / "cut.tif";
+    TIFF* out = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFWriteRawStrip(out, 0, coded.data(), static_cast<tmsize_t>(coded.size() / 2));
+    TIFFClose(out);
+    const auto r = run(file, ImportTarget::Case, "CASE000000000001");
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_NE(r.error, "");
 }
 
 }  // namespace dokarscan::workspace::test

@@ -16,6 +16,8 @@ public:
     virtual void showMessage(const std::string& text) = 0;
     // A question with Yes and Cancel.
     virtual Answer confirm(const std::string& text) = 0;
+    // The same question in a box without an icon.
+    virtual Answer confirmWithoutIcon(const std::string& text) { return confirm(text); }
     // An input box; Cancel gives the default text back.
     virtual std::string inputBox(const std::string& caption, const std::string& prompt,
                                  const std::string& defaultText) = 0;
@@ -27,6 +29,10 @@ public:
 class ScriptedPromptService : public PromptService {
 public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
+    Answer confirmWithoutIcon(const std::string& text) override {
+        withoutIcon.push_back(text);
+        return confirm(text);
+    }
     Answer confirm(const std::string& text) override {
         messages.push_back(text);
         if (confirmAnswers.empty()) return Answer::Cancel;
@@ -50,6 +56,7 @@ public:
     }
 
     std::vector<std::string> messages;
+    std::vector<std::string> withoutIcon;  // the questions asked without an icon
     std::vector<Answer> confirmAnswers;
     std::vector<std::string> inputAnswers;
     std::vector<std::vector<std::string>> fileAnswers;

@@ -52,6 +52,12 @@ PromptService::Answer QtPromptService::confirm(const std::string& text) {
     return execMessageBox(box) == QMessageBox::Yes ? Answer::Yes : Answer::Cancel;
 }
 
+PromptService::Answer QtPromptService::confirmWithoutIcon(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, caption(), q(text), QMessageBox::Yes | QMessageBox::Cancel, parent_);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::Cancel;
+}
+
 std::string QtPromptService::inputBox(const std::string& caption, const std::string& prompt,
                                       const std::string& defaultText) {
     QInputDialog dialog(owner());

@@ -18,6 +18,7 @@ public:
 
     void showMessage(const std::string& text) override;
     Answer confirm(const std::string& text) override;
+    Answer confirmWithoutIcon(const std::string& text) override;
     std::string inputBox(const std::string& caption, const std::string& prompt,
                          const std::string& defaultText) override;
     std::vector<std::string> openFiles(const std::string& filter, bool multiple) override;

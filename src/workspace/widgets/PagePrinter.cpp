@@ -72,17 +72,19 @@ std::string PagePrinter::JobFileName(const std::string& chosen, int job) {
     return (p.parent_path() / (p.stem().string() + "-" + std::to_string(job) + p.extension().string())).string();
 }
 
-int PagePrinter::PrintImages(const std::vector<std::string>& files, const std::string& jobTitle) {
+PagePrinter::Outcome PagePrinter::PrintImages(const std::vector<std::string>& files, const std::string& jobTitle) {
+    Outcome outcome;
     QPrinter printer(QPrinter::HighResolution);
-    if (!ChoosePrinter || !ChoosePrinter(printer)) return 0;
+    if (!ChoosePrinter || !ChoosePrinter(printer)) return outcome;
     const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
     const std::string chosen = printer.outputFileName().toStdString();
     printer.setDocName(QString::fromStdString(jobTitle));
     const imaging::Page mark = PrintMark();
-    int printed = 0, job = 0;
+    int job = 0;
     for (const auto& [first, last] : PrintJobs(static_cast<int>(files.size()))) {
         ++job;
-        if (toFile) printer.setOutputFileName(QString::fromStdString(JobFileName(chosen, job)));
+        const std::string jobFile = JobFileName(chosen, job);
+        if (toFile) printer.setOutputFileName(QString::fromStdString(jobFile));
         QPainter painter;
         bool open = false;
         for (int k = first; k <= last; ++k) {
@@ -95,24 +97,36 @@ int PagePrinter::PrintImages(const std::vector<std::string>& files, const std::s
                 if (open) {
                     printer.abort();
                     painter.end();
+                    // An aborted job's file holds only part of it.
+                    std::error_code ec;
+                    if (toFile) std::filesystem::remove(jobFile, ec);
                 }
-                throw std::runtime_error(file + ": " + e.what());
+                outcome.failedPage = k;
+                outcome.error = e.what();
+                return outcome;
             }
             imaging::Page page = doc.Graphic();
             imaging::WatermarkImage(mark, kMarkOpacity, "", page);
             const QImage img = pageImage(page);
             if (!open) {
-                if (!painter.begin(&printer)) throw std::runtime_error("the printer cannot start the job");
+                if (!painter.begin(&printer)) {
+                    outcome.failedPage = k;
+                    outcome.error = "the printer cannot start the job";
+                    return outcome;
+                }
                 open = true;
             } else {
                 printer.newPage();
             }
             drawPage(painter, printer, img);
-            ++printed;
         }
-        if (open) painter.end();
+        if (open) {
+            painter.end();
+            outcome.printed += last - first + 1;
+            if (toFile) outcome.files.push_back(jobFile);
+        }
     }
-    return printed;
+    return outcome;
 }
 
 }  // namespace dokarscan::workspace

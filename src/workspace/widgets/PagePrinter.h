@@ -21,9 +21,16 @@ public:
 
     PagePrinter();
 
-    // Pages printed: 0 when the dialog was cancelled. A page that cannot be
-    // read aborts the open job and throws, naming the page.
-    int PrintImages(const std::vector<std::string>& files, const std::string& jobTitle);
+    struct Outcome {
+        int printed = 0;                 // pages of the jobs that ended; 0 when the dialog was cancelled
+        std::vector<std::string> files;  // PDF files written, in order (printing into a file)
+        int failedPage = 0;              // the page (from 1) that ended printing; 0 when none did
+        std::string error;               // why it did
+    };
+    // Prints the files in jobs of two pages. A page that cannot be read ends
+    // printing: the open job is aborted and its part-written PDF file removed;
+    // the jobs before it stay printed.
+    Outcome PrintImages(const std::vector<std::string>& files, const std::string& jobTitle);
 
     // The mark stamped on every printed page: a tall, narrow picture.
     static imaging::Page PrintMark();

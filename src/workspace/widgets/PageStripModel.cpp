@@ -18,9 +18,11 @@ QImage PageStripModel::thumbnailOf(const std::string& file, bool resample) {
     if (page.empty()) return {};
     // The strip holds pages at 36 dpi so that a whole case fits in memory.
     if (resample) imaging::SetImageDpi(page, kThumbDpi, false);
-    const float zoom = 100.0f * kPictureWidth / static_cast<float>(page.width());
-    const int w = kPictureWidth;
-    const int h = std::max(1, static_cast<int>(std::lround(page.height() * zoom / 100.0f)));
+    // The whole page fits the thumbnail's cell, however narrow or tall it is.
+    const float zoom = 100.0f * std::min(static_cast<float>(kPictureWidth) / static_cast<float>(page.width()),
+                                         static_cast<float>(kPictureHeight) / static_cast<float>(page.height()));
+    const int w = std::clamp(static_cast<int>(std::lround(page.width() * zoom / 100.0f)), 1, kPictureWidth);
+    const int h = std::clamp(static_cast<int>(std::lround(page.height() * zoom / 100.0f)), 1, kPictureHeight);
     const std::vector<std::uint32_t> px = imaging::RenderViewRect(page, zoom, true, 0, 0, w, h);
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)

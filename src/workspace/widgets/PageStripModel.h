@@ -17,6 +17,8 @@ public:
     static constexpr int kThumbDpi = 36;
     // Width of a thumbnail's picture (the strip's panels are 150 wide).
     static constexpr int kPictureWidth = 146;
+    // Tallest picture a thumbnail shows (its panel is at most 250 high).
+    static constexpr int kPictureHeight = 246;
 
     enum Role { FileRole = Qt::UserRole + 1, MarkedRole, CurrentRole, LoadedRole };
 

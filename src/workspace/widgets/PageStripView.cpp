@@ -6,6 +6,8 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "workspace/widgets/PageDragFormat.h"
 #include "workspace/widgets/PageStripDelegate.h"
@@ -28,6 +30,21 @@ PageStripView::PageStripView(PageStripModel& model, QWidget* parent) : QListView
     // The drag leaves the strip too (the tree takes pages): a page-viewer
     // drag, as the viewers start.
     setProperty("componentKind", "ImageScrollBox");
+}
+
+void PageStripView::enterEvent(QEnterEvent* e) {
+    // The mouse entering the strip gives it the focus, so that the wheel scrolls it.
+    setFocus(Qt::MouseFocusReason);
+    QListView::enterEvent(e);
+}
+
+void PageStripView::wheelEvent(QWheelEvent* e) {
+    e->accept();
+    const int delta = e->angleDelta().y();
+    // Finer wheels (steps of 40 and the like) and a strip without focus do nothing.
+    if ((delta != kWheelStep && delta != -kWheelStep) || !hasFocus()) return;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + (delta > 0 ? -kWheelScroll : kWheelScroll));
 }
 
 std::string PageStripView::fileAt(const QPoint& pos) const {

@@ -27,6 +27,10 @@ public:
     std::function<void()> OnEndDrag;
     std::function<void(int step)> OnStep;  // -1 previous, +1 next
 
+    // The wheel: only a notch of exactly this delta scrolls, by kWheelScroll pixels.
+    static constexpr int kWheelStep = 120;
+    static constexpr int kWheelScroll = 50;
+
     // The dragged page of a drag's data; empty when it carries none.
     static std::string draggedPage(const QMimeData* data);
 
@@ -41,6 +45,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     std::string fileAt(const QPoint& pos) const;
