@@ -309,11 +309,12 @@ TEST(GraphicFormats, ContentDecidesOverTheExtension) {
 
 TEST(GraphicFormats, PageCountsAndPagesOfAForeignTiff) {
     std::ifstream in(fixture("good/two_pages.tif"), std::ios::binary);
-    EXPECT_EQ(imaging::PageCountOfStream(in, "two_pages.tif"), 2);
-    in.seekg(0);
-    EXPECT_EQ(imaging::PageCountOfStream(in, "two_pages.xyz"), 1);
-    in.seekg(0);
-    EXPECT_EQ(imaging::PageCountOfStream(in, "two_pages.png"), 1);
+    // The content counts, whatever the name says.
+    for (const char* name : {"two_pages.tif", "two_pages.xyz", "two_pages.png"}) {
+        in.clear();
+        in.seekg(0);
+        EXPECT_EQ(imaging::PageCountOfStream(in, name), 2) << name;
+    }
 
     auto first = imaging::LoadGraphicFile(fixture("good/two_pages.tif"), 0);
     EXPECT_EQ(first->format(), PixelFormat::Grey8);
