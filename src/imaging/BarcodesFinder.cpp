@@ -1,7 +1,5 @@
 #include "imaging/BarcodesFinder.h"
 
-#include "imaging/Bw1QuarterTurn.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -163,28 +161,20 @@ bool TBarcodesFinder::FindVertical(const Page& page, double minWidthInches) {
     const int quiet = roundHalfEven(page.dpiY() * MinQuietZoneV);
     const int step = FineStep ? 1 : std::max(1, roundHalfEven(page.dpiX() * 0.025));
     const int height = page.height();
+    const std::size_t stride = page.stride();
 
-    // Turned a quarter anticlockwise, column x of the page is row width-1-x read
-    // top to bottom: a band's ten columns are then ten whole rows to OR together,
-    // instead of a walk down the page per band.
-    const Page turned = turnBw1Quarters(page, 3);
-    const std::size_t words = static_cast<std::size_t>((height + 63) / 64);
-    const std::size_t turnedStride = turned.stride();
-    std::vector<std::uint8_t> acc(words * 8);
     BandBits bits;
     for (int x = 0; x < page.width() - 11;) {
         // A row is a space when any of the band's ten pixels is white.
-        std::fill(acc.begin(), acc.end(), 0);
-        for (int k = 0; k < kBand; ++k) {
-            const std::uint8_t* row = turned.row(page.width() - 1 - (x + k));
-            for (std::size_t i = 0; i < std::min(turnedStride, acc.size()); ++i) acc[i] |= row[i];
-        }
         bits.reset(height);
-        std::uint64_t* w = bits.words();
-        for (std::size_t i = 0; i < words; ++i) {
-            std::uint64_t v = 0;
-            for (std::size_t b = 0; b < 8; ++b) v = (v << 8) | acc[i * 8 + b];
-            w[i] = v;
+        const std::size_t byte = static_cast<std::size_t>(x >> 3);
+        const int shift = 24 - (x & 7) - kBand;
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row = page.row(y);
+            std::uint32_t v = std::uint32_t(row[byte]) << 16;
+            if (byte + 1 < stride) v |= std::uint32_t(row[byte + 1]) << 8;
+            if (byte + 2 < stride) v |= row[byte + 2];
+            if ((v >> shift) & 0x3FF) bits.setSpace(y);
         }
         bool hit = scanBand(
             bits, quiet, minWidthInches, page.dpiY(),
