@@ -104,9 +104,9 @@ fs::path CaseStore::copiesFile(const std::string& caseNo) const { return caseFol
 
 std::vector<std::string> CaseStore::readList(const fs::path& file) const {
     if (!memo_) return readListFile(file, settings().codepage);
-    if (auto it = memo_->lists.find(file); it != memo_->lists.end()) return it->second;
+    if (auto it = memo_->lists.find(file.native()); it != memo_->lists.end()) return it->second;
     std::vector<std::string> lines = readListFile(file, settings().codepage);
-    memo_->lists.emplace(file, lines);
+    memo_->lists.emplace(file.native(), lines);
     return lines;
 }
 
@@ -117,10 +117,10 @@ void CaseStore::writeList(const fs::path& file, const std::vector<std::string>& 
 
 bool CaseStore::fileExists(const fs::path& file) const {
     if (memo_)
-        if (auto it = memo_->exists.find(file); it != memo_->exists.end()) return it->second;
+        if (auto it = memo_->exists.find(file.native()); it != memo_->exists.end()) return it->second;
     std::error_code ec;
     const bool there = fs::exists(file, ec);
-    if (memo_) memo_->exists.emplace(file, there);
+    if (memo_) memo_->exists.emplace(file.native(), there);
     return there;
 }
 

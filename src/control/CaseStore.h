@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "control/CaseFileNames.h"
@@ -144,8 +145,9 @@ private:
                       std::vector<std::string>& copies) const;
 
     struct ReadMemo {
-        std::map<std::filesystem::path, std::vector<std::string>> lists;
-        std::map<std::filesystem::path, bool> exists;
+        // Keyed by the path's text: comparing paths part by part cost more than the reads.
+        std::unordered_map<std::string, std::vector<std::string>> lists;
+        std::unordered_map<std::string, bool> exists;
     };
     void forgetReads() const;
 
