@@ -22,11 +22,7 @@
 
 #include "imaging/BarcodeReader.h"
 #include "imaging/Page.h"
-#include "imaging/TTiffGraphic.h"
-#if __has_include("imaging/GraphicFormats.h")
 #include "imaging/GraphicFormats.h"
-#define BENCH_HAVE_FORMAT_REGISTRY 1
-#endif
 
 #ifdef DOKARSCAN_BENCH_WITH_ZXING
 #define ZX_USE_UTF8 1
@@ -49,14 +45,8 @@ struct Tally {
 };
 
 Page loadPage(const fs::path& file) {
-#ifdef BENCH_HAVE_FORMAT_REGISTRY
     auto graphic = LoadGraphicFile(file);
     return static_cast<const Page&>(*graphic);
-#else
-    TTiffGraphic tiff;
-    tiff.LoadPageFromFile(file);
-    return static_cast<const Page&>(tiff);
-#endif
 }
 
 bool isPageFile(const fs::path& p) {

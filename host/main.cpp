@@ -4,16 +4,23 @@
 // control's window, prints the events it receives and releases the control when
 // its window closes.
 //
-//   dokarscan-host [--module FILE] [--properties FILE] [--screenshot FILE [--after MS]]
+//   dokarscan-host [--module FILE] [--properties FILE]
+//                  [--screenshot FILE [--after MS] [--when-exists SIGNAL]]
 //                  [--click BUTTON [--click-after MS]] [name=value ...]
+//
+// With --when-exists the screenshot is taken (and the window closed) as soon
+// as the file SIGNAL appears, so a caller can end the run when what it waits
+// for has happened; --after then only bounds the wait.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "form/DokarscanXIds.h"
@@ -44,6 +51,7 @@ struct Options {
     std::string propertiesFile;
     std::string screenshot;
     int screenshotAfterMs = 5000;
+    std::string screenshotSignal;
     // A button of the control pressed as the operator would (demo runs).
     std::string click;
     int clickAfterMs = 3000;
@@ -58,7 +66,8 @@ bool splitAssignment(const std::string& text, std::pair<std::string, std::string
 }
 
 int usage() {
-    std::cerr << "usage: dokarscan-host [--module FILE] [--properties FILE] [--screenshot FILE [--after MS]] "
+    std::cerr << "usage: dokarscan-host [--module FILE] [--properties FILE] "
+                 "[--screenshot FILE [--after MS] [--when-exists SIGNAL]] "
                  "[--click BUTTON [--click-after MS]] [name=value ...]\n";
     return 2;
 }
@@ -101,6 +110,8 @@ int main(int argc, char** argv) {
             o.screenshot = next();
         } else if (a == "--after") {
             o.screenshotAfterMs = std::atoi(next().c_str());
+        } else if (a == "--when-exists") {
+            o.screenshotSignal = next();
         } else if (a == "--click") {
             o.click = next();
         } else if (a == "--click-after") {
@@ -191,17 +202,31 @@ int main(int argc, char** argv) {
         });
     }
 
+    bool shot = false;
+    auto screenshotAndClose = [&] {
+        if (shot) return;
+        shot = true;
+        if (main.grab().save(QString::fromStdString(o.screenshot)))
+            std::cout << "screenshot saved to " << o.screenshot << std::endl;
+        else
+            std::cerr << "dokarscan-host: cannot save " << o.screenshot << "\n";
+        if (clicking)
+            closePending = true;
+        else
+            main.close();
+    };
+    QTimer signalPoll;
     if (!o.screenshot.empty()) {
-        QTimer::singleShot(o.screenshotAfterMs, &main, [&] {
-            if (main.grab().save(QString::fromStdString(o.screenshot)))
-                std::cout << "screenshot saved to " << o.screenshot << std::endl;
-            else
-                std::cerr << "dokarscan-host: cannot save " << o.screenshot << "\n";
-            if (clicking)
-                closePending = true;
-            else
-                main.close();
-        });
+        QTimer::singleShot(o.screenshotAfterMs, &main, screenshotAndClose);
+        if (!o.screenshotSignal.empty()) {
+            QObject::connect(&signalPoll, &QTimer::timeout, &main, [&] {
+                std::error_code ec;
+                if (!std::filesystem::exists(o.screenshotSignal, ec)) return;
+                signalPoll.stop();
+                screenshotAndClose();
+            });
+            signalPoll.start(50);
+        }
     }
 
     // The control goes when its window closes: take the window back first so

@@ -137,7 +137,7 @@ CaseUploader::RunResult CaseUploader::TransBtnClick() {
         special = lastSentCase_ + GetMsg("影像已補件完成");
     prompts_.showMessage(!special.empty() ? special : GetMsg("傳送完成") + "\r\n" + summary);
     ui_.refreshCaseList();
-    if (oneSent && env_.props.mode.isOneOf({ScanMode::Escan, ScanMode::Dscan})) ui_.fireClosePage();
+    if (oneSent && env_.props.mode.downloadsCase()) ui_.fireClosePage();
     result.finished = true;
     return result;
 }

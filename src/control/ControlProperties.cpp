@@ -66,10 +66,8 @@ void ControlProperties::initialize(const std::string& cipherKey) {
     textKey = cipherKey;
     frameOffset = 3;
     imageExt = ".tif";
-    pixelTolerance = 20;
     caseNoLen = kDefaultCaseNoLength;
     formIdLen = kDefaultFormIdLength;
-    lineRemovalParam = 4;
 }
 
 PropertyEffect ControlProperties::put(int32_t dispid, const std::string& text) {
@@ -155,8 +153,8 @@ PropertyEffect ControlProperties::put(int32_t dispid, const std::string& text) {
             imgDpi = scanDpi = text.empty() ? kDefaultScanDpi : toInteger(text);
             break;
         case 0xFD:
-            fileSizeLimit = 0;
-            fileSizeLimit = text.empty() ? 5120 : toInteger(text);
+            fileSizeLimit = 0;  // a text that is no number leaves no limit of its own
+            fileSizeLimit = text.empty() ? kDefaultFileSizeLimitKb : toInteger(text);
             break;
         case 0xFE:
             caseNoLength = caseNoLen = text.empty() ? 0 : toInteger(text);

@@ -12,6 +12,8 @@ namespace dokarscan::control {
 inline constexpr int32_t kDefaultCaseNoLength = 16;
 inline constexpr int32_t kDefaultFormIdLength = 15;
 inline constexpr int32_t kDefaultScanDpi = 300;
+// Largest page file in kilobytes when the page sets no limit (or 0).
+inline constexpr int32_t kDefaultFileSizeLimitKb = 5120;
 
 // What a property write asks of the form beyond storing the value.
 enum class PropertyEffect {
@@ -40,10 +42,8 @@ struct ControlProperties {
     std::string textKey;
     int32_t frameOffset = 0;
     std::string imageExt;
-    int32_t pixelTolerance = 0;
     int32_t caseNoLen = 0;
     int32_t formIdLen = 0;
-    int32_t lineRemovalParam = 0;
     uint8_t pixelType = 0;  // scanner pixel type: 0 black-and-white, 2 grey, 5 colour
     int32_t scanDpi = 0;
 

@@ -2,16 +2,24 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <system_error>
 #include <vector>
 
 #include "control/CaseStore.h"
+#include "control/RenameJournal.h"
 #include "control/StoreFiles.h"
 #include "support/PathGuard.h"
 
 namespace dokarscan::control {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+RenameJournal journalOf(const CaseStore& store, const std::string& caseNo) {
+    return RenameJournal(store, store.caseFolder(caseNo) / DocFolderRenaming::kJournalFile);
+}
+
+}  // namespace
 
 DocFolderRenaming::DocFolderRenaming(const CaseStore& store) : store_(store) {}
 
@@ -28,7 +36,6 @@ void DocFolderRenaming::carryOut(const std::string& caseNo, const std::string& o
         std::replace(docs.begin(), docs.end(), oldDir, newDir);
         store_.writeList(docsFile, docs);
     }
-    removeFile(caseFolder / kJournalFile);
 }
 
 void DocFolderRenaming::run(const std::string& caseNo, const std::string& oldDir, const std::string& newDir) const {
@@ -39,37 +46,30 @@ void DocFolderRenaming::run(const std::string& caseNo, const std::string& oldDir
         throw std::runtime_error("cannot rename \"" + (caseFolder / oldDir).string() + "\": \"" + newDir +
                                  "\" is already there");
     finishPending(caseNo);
-    store_.writeList(caseFolder / kJournalFile, {oldDir, newDir});
-    try {
-        carryOut(caseNo, oldDir, newDir);
-    } catch (...) {
-        try {
-            if (existsAtAll(caseFolder / newDir) && !existsAtAll(caseFolder / oldDir))
-                renameNoReplace(caseFolder / newDir, caseFolder / oldDir);
-            removeFile(caseFolder / kJournalFile);
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
+    const RenameJournal journal = journalOf(store_, caseNo);
+    journal.write({oldDir, newDir});
+    journal.carry([&] { carryOut(caseNo, oldDir, newDir); },
+                  [&] {
+                      if (existsAtAll(caseFolder / newDir) && !existsAtAll(caseFolder / oldDir))
+                          renameNoReplace(caseFolder / newDir, caseFolder / oldDir);
+                  });
 }
 
 bool DocFolderRenaming::finishPending(const std::string& caseNo) const {
-    const fs::path file = store_.caseFolder(caseNo) / kJournalFile;
-    if (!existsAtAll(file)) return false;
-    const std::vector<std::string> lines = store_.readList(file);
-    if (lines.size() != 2) throw std::runtime_error("the renaming journal \"" + file.string() + "\" is damaged");
-    support::requirePlainComponent(lines[0], "文件資料夾");
-    support::requirePlainComponent(lines[1], "文件資料夾");
-    carryOut(caseNo, lines[0], lines[1]);
+    const RenameJournal journal = journalOf(store_, caseNo);
+    const auto lines = journal.read();
+    if (!lines) return false;
+    if (lines->size() != 2) throw journal.damaged();
+    support::requirePlainComponent((*lines)[0], "文件資料夾");
+    support::requirePlainComponent((*lines)[1], "文件資料夾");
+    carryOut(caseNo, (*lines)[0], (*lines)[1]);
+    journal.remove();
     return true;
 }
 
 int DocFolderRenaming::finishAllUnder(const fs::path& caseRoot) const {
-    int finished = 0;
-    std::error_code ec;
-    for (const auto& c : fs::directory_iterator(caseRoot, ec))
-        if (isDirectoryNotLink(c.path()) && finishPending(c.path().filename().string())) ++finished;
-    return finished;
+    return RenameJournal::sumOverFolders(
+        caseRoot, [&](const fs::path& caseFolder) { return finishPending(caseFolder.filename().string()) ? 1 : 0; });
 }
 
 }  // namespace dokarscan::control

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 #include "control/CaseFileNames.h"
 #include "control/CaseStore.h"
+#include "control/RenameJournal.h"
 #include "control/StoreFiles.h"
 #include "support/PathGuard.h"
 
@@ -18,6 +18,10 @@ namespace {
 
 std::string marked(const std::string& name) { return "@" + name; }
 
+RenameJournal journalOf(const CaseStore& store, const fs::path& folder) {
+    return RenameJournal(store, folder / PageRenaming::kJournalFile);
+}
+
 }  // namespace
 
 PageRenaming::PageRenaming(const CaseStore& store) : store_(store) {}
@@ -27,14 +31,15 @@ void PageRenaming::writeJournal(const fs::path& folder, const Plan& plan) const 
     lines.insert(lines.end(), plan.from.begin(), plan.from.end());
     lines.insert(lines.end(), plan.to.begin(), plan.to.end());
     lines.insert(lines.end(), plan.finalList.begin(), plan.finalList.end());
-    store_.writeList(folder / kJournalFile, lines);
+    journalOf(store_, folder).write(lines);
 }
 
 bool PageRenaming::readJournal(const fs::path& folder, Plan& plan) const {
-    const fs::path file = folder / kJournalFile;
-    if (!existsAtAll(file)) return false;
-    const std::vector<std::string> lines = store_.readList(file);
-    auto bad = [&] { return std::runtime_error("the renaming journal \"" + file.string() + "\" is damaged"); };
+    const RenameJournal journal = journalOf(store_, folder);
+    const auto read = journal.read();
+    if (!read) return false;
+    const std::vector<std::string>& lines = *read;
+    auto bad = [&] { return journal.damaged(); };
     if (lines.size() < 2 || (lines[0] != "1" && lines[0] != "2")) throw bad();
     std::size_t n = 0;
     try {
@@ -59,15 +64,7 @@ bool PageRenaming::readJournal(const fs::path& folder, Plan& plan) const {
 // run() refuses a plan whose names are held by files it does not move.
 void PageRenaming::carryOut(const fs::path& folder, Plan& plan) const {
     std::vector<std::pair<fs::path, fs::path>> done;
-    auto undo = [&] {
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            try {
-                renameNoReplace(it->second, it->first);
-            } catch (const std::exception&) {
-            }
-        }
-    };
-    try {
+    auto steps = [&] {
         if (plan.phase == 1) {
             for (std::size_t i = 0; i < plan.from.size(); ++i) {
                 const fs::path from = folder / plan.from[i];
@@ -86,20 +83,21 @@ void PageRenaming::carryOut(const fs::path& folder, Plan& plan) const {
             done.emplace_back(mark, folder / plan.to[i]);
         }
         store_.writeList(folder / kContextFile, plan.finalList);
-    } catch (...) {
+    };
+    auto undo = [&] {
         // Back to phase 1 first, so a crash during the undo still ends in a whole folder.
-        try {
-            if (plan.phase == 2) {
-                plan.phase = 1;
-                writeJournal(folder, plan);
-            }
-            undo();
-            removeFile(folder / kJournalFile);
-        } catch (const std::exception&) {
+        if (plan.phase == 2) {
+            plan.phase = 1;
+            writeJournal(folder, plan);
         }
-        throw;
-    }
-    removeFile(folder / kJournalFile);
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            try {
+                renameNoReplace(it->second, it->first);
+            } catch (const std::exception&) {
+            }
+        }
+    };
+    journalOf(store_, folder).carry(steps, undo);
 }
 
 void PageRenaming::run(const fs::path& folder, const std::vector<std::string>& oldNames,
@@ -144,15 +142,10 @@ bool PageRenaming::finishPending(const fs::path& folder) const {
 }
 
 int PageRenaming::finishAllUnder(const fs::path& caseRoot) const {
-    int finished = 0;
-    std::error_code ec;
-    for (const auto& c : fs::directory_iterator(caseRoot, ec)) {
-        if (!isDirectoryNotLink(c.path())) continue;
-        std::error_code inner;
-        for (const auto& d : fs::directory_iterator(c.path(), inner))
-            if (isDirectoryNotLink(d.path()) && finishPending(d.path())) ++finished;
-    }
-    return finished;
+    return RenameJournal::sumOverFolders(caseRoot, [&](const fs::path& caseFolder) {
+        return RenameJournal::sumOverFolders(caseFolder,
+                                             [&](const fs::path& doc) { return finishPending(doc) ? 1 : 0; });
+    });
 }
 
 }  // namespace dokarscan::control

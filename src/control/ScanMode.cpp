@@ -16,4 +16,6 @@ ScanMode parseScanMode(std::string_view text) {
     return ScanMode::Other;
 }
 
+bool downloadsCase(ScanMode mode) { return mode == ScanMode::Dscan || mode == ScanMode::Escan; }
+
 }  // namespace dokarscan::control

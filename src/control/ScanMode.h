@@ -12,4 +12,9 @@ enum class ScanMode { Other, Nscan, Escan, Ascan, Dscan, Fscan, Iscan, Mscan, Rs
 // and the list files use ("NSCAN", "RI_SCAN", "SAMPLESCAN", ...).
 ScanMode parseScanMode(std::string_view text);
 
+// The modes whose case is downloaded from the server at start-up ("DSCAN",
+// "ESCAN"): its folder is the server's copy, the page closes once it is sent,
+// and the folder goes when the control does.
+bool downloadsCase(ScanMode mode);
+
 }  // namespace dokarscan::control

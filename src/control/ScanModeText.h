@@ -23,6 +23,7 @@ public:
             if (m == kind_) return true;
         return false;
     }
+    bool downloadsCase() const { return control::downloadsCase(kind_); }
     // Only against a kind: a comparison with a raw text would bypass the parse.
     bool operator==(ScanMode m) const { return kind_ == m; }
 

@@ -193,7 +193,7 @@ bool StartupSequence::preparePageCase() {
     services_.initCaseFiles(s_);
     const auto downloadDir = caseDir / "Download" / "";
     createFolders(downloadDir);
-    if (!m.isOneOf({ScanMode::Dscan, ScanMode::Escan})) return true;
+    if (!m.downloadsCase()) return true;
     s_.busyText = GetMsg("案件下載中,請稍候");
     ui_.setBusy(true);
     if (!services_.downloadCase(s_, downloadDir, ui_))

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "control/ControlProperties.h"
 #include "imaging/Page.h"
 #include "workspace/PageFiling.h"
 #include "workspace/ScanPipeline.h"
@@ -49,7 +50,7 @@ struct FileImportResult {
 class FileImport {
 public:
     static constexpr int kJpegFileQuality = 30;
-    static constexpr std::int32_t kDefaultFileSizeLimitKb = 5120;
+    static constexpr std::int32_t kDefaultFileSizeLimitKb = control::kDefaultFileSizeLimitKb;
 
     FileImport(control::CaseParts& parts, FileImportUi& ui, FileImportSettings settings);
 

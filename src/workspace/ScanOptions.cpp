@@ -88,12 +88,12 @@ void ScanOptions::apply(const ScanOptionValues& v, control::ControlState& s) {
 
 bool ScanOptions::ApplyScanDefaults(control::ControlState& s) {
     auto& p = s.props;
-    if (p.fileSizeLimit == 0) p.fileSizeLimit = 5120;
+    if (p.fileSizeLimit == 0) p.fileSizeLimit = control::kDefaultFileSizeLimitKb;
     if (p.imgDpi != 0) {
         p.scanDpi = p.imgDpi;
     } else {
-        p.imgDpi = 300;
-        p.scanDpi = 300;
+        p.imgDpi = control::kDefaultScanDpi;
+        p.scanDpi = control::kDefaultScanDpi;
     }
     switch (p.scanColor) {
         case 0:

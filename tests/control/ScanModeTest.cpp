@@ -55,6 +55,12 @@ TEST(ScanMode, HeldTextFollowsEveryAssignment) {
     EXPECT_EQ(m.text(), "bogus");
 }
 
+TEST(ScanMode, OnlyDscanAndEscanDownloadTheirCase) {
+    for (const char* text : {"DSCAN", "ESCAN"}) EXPECT_TRUE(ScanModeText(text).downloadsCase()) << text;
+    for (const char* text : {"NSCAN", "RSCAN", "FSCAN", "RI_SCAN", "dscan", ""})
+        EXPECT_FALSE(ScanModeText(text).downloadsCase()) << text;
+}
+
 // The property write upper-cases the text before it is parsed, so a page may
 // name the mode in any case; the text kept is the upper-cased one.
 TEST(ScanMode, PropertyWriteParsesTheUpperCasedText) {

@@ -14,6 +14,7 @@
 #include "imaging/TTiffGraphic.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
+#include "testsupport/ControlStateSetup.h"
 #include "testsupport/QtApplication.h"
 #include "testsupport/TempDir.h"
 #include "ui_LN_DOKARScanX.h"
@@ -41,20 +42,16 @@ protected:
         form->resize(1100, 760);
         root = tmp.path() / "store";
         auto& s = form->state();
-        s.caseRoot = root;
+        dokarscan::test::setPageMode(s, root, "NSCAN", "新件");
         s.logFile = tmp.path() / "DOKARCheck.log";
-        s.props.mode = "NSCAN";
-        s.props.modeName = "新件";
         s.props.imgDelete = "Y";
-        s.tables.docInf = control::ServerTable(
-            Lines{"WORK_NO,DOC_NO,DOC_U_DESC,DOC_TYPE,DOC_VERSION,FORM_PAGES,START_DATE,STOP_DATE,IS_DOC_DIV,IS_IN_WH",
-                  "W1!@!D1000001!@!Plain doc!@!1!@!1112A!@!2!@!!@!!@!N!@!N"});
-        s.tables.formInf = control::ServerTable(
-            Lines{"T1.WORK_NO,T1.FORM_ID,T1.DOC_NO,T1.DOC_VERSION,T1.FORM_NAME,T1.FORM_DESC,T1.IS_PRINT",
-                  "W1!@!" + kA1 + "!@!D1000001!@!1112A!@!F!@!Plain first!@!Y",
-                  "W1!@!" + kA2 + "!@!D1000001!@!1112A!@!F!@!Plain second!@!Y"});
-        control::BuildFormDocLists(s.tables);
-        control::BuildInWarehouseDocList(s.tables);
+        dokarscan::test::setServerTables(
+            s.tables,
+            {"WORK_NO,DOC_NO,DOC_U_DESC,DOC_TYPE,DOC_VERSION,FORM_PAGES,START_DATE,STOP_DATE,IS_DOC_DIV,IS_IN_WH",
+             "W1!@!D1000001!@!Plain doc!@!1!@!1112A!@!2!@!!@!!@!N!@!N"},
+            {"T1.WORK_NO,T1.FORM_ID,T1.DOC_NO,T1.DOC_VERSION,T1.FORM_NAME,T1.FORM_DESC,T1.IS_PRINT",
+             "W1!@!" + kA1 + "!@!D1000001!@!1112A!@!F!@!Plain first!@!Y",
+             "W1!@!" + kA2 + "!@!D1000001!@!1112A!@!F!@!Plain second!@!Y"});
         fs::create_directories(root / "C1");
         control::writeListFile(root / "CaseList.dat", {"C1"});
     }

@@ -12,6 +12,7 @@
 #include "control/ServerTables.h"
 #include "support/LocalSettings.h"
 #include "testsupport/CaseStoreFiles.h"
+#include "testsupport/ControlStateSetup.h"
 #include "testsupport/TempDir.h"
 #include "workspace/PageFiling.h"
 #include "workspace/ScanPipeline.h"
@@ -31,12 +32,10 @@ class ScanningFixture : public ::testing::Test {
 protected:
     ScanningFixture() {
         localData_.use(tmp.path());
-        root = tmp.path() / "Scantemp" / "W1" / "U1" / "NSCAN";
-        fs::create_directories(root);
-        controlState.caseRoot = root;
-        controlState.props.mode = "NSCAN";
+        root = dokarscan::test::scanTempRoot(tmp.path(), "NSCAN");
+        dokarscan::test::setPageMode(controlState, root, "NSCAN");
         controlState.params.noSaveFormIdList = {"NOSAVE01"};
-        tables.docInf = control::ServerTable(Lines{
+        const Lines docInf{
             dokarscan::test::kDocInfHeader,
             "W1!@!A0000001!@!Divider!@!1!@!0001A!@!1!@!!@!!@!N!@!N",
             "W1!@!B0000001!@!Application!@!1!@!0001A!@!1!@!!@!!@!Y!@!N",
@@ -44,18 +43,17 @@ protected:
             "W1!@!D0000001!@!Left half!@!1!@!0001A!@!1!@!!@!!@!N!@!N",
             "W1!@!E0000001!@!Right half!@!1!@!0001A!@!1!@!!@!!@!N!@!N",
             "W1!@!G0000001!@!Guide!@!1!@!0001A!@!1!@!!@!!@!N!@!N",
-        });
+        };
         auto form = [](const std::string& id, const std::string& division) {
             return "W1!@!" + id + "!@!" + id.substr(0, 8) + "!@!0001A!@!F!@!Form!@!" + division +
                    "!@!!@!1!@!!@!!@!Y!@!1";
         };
-        tables.formInf = control::ServerTable(
+        dokarscan::test::setServerTables(
+            tables, docInf,
             Lines{dokarscan::test::kFormInfHeader, form("A0000001010001A", "NSCAN"),
                   form("B0000001010001A", "NSCAN,DSCAN"), form("B0000001020001A", "NSCAN"),
                   form("C0000001010001A", "NSCAN"), form("C0000001020001A", "NSCAN"), form("D0000001010001A", "NSCAN"),
                   form("E0000001010001A", "NSCAN"), form("G0000001010001A", ""), form("W0000001010001A", "FSCAN")});
-        control::BuildFormDocLists(tables);
-        control::BuildInWarehouseDocList(tables);
         serverDate = "20261212";
         divPageFormIds = {"A0000001010001A"};
         guideFormIds = {"G0000001010001A"};

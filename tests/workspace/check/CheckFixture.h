@@ -15,6 +15,7 @@
 #include "control/ServerTables.h"
 #include "support/IniFile.h"
 #include "testsupport/CaseStoreFiles.h"
+#include "testsupport/ControlStateSetup.h"
 #include "testsupport/TempDir.h"
 #include "workspace/CheckRules.h"
 
@@ -42,11 +43,8 @@ protected:
 
     CheckFixture() {
         localData_.use(tmp.path());
-        root = tmp.path() / "Scantemp" / "W1" / "U1" / "FSCAN";
-        fs::create_directories(root);
-        state.caseRoot = root;
-        state.props.mode = "FSCAN";
-        state.props.modeName = "整批掃描";
+        root = dokarscan::test::scanTempRoot(tmp.path(), "FSCAN");
+        dokarscan::test::setPageMode(state, root, "FSCAN", "整批掃描");
         state.props.workNo = "W1";
         state.serverDate = "20240601";
         setTables();
@@ -65,31 +63,31 @@ protected:
     }
 
     void setTables() {
-        state.tables.docInf = control::ServerTable(Lines{
-            dokarscan::test::kDocInfHeader,
-            docRow("M0000001", "Main doc", "3"),
-            docRow("D0000002", "Dependent two", "1"),
-            docRow("D0000003", "Dependent three", "1"),
-            docRow("X0000004", "Exclusive doc", "1"),
-            docRow("O0000005", "Old doc", "1", "20231231"),
-            docRow("Z0000006", "Capped doc", ""),
-        });
-        state.tables.formInf = control::ServerTable(Lines{
-            dokarscan::test::kFormInfHeader,
-            formRow(kMain1, "Main first", "FSCAN"),
-            formRow(kMain2, "Main second", ""),
-            formRow(kMain3, "Main third", ""),
-            formRow(kDep2, "Dependent two form", ""),
-            formRow(kDep3, "Dependent three form", ""),
-            formRow(kExcl, "Exclusive form", ""),
-            formRow(kOld, "Old form", ""),
-            formRow(kMax2, "Capped form", "", "0", "2"),
-        });
         state.tables.dmFormInf = control::ServerTable(Lines{
             "WORK_NO,MAIN_FORM_ID,DOC_VERSION,DEPE_FORM_ID,MUTEX_FORM_ID",
             "W1!@!M0000001!@!1112A!@!D0000002,D0000003!@!X0000004",
         });
-        control::BuildFormDocLists(state.tables);
+        dokarscan::test::setServerTables(state.tables,
+                                         Lines{
+                                             dokarscan::test::kDocInfHeader,
+                                             docRow("M0000001", "Main doc", "3"),
+                                             docRow("D0000002", "Dependent two", "1"),
+                                             docRow("D0000003", "Dependent three", "1"),
+                                             docRow("X0000004", "Exclusive doc", "1"),
+                                             docRow("O0000005", "Old doc", "1", "20231231"),
+                                             docRow("Z0000006", "Capped doc", ""),
+                                         },
+                                         Lines{
+                                             dokarscan::test::kFormInfHeader,
+                                             formRow(kMain1, "Main first", "FSCAN"),
+                                             formRow(kMain2, "Main second", ""),
+                                             formRow(kMain3, "Main third", ""),
+                                             formRow(kDep2, "Dependent two form", ""),
+                                             formRow(kDep3, "Dependent three form", ""),
+                                             formRow(kExcl, "Exclusive form", ""),
+                                             formRow(kOld, "Old form", ""),
+                                             formRow(kMax2, "Capped form", "", "0", "2"),
+                                         });
         Lines ruleRows = {"WORK_NO,CHECK_NO,CHECK_RULE_DESC,MESG_SHOW_TYPE,MESG_DISP_TYPE,CHECK_MESG,SCAN_MODE"};
         const char* messages[] = {"應有%s頁,實有%s頁", "缺少%s", "不可有%s", "", "", "", "", "", "%s無效", "%s超過%s頁", ""};
         for (int n = 1; n <= 11; ++n)

@@ -15,6 +15,7 @@
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
 #include "testsupport/CaseStoreFiles.h"
+#include "testsupport/ControlStateSetup.h"
 #include "testsupport/TempDir.h"
 #include "workspace/DocTreeBuilder.h"
 #include "workspace/PageClassification.h"
@@ -83,11 +84,8 @@ protected:
 
     TreeFixture() {
         localData_.use(tmp.path());
-        root = tmp.path() / "Scantemp" / "W1" / "U1" / "NSCAN";
-        fs::create_directories(root);
-        state.caseRoot = root;
-        state.props.mode = "NSCAN";
-        state.props.modeName = "新件";
+        root = dokarscan::test::scanTempRoot(tmp.path(), "NSCAN");
+        dokarscan::test::setPageMode(state, root, "NSCAN", "新件");
         state.props.caseNoLen = control::kDefaultCaseNoLength;
         state.props.imgDelete = "Y";
         setTables();
@@ -95,24 +93,24 @@ protected:
     }
 
     void setTables() {
-        state.tables.docInf = control::ServerTable(Lines{
-            dokarscan::test::kDocInfHeader,
-            "W1!@!D1000001!@!Plain doc!@!1!@!1112A!@!2!@!!@!!@!N!@!N",
-            "W1!@!K0000001!@!Divided doc!@!1!@!0001A!@!2!@!!@!!@!Y!@!N",
-            "W1!@!W0000001!@!Warehouse doc!@!1!@!0001A!@!1!@!!@!!@!N!@!Y",
-        });
-        state.tables.formInf = control::ServerTable(Lines{
-            "T1.WORK_NO,T1.FORM_ID,T1.DOC_NO,T1.DOC_VERSION,T1.FORM_NAME,T1.FORM_DESC,T1.DIVISION",
-            std::string("W1!@!") + kA1 + "!@!D1000001!@!1112A!@!F!@!Plain first!@!NSCAN",
-            std::string("W1!@!") + kA2 + "!@!D1000001!@!1112A!@!F!@!Plain second!@!",
-            std::string("W1!@!") + kA3 + "!@!D1000001!@!1112A!@!F!@!Plain third!@!",
-            std::string("W1!@!") + kA9 + "!@!D1000001!@!0002A!@!F!@!Plain old!@!",
-            std::string("W1!@!") + kK1 + "!@!K0000001!@!0001A!@!F!@!Divided first!@!",
-            std::string("W1!@!") + kK2 + "!@!K0000001!@!0001A!@!F!@!Divided second!@!",
-            std::string("W1!@!") + kW1 + "!@!W0000001!@!0001A!@!F!@!Warehouse form!@!",
-        });
-        control::BuildFormDocLists(state.tables);
-        control::BuildInWarehouseDocList(state.tables);
+        dokarscan::test::setServerTables(
+            state.tables,
+            Lines{
+                dokarscan::test::kDocInfHeader,
+                "W1!@!D1000001!@!Plain doc!@!1!@!1112A!@!2!@!!@!!@!N!@!N",
+                "W1!@!K0000001!@!Divided doc!@!1!@!0001A!@!2!@!!@!!@!Y!@!N",
+                "W1!@!W0000001!@!Warehouse doc!@!1!@!0001A!@!1!@!!@!!@!N!@!Y",
+            },
+            Lines{
+                "T1.WORK_NO,T1.FORM_ID,T1.DOC_NO,T1.DOC_VERSION,T1.FORM_NAME,T1.FORM_DESC,T1.DIVISION",
+                std::string("W1!@!") + kA1 + "!@!D1000001!@!1112A!@!F!@!Plain first!@!NSCAN",
+                std::string("W1!@!") + kA2 + "!@!D1000001!@!1112A!@!F!@!Plain second!@!",
+                std::string("W1!@!") + kA3 + "!@!D1000001!@!1112A!@!F!@!Plain third!@!",
+                std::string("W1!@!") + kA9 + "!@!D1000001!@!0002A!@!F!@!Plain old!@!",
+                std::string("W1!@!") + kK1 + "!@!K0000001!@!0001A!@!F!@!Divided first!@!",
+                std::string("W1!@!") + kK2 + "!@!K0000001!@!0001A!@!F!@!Divided second!@!",
+                std::string("W1!@!") + kW1 + "!@!W0000001!@!0001A!@!F!@!Warehouse form!@!",
+            });
     }
 
     fs::path caseDir(const std::string& c) const { return root / c; }
