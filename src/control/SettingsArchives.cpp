@@ -29,7 +29,8 @@ namespace {
 class StagingFolder {
 public:
     explicit StagingFolder(const fs::path& folder) {
-        std::string pattern = (folder.parent_path() / ("." + folder.filename().string() + ".unpack-XXXXXX")).string();
+        const std::string name = std::string(".").append(folder.filename().string()).append(".unpack-XXXXXX");
+        std::string pattern = (folder.parent_path() / name).string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a folder beside " + folder.string());
         path_ = pattern;
     }

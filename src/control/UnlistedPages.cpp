@@ -83,8 +83,8 @@ void UnlistedPages::mendDocFolder(const fs::path& folder, const std::string& cas
         } else if (!isPageName(name) || ListContains(listed, name)) {
             continue;
         }
-        moved.push_back("\"" + file.string() + "\" is on no list; moved to \"" +
-                        moveAside(file, caseNo, docDir).string() + "\"");
+        const std::string aside = moveAside(file, caseNo, docDir).string();
+        moved.push_back(std::string("\"").append(file.string()).append("\" is on no list; moved to \"").append(aside).append("\""));
     }
 }
 

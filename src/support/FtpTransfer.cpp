@@ -239,7 +239,7 @@ bool FtpConnect() {
 
     Session& s = session();
     s.curl.reset(curl_easy_init());
-    s.currentDir = "/";
+    s.currentDir.assign(1, '/');  // not = "/": GCC 12 at -O3 flags that (-Wrestrict, a false positive)
     s.lastReply.clear();
     s.tlsLog = [](const std::string& line) { logLine(masked(line)); };
     s.baseUrl = std::string(UseSSL ? "ftps://" : "ftp://") +
@@ -286,7 +286,7 @@ bool FtpChangeDir(const std::string& folder) {
 bool FtpForceDir(const std::string& base, const std::string& subFolder) {
     std::string b = base;
     if (b.empty()) {
-        b = "/";
+        b.assign(1, '/');
     } else {
         if (b.front() != '/') b.insert(b.begin(), '/');
         if (b.back() != '/') b += '/';
@@ -384,7 +384,7 @@ bool FtpUpload(const std::string& subFolder, const std::string& remoteName, cons
 bool FtpDownload(const std::string& subFolder, const std::string& remoteName, const std::filesystem::path& localFile,
                  ReplyMemo& log) {
     FtpLogMemo = &log;
-    if (FtpBaseDir.empty()) FtpBaseDir = "/";
+    if (FtpBaseDir.empty()) FtpBaseDir.assign(1, '/');
     if (!FtpChangeDir(FtpBaseDir)) {
         FtpLastMessage = ftpMessage("FTP無法切換路徑:%s", FtpBaseDir);
         return false;

@@ -99,7 +99,7 @@ HttpFields SplitUploadFields(std::string_view fields) {
 HttpFields UploadFieldsOnWire(const HttpFields& fields) {
     HttpFields out;
     out.reserve(fields.size());
-    for (const auto& [name, value] : fields) out.push_back(uploadField(name + "=" + value));
+    for (const auto& [name, value] : fields) out.push_back(uploadField(std::string(name).append("=").append(value)));
     return out;
 }
 

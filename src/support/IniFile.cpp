@@ -181,7 +181,7 @@ std::vector<std::string> IniFile::readSectionValues(const std::string& section) 
         bool seen = std::any_of(keys.begin(), keys.end(), [&](const auto& s) { return EqualsIgnoreAsciiCase(s, k); });
         if (seen) continue;
         keys.push_back(k);
-        out.push_back(k + "=" + v);
+        out.push_back(k.append("=").append(v));
     }
     return out;
 }

@@ -49,11 +49,10 @@ PartFile::~PartFile() {
 std::error_code PartFile::close(Durability durability) {
     if (!stream_) return {};
     std::error_code ec;
-    if (std::fflush(stream_) != 0)
-        ec = lastError();
-    else if (std::ferror(stream_))
+    const bool flushed = std::fflush(stream_) == 0;
+    if (flushed && std::ferror(stream_))
         ec = std::make_error_code(std::errc::io_error);
-    else if (durability == Durability::Synced && ::fsync(fileno(stream_)) != 0)
+    else if (!flushed || (durability == Durability::Synced && ::fsync(fileno(stream_)) != 0))
         ec = lastError();
     if (std::fclose(std::exchange(stream_, nullptr)) != 0 && !ec) ec = lastError();
     return ec;

@@ -129,9 +129,9 @@ std::vector<std::string> childNames(const TXMLToolNode& node) {
     xmlNodePtr n = node.Raw();
     if (n->type == XML_ELEMENT_NODE) {
         for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
-            names.push_back(ns->prefix ? "@xmlns:" + str(ns->prefix) : "@xmlns");
+            names.push_back(ns->prefix ? std::string("@xmlns:").append(str(ns->prefix)) : "@xmlns");
         for (xmlAttrPtr a = n->properties; a; a = a->next)
-            names.push_back("@" + qualifiedName(reinterpret_cast<xmlNodePtr>(a)));
+            names.push_back(std::string("@").append(qualifiedName(reinterpret_cast<xmlNodePtr>(a))));
     }
     std::map<std::string, int> seen;
     for (xmlNodePtr c = n->children; c; c = c->next) {

@@ -19,7 +19,9 @@ struct IconvCloser {
 }  // namespace
 
 TextCodec::TextCodec(std::string codepage)
-    : codepage_(codepage.empty() ? LocalSettings::current().codepage : std::move(codepage)) {}
+    : codepage_(std::move(codepage)) {
+    if (codepage_.empty()) codepage_ = LocalSettings::current().codepage;
+}
 
 std::string TextCodec::convert(std::string_view bytes, const std::string& from, const std::string& to, bool lossy) {
     if (bytes.empty()) return {};

@@ -216,7 +216,7 @@ bool ZipFiles(const std::filesystem::path& archive, const std::filesystem::path&
     }
     if (zip_close(za.get()) != 0)
         throw ZipError("cannot write the archive " + archive.string() + ": " + zip_strerror(za.get()));
-    za.release();
+    (void)za.release();  // zip_close freed it
     return true;
 }
 

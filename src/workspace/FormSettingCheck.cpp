@@ -136,8 +136,8 @@ struct FormSettingCheck::Related {
 
     // The suffix of a failure's message.
     std::string suffix() const {
-        if (!pageExists) return "(" + GetMsg("未附") + name + ")";
-        if (unconfigured) return "(" + GetMsg("未定位") + ")";
+        if (!pageExists) return std::string("(").append(GetMsg("未附")).append(name).append(")");
+        if (unconfigured) return std::string("(").append(GetMsg("未定位")).append(")");
         return {};
     }
 };

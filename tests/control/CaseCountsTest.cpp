@@ -22,11 +22,11 @@ TEST_F(CaseStoreFixture, FolderScopeFollowsTheSide) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.docNo);
-        store.settings().isInWh = "Y";
+        store.settings().isInWh = std::string("Y");
         EXPECT_EQ(scope.isDocDirInWarehouseScope(c.docNo), c.y);
-        store.settings().isInWh = "N";
+        store.settings().isInWh = std::string("N");
         EXPECT_EQ(scope.isDocDirInWarehouseScope(c.docNo), c.n);
-        store.settings().isInWh = "";
+        store.settings().isInWh = std::string("");
         EXPECT_EQ(scope.isDocDirInWarehouseScope(c.docNo), c.other);
     }
     EXPECT_TRUE(scope.isDocAllowed("ZZZZZ001"));
@@ -49,14 +49,14 @@ TEST_F(CaseStoreFixture, FormScopeFollowsTheSideAndTheCategory) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formCode);
-        store.settings().isInWh = "Y";
-        store.settings().whCategory = "Y";
+        store.settings().isInWh = std::string("Y");
+        store.settings().whCategory = std::string("Y");
         EXPECT_EQ(scope.isDocInWarehouseScope(c.formCode), c.yOther);
-        store.settings().whCategory = "N";
+        store.settings().whCategory = std::string("N");
         EXPECT_EQ(scope.isDocInWarehouseScope(c.formCode), c.yN);
-        store.settings().isInWh = "N";
+        store.settings().isInWh = std::string("N");
         EXPECT_EQ(scope.isDocInWarehouseScope(c.formCode), c.n);
-        store.settings().isInWh = "x";
+        store.settings().isInWh = std::string("x");
         EXPECT_EQ(scope.isDocInWarehouseScope(c.formCode), c.other);
     }
 }

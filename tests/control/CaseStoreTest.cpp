@@ -276,7 +276,7 @@ TEST_F(CaseStoreFixture, CaseIndexLoadsTheCasesOwnAnswerOrTheDefault) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::path folder = root / ("K" + std::to_string(n++));
+        fs::path folder = root / std::string("K").append(std::to_string(n++));
         fs::create_directories(folder);
         if (c.fileContent) dokarscan::test::writeFileBytes(folder / "CaseIndex.dat", c.fileContent);
         store.settings().loanDocValue = c.loanDocValue;

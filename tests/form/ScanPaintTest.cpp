@@ -53,7 +53,7 @@ public:
                buf[got] != '\n')
             ++got;
         close(fds[0]);
-        if (got > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(got));
+        if (got > 0) display_ = std::string(":").append(buf, static_cast<std::size_t>(got));
     }
     ~Xvfb() {
         if (!pid_) return;

@@ -93,7 +93,7 @@ TEST(AtomicFile, WritesTheBytesWithTheGivenModeWhateverTheUmask) {
     TempDir dir;
     const mode_t old = umask(077);
     for (int mode : {0644, 0600, 0640}) {
-        const fs::path file = dir / ("f" + std::to_string(mode));
+        const fs::path file = dir / std::string("f").append(std::to_string(mode));
         writeFileAtomically(file, "abc", mode);
         struct stat st {};
         ASSERT_EQ(stat(file.c_str(), &st), 0);

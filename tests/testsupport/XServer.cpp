@@ -83,7 +83,7 @@ XServer::XServer(bool withWindowManager) {
         ++got;
     close(fds[0]);
     if (got <= 0) return;
-    display_ = ":" + std::string(buf, static_cast<std::size_t>(got));
+    display_ = std::string(":").append(buf, static_cast<std::size_t>(got));
     if (!withWindowManager) return;
 
     wm_ = spawnQuiet({"openbox", "--sm-disable"}, display_);

@@ -57,7 +57,7 @@ TEST(ScanSettingsOfTest, WrittenValuesReachEveryUnit) {
 // The start-up's choice of the unclassified folder wins over the side's.
 TEST(ScanSettingsOfTest, TheStartupsAttachFolderStands) {
     control::ControlState s;
-    s.props.isInWh = "Y";
+    s.props.isInWh = std::string("Y");
     s.attachDir = "S_Attach";
     EXPECT_EQ(filingSettingsOf(s).attachDir, "S_Attach");
 }

@@ -251,7 +251,7 @@ protected:
                 if (!e.is_regular_file()) continue;
                 const bool told = std::any_of(mended.begin(), mended.end(), [&](const std::string& line) {
                     for (fs::path p = e.path(); p != aside && p.has_relative_path(); p = p.parent_path())
-                        if (line.find("\"" + p.string() + "\"") != std::string::npos) return true;
+                        if (line.find(std::string("\"").append(p.string()).append("\"")) != std::string::npos) return true;
                     return false;
                 });
                 EXPECT_TRUE(told) << e.path() << " moved aside without a word";
