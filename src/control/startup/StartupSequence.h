@@ -7,7 +7,7 @@
 
 namespace dokarscan::control {
 
-// What the start-up asks of the form's window.
+// What the start-up asks of the control's window.
 class StartupUi {
 public:
     virtual ~StartupUi() = default;

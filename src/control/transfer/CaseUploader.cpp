@@ -222,36 +222,36 @@ int CaseUploader::CheckCaseIsNew(const std::string& caseNo) {
     return -1;
 }
 
-UploadForm CaseUploader::buildForm(const fs::path& uploadDir, const std::string& caseNo) {
+UploadFields CaseUploader::buildFields(const fs::path& uploadDir, const std::string& caseNo) {
     UploadFolder folder(env_.store, env_.lookup, env_.tables);
     UploadDocTexts texts(env_.store, env_.docs, env_.customDocs, env_.useCase);
 
     std::vector<std::string> context;
     if (isFile(uploadDir / kContextFile)) context = folder.readList(uploadDir / kContextFile);
 
-    UploadForm form;
-    form.data = env_.props.data;
-    form.verify = env_.props.verify;
-    form.caseNo = caseNo;
-    form.casePage = std::to_string(context.size());
-    if (ModeSendsMainForm(env_.props.mode.kind())) form.formId = FindMainFormOfCase(context, env_.lookup);
+    UploadFields upload;
+    upload.data = env_.props.data;
+    upload.verify = env_.props.verify;
+    upload.caseNo = caseNo;
+    upload.casePage = std::to_string(context.size());
+    if (ModeSendsMainForm(env_.props.mode.kind())) upload.formId = FindMainFormOfCase(context, env_.lookup);
 
     folder.buildScanList(uploadDir);
     folder.writeFormCodeNameFile(uploadDir, caseNo, context);
     folder.writeDocNoNameFile(uploadDir, caseNo);
-    form.docData = texts.buildDocData(caseNo);
-    form.docData1 = texts.buildCustomDocData(caseNo);
-    form.inDoc1 = texts.buildInDoc1(caseNo);
-    form.inDoc2 = texts.buildInDoc2(caseNo);
-    form.attach = texts.hasAttachPages(caseNo);
+    upload.docData = texts.buildDocData(caseNo);
+    upload.docData1 = texts.buildCustomDocData(caseNo);
+    upload.inDoc1 = texts.buildInDoc1(caseNo);
+    upload.inDoc2 = texts.buildInDoc2(caseNo);
+    upload.attach = texts.hasAttachPages(caseNo);
     env_.store.loadCaseIndex(uploadDir, [this](int item) { ui_.showAddCreditChoice(item); });
-    form.loanDoc = env_.store.loanDocAnswer();
+    upload.loanDoc = env_.store.loanDocAnswer();
 
     const std::vector<std::string> codes = FormCodesOfNameLines(folder.readList(uploadDir / kFormCodeNameFile));
-    form.mustFormId = JoinItems(codes, "@#,");
-    form.lastAddFormId = JoinItems(CodesAddedSinceDownload(codes, env_.lastInitFormIds), "@#,");
-    form.formCode = ScanListFormCodes(folder.readList(uploadDir / kScanListFile));
-    return form;
+    upload.mustFormId = JoinItems(codes, "@#,");
+    upload.lastAddFormId = JoinItems(CodesAddedSinceDownload(codes, env_.lastInitFormIds), "@#,");
+    upload.formCode = ScanListFormCodes(folder.readList(uploadDir / kScanListFile));
+    return upload;
 }
 
 void CaseUploader::copyFirstArchive(const fs::path& uploadDir, const std::string& caseNo) const {
@@ -281,7 +281,7 @@ bool CaseUploader::withinSizeLimit(const fs::path& archive, const std::string& c
 }
 
 bool CaseUploader::UploadCase(const fs::path& uploadDir, const std::string& caseNo) {
-    form_ = buildForm(uploadDir, caseNo);
+    upload_ = buildFields(uploadDir, caseNo);
     if (env_.props.mode == ScanMode::Escan && env_.props.isExternal == "Y") copyFirstArchive(uploadDir, caseNo);
 
     UploadFolder::zipCaseFiles(uploadDir, uploadDir, UploadFolder::kArchiveName);
@@ -302,7 +302,7 @@ bool CaseUploader::UploadCase(const fs::path& uploadDir, const std::string& case
         prompts_.showMessage(GetMsg("取案件上傳資訊失敗!!") + env_.session.lastError);
         return false;
     }
-    form_.ftpImagePath = transfer_.ftpImagePath;
+    upload_.ftpImagePath = transfer_.ftpImagePath;
 
     if (transfer_.transferMode == TransferInfo::Http || transfer_.transferMode == TransferInfo::Ftp)
         noteSending(caseNo);
@@ -329,7 +329,7 @@ bool CaseUploader::uploadOverHttp(const fs::path& archive, const std::string& ca
     ServerSession& s = env_.session;
     ui_.showBusy(true, caseNo + GetMsg("資料上傳中(Http),請稍候"));
     s.memo.clear();
-    if (!support::HttpUploadFile(s.client, s.url, kCaseUploadService, form_.fields(), "file", archive, s.rewrite,
+    if (!support::HttpUploadFile(s.client, s.url, kCaseUploadService, upload_.fields(), "file", archive, s.rewrite,
                                  s.memo)) {
         const support::THttpError& e = support::LastHttpError;
         prompts_.showMessage(std::to_string(e.Code) + " " + e.Text + ".");
@@ -378,7 +378,7 @@ bool CaseUploader::uploadOverFtp(const fs::path& archive, const std::string& cas
             FormatMsg(GetMsg("上傳案件(%s)時,發生錯誤,錯誤原因:%s"), {caseNo, support::FtpLastMessage}));
         return false;
     }
-    if (!NotifyCaseUploaded(form_)) {
+    if (!NotifyCaseUploaded(upload_)) {
         prompts_.showMessage(FormatMsg(GetMsg("通知案件(%s)Ftp上傳完成時,發生錯誤!!"), {caseNo}) +
                              env_.session.lastError);
         return false;
@@ -386,10 +386,10 @@ bool CaseUploader::uploadOverFtp(const fs::path& archive, const std::string& cas
     return true;
 }
 
-bool CaseUploader::NotifyCaseUploaded(const UploadForm& form) {
+bool CaseUploader::NotifyCaseUploaded(const UploadFields& upload) {
     ServerSession& s = env_.session;
     s.memo.clear();
-    if (!support::HttpPostMultipart(s.client, s.url + kCaseUploadService, form.fields(), s.rewrite, s.memo)) {
+    if (!support::HttpPostMultipart(s.client, s.url + kCaseUploadService, upload.fields(), s.rewrite, s.memo)) {
         s.lastError = TransportErrorText(",");
         return false;
     }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "control/transfer/TransferInfo.h"
-#include "control/transfer/UploadForm.h"
+#include "control/transfer/UploadFields.h"
 #include "platform/ui/PromptService.h"
 
 namespace dokarscan::support {
@@ -24,7 +24,7 @@ struct ServerParameters;
 struct ServerSession;
 struct ServerTables;
 
-// What the transfer asks of the form's window and its document tree.
+// What the transfer asks of the control's window and its document tree.
 class UploadUi {
 public:
     struct CaseNode {
@@ -107,18 +107,18 @@ public:
     // Packs and sends one case as the server says and deletes it locally once
     // the server has it. Shows its own failure messages; false leaves the case.
     bool UploadCase(const std::filesystem::path& uploadDir, const std::string& caseNo);
-    bool NotifyCaseUploaded(const UploadForm& form);
+    bool NotifyCaseUploaded(const UploadFields& upload);
     // Reports each old case the case used; false (after a message) at the first
     // failure. `caseFolder` is the case's folder.
     bool SendUseCaseInfo(const std::filesystem::path& caseFolder);
 
     const TransferInfo& transferInfo() const { return transfer_; }
     // The upload form of the last case packed.
-    const UploadForm& lastForm() const { return form_; }
+    const UploadFields& lastFields() const { return upload_; }
 
 private:
     bool runCases(RunResult& result);
-    UploadForm buildForm(const std::filesystem::path& uploadDir, const std::string& caseNo);
+    UploadFields buildFields(const std::filesystem::path& uploadDir, const std::string& caseNo);
     bool uploadOverHttp(const std::filesystem::path& archive, const std::string& caseNo);
     bool uploadOverFtp(const std::filesystem::path& archive, const std::string& caseNo);
     bool withinSizeLimit(const std::filesystem::path& archive, const std::string& caseNo);
@@ -134,7 +134,7 @@ private:
     platform::ui::PromptService& prompts_;
     CaseChecks& checks_;
     TransferInfo transfer_;
-    UploadForm form_;
+    UploadFields upload_;
     std::string lastSentCase_;
 };
 

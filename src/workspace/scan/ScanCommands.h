@@ -15,7 +15,7 @@ namespace dokarscan::workspace {
 
 class PageFiling;
 
-// What the scan commands ask of the form's window and tree.
+// What the scan commands ask of the control's window and tree.
 class ScanCommandsUi {
 public:
     virtual ~ScanCommandsUi() = default;

@@ -6,7 +6,7 @@ namespace dokarscan::workspace {
 
 struct ScanState;
 
-// What the template scan asks of the form.
+// What the template scan asks of the control's window.
 class TemplateScanUi {
 public:
     virtual ~TemplateScanUi() = default;

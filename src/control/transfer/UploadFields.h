@@ -11,7 +11,7 @@ namespace dokarscan::control {
 class FormLookup;
 
 // The sixteen fields of a case upload and of its notification after FTP(S).
-struct UploadForm {
+struct UploadFields {
     std::string data;    // `data`, sent percent-encoded
     std::string verify;  // `verify`
     std::string formId;  // the case's main form

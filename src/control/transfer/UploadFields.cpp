@@ -1,4 +1,4 @@
-#include "control/transfer/UploadForm.h"
+#include "control/transfer/UploadFields.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 
 namespace dokarscan::control {
 
-support::HttpFields UploadForm::fields() const {
+support::HttpFields UploadFields::fields() const {
     using support::UrlEncodeUtf8;
     return {
         {"data", UrlEncodeUtf8(data)},
