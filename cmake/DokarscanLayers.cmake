@@ -1,21 +1,59 @@
 include_guard(GLOBAL)
 
-# dokarscan_include_root(<target> <folder under src/> [INTERFACE])
-# Gives <target> an include root that holds only <folder>, so that its sources and the
-# targets linking it write `#include "<folder>/X.h"` and nothing else under src/ is
-# visible. A header of another layer is reachable only through target_link_libraries,
-# so an include against the layer order fails to compile.
+# dokarscan_include_root(<target> <folder under src/> [INTERFACE] [ONLY <entry>...]
+#                        [EXCLUDE <entry>...])
+# Gives <target> an include root of its own that holds <folder>, so that its sources and the
+# targets linking it write `#include "<folder>/X.h"` and nothing else under src/ is visible.
+# A header of another layer is reachable only through target_link_libraries, so an include
+# against the layer order fails to compile.
+# Where a folder holds more than one target, each names its part: ONLY lists the entries
+# (files or subfolders) of <folder> that belong to <target>; EXCLUDE lists those that belong
+# to another target (a subfolder with a root of its own). Without either, the whole folder.
 function(dokarscan_include_root target folder)
-  string(REPLACE "/" "_" _key "${folder}")
-  set(_root "${PROJECT_BINARY_DIR}/include_roots/${_key}")
-  set(_link "${_root}/${folder}")
-  if(NOT EXISTS "${_link}")
-    get_filename_component(_parent "${_link}" DIRECTORY)
-    file(MAKE_DIRECTORY "${_parent}")
-    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/src/${folder}" "${_link}" SYMBOLIC)
+  cmake_parse_arguments(PARSE_ARGV 2 _arg "INTERFACE" "" "ONLY;EXCLUDE")
+  set(_root "${PROJECT_BINARY_DIR}/include_roots/${target}")
+  set(_src "${PROJECT_SOURCE_DIR}/src/${folder}")
+  set(_dir "${_root}/${folder}")
+  if(NOT _arg_ONLY AND NOT _arg_EXCLUDE)
+    if(NOT EXISTS "${_dir}")
+      get_filename_component(_parent "${_dir}" DIRECTORY)
+      file(MAKE_DIRECTORY "${_parent}")
+      file(CREATE_LINK "${_src}" "${_dir}" SYMBOLIC)
+    endif()
+  else()
+    if(_arg_ONLY)
+      set(_entries ${_arg_ONLY})
+    else()
+      # A new file in the folder configures again, so that it gets its link.
+      file(GLOB _paths CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE "${_src}" "${_src}/*")
+      set(_entries)
+      foreach(_e IN LISTS _paths)
+        if(NOT _e IN_LIST _arg_EXCLUDE AND NOT _e STREQUAL "CMakeLists.txt")
+          list(APPEND _entries "${_e}")
+        endif()
+      endforeach()
+    endif()
+    if(IS_SYMLINK "${_dir}")
+      file(REMOVE "${_dir}")
+    endif()
+    file(MAKE_DIRECTORY "${_dir}")
+    file(GLOB _old LIST_DIRECTORIES true RELATIVE "${_dir}" "${_dir}/*")
+    foreach(_e IN LISTS _old)
+      if(NOT _e IN_LIST _entries)
+        file(REMOVE "${_dir}/${_e}")
+      endif()
+    endforeach()
+    foreach(_e IN LISTS _entries)
+      if(NOT EXISTS "${_src}/${_e}")
+        message(FATAL_ERROR "dokarscan_include_root(${target}): no ${folder}/${_e}")
+      endif()
+      if(NOT EXISTS "${_dir}/${_e}")
+        file(CREATE_LINK "${_src}/${_e}" "${_dir}/${_e}" SYMBOLIC)
+      endif()
+    endforeach()
   endif()
   set(_scope PUBLIC)
-  if(ARGV2 STREQUAL "INTERFACE")
+  if(_arg_INTERFACE)
     set(_scope INTERFACE)
   endif()
   target_include_directories(${target} ${_scope} "${_root}")

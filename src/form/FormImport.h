@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "workspace/FileImportUi.h"
+#include "workspace/import/FileImportUi.h"
 
 namespace dokarscan::form {
 

@@ -8,8 +8,8 @@
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/DocTreeBuilder.h"
-#include "workspace/OldCaseTakeOver.h"
+#include "workspace/oldcase/OldCaseTakeOver.h"
+#include "workspace/tree/DocTreeBuilder.h"
 #include "workspace/widgets/TOldCaseInfoForm.h"
 
 namespace dokarscan::form {

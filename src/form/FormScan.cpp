@@ -15,9 +15,9 @@
 #include "platform/ui/QtPromptService.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/PageFiling.h"
-#include "workspace/ScanSettingsOf.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/scan/PageFiling.h"
+#include "workspace/scan/ScanSettingsOf.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::form {
 

@@ -1,16 +1,16 @@
 #include "form/FormScanOptions.h"
 
 
-#include "control/ScannerSettings.h"
+#include "control/properties/ScannerSettings.h"
 #include "form/FormScan.h"
 #include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"
 #include "imaging/ImageUtilities.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/ScanOptions.h"
-#include "workspace/TemplateScan.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/scan/ScanOptions.h"
+#include "workspace/scan/TemplateScan.h"
+#include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/TPatchDlg.h"
 
 namespace dokarscan::form {

@@ -2,7 +2,7 @@
 
 #include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"
-#include "workspace/DocTreeBuilder.h"
+#include "workspace/tree/DocTreeBuilder.h"
 
 namespace dokarscan::form {
 

@@ -1,7 +1,7 @@
 #include "UploadFixture.h"
-#include "control/UploadDocTexts.h"
-#include "control/UploadFolder.h"
-#include "control/UploadForm.h"
+#include "control/transfer/UploadDocTexts.h"
+#include "control/transfer/UploadFields.h"
+#include "control/transfer/UploadFolder.h"
 
 namespace dokarscan::control::test {
 namespace {
@@ -243,7 +243,7 @@ TEST_F(UploadFolderTest, ANameThatIsNoPlainFileNameStopsTheBuild) {
     EXPECT_THROW(folder.buildUploadFolder("C1"), std::runtime_error);
 }
 
-TEST(UploadFormTest, FormCodeListsKeepRepetitionsAndDropTheDownloadedOnes) {
+TEST(UploadFieldsTest, FormCodeListsKeepRepetitionsAndDropTheDownloadedOnes) {
     const Lines codes = FormCodesOfNameLines({"A_x", "A_x", "B_y", "_未歸類"});
     EXPECT_EQ(JoinItems(codes, "@#,"), "A@#,A@#,B");
     EXPECT_EQ(JoinItems(CodesAddedSinceDownload(codes, {"A"}), "@#,"), "A@#,B");
@@ -251,8 +251,8 @@ TEST(UploadFormTest, FormCodeListsKeepRepetitionsAndDropTheDownloadedOnes) {
     EXPECT_EQ(ScanListFormCodes({"001.tif", "002_A.tif", "003.tif", "004_B.tif"}), "A,,B");
 }
 
-TEST(UploadFormTest, FieldsGoInTheirOrderWithTheFreeTextsEncoded) {
-    UploadForm f;
+TEST(UploadFieldsTest, FieldsGoInTheirOrderWithTheFreeTextsEncoded) {
+    UploadFields f;
     f.data = "資料 1&2";
     f.verify = "V";
     f.caseNo = "C1";

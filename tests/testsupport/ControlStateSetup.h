@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "control/ControlState.h"
-#include "control/ServerTables.h"
+#include "control/properties/ControlState.h"
+#include "control/server/ServerTables.h"
 
 namespace dokarscan::test {
 

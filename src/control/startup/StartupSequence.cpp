@@ -1,0 +1,205 @@
+#include "control/startup/StartupSequence.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "control/server/ServerReads.h"
+#include "control/startup/StartupFolders.h"
+#include "control/store/CaseStore.h"
+#include "control/store/StoreRecovery.h"
+#include "support/Clock.h"
+#include "support/FolderHelpers.h"
+#include "support/FormatMsg.h"
+#include "support/LocalSettings.h"
+#include "support/MessageLookup.h"
+#include "support/PathGuard.h"
+#include "support/TLogFile.h"
+
+namespace dokarscan::control {
+
+using support::GetMsg;
+
+namespace {
+
+void createFolders(const std::filesystem::path& dir) {
+    std::string path = dir.string();
+    support::ForceDirectories(path);
+}
+
+}  // namespace
+
+StartupSequence::StartupSequence(ControlState& state, StartupUi& ui, StartupServices& services)
+    : s_(state), ui_(ui), services_(services) {}
+
+std::string StartupSequence::versionText(const std::string& fileVersion) { return "Ver" + fileVersion; }
+
+std::string StartupSequence::logPrefix(const std::string& caseNo) {
+    const auto t = support::toLocalTime(support::Clock::system().now());
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return std::string(buf) + "  caseNo=" + caseNo + "  ";
+}
+
+void StartupSequence::log(const std::string& text) {
+    support::TLogFile logFile1;
+    logFile1.SetLogFile(s_.logFile.string());
+    logFile1.WriteLog(logPrefix(s_.curCaseNo) + text);
+}
+
+bool StartupSequence::stop(const std::string& message, bool busyOff) {
+    ui_.showMessage(message);
+    if (busyOff) ui_.setBusy(false);
+    return false;
+}
+
+void StartupSequence::run() {
+    auto& p = s_.props;
+    // 2.
+    s_.clearPageSelection = true;
+    s_.infoLoaded = false;
+    s_.params.maxUploadSize = "10";
+    s_.params.fileCompression = 50;
+    s_.ftpBaseDir.clear();
+    s_.attachDir = p.isInWh == "Y" ? "Attach" : "S_Attach";
+    // 3-7.
+    ui_.layoutToolbarForMode(p.mode.kind());
+    ui_.layoutOneViewer();
+    ui_.setStatusPanel(0, versionText(ui_.fileVersionText()));
+    ui_.setStatusPanel(1, "Login User:" + p.userName);
+    ui_.setStatusPanel(0, ui_.statusPanel(0) + "(test)");
+    if (p.printyn == "Y") ui_.showPrintLabel();
+    ui_.applyScanDefaultsAndResetViewers();
+    // 8-9.
+    if (p.url.empty()) {
+        stop(GetMsg("URL cannot be empty,please contact system administrator"), false);
+        return;
+    }
+    if (p.url.back() != '/') p.url += '/';
+    // 10.
+    s_.workDir = std::filesystem::path(support::LocalAppDataPath()) / "QTX" / "LN_DOKAR" / "";
+    createFolders(s_.workDir);
+    // 11-12.
+    if (!services_.downloadLanguageFile(s_)) {
+        // The transport detail (often the network library's own English text) on a line of its own.
+        stop("Language File error!!\n" + s_.lastError, true);
+        return;
+    }
+    ui_.applyLanguage();
+    // 13-14.
+    if (p.workNo.empty()) {
+        stop(GetMsg("業務別不能為空白,請洽詢程式人員"), false);
+        return;
+    }
+    if (p.caseNoLen == 0) ui_.showMessage(GetMsg("案件編號長度限制不能為空白,請洽詢程式人員"));
+    // 15-16.
+    s_.listsCreated = true;
+    s_.busyText = GetMsg("資料載入中,請稍候");
+    ui_.setBusy(true);
+    // 17-18.
+    if (!readFromServer()) return;
+    services_.applyServerData(s_);
+    // 19.
+    if (s_.params.localPath.empty()) {
+        stop(GetMsg("本機暫存路徑不得為空白"), true);
+        ui_.disableWorkPanels();
+        return;
+    }
+    // 20.
+    services_.detectDuplexSupport(s_);
+    // 21-22.
+    if (!prepareFolders()) return;
+    s_.logFile = s_.workDir / "DOKARCheck.log";
+    services_.trimCheckLog(s_.logFile);
+    log("OCX取表data結束");
+    for (const std::string& note : mendedNotes_) log(note);
+    // 23-24.
+    s_.busyText = GetMsg("資料載入中,請稍候");
+    ui_.setBusy(true);
+    ui_.setStatusPanel(1, "登入人員:" + p.userName);
+    // 25.
+    if (!preparePageCase()) return;
+    // 26-27.
+    if (!services_.downloadOmrSettings(s_))
+        return (void)stop(GetMsg("下載檢核定位檔案時,網路發生錯誤!!") + s_.lastError, true);
+    if (!services_.downloadKeyinSettings(s_))
+        return (void)stop(GetMsg("下載登打定位檔案時,網路發生錯誤!!") + s_.lastError, true);
+    // 28.
+    if (!s_.params.scanHint.empty()) ui_.showScanHint(support::FormatMsg(s_.params.scanHint, {s_.params.caseInTime}));
+    // 29.
+    services_.readScannerSettings(s_);
+    ui_.setDuplexCheck(services_.scanDuplex(s_));
+    // 30-31.
+    if (p.mode != ScanMode::SampleScan) ui_.rebuildTree();
+    if (p.mode.isOneOf({ScanMode::Rscan, ScanMode::Escan, ScanMode::Fscan})) ui_.selectFirstCase();
+    // 32-33.
+    s_.infoLoaded = true;
+    ui_.setBusy(false);
+    log("OCX初始化結束");
+    for (const auto& line : p.startupLogLines(s_.params.maxUploadSize)) log(line);
+}
+
+bool StartupSequence::readFromServer() {
+    if (!services_.getServerTime(s_)) return stop(GetMsg(kServerTimeFailure) + s_.lastError, true);
+    if (s_.props.mode == ScanMode::SampleScan && !services_.getServerSampleList(s_))
+        return stop(GetMsg(kSampleListFailure) + s_.lastError, true);
+    for (int mode = ServerTables::kFirstMode; mode <= ServerTables::kLastMode; ++mode) {
+        if (!services_.loadTable(s_, mode)) return stop(GetMsg(TableLoadFailure(mode)) + s_.lastError, true);
+    }
+    return true;
+}
+
+bool StartupSequence::prepareFolders() {
+    auto& p = s_.props;
+    const std::filesystem::path dataRoot = support::LocalSettings::current().dataRoot;
+    if (!s_.dataRootLock) {
+        s_.dataRootLock = support::DataRootLock::acquire(dataRoot);
+        if (!s_.dataRootLock) {
+            stop("Another control is using the data folder \"" + dataRoot.string() + "\"; this one stays out of it.",
+                 true);
+            return false;
+        }
+    }
+    const auto mapped = support::mapServerLocalPath(s_.params.localPath, dataRoot);
+    const auto f = StartupFolders::derive(mapped, p.workNo, p.userUnit, p.mode.text());
+    s_.omrSiteDir = f.omrSiteDir;
+    s_.keyinSiteDir = f.keyinSiteDir;
+    s_.sampleDir = f.sampleDir;
+    s_.settingsDir = f.settingsDir;
+    s_.caseRoot = f.caseRoot;
+    s_.localPath = f.caseRoot;
+    createFolders(s_.omrSiteDir);
+    createFolders(s_.keyinSiteDir);
+    createFolders(s_.caseRoot);
+    createFolders(s_.sampleDir);
+    const StoreRecovery::Report mended = StoreRecovery::run(dataRoot, CaseStore(s_));
+    if (mended.leftoversRemoved > 0 || mended.renamingsFinished > 0)
+        mendedNotes_.push_back("store mended: " + std::to_string(mended.leftoversRemoved) + " leftovers removed, " +
+                               std::to_string(mended.renamingsFinished) + " page renamings finished");
+    for (const std::string& line : mended.pagesMended) mendedNotes_.push_back("store mended: " + line);
+    support::RemoveEmptySubDirs(s_.caseRoot.string());
+    return true;
+}
+
+bool StartupSequence::preparePageCase() {
+    auto& p = s_.props;
+    const auto& m = p.mode;
+    if (!m.isOneOf({ScanMode::Rscan, ScanMode::Dscan, ScanMode::Escan, ScanMode::Fscan})) return true;
+    // The page's case becomes a folder of its own: it must be one plain name.
+    support::requirePlainComponent(p.caseId, "案件編號(caseid)");
+    support::DeleteDirectory(s_.caseRoot.string());
+    createFolders(s_.caseRoot);
+    const auto caseDir = s_.caseRoot / p.caseId;
+    createFolders(caseDir);
+    services_.initCaseFiles(s_);
+    const auto downloadDir = caseDir / "Download" / "";
+    createFolders(downloadDir);
+    if (!m.downloadsCase()) return true;
+    s_.busyText = GetMsg("案件下載中,請稍候");
+    ui_.setBusy(true);
+    if (!services_.downloadCase(s_, downloadDir, ui_))
+        return stop(p.caseId + GetMsg("載入異動影像時,網路發生錯誤") + s_.downloadError, true);
+    services_.prepareDownloadedCase(s_, downloadDir);
+    return true;
+}
+
+}  // namespace dokarscan::control

@@ -1,0 +1,224 @@
+#include "control/transfer/CaseRestore.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "control/server/FormIdentifiers.h"
+#include "control/server/FormLookup.h"
+#include "control/server/ServerFileNames.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/DocOperations.h"
+#include "control/store/FileDigest.h"
+#include "control/store/StoreFiles.h"
+#include "support/IniFile.h"
+#include "support/PathGuard.h"
+#include "support/StringHelpers.h"
+
+namespace dokarscan::control {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isUnclassified(const std::string& folder) { return folder == "Attach" || folder == "S_Attach"; }
+
+// A document folder of the case: it must lie in the case folder itself.
+void makeDocFolder(const fs::path& folder, const fs::path& caseFolder) {
+    fs::create_directory(folder);  // throws when it cannot be made
+    support::requireInsideRoot(folder, caseFolder);
+}
+
+}  // namespace
+
+void NormalizeDownloadListNames(const fs::path& downloadDir) {
+    for (const char* name : {kContextFile, kDocDirFile, kCaseDocNoFile, kCopiesFile, kCustomDocIniFile, kUseCaseIniFile,
+                             kAttContextFile, kFormCodeNameFile}) {
+        const fs::path found = findServerFile(downloadDir, name);
+        if (!found.empty() && found.filename() != name) renameNoReplace(found, downloadDir / name);
+    }
+}
+
+void CheckDownloadLists(const fs::path& downloadDir, const CaseStore& store) {
+    auto lines = [&](const char* name) { return store.readList(downloadDir / name); };
+    // Blank lines of the page and attachment lists are skipped by the restore.
+    const std::vector<std::string> pages = lines(kContextFile);
+    requirePlainLines(pages, kContextFile, true);
+    // A page named twice would be copied twice; a hostile list names one page thousands of times.
+    std::unordered_map<std::string, size_t> firstLine;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].empty()) continue;
+        auto [at, fresh] = firstLine.emplace(support::AsciiLower(pages[i]), i);
+        if (!fresh)
+            throw DownloadRefused("The downloaded \"" + std::string(kContextFile) + "\" is refused: line " +
+                                  std::to_string(i + 1) + " names the page of line " + std::to_string(at->second + 1) +
+                                  " again.");
+    }
+    for (const std::string& line : lines(kCopiesFile)) {
+        try {
+            parseCopies(line, downloadDir / kCopiesFile);
+        } catch (const std::invalid_argument& e) {
+            throw DownloadRefused(std::string("The downloaded \"") + kCopiesFile + "\" is refused: " + e.what());
+        }
+    }
+    // An empty document folder stands for a page without a form. A work
+    // folder of the case is no document (the unclassified folders are).
+    for (const char* list : {kDocDirFile, kCaseDocNoFile}) {
+        const std::vector<std::string> folders = lines(list);
+        requirePlainLines(folders, list, true);
+        for (size_t i = 0; i < folders.size(); ++i)
+            if (isCaseWorkFolder(baseDocDir(folders[i])))
+                throw DownloadRefused("The downloaded \"" + std::string(list) + "\" is refused: line " +
+                                      std::to_string(i + 1) + " (\"" + folders[i] +
+                                      "\") names a work folder of the case, not a document.");
+    }
+    requirePlainLines(lines(kAttContextFile), kAttContextFile, true);
+
+    const fs::path useCase = downloadDir / kUseCaseIniFile;
+    if (!existsAtAll(useCase)) return;
+    support::IniFile ini(useCase, store.settings().codepage);
+    const std::vector<std::string> sections = ini.readSections();
+    requirePlainLines(sections, std::string(kUseCaseIniFile) + " (sections)");
+    for (const auto& section : sections) {
+        std::vector<std::string> cases = {ini.readString(section, "FROM_CASEID", ""),
+                                          ini.readString(section, "TO_CASEID", "")};
+        requirePlainLines(cases, kUseCaseIniFile, true);
+    }
+}
+
+CaseRestore::CaseRestore(CaseStore& store, const FormLookup& lookup, DocOperations& docs,
+                         std::vector<std::string>& existImgList, LogFn log)
+    : store_(store), lookup_(lookup), docs_(docs), existImgList_(existImgList), log_(std::move(log)) {}
+
+void CaseRestore::log(const std::string& text) const {
+    if (log_) log_(text);
+}
+
+void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs::path& caseFolder) {
+    const fs::path& D = downloadDir;
+    const fs::path& C = caseFolder;
+    NormalizeDownloadListNames(D);
+    CheckDownloadLists(D, store_);
+
+    // Document lists rebuilt from the pages when the download lacks them.
+    if (!existsAtAll(D / kCaseDocNoFile) || !existsAtAll(D / kDocDirFile)) {
+        docs_.rebuildCaseDocFiles(D);
+        CheckDownloadLists(D, store_);
+    }
+    // The lists that travel with the case.
+    for (const char* name : {kCaseDocNoFile, kCopiesFile, kCustomDocIniFile, kUseCaseIniFile, kDocDirFile})
+        if (existsAtAll(D / name)) copyFileReplacing(D / name, C / name);
+
+    // Pages without a folder line go to the document of their form.
+    const std::vector<std::string> pages = store_.readList(D / kContextFile);
+    std::vector<std::string> folders = store_.readList(D / kDocDirFile);
+    for (size_t i = folders.size(); i < pages.size(); ++i)
+        folders.push_back(lookup_.docNoOfForm(formCodeOfFile(pages[i])));
+
+    std::vector<std::string> docs = store_.readList(D / kCaseDocNoFile);
+    std::vector<std::string> copies = store_.readList(C / kCopiesFile);
+    const fs::path docList = C / kCaseDocNoFile;
+    const fs::path copiesList = C / kCopiesFile;
+
+    // Folders that exist already are not listed again; the others are made.
+    // Each list is written once, so the restore takes time linear in the pages.
+    for (size_t n = docs.size(); n-- > 0;) {
+        const fs::path folder = C / docs[n];
+        if (docs[n].empty() || isDirectoryNotLink(folder)) {
+            docs.erase(docs.begin() + static_cast<std::ptrdiff_t>(n));
+            if (n < copies.size()) copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(n));
+            continue;
+        }
+        makeDocFolder(folder, C);
+        if (!existsAtAll(folder / kContextFile)) store_.writeList(folder / kContextFile, {});
+    }
+    // The unclassified folders are no documents of the list.
+    for (size_t n = docs.size(); n-- > 0;) {
+        if (!isUnclassified(docs[n])) continue;
+        docs.erase(docs.begin() + static_cast<std::ptrdiff_t>(n));
+        if (n < copies.size()) copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    // The folders of the pages, listed before any page goes in: a folder the
+    // document list does not name would hide its pages.
+    std::vector<std::string> folderOf(pages.size());
+    std::map<std::string, std::vector<std::string>> contexts;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].empty()) continue;  // a blank line names no page
+        // A page without a form is an unclassified page.
+        folderOf[i] = folders[i].empty() ? store_.settings().attachDir : folders[i];
+        if (contexts.count(folderOf[i])) continue;
+        const fs::path folder = C / folderOf[i];
+        if (!isDirectoryNotLink(folder) && !isUnclassified(folderOf[i]) &&
+            std::find(docs.begin(), docs.end(), folderOf[i]) == docs.end())
+            docs.push_back(folderOf[i]);
+        contexts[folderOf[i]];
+    }
+    if (docs != store_.readList(docList)) {
+        store_.writeList(copiesList, copies);
+        store_.writeList(docList, docs);
+    }
+    for (auto& [folderName, context] : contexts) {
+        const fs::path folder = C / folderName;
+        if (!isDirectoryNotLink(folder)) makeDocFolder(folder, C);
+        context = store_.readList(folder / kContextFile);
+    }
+
+    // Each page is appended to its document, after the pages it has.
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].empty()) continue;
+        const fs::path source = findServerFile(D, pages[i]);
+        if (source.empty()) {
+            log("Download: page " + pages[i] + " is listed but missing; left out");
+            continue;
+        }
+        std::vector<std::string>& context = contexts[folderOf[i]];
+        const std::string newName =
+            support::ZeroPad(static_cast<long long>(context.size()) + 1, 3) + fileSuffixOf(pages[i]);
+        copyFileReplacing(source, C / folderOf[i] / newName);
+        context.push_back(newName);
+    }
+    for (const auto& [folderName, context] : contexts) store_.writeList(C / folderName / kContextFile, context);
+
+    // Every document has its copies line.
+    copies = store_.readList(copiesList);
+    while (copies.size() < docs.size()) copies.push_back("1");
+    store_.writeList(copiesList, copies);
+
+    // Attachments keep their names.
+    if (existsAtAll(D / kAttContextFile)) {
+        std::vector<std::string> attachments = store_.readList(D / kAttContextFile);
+        std::erase(attachments, std::string());
+        for (const auto& name : attachments) {
+            const fs::path source = findServerFile(D, name);
+            if (!source.empty()) copyFileReplacing(source, C / name);
+        }
+        store_.writeList(C / kAttContextFile, attachments);
+    }
+    if (store_.settings().mode == ScanMode::Escan) BuildExistImgList(C);
+}
+
+void CaseRestore::BuildExistImgList(const fs::path& caseFolder) {
+    existImgList_.clear();
+    const fs::path downloadDir = caseFolder / "Download";
+    const fs::path list = findServerFile(downloadDir, kContextFile);
+    if (list.empty()) {
+        log("ExistImgList.text");
+        return;
+    }
+    const std::vector<std::string> pages = store_.readList(list);
+    requirePlainLines(pages, kContextFile, true);
+    for (const auto& page : pages) {
+        if (page.empty()) continue;
+        const fs::path file = findServerFile(downloadDir, page);
+        if (file.empty()) continue;
+        const std::string digest = GetFileMD5(file);
+        log((downloadDir / page).string() + ",MD5=" + digest);
+        existImgList_.push_back(digest);
+    }
+    std::string joined;
+    for (size_t i = 0; i < existImgList_.size(); ++i) joined += (i ? "," : "") + existImgList_[i];
+    log("ExistImgList.text" + joined);
+}
+
+}  // namespace dokarscan::control

@@ -1,0 +1,402 @@
+#include "workspace/check/FormSettingCheck.h"
+
+#include "control/properties/ControlState.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/server/ServerFileNames.h"
+#include "control/server/ServerParameters.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseParts.h"
+#include "control/store/ListFile.h"
+#include "control/store/StoreFiles.h"
+#include "support/FormatMsg.h"
+#include "support/Measure.h"
+#include "support/MessageLookup.h"
+#include "support/PathGuard.h"
+#include "support/TXMLTool.h"
+#include "workspace/check/CaseCheck.h"
+#include "workspace/check/CaseCheckError.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/check/CheckRules.h"
+#include "workspace/check/UploadAnchors.h"
+
+namespace dokarscan::workspace {
+
+namespace fs = std::filesystem;
+using support::FormatMsg;
+using support::GetMsg;
+using support::TXMLTool;
+
+namespace {
+
+enum Rule { kRequired = 4, kNeedsDoc = 5, kExcludesDoc = 6, kRelated = 7, kScanMemo = 8, kExclusive = 11 };
+
+constexpr const char* kSettingsRoot = "/form/";
+
+// A description as messages use it: without its last six characters.
+std::string shortDesc(const std::string& text) {
+    size_t end = text.size();
+    for (int n = 0; n < 6; ++n) {
+        if (end == 0) return {};
+        do --end;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
+    }
+    return text.substr(0, end);
+}
+
+// The child elements under `path` (attributes passed over), as paths.
+std::vector<std::string> childElements(TXMLTool& doc, const std::string& path) {
+    std::vector<std::string> out;
+    const auto list = doc.SelectNodes(path);
+    for (const std::string& name : list->Strings())
+        if (!name.empty() && name[0] != '@') out.push_back(list->BasePath() + name);
+    return out;
+}
+
+std::string attr(TXMLTool& doc, const std::string& path, const char* name) {
+    const std::string p = path + "/@" + name;
+    return doc.NodeExists(p) ? doc.GetNode(p).Text() : std::string();
+}
+
+// Bounds of what a setting may sensibly say: a threshold is a count of the
+// region's black pixels (a 600-dpi A3 page has some 70 million), a region's
+// edge lies within a few metres of the anchor point.
+constexpr int kMaxPixelThreshold = 100'000'000;
+constexpr long double kMaxRegionCm = 1000;
+// A setting file of a form holds tens of items; thousands still read at once.
+constexpr std::uintmax_t kMaxSettingFileBytes = 4 * 1024 * 1024;
+
+int pixelOf(TXMLTool& doc, const std::string& path) {
+    const std::string text = attr(doc, path, "pixel");
+    int n = 0;
+    if (!control::ParseWholeNumber(text, n))
+        throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的pixel不是整數(%s),無法檢核"), {path, text}));
+    if (n < 0 || n > kMaxPixelThreshold)
+        throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的pixel超出範圍(%s),無法檢核"), {path, text}));
+    return n;
+}
+
+// The "colxy" region of `path`: four numbers of centimetres within range.
+std::string regionOf(TXMLTool& doc, const std::string& path) {
+    const std::string text = attr(doc, path, "colxy");
+    std::array<long double, 4> cm{};
+    try {
+        cm = support::CmRectNumbers(text);
+    } catch (const std::exception&) {
+        throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的colxy不是四個數字(%s),無法檢核"), {path, text}));
+    }
+    for (const long double v : cm)
+        if (v < -kMaxRegionCm || v > kMaxRegionCm)
+            throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的colxy超出範圍(%s),無法檢核"), {path, text}));
+    return text;
+}
+
+std::string lastName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+void appendSite(std::string& sites, const std::string& region) {
+    if (!sites.empty()) sites += "@";
+    sites += region;
+}
+
+}  // namespace
+
+struct FormSettingCheck::Run_ {
+    CaseCheck& check;
+    std::string caseNo;
+    fs::path u;
+    std::vector<std::string> context;  // the upload folder's Context.dat, this run's own
+    TXMLTool values;                   // the value document
+    std::string lastGetValue;          // the latest "getvalue" read in this run
+    bool passed = true;
+    // The page being checked.
+    std::string page, formCode, kind;
+    fs::path pagePath;
+    imaging::MarkPoint origin;
+    TXMLTool settings, relatedSettings;
+
+    bool runs(int rule) const { return check.rules().runs(rule, check.state().props.mode.text()); }
+    void fail(int rule, CheckRecord r) {
+        r.FileName = pagePath.string();
+        r.Anchor = kind;
+        check.recordFailure(rule, std::move(r));
+        if (check.rules().rule(rule).Blocking) passed = false;
+    }
+    const std::string& message(int rule) const { return check.rules().rule(rule).Message; }
+};
+
+// One related entry of a "settype3" or "settype8" item: the related form's
+// page and its group's options, measured from that page's own top-left mark.
+struct FormSettingCheck::Related {
+    std::string relatedDesc, name, kind;
+    std::string page;   // the upload page of the form; empty when the case has none
+    fs::path pagePath;  // U + page (U alone without page)
+    bool pageExists = false;
+    bool unconfigured = false;
+    imaging::MarkPoint origin;
+    std::vector<std::string> options;  // paths in the related settings document
+
+    // The suffix of a failure's message.
+    std::string suffix() const {
+        if (!pageExists) return std::string("(").append(GetMsg("未附")).append(name).append(")");
+        if (unconfigured) return std::string("(").append(GetMsg("未定位")).append(")");
+        return {};
+    }
+};
+
+FormSettingCheck::FormSettingCheck(const control::ControlState& state, const control::CaseParts& parts,
+                                   UploadAnchors& anchors)
+    : state_(state), parts_(parts), anchors_(anchors), meter_(kLineRemovalParam) {}
+
+FormSettingCheck::~FormSettingCheck() = default;
+
+fs::path FormSettingCheck::settingFileOf(const std::string& formCode) const {
+    const std::string& workNo = state_.props.workNo;
+    if (state_.omrSiteDir.empty() || !support::isPlainComponent(workNo) || !support::isPlainComponent(formCode))
+        return {};
+    const fs::path folder = state_.omrSiteDir / workNo;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return {};
+    return control::findServerFile(folder, formCode + ".xml");
+}
+
+fs::path FormSettingCheck::scanMemoFile(const fs::path& caseFolder) { return caseFolder / "ScanMemo.dat"; }
+
+bool FormSettingCheck::marked(const fs::path& page, const std::string& region, int threshold,
+                              imaging::MarkPoint origin) {
+    return meter_.CountRegionPixels(page, region, origin) > threshold + kPixelTolerance;
+}
+
+bool FormSettingCheck::Run(CaseCheck& check, const std::string& caseNo) {
+    Run_ run{check, caseNo, check.uploadDirOf(caseNo), {}, {}, {}, true, {}, {}, {}, {}, {}, {}, {}};
+    meter_.Clear();
+    run.context = control::readListFile(run.u / control::kContextFile);
+    check.BuildOmrFileList(caseNo);
+    std::string listText;
+    for (const std::string& p : check.OMRFileList()) listText += p + "\r\n";
+    check.log("必填 " + caseNo + " OMRFileList.Text=" + listText);
+
+    const std::vector<std::string> pages = check.OMRFileList();
+    for (const std::string& page : pages) {
+        if (CheckRules::IsCaseExemptFromFormCheck(state_.props.workNo, caseNo)) continue;
+        checkPage(run, page);
+    }
+    return run.passed;
+}
+
+void FormSettingCheck::checkPage(Run_& run, const std::string& page) {
+    run.page = page;
+    run.pagePath = run.u / page;
+    run.formCode = control::formCodeOfFile(page);
+    run.kind = anchors_.GetFormAnchorKind(run.formCode);
+    const std::string formName = parts_.lookup.getFormName(run.caseNo, run.formCode);
+    // The transfer fitted every page just before the check; fitting again
+    // would resample the page and record a second change of a pixel or two.
+    anchors_.CheckPageAnchor(run.caseNo, page, false);
+    meter_.Clear();
+    run.origin = anchors_.FAnchorTopLeft();
+    run.check.log("OMRFile=" + page + ",OMRFormCode=" + run.formCode + ",OMRFormName=" + formName);
+
+    const fs::path file = run.formCode.empty() ? fs::path() : settingFileOf(run.formCode);
+    if (file.empty()) return;
+    loadSettings(run.settings, file);
+    run.relatedSettings.Clear();
+    try {
+        const auto hasItems = [&](const char* settype) {
+            return !childElements(run.settings, kSettingsRoot + std::string(settype)).empty();
+        };
+        if (run.runs(kRequired) && hasItems("settype1")) requiredItems(run);
+        if (run.runs(kRelated) && hasItems("settype3")) relatedItems(run);
+        if (run.runs(kExclusive) && hasItems("settype8")) exclusiveItems(run);
+        if (run.runs(kNeedsDoc) && hasItems("settype4")) documentItems(run, false);
+        if (run.runs(kExcludesDoc) && hasItems("settype5")) documentItems(run, true);
+        if (run.runs(kScanMemo) && hasItems("settype6")) memoItems(run);
+        if (hasItems("settype7")) valueItems(run);
+    } catch (...) {
+        saveValues(run);
+        throw;
+    }
+    saveValues(run);
+}
+
+void FormSettingCheck::saveValues(Run_& run) {
+    if (!run.lastGetValue.empty())
+        run.values.SaveToFile((parts_.store.caseFolder(run.caseNo) / "GetValue.xml").string());
+}
+
+// A setting file that does not parse is an error of the check, never an empty
+// file that passes every rule.
+void FormSettingCheck::loadSettings(TXMLTool& doc, const fs::path& file) {
+    // Every item costs a measurement on the page; a file far beyond what a
+    // form needs is refused before it is read.
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > kMaxSettingFileBytes)
+        throw CaseCheckError(
+            FormatMsg(GetMsg("檢核設定%s過大(%s位元組,上限%s),無法檢核"),
+                      {file.filename().string(), std::to_string(size), std::to_string(kMaxSettingFileBytes)}));
+    doc.SetRaiseErrors(true);
+    try {
+        doc.LoadFromFile(file.string());
+    } catch (const std::exception& e) {
+        doc.SetRaiseErrors(false);
+        doc.Clear();
+        throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s無法讀取:%s"), {file.filename().string(), e.what()}));
+    }
+    doc.SetRaiseErrors(false);
+}
+
+void FormSettingCheck::requiredItems(Run_& run) {
+    for (const std::string& item : childElements(run.settings, kSettingsRoot + std::string("settype1"))) {
+        const std::string desc = shortDesc(attr(run.settings, item, "coldesc"));
+        std::string sites;
+        bool found = false;
+        for (const std::string& option : childElements(run.settings, item)) {
+            const int threshold = pixelOf(run.settings, option);
+            const std::string region = regionOf(run.settings, option);
+            appendSite(sites, region);
+            if (marked(run.pagePath, region, threshold, run.origin)) {
+                found = true;
+                break;
+            }
+        }
+        if (found) continue;
+        CheckRecord r;
+        r.Reason = FormatMsg(run.message(kRequired), {desc});
+        r.Site = sites;
+        run.fail(kRequired, std::move(r));
+    }
+}
+
+FormSettingCheck::Related FormSettingCheck::related(Run_& run, const std::string& entry) {
+    Related rel;
+    const std::string form = attr(run.settings, entry, "relaformid");
+    const std::string group = attr(run.settings, entry, "rela_col_name");
+    rel.relatedDesc = shortDesc(attr(run.settings, entry, "relacoldesc"));
+    rel.page = control::findFileOfForm(form, run.context);
+    rel.name = parts_.lookup.getFormName(run.caseNo, form);
+    // The related page's marks are of its own form's kind.
+    rel.kind = anchors_.GetFormAnchorKind(form);
+    const fs::path file = form.empty() ? fs::path() : settingFileOf(form);
+    if (file.empty())
+        run.relatedSettings.Clear();
+    else
+        loadSettings(run.relatedSettings, file);
+    rel.pagePath = rel.page.empty() ? run.u / "" : run.u / rel.page;
+    rel.pageExists = !rel.page.empty() && control::isFile(rel.pagePath);
+    if (rel.pageExists) rel.origin = meter_.FindAnchors(rel.pagePath, rel.kind).topLeft;
+    if (!group.empty())
+        rel.options = childElements(run.relatedSettings, kSettingsRoot + std::string("settype2/") + group);
+    rel.unconfigured = rel.options.empty();
+    return rel;
+}
+
+void FormSettingCheck::relatedItems(Run_& run) {
+    for (const std::string& item : childElements(run.settings, kSettingsRoot + std::string("settype3"))) {
+        const std::string desc = shortDesc(attr(run.settings, item, "coldesc"));
+        const std::string region = regionOf(run.settings, item);
+        const int threshold = pixelOf(run.settings, item);
+        if (!marked(run.pagePath, region, threshold, run.origin)) continue;
+        for (const std::string& entry : childElements(run.settings, item)) {
+            const Related rel = related(run, entry);
+            std::string sites;
+            bool found = false;
+            for (const std::string& option : rel.options) {
+                const int t = pixelOf(run.relatedSettings, option);
+                const std::string r = regionOf(run.relatedSettings, option);
+                appendSite(sites, r);
+                if (rel.pageExists && marked(rel.pagePath, r, t, rel.origin)) {
+                    found = true;
+                    break;
+                }
+            }
+            if (found) continue;
+            CheckRecord r;
+            r.Reason = FormatMsg(run.message(kRelated), {desc, rel.relatedDesc}) + rel.suffix();
+            r.Site = region;
+            r.RelaFileName = rel.pagePath.string();
+            r.RelaSite = sites;
+            r.RelaAnchor = rel.kind;
+            run.fail(kRelated, std::move(r));
+        }
+    }
+}
+
+void FormSettingCheck::exclusiveItems(Run_& run) {
+    for (const std::string& item : childElements(run.settings, kSettingsRoot + std::string("settype8"))) {
+        const std::string desc = shortDesc(attr(run.settings, item, "coldesc"));
+        const std::string region = regionOf(run.settings, item);
+        const int threshold = pixelOf(run.settings, item);
+        int marks = marked(run.pagePath, region, threshold, run.origin) ? 1 : 0;
+        for (const std::string& entry : childElements(run.settings, item)) {
+            const Related rel = related(run, entry);
+            std::string sites;
+            for (const std::string& option : rel.options) {
+                const int t = pixelOf(run.relatedSettings, option);
+                const std::string r = regionOf(run.relatedSettings, option);
+                appendSite(sites, r);
+                if (rel.pageExists && marked(rel.pagePath, r, t, rel.origin)) ++marks;
+            }
+            if (marks <= 1) continue;
+            CheckRecord r;
+            r.Reason = FormatMsg(run.message(kExclusive), {desc, rel.relatedDesc}) + rel.suffix();
+            r.Site = region;
+            r.RelaFileName = rel.pagePath.string();
+            r.RelaSite = sites;
+            r.RelaAnchor = rel.kind;
+            run.fail(kExclusive, std::move(r));
+        }
+    }
+}
+
+void FormSettingCheck::documentItems(Run_& run, bool excluded) {
+    const int rule = excluded ? kExcludesDoc : kNeedsDoc;
+    for (const std::string& item :
+         childElements(run.settings, kSettingsRoot + std::string(excluded ? "settype5" : "settype4"))) {
+        const std::string desc = shortDesc(attr(run.settings, item, "coldesc"));
+        const std::string region = regionOf(run.settings, item);
+        const int threshold = pixelOf(run.settings, item);
+        const std::vector<std::string> entries = childElements(run.settings, item);
+        if (entries.empty() || !marked(run.pagePath, region, threshold, run.origin)) continue;
+        for (const std::string& entry : entries) {
+            if (lastName(entry) == "coldesc") continue;
+            const std::string doc = attr(run.settings, entry, "relaformid");
+            const bool present = !parts_.lookup.findFileOfDoc(doc, run.context).empty();
+            if (present != excluded) continue;
+            CheckRecord r;
+            r.Reason = FormatMsg(run.message(rule), {desc, attr(run.settings, entry, "relaformname")});
+            r.Site = region;
+            run.fail(rule, std::move(r));
+        }
+    }
+}
+
+void FormSettingCheck::memoItems(Run_& run) {
+    const bool hasMemo = control::isFile(scanMemoFile(parts_.store.caseFolder(run.caseNo)));
+    for (const std::string& item : childElements(run.settings, kSettingsRoot + std::string("settype6"))) {
+        const std::string desc = shortDesc(attr(run.settings, item, "coldesc"));
+        const std::string region = regionOf(run.settings, item);
+        const int threshold = pixelOf(run.settings, item);
+        if (hasMemo || !marked(run.pagePath, region, threshold, run.origin)) continue;
+        CheckRecord r;
+        r.Reason = FormatMsg(run.message(kScanMemo), {desc});
+        r.Site = region;
+        run.fail(kScanMemo, std::move(r));
+    }
+}
+
+void FormSettingCheck::valueItems(Run_& run) {
+    for (const std::string& item : childElements(run.settings, kSettingsRoot + std::string("settype7"))) {
+        const std::string path = "/content/" + lastName(item) + "/@savevalue";
+        run.values.SetValue(path, "");
+        for (const std::string& option : childElements(run.settings, item)) {
+            const int threshold = pixelOf(run.settings, option);
+            const std::string region = regionOf(run.settings, option);
+            run.lastGetValue = attr(run.settings, option, "getvalue");
+            if (marked(run.pagePath, region, threshold, run.origin)) {
+                run.values.SetValue(path, run.lastGetValue);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace dokarscan::workspace

@@ -1,0 +1,392 @@
+#include "workspace/tree/DocTreeBuilder.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "control/server/FormIdentifiers.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/PageRenaming.h"
+#include "control/store/StoreFiles.h"
+#include "support/FolderHelpers.h"
+#include "support/FormatMsg.h"
+#include "support/MessageLookup.h"
+#include "support/PathGuard.h"
+#include "support/StringHelpers.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/tree/TreeWorkspace.h"
+
+namespace dokarscan::workspace {
+
+namespace fs = std::filesystem;
+using control::existsAtAll;
+using control::isFile;
+using support::FormatMsg;
+using support::GetMsg;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Case-insensitive order of form codes (ASCII letters folded), exact bytes on ties.
+bool codeLess(const std::string& a, const std::string& b) {
+    if (const int order = support::CompareIgnoreAsciiCase(a, b); order != 0) return order < 0;
+    return a < b;
+}
+
+}  // namespace
+
+DocTreeBuilder::DocTreeBuilder(TreeWorkspace& w) : w_(w) {}
+
+std::string DocTreeBuilder::rootCaption(const std::string& modeName, int cases, int pages) {
+    return FormatMsg(GetMsg("%s-共%d筆共%d頁"), {modeName, cases, pages});
+}
+std::string DocTreeBuilder::caseCaption(const std::string& caseNo, int pages) {
+    return FormatMsg(GetMsg("%s-%d頁"), {caseNo, pages});
+}
+std::string DocTreeBuilder::docCaption(const std::string& name, const std::string& docDir, int copies) {
+    return FormatMsg(GetMsg("%s{%s}-%d份"), {name, docDir, copies});
+}
+std::string DocTreeBuilder::formCaption(const std::string& name, const std::string& formCode, int pages) {
+    return FormatMsg(GetMsg("%s{%s}-%d頁"), {name, formCode, pages});
+}
+
+std::string DocTreeBuilder::commaText(const std::vector<std::string>& items) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ',';
+        const std::string& item = items[i];
+        bool quote = false;
+        for (unsigned char ch : item)
+            if (ch <= ' ' || ch == ',' || ch == '"') quote = true;
+        if (!quote) {
+            out += item;
+            continue;
+        }
+        out += '"';
+        for (char ch : item) {
+            if (ch == '"') out += '"';
+            out += ch;
+        }
+        out += '"';
+    }
+    return out;
+}
+
+void DocTreeBuilder::RefreshCaseList() {
+    TreeSelection& sel = w_.sel;
+    // 1.
+    w_.ui.resetForRefresh();
+    sel.FCurCaseDir.clear();
+    // 2-3.
+    w_.tree.clear();
+    sel.FCaseNode = sel.FDocNode = sel.FFormNode = 0;
+    const std::string& modeName = w_.store.settings().modeName;
+    DocTreeNode* root = w_.tree.addRoot(rootCaption(modeName, 0, 0), kRootImage);
+    root->name = modeName;
+    // 4. Case folders that hold nothing go.
+    if (!w_.caseRoot().empty()) {
+        try {
+            support::RemoveEmptySubDirs(w_.caseRoot().string());
+        } catch (const std::exception& e) {
+            w_.log(std::string("empty case folders not removed: ") + e.what());
+        }
+    }
+    // Each list and mark file is read once for the whole refresh.
+    const control::CaseStore::ReadOnce readOnce(w_.store);
+    // 5.
+    sel.FCaseList = w_.store.readList(w_.store.caseListFile());
+    // 6.
+    for (const std::string& c : sel.FCaseList) {
+        if (!support::isPlainComponent(c)) {
+            w_.log("case list line \"" + c + "\" is not a plain folder name; not shown");
+            continue;
+        }
+        try {
+            const fs::path caseFolder = w_.store.caseFolder(c);
+            sel.FDocNoList = w_.store.readList(w_.store.caseDocNoFile(c));
+            std::error_code ec;
+            if (!existsAtAll(w_.store.copiesFile(c)) && fs::is_directory(caseFolder, ec))
+                w_.store.writeList(w_.store.copiesFile(c), std::vector<std::string>(sel.FDocNoList.size(), "1"));
+            const int pages = w_.counts.countCasePages(c);
+            DocTreeNode* node = w_.tree.addChild(root, NodeLevel::Case, caseCaption(c, pages), kCaseImage);
+            node->caseNo = c;
+            node->name = c;
+            node->count = pages;
+            sel.FCaseNode = node->id;
+            BuildDocTree(node, c);
+            if (contains(c, GetMsg("未配號"))) node->image = kCaseFailedImage;
+            const CheckResultFiles::State checked = CheckResultFiles::stateOf(caseFolder);
+            if (checked == CheckResultFiles::State::Accepted) {
+                node->image = kCaseAcceptedImage;
+                w_.ui.setCaseHelpVisible(false);
+            } else if (checked == CheckResultFiles::State::Failed) {
+                node->image = kCaseFailedImage;
+            }
+        } catch (const std::exception& e) {
+            w_.log("case \"" + c + "\" not fully shown: " + e.what());
+        }
+    }
+    // 7.
+    sel.FCaseNode = 0;
+    sel.FDocNode = 0;
+    w_.tree.select(root);
+    root->expanded = true;
+    // 8.
+    if (!root->children.empty()) UpdateCaseListCaption();
+    w_.ui.treeChanged();
+}
+
+void DocTreeBuilder::UpdateCaseListCaption() {
+    DocTreeNode* root = w_.tree.root();
+    if (!root) return;
+    int cases = 0, pages = 0;
+    try {
+        w_.counts.countAllCases(cases, pages);
+    } catch (const std::exception& e) {
+        w_.log(std::string("cases not counted: ") + e.what());
+        return;
+    }
+    root->caption = rootCaption(root->name, cases, pages);
+    root->count = pages;
+    w_.ui.treeChanged();
+}
+
+void DocTreeBuilder::UpdateCaseCaption(DocTreeNode* caseNode) {
+    if (!caseNode || caseNode->level != NodeLevel::Case) return;
+    caseNode->count = w_.counts.countCasePages(caseNode->caseNo);
+    caseNode->caption = caseCaption(caseNode->caseNo, caseNode->count);
+    w_.ui.treeChanged();
+}
+
+void DocTreeBuilder::RebuildCurrentCaseTree(const std::string& caseNo) {
+    BuildDocTree(w_.tree.find(w_.sel.FCaseNode), caseNo);
+}
+
+DocTreeNode* DocTreeBuilder::addDocNode(DocTreeNode* caseNode, const std::string& caseNo, const std::string& docDir,
+                                        const std::string& name, int copies, int image) {
+    DocTreeNode* n = w_.tree.addChild(caseNode, NodeLevel::Document, docCaption(name, docDir, copies), image);
+    n->name = name;
+    n->caseNo = caseNo;
+    n->docDir = docDir;
+    n->count = copies;
+    return n;
+}
+
+DocTreeNode* DocTreeBuilder::addFormNode(DocTreeNode* docNode, const std::string& caseNo, const std::string& formCode,
+                                         const std::vector<std::string>& pages) {
+    const std::string name = w_.lookup.getFormName(caseNo, formCode);
+    const int count = control::CaseCounts::countFormPages(pages, formCode);
+    DocTreeNode* n = w_.tree.addChild(docNode, NodeLevel::Form, formCaption(name, formCode, count), kFormImage);
+    n->name = name;
+    n->caseNo = caseNo;
+    n->docDir = docNode->docDir;
+    n->formCode = formCode;
+    n->count = count;
+    return n;
+}
+
+bool DocTreeBuilder::HasChildDocNo(const DocTreeNode* node, const std::string& code) {
+    if (!node) return false;
+    for (const auto& c : node->children)
+        if (c->formCode == code) return true;
+    return false;
+}
+
+void DocTreeBuilder::BuildDocTree(DocTreeNode* caseNode, const std::string& c) {
+    if (!caseNode) return;
+    // 1.
+    w_.log("產文件樹開始");
+    caseNode->image = kCaseImage;
+    w_.tree.deleteChildren(caseNode);
+    const control::CaseStore::ReadOnce readOnce(w_.store);
+    // 2.
+    const std::vector<std::string> docs = w_.store.readList(w_.store.caseDocNoFile(c));
+    const std::vector<std::string> copies = w_.store.readList(w_.store.copiesFile(c));
+    // 3.
+    for (size_t i = 0; i < docs.size(); ++i) {
+        try {
+            buildDocument(caseNode, c, docs[i], i < copies.size() ? copies[i] : "1");
+        } catch (const std::exception& e) {
+            w_.log("document \"" + docs[i] + "\" not shown: " + e.what());
+        }
+    }
+    // 4-5.
+    bool goOn = addAttachNode(caseNode, c, w_.attachDir());
+    if (goOn && w_.store.settings().modeName == "件" && w_.attachDir() != "Attach")
+        goOn = addAttachNode(caseNode, c, "Attach");
+    // 6.
+    if (goOn) w_.log("產文件樹結束");
+    w_.ui.treeChanged();
+}
+
+void DocTreeBuilder::buildDocument(DocTreeNode* caseNode, const std::string& c, const std::string& d,
+                                   const std::string& copiesLine) {
+    const auto& settings = w_.store.settings();
+    const fs::path caseFolder = w_.store.caseFolder(c);
+    const fs::path docFolder = w_.store.docFolder(c, d);
+    // 3.1-3.2
+    std::vector<std::string> pages = w_.store.readList(w_.store.contextFile(c, d));
+    const std::string base = control::baseDocDir(d);
+    const bool listedEmpty = pages.empty();
+    w_.log("FileList.Text=" + commaText(pages));
+    // 3.3 Warehouse filter.
+    if (w_.scope.warehouseFilter()) {
+        if (!w_.scope.isDocAllowed(base))
+            std::erase_if(pages, [&](const std::string& p) {
+                return support::isPlainComponent(p) && w_.lookup.isExistingServerImage(docFolder / p);
+            });
+    } else if (!w_.scope.isDocDirInWarehouseScope(base)) {
+        return;
+    }
+    // 3.4-3.5
+    w_.log("WH_category=" + settings.whCategory + ",Is_In_Wh=" + settings.isInWh +
+           ",FileList.Text=" + commaText(pages));
+    // A listed document without pages (or folder) keeps its node, so the
+    // operator can delete it; one whose pages are all filtered out has none.
+    if (pages.empty() && !listedEmpty) return;
+    // 3.6
+    int copies = 0;
+    try {
+        copies = control::parseCopies(copiesLine);
+    } catch (const std::exception&) {
+        w_.log("copies \"" + copiesLine + "\" of \"" + d + "\" is no number");
+    }
+    int image = kDocImage;
+    if (!w_.useCase.read('F', caseFolder, d).empty())
+        image = kDocFromImage;
+    else if (!w_.useCase.read('T', caseFolder, d).empty())
+        image = kDocToImage;
+    DocTreeNode* docNode = addDocNode(caseNode, c, d, w_.lookup.getDocName(c, base), copies, image);
+    // 3.7 A custom document shows its one form.
+    if (contains(d, "ZZZZZ") || contains(d, "YYYYY")) {
+        addFormNode(docNode, c, w_.customDocs.formId(caseFolder, d), pages);
+        w_.tree.sortChildren(docNode);
+    }
+    // 3.8
+    if (pages.empty()) return;
+    try {
+        RenumberDocPagesByForm(c, d);
+    } catch (const std::exception& e) {
+        w_.log("pages of \"" + d + "\" not renumbered: " + e.what());
+    }
+    // 3.9 Every form of the document's number and version that the form table knows.
+    const auto& formIds = w_.state.tables.formIdList;
+    const auto& formDocNos = w_.state.tables.formDocNoList;
+    for (const std::string& p : pages) {
+        const std::string code = control::formCodeOfFile(p);
+        if (HasChildDocNo(docNode, code)) continue;
+        const std::string docNo = w_.lookup.docNoOfForm(code);
+        const std::string version = control::docVersionOfForm(code);
+        for (size_t k = 0; k < formIds.size() && k < formDocNos.size(); ++k) {
+            if (formDocNos[k] != docNo || control::docVersionOfForm(formIds[k]) != version) continue;
+            if (HasChildDocNo(docNode, formIds[k])) continue;
+            addFormNode(docNode, c, formIds[k], pages);
+            w_.tree.sortChildren(docNode);
+        }
+    }
+}
+
+bool DocTreeBuilder::addAttachNode(DocTreeNode* caseNode, const std::string& c, const std::string& folder) {
+    const fs::path dir = w_.store.caseFolder(c) / folder;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return true;
+    const fs::path context = dir / control::kContextFile;
+    if (!existsAtAll(context)) {
+        // Only an empty folder goes: files without a page list are kept.
+        if (!fs::remove(dir, ec) && ec)
+            w_.log("unclassified folder \"" + dir.string() + "\" has no page list and is not empty; kept");
+        return false;
+    }
+    const std::vector<std::string> pages = w_.store.readList(context);
+    DocTreeNode* node = addDocNode(caseNode, c, folder, w_.lookup.getDocName(c, w_.attachDir()), 1, kDocImage);
+    for (const std::string& p : pages) {
+        const std::string code = control::formCodeOfFile(p);
+        if (!HasChildDocNo(node, code)) addFormNode(node, c, code, pages);
+    }
+    return true;
+}
+
+void DocTreeBuilder::RenumberDocPagesByForm(const std::string& c, const std::string& d) {
+    const fs::path g = w_.store.docFolder(c, d);
+    const fs::path context = g / control::kContextFile;
+    control::PageRenaming(w_.store).finishPending(g);
+    if (!existsAtAll(context)) return;
+    const std::vector<std::string> names = w_.store.readList(context);
+    for (const auto& n : names) support::requirePlainComponent(n, "頁面檔名");
+
+    std::vector<std::string> codes;
+    for (const auto& n : names) {
+        const std::string code = control::formCodeOfFile(n);
+        if (code == "Attach" || code == "S_Attach") continue;
+        if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    }
+    std::stable_sort(codes.begin(), codes.end(), codeLess);
+
+    // New order: grouped by code; pages coded as an unclassified folder keep
+    // their order after the others.
+    std::vector<size_t> order;
+    for (const auto& code : codes)
+        for (size_t i = 0; i < names.size(); ++i)
+            if (control::formCodeOfFile(names[i]) == code) order.push_back(i);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
+
+    std::vector<std::string> oldNames, newNames;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const std::string& old = names[order[k]];
+        oldNames.push_back(old);
+        newNames.push_back(control::makePageFileName(static_cast<long long>(k) + 1, control::formCodeOfFile(old),
+                                                     fs::path(old).extension().string()));
+    }
+    if (newNames == names) return;
+
+    // The journaled renaming survives a crash between the renames and the list.
+    control::PageRenaming(w_.store).run(g, oldNames, newNames, newNames);
+}
+
+bool DocTreeBuilder::HasNoUnassignedCase() const {
+    const DocTreeNode* root = w_.tree.root();
+    if (!root) return true;
+    const std::string mark = GetMsg("未配號");
+    for (const auto& c : root->children)
+        if (contains(c->caption, mark)) return false;
+    return true;
+}
+
+bool DocTreeBuilder::HasNoUnclassifiedDoc() const {
+    const DocTreeNode* root = w_.tree.root();
+    if (!root) return true;
+    const std::string mark = GetMsg("未歸類");
+    for (const auto& c : root->children)
+        for (const auto& d : c->children)
+            if (contains(d->caption, mark)) return false;
+    return true;
+}
+
+void DocTreeBuilder::SelectAttachNode(int level) {
+    DocTreeNode* caseNode = w_.tree.find(w_.sel.FCaseNode);
+    if (!caseNode || (level != 2 && level != 3)) return;
+    for (const auto& d : caseNode->children) {
+        if (!TreeWorkspace::isAttachFolder(d->docDir)) continue;
+        if (level == 2)
+            w_.tree.select(d.get());
+        else if (!d->children.empty())
+            w_.tree.select(d->children.front().get());
+        w_.ui.treeChanged();
+        return;
+    }
+}
+
+void DocTreeBuilder::SelectDocNode(DocTreeNode* caseNode, const std::string& docDir) {
+    if (!caseNode) return;
+    DocTreeNode* found = nullptr;
+    for (const auto& d : caseNode->children)
+        if (d->docDir == docDir) found = d.get();
+    if (found) {
+        w_.tree.select(found);
+        w_.ui.treeChanged();
+    }
+}
+
+}  // namespace dokarscan::workspace

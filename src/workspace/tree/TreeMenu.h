@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "workspace/tree/TreeMenuRules.h"
+
+namespace dokarscan::workspace {
+
+class TreeWorkspace;
+
+// The tree's context menu: which items it offers for the selection, and the
+// operations behind delete, renumber case, copies and reclassify form.
+class TreeMenu {
+public:
+    explicit TreeMenu(TreeWorkspace& w);
+
+    // The rule inputs as the selection and the store stand now.
+    TreeMenuInput popupInput() const;
+    TreeMenuState PopupMenu1Popup() const { return treeMenuState(popupInput()); }
+
+    // Delete the selected case(s), document or form pages.
+    void PM101Click();
+    // Give the selected case another number.
+    void PM102Click();
+    // Move every page of the selected form to a form or a new custom document.
+    void PM108Click();
+    // Change the copies of the selected document.
+    void PM111Click();
+
+private:
+    void deleteAllCases();
+    void deleteCase();
+    void deleteDocument();
+    void deleteForm();
+    // After a document or form deletion: rebuild the case, its caption and the root's.
+    void afterPagesDeleted();
+
+    TreeWorkspace& w_;
+};
+
+}  // namespace dokarscan::workspace

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "control/properties/ControlState.h"
+#include "control/store/CaseParts.h"
+#include "platform/ui/PromptService.h"
+#include "workspace/tree/DocTree.h"
+#include "workspace/tree/TreeSelection.h"
+#include "workspace/tree/TreeUi.h"
+
+namespace dokarscan::workspace {
+
+class DocTreeBuilder;
+class TreeViewHandlers;
+class TreeMenu;
+class PageClassification;
+
+// The document tree with everything its rules work on: the control's state,
+// the case parts wired to it, the selection, the prompts and the window
+// around the tree. The form holds one; tests build one over a fixture state.
+class TreeWorkspace : public control::CaseParts {
+public:
+    TreeWorkspace(control::ControlState& state, platform::ui::PromptService& prompts, TreeUi& ui);
+    ~TreeWorkspace();
+    TreeWorkspace(const TreeWorkspace&) = delete;
+    TreeWorkspace& operator=(const TreeWorkspace&) = delete;
+
+    control::ControlState& state;
+    platform::ui::PromptService& prompts;
+    TreeUi& ui;
+
+    DocTree tree;
+    TreeSelection sel;
+
+    DocTreeBuilder& builder() { return *builder_; }
+    TreeViewHandlers& handlers() { return *handlers_; }
+    TreeMenu& menu() { return *menu_; }
+    PageClassification& classification() { return *classification_; }
+
+    // Removes the case's check results, hides the check-help button and gives
+    // the case node the document image.
+    void ClearCaseCheckResults(const std::string& caseNo, NodeId caseNode);
+
+    // Paths and settings the rules read.
+    const std::filesystem::path& caseRoot() const { return state.caseRoot; }
+    std::string attachDir() const { return control::attachDirOf(state); }
+    // Case root + case number + "/", as the selection keeps it.
+    std::string caseDirText(const std::string& caseNo) const;
+    void log(const std::string& text) { ui.log(text); }
+    // An error of an operation: logged and shown.
+    void reportError(const std::string& what, const std::exception& e);
+
+    // The unclassified folders of either side.
+    static bool isAttachFolder(const std::string& docDir) { return docDir == "Attach" || docDir == "S_Attach"; }
+
+private:
+    std::unique_ptr<DocTreeBuilder> builder_;
+    std::unique_ptr<TreeViewHandlers> handlers_;
+    std::unique_ptr<TreeMenu> menu_;
+    std::unique_ptr<PageClassification> classification_;
+};
+
+}  // namespace dokarscan::workspace
