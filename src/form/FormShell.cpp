@@ -90,6 +90,7 @@ TLN_DOKARScanX::~TLN_DOKARScanX() {
     if (!destroyed_) DestroyEvent();
     // The handlers that are children of the form filter its widgets' events and read the form:
     // they go now, before the widgets are deleted while the form is only a QWidget any more.
+    if (pages_) selection_.removeObserver(*pages_);
     delete pages_;
     pages_ = nullptr;
     delete print_;
