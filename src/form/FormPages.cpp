@@ -12,8 +12,9 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include "control/ControlState.h"
 #include "form/PagesPort.h"
-#include "form/TLN_DOKARScanX.h"
+#include "platform/ui/PromptService.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/TTiffGraphic.h"
 #include "imaging/viewer/TImageScrollBox.h"
@@ -314,13 +315,6 @@ bool FormPages::eventFilter(QObject* watched, QEvent* e) {
         return true;
     }
     return false;
-}
-
-// --- TLN_DOKARScanX ---
-
-FormPages& TLN_DOKARScanX::pages() {
-    if (!pages_) pages_ = new FormPages(static_cast<PagesPort&>(*this));
-    return *pages_;
 }
 
 }  // namespace dokarscan::form

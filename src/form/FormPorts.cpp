@@ -1,6 +1,7 @@
 // The form's side of its helpers' ports: each call goes to the helper that
-// owns the thing asked for.
+// owns the thing asked for. The helpers are made here, each with its port.
 #include "form/FormPages.h"
+#include "form/FormPrint.h"
 #include "form/FormScan.h"
 #include "form/FormTree.h"
 #include "form/FormViewers.h"
@@ -9,6 +10,27 @@
 namespace dokarscan::form {
 
 using imaging::TImageScrollBox;
+
+FormTree& TLN_DOKARScanX::tree() {
+    if (!tree_) tree_ = std::make_shared<FormTree>(static_cast<TreePort&>(*this));
+    return *tree_;
+}
+
+void TLN_DOKARScanX::RefreshCaseList() { tree().RefreshCaseList(); }
+
+void TLN_DOKARScanX::TreeView1Click() { tree().TreeView1Click(); }
+
+FormPages& TLN_DOKARScanX::pages() {
+    if (!pages_) pages_ = new FormPages(static_cast<PagesPort&>(*this));
+    return *pages_;
+}
+
+void TLN_DOKARScanX::PrtLbClick() { print().PrtLbClick(); }
+
+FormPrint& TLN_DOKARScanX::print() {
+    if (!print_) print_ = new FormPrint(static_cast<FormBasics&>(*this));
+    return *print_;
+}
 
 workspace::TreeWorkspace& TLN_DOKARScanX::treeWorkspace() { return tree().ws(); }
 

@@ -7,8 +7,8 @@
 #include "control/SessionSync.h"
 #include "control/UploadFolder.h"
 #include "form/FormPrint.h"
+#include "control/ControlState.h"
 #include "form/FormBasics.h"
-#include "form/TLN_DOKARScanX.h"
 #include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
@@ -107,13 +107,6 @@ void FormPrint::reportPrint(const workspace::PagePrinter::Outcome& out, const st
         for (const std::string& f : out.files) text += "\n" + f;
     }
     if (!text.empty()) form_.prompts().showMessage(text);
-}
-
-void TLN_DOKARScanX::PrtLbClick() { print().PrtLbClick(); }
-
-FormPrint& TLN_DOKARScanX::print() {
-    if (!print_) print_ = new FormPrint(static_cast<FormBasics&>(*this));
-    return *print_;
 }
 
 }  // namespace dokarscan::form

@@ -14,8 +14,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "form/TLN_DOKARScanX.h"
+#include "control/ControlState.h"
+#include "form/FormSelection.h"
 #include "form/TreePort.h"
+#include "platform/ui/PromptService.h"
 #include "platform/ui/QtPromptService.h"
 #include "support/MessageLookup.h"
 #include "support/TLogFile.h"
@@ -301,16 +303,5 @@ void FormTree::log(const std::string& text) {
         // A log line that cannot be written does not stop the operator's work.
     }
 }
-
-// --- TLN_DOKARScanX ---
-
-FormTree& TLN_DOKARScanX::tree() {
-    if (!tree_) tree_ = std::make_shared<FormTree>(static_cast<TreePort&>(*this));
-    return *tree_;
-}
-
-void TLN_DOKARScanX::RefreshCaseList() { tree().RefreshCaseList(); }
-
-void TLN_DOKARScanX::TreeView1Click() { tree().TreeView1Click(); }
 
 }  // namespace dokarscan::form
