@@ -54,6 +54,7 @@ TEST(FormSelectionTest, AnObserverRemovedWhileOthersAreToldIsNotToldAnyMore) {
     auto* second = new Recorder("second", log);
     first.onShown = [&] {
         // The first view drops the second (as a closing view would) and deletes it.
+        if (!second) return;
         sel.removeObserver(*second);
         delete second;
         second = nullptr;
