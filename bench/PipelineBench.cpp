@@ -20,12 +20,12 @@
 #include <sstream>
 #include <string>
 
-#include "control/CaseStore.h"
-#include "control/CustomDocs.h"
-#include "control/DocOperations.h"
-#include "control/FormLookup.h"
-#include "control/ServerTables.h"
-#include "control/WarehouseScope.h"
+#include "control/server/FormLookup.h"
+#include "control/server/ServerTables.h"
+#include "control/store/CaseStore.h"
+#include "control/store/CustomDocs.h"
+#include "control/store/DocOperations.h"
+#include "control/store/WarehouseScope.h"
 #include "imaging/BarcodeReader.h"
 #include "imaging/CleanupBorderTransform.h"
 #include "imaging/DeskewTransform.h"
@@ -33,8 +33,8 @@
 #include "imaging/TTiffGraphic.h"
 #include "platform/twain/DataSource.h"
 #include "support/LocalSettings.h"
-#include "workspace/PageFiling.h"
-#include "workspace/ScanPipeline.h"
+#include "workspace/scan/PageFiling.h"
+#include "workspace/scan/ScanPipeline.h"
 
 namespace fs = std::filesystem;
 using namespace dokarscan;

@@ -9,14 +9,14 @@
 #include <fstream>
 #include <string>
 
-#include "control/ControlState.h"
-#include "control/FormIdentifiers.h"
-#include "control/ListFile.h"
-#include "control/ServerTables.h"
+#include "control/properties/ControlState.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/server/ServerTables.h"
+#include "control/store/ListFile.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
-#include "workspace/DocTreeBuilder.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "control/CaseArchiveFetch.h"
+#include "control/transfer/CaseArchiveFetch.h"
 
-#include "control/ReplyConventions.h"
-#include "control/ServerFileNames.h"
-#include "control/StoreFiles.h"
+#include "control/server/ReplyConventions.h"
+#include "control/server/ServerFileNames.h"
+#include "control/store/StoreFiles.h"
 #include "support/HttpClient.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"

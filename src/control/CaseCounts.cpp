@@ -1,12 +1,12 @@
-#include "control/CaseCounts.h"
+#include "control/store/CaseCounts.h"
 
 #include <stdexcept>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseStore.h"
-#include "control/FormIdentifiers.h"
-#include "control/FormLookup.h"
-#include "control/WarehouseScope.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/server/FormLookup.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/WarehouseScope.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 

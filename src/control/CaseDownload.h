@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "control/TransferInfo.h"
+#include "control/transfer/TransferInfo.h"
 
 namespace dokarscan::support {
 class ReplyMemo;

@@ -1,4 +1,4 @@
-#include "control/CaseParts.h"
+#include "control/store/CaseParts.h"
 
 namespace dokarscan::control {
 

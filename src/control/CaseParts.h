@@ -1,13 +1,13 @@
 #pragma once
 
-#include "control/CaseCounts.h"
-#include "control/CaseStore.h"
-#include "control/ControlState.h"
-#include "control/CustomDocs.h"
-#include "control/DocOperations.h"
-#include "control/FormLookup.h"
-#include "control/UseCaseMarks.h"
-#include "control/WarehouseScope.h"
+#include "control/properties/ControlState.h"
+#include "control/server/FormLookup.h"
+#include "control/store/CaseCounts.h"
+#include "control/store/CaseStore.h"
+#include "control/store/CustomDocs.h"
+#include "control/store/DocOperations.h"
+#include "control/store/UseCaseMarks.h"
+#include "control/store/WarehouseScope.h"
 
 namespace dokarscan::control {
 

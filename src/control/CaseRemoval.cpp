@@ -1,13 +1,13 @@
-#include "control/CaseRemoval.h"
+#include "control/store/CaseRemoval.h"
 
 #include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseStore.h"
-#include "control/StoreFiles.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/StoreFiles.h"
 #include "support/FolderHelpers.h"
 
 namespace dokarscan::control {

@@ -1,17 +1,17 @@
-#include "control/CaseRestore.h"
+#include "control/transfer/CaseRestore.h"
 
 #include <algorithm>
 #include <map>
 #include <unordered_map>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseStore.h"
-#include "control/DocOperations.h"
-#include "control/FileDigest.h"
-#include "control/FormIdentifiers.h"
-#include "control/FormLookup.h"
-#include "control/ServerFileNames.h"
-#include "control/StoreFiles.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/server/FormLookup.h"
+#include "control/server/ServerFileNames.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/DocOperations.h"
+#include "control/store/FileDigest.h"
+#include "control/store/StoreFiles.h"
 #include "support/IniFile.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"

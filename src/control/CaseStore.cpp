@@ -1,13 +1,13 @@
-#include "control/CaseStore.h"
+#include "control/store/CaseStore.h"
 
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
-#include "control/ControlState.h"
-#include "control/FormIdentifiers.h"
-#include "control/ListFile.h"
-#include "control/StoreFiles.h"
+#include "control/properties/ControlState.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/store/ListFile.h"
+#include "control/store/StoreFiles.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "control/CaseFileNames.h"
-#include "control/ListFile.h"
-#include "control/ScanModeText.h"
+#include "control/properties/ScanModeText.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/ListFile.h"
 
 namespace dokarscan::control {
 

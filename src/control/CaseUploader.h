@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "control/TransferInfo.h"
-#include "control/UploadForm.h"
+#include "control/transfer/TransferInfo.h"
+#include "control/transfer/UploadFields.h"
 #include "platform/ui/PromptService.h"
 
 namespace dokarscan::support {

@@ -1,14 +1,14 @@
-#include "control/CaseWholeness.h"
+#include "control/store/CaseWholeness.h"
 
 #include <algorithm>
 #include <system_error>
 #include <vector>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseStore.h"
-#include "control/PageRenaming.h"
-#include "control/StoreFiles.h"
-#include "control/UploadFolder.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/PageRenaming.h"
+#include "control/store/StoreFiles.h"
+#include "control/transfer/UploadFolder.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::control {

@@ -1,8 +1,8 @@
-#include "control/ControlProperties.h"
+#include "control/properties/ControlProperties.h"
 
 #include <stdexcept>
 
-#include "control/ServerParameters.h"
+#include "control/server/ServerParameters.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::control {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "control/ScanModeText.h"
+#include "control/properties/ScanModeText.h"
 
 namespace dokarscan::control {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "control/ControlProperties.h"
-#include "control/ScannerSettings.h"
-#include "control/ServerParameters.h"
-#include "control/ServerSession.h"
-#include "control/ServerTables.h"
+#include "control/properties/ControlProperties.h"
+#include "control/properties/ScannerSettings.h"
+#include "control/server/ServerParameters.h"
+#include "control/server/ServerSession.h"
+#include "control/server/ServerTables.h"
 #include "support/DataRootLock.h"
 
 namespace dokarscan::control {

@@ -1,11 +1,11 @@
-#include "control/CustomDocs.h"
+#include "control/store/CustomDocs.h"
 
 #include <algorithm>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseStore.h"
-#include "control/FormIdentifiers.h"
-#include "control/ListFile.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/ListFile.h"
 #include "support/IniFile.h"
 #include "support/StringHelpers.h"
 

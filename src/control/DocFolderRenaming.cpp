@@ -1,12 +1,12 @@
-#include "control/DocFolderRenaming.h"
+#include "control/store/DocFolderRenaming.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
-#include "control/CaseStore.h"
-#include "control/StoreFiles.h"
+#include "control/store/CaseStore.h"
+#include "control/store/StoreFiles.h"
 #include "support/PathGuard.h"
 
 namespace dokarscan::control {

@@ -1,4 +1,4 @@
-#include "control/FileDigest.h"
+#include "control/store/FileDigest.h"
 
 #include <openssl/evp.h>
 

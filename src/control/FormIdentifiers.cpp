@@ -1,4 +1,4 @@
-#include "control/FormIdentifiers.h"
+#include "control/server/FormIdentifiers.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "control/ServerTables.h"
+#include "control/server/ServerTables.h"
 
 namespace dokarscan::control {
 

@@ -1,6 +1,6 @@
-#include "control/HtmlReply.h"
+#include "control/server/HtmlReply.h"
 
-#include "control/ReplyConventions.h"
+#include "control/server/ReplyConventions.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::control {

@@ -1,4 +1,4 @@
-#include "control/ListFile.h"
+#include "control/store/ListFile.h"
 
 #include <algorithm>
 

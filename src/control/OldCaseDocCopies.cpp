@@ -1,10 +1,10 @@
-#include "control/OldCaseDocCopies.h"
+#include "control/oldcase/OldCaseDocCopies.h"
 
 #include <stdexcept>
 
-#include "control/CaseStore.h"
-#include "control/CustomDocs.h"
-#include "control/FormIdentifiers.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/store/CaseStore.h"
+#include "control/store/CustomDocs.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::control {

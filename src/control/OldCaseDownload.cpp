@@ -1,7 +1,7 @@
-#include "control/OldCaseDownload.h"
+#include "control/oldcase/OldCaseDownload.h"
 
-#include "control/CaseArchiveFetch.h"
-#include "control/ReplyConventions.h"
+#include "control/server/ReplyConventions.h"
+#include "control/transfer/CaseArchiveFetch.h"
 
 namespace dokarscan::control {
 

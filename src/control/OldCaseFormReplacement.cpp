@@ -1,11 +1,11 @@
-#include "control/OldCaseFormReplacement.h"
+#include "control/oldcase/OldCaseFormReplacement.h"
 
 #include <vector>
 
-#include "control/CaseFileNames.h"
-#include "control/FormIdentifiers.h"
-#include "control/ListFile.h"
-#include "control/StoreFiles.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/ListFile.h"
+#include "control/store/StoreFiles.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"

@@ -1,11 +1,11 @@
-#include "control/PageCommit.h"
+#include "control/store/PageCommit.h"
 
 #include <stdexcept>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseStore.h"
-#include "control/StoreFiles.h"
-#include "control/UnlistedPages.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/StoreFiles.h"
+#include "control/store/UnlistedPages.h"
 #include "support/PathGuard.h"
 
 namespace dokarscan::control {

@@ -1,13 +1,13 @@
-#include "control/PageRenaming.h"
+#include "control/store/PageRenaming.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseStore.h"
-#include "control/StoreFiles.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/StoreFiles.h"
 #include "support/PathGuard.h"
 
 namespace dokarscan::control {

@@ -1,7 +1,7 @@
-#include "control/PrintLog.h"
+#include "control/server/PrintLog.h"
 
-#include "control/ReplyConventions.h"
-#include "control/ServerSession.h"
+#include "control/server/ReplyConventions.h"
+#include "control/server/ServerSession.h"
 #include "support/HttpClient.h"
 
 namespace dokarscan::control {

@@ -1,9 +1,9 @@
-#include "control/ReplyConventions.h"
+#include "control/server/ReplyConventions.h"
 
 #include <algorithm>
 #include <fstream>
 
-#include "control/HtmlReply.h"
+#include "control/server/HtmlReply.h"
 #include "support/HttpError.h"
 #include "support/MessageLookup.h"
 #include "support/StringHelpers.h"

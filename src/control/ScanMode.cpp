@@ -1,4 +1,4 @@
-#include "control/ScanMode.h"
+#include "control/properties/ScanMode.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "control/ScanMode.h"
+#include "control/properties/ScanMode.h"
 
 namespace dokarscan::control {
 

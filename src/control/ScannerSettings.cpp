@@ -1,4 +1,4 @@
-#include "control/ScannerSettings.h"
+#include "control/properties/ScannerSettings.h"
 
 #include <stdexcept>
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "control/ServerParameters.h"
+#include "control/server/ServerParameters.h"
 
 namespace dokarscan::control {
 

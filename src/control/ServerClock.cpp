@@ -1,4 +1,4 @@
-#include "control/ServerClock.h"
+#include "control/server/ServerClock.h"
 
 #include <cstdio>
 

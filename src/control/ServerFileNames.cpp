@@ -1,7 +1,7 @@
-#include "control/ServerFileNames.h"
+#include "control/server/ServerFileNames.h"
 
-#include "control/CaseFileNames.h"
-#include "control/StoreFiles.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/StoreFiles.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
 

@@ -1,8 +1,8 @@
-#include "control/ServerImages.h"
+#include "control/transfer/ServerImages.h"
 
-#include "control/CaseFileNames.h"
-#include "control/CaseStore.h"
-#include "control/FormLookup.h"
+#include "control/server/FormLookup.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
 
 namespace dokarscan::control {
 

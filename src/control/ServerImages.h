@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "control/ControlState.h"
+#include "control/properties/ControlState.h"
 
 namespace dokarscan::control {
 

@@ -1,4 +1,4 @@
-#include "control/ServerParameters.h"
+#include "control/server/ServerParameters.h"
 
 #include <charconv>
 #include <limits>

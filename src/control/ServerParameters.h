@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "control/ServerTable.h"
+#include "control/server/ServerTable.h"
 
 namespace dokarscan::control {
 

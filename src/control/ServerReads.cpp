@@ -1,6 +1,6 @@
-#include "control/ServerReads.h"
+#include "control/server/ServerReads.h"
 
-#include "control/ReplyConventions.h"
+#include "control/server/ReplyConventions.h"
 #include "support/CommaText.h"
 #include "support/FormatMsg.h"
 #include "support/HttpEncoding.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "control/ServerSession.h"
-#include "control/ServerTables.h"
+#include "control/server/ServerSession.h"
+#include "control/server/ServerTables.h"
 
 namespace dokarscan::control {
 

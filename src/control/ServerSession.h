@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "control/ServerClock.h"
+#include "control/server/ServerClock.h"
 #include "support/HttpClient.h"
 #include "support/ReplyMemo.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/StartupSequence.h"
+#include "control/startup/StartupSequence.h"
 
 namespace dokarscan::control {
 

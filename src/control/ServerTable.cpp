@@ -1,4 +1,4 @@
-#include "control/ServerTable.h"
+#include "control/server/ServerTable.h"
 
 #include "support/CommaText.h"
 

@@ -1,4 +1,4 @@
-#include "control/ServerTables.h"
+#include "control/server/ServerTables.h"
 
 #include <array>
 #include <stdexcept>

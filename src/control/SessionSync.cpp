@@ -1,4 +1,4 @@
-#include "control/SessionSync.h"
+#include "control/server/SessionSync.h"
 
 namespace dokarscan::control {
 

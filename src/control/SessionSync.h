@@ -1,7 +1,7 @@
 #pragma once
 
-#include "control/ControlState.h"
-#include "control/ServerSession.h"
+#include "control/properties/ControlState.h"
+#include "control/server/ServerSession.h"
 
 namespace dokarscan::control {
 

@@ -1,4 +1,4 @@
-#include "control/SettingsArchives.h"
+#include "control/startup/SettingsArchives.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -9,10 +9,10 @@
 
 #include <vector>
 
-#include "control/ListFile.h"
-#include "control/ReplyConventions.h"
-#include "control/ServerSession.h"
-#include "control/StoreFiles.h"
+#include "control/server/ReplyConventions.h"
+#include "control/server/ServerSession.h"
+#include "control/store/ListFile.h"
+#include "control/store/StoreFiles.h"
 #include "support/FolderHelpers.h"
 #include "support/HttpClient.h"
 #include "support/MessageLookup.h"

@@ -1,4 +1,4 @@
-#include "control/StartupFolders.h"
+#include "control/startup/StartupFolders.h"
 
 #include "support/PathGuard.h"
 

@@ -1,12 +1,12 @@
-#include "control/StartupSequence.h"
+#include "control/startup/StartupSequence.h"
 
 #include <cstdio>
 #include <system_error>
 
-#include "control/CaseStore.h"
-#include "control/ServerReads.h"
-#include "control/StartupFolders.h"
-#include "control/StoreRecovery.h"
+#include "control/server/ServerReads.h"
+#include "control/startup/StartupFolders.h"
+#include "control/store/CaseStore.h"
+#include "control/store/StoreRecovery.h"
 #include "support/Clock.h"
 #include "support/FolderHelpers.h"
 #include "support/FormatMsg.h"

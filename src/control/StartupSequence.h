@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "control/ControlState.h"
+#include "control/properties/ControlState.h"
 
 namespace dokarscan::control {
 

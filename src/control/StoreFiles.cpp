@@ -1,4 +1,4 @@
-#include "control/StoreFiles.h"
+#include "control/store/StoreFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

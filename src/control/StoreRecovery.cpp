@@ -1,16 +1,16 @@
-#include "control/StoreRecovery.h"
+#include "control/store/StoreRecovery.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
-#include "control/CaseRemoval.h"
-#include "control/CaseStore.h"
-#include "control/DocFolderRenaming.h"
-#include "control/PageRenaming.h"
-#include "control/StoreFiles.h"
-#include "control/UnlistedPages.h"
+#include "control/store/CaseRemoval.h"
+#include "control/store/CaseStore.h"
+#include "control/store/DocFolderRenaming.h"
+#include "control/store/PageRenaming.h"
+#include "control/store/StoreFiles.h"
+#include "control/store/UnlistedPages.h"
 #include "support/FolderHelpers.h"
 
 namespace dokarscan::control {

@@ -1,12 +1,12 @@
-#include "control/UnlistedPages.h"
+#include "control/store/UnlistedPages.h"
 
 #include <system_error>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseStore.h"
-#include "control/PageCommit.h"
-#include "control/StoreFiles.h"
-#include "control/UploadFolder.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/PageCommit.h"
+#include "control/store/StoreFiles.h"
+#include "control/transfer/UploadFolder.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::control {

@@ -1,13 +1,13 @@
-#include "control/UploadDocTexts.h"
+#include "control/transfer/UploadDocTexts.h"
 
 #include <vector>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseStore.h"
-#include "control/CustomDocs.h"
-#include "control/DocOperations.h"
-#include "control/FormIdentifiers.h"
-#include "control/UseCaseMarks.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/CustomDocs.h"
+#include "control/store/DocOperations.h"
+#include "control/store/UseCaseMarks.h"
 
 namespace dokarscan::control {
 

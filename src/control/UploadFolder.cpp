@@ -1,4 +1,4 @@
-#include "control/UploadFolder.h"
+#include "control/transfer/UploadFolder.h"
 
 #include <algorithm>
 #include <fstream>
@@ -7,15 +7,15 @@
 #include <set>
 #include <system_error>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseStore.h"
-#include "control/CustomDocs.h"
-#include "control/FormIdentifiers.h"
-#include "control/FormLookup.h"
-#include "control/ListFile.h"
-#include "control/ServerTables.h"
-#include "control/StoreFiles.h"
-#include "control/UseCaseMarks.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/server/FormLookup.h"
+#include "control/server/ServerTables.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/CustomDocs.h"
+#include "control/store/ListFile.h"
+#include "control/store/StoreFiles.h"
+#include "control/store/UseCaseMarks.h"
 #include "support/AtomicFile.h"
 #include "support/PathGuard.h"
 #include "support/ZipArchive.h"

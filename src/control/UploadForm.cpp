@@ -1,9 +1,9 @@
-#include "control/UploadForm.h"
+#include "control/transfer/UploadFields.h"
 
 #include <algorithm>
 
-#include "control/FormIdentifiers.h"
-#include "control/FormLookup.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/server/FormLookup.h"
 
 namespace dokarscan::control {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "control/ScanMode.h"
+#include "control/properties/ScanMode.h"
 #include "support/HttpEncoding.h"
 
 namespace dokarscan::control {

@@ -1,11 +1,11 @@
-#include "control/WarehouseScope.h"
+#include "control/store/WarehouseScope.h"
 
 #include <algorithm>
 
-#include "control/CaseStore.h"
-#include "control/FormIdentifiers.h"
-#include "control/FormLookup.h"
-#include "control/ServerTables.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/server/FormLookup.h"
+#include "control/server/ServerTables.h"
+#include "control/store/CaseStore.h"
 
 namespace dokarscan::control {
 

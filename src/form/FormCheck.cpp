@@ -2,12 +2,12 @@
 
 #include "form/CheckPort.h"
 #include "form/ForwardingStartupServices.h"
-#include "workspace/CaseCheck.h"
-#include "workspace/FormSettingCheck.h"
-#include "workspace/TransferCaseChecks.h"
-#include "workspace/TreeWorkspace.h"
-#include "workspace/TrimCheckLog.h"
-#include "workspace/UploadAnchors.h"
+#include "workspace/check/CaseCheck.h"
+#include "workspace/check/FormSettingCheck.h"
+#include "workspace/check/TransferCaseChecks.h"
+#include "workspace/check/TrimCheckLog.h"
+#include "workspace/check/UploadAnchors.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::form {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "control/StartupSequence.h"
-#include "workspace/CheckRules.h"
+#include "control/startup/StartupSequence.h"
+#include "workspace/check/CheckRules.h"
 
 namespace dokarscan::control {
 class CaseChecks;

@@ -2,18 +2,18 @@
 // current case, and the case sent at once when the operator asks for it.
 #include <QPushButton>
 
-#include "control/UploadFolder.h"
-#include "control/ControlState.h"
+#include "control/properties/ControlState.h"
+#include "control/transfer/UploadFolder.h"
 #include "form/CheckPort.h"
 #include "form/FormCheck.h"
 #include "platform/ui/PromptService.h"
-#include "ui_LN_DOKARScanX.h"
 #include "support/MessageLookup.h"
 #include "support/TLogFile.h"
 #include "ui_ErrlistForm.h"
-#include "workspace/CheckResultFiles.h"
-#include "workspace/DocTreeBuilder.h"
-#include "workspace/TreeWorkspace.h"
+#include "ui_LN_DOKARScanX.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/TErrlistForm.h"
 
 namespace dokarscan::form {

@@ -6,17 +6,17 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-#include "control/ControlState.h"
+#include "control/properties/ControlState.h"
 #include "form/ImportPort.h"
 #include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/Attachments.h"
-#include "workspace/DocTreeBuilder.h"
-#include "workspace/FileImport.h"
-#include "workspace/ScanSettingsOf.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/import/Attachments.h"
+#include "workspace/import/FileImport.h"
+#include "workspace/scan/ScanSettingsOf.h"
+#include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::form {
 

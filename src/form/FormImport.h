@@ -6,7 +6,7 @@
 #include <string>
 
 #include "form/FormSelection.h"
-#include "workspace/FileImportUi.h"
+#include "workspace/import/FileImportUi.h"
 
 namespace dokarscan::form {
 

@@ -3,15 +3,15 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "control/ControlState.h"
+#include "control/properties/ControlState.h"
 #include "form/FormBasics.h"
 #include "platform/ui/PromptService.h"
-#include "workspace/TreeWorkspace.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/DocTreeBuilder.h"
-#include "workspace/OldCaseTakeOver.h"
+#include "workspace/oldcase/OldCaseTakeOver.h"
+#include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/TOldCaseInfoForm.h"
 
 namespace dokarscan::form {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "imaging/viewer/TZoomMode.h"
-#include "workspace/PageStrip.h"
-#include "workspace/TreeMenuRules.h"
-#include "workspace/TreeUi.h"
 #include "form/FormSelection.h"
+#include "imaging/viewer/TZoomMode.h"
+#include "workspace/pages/PageStrip.h"
+#include "workspace/tree/TreeMenuRules.h"
+#include "workspace/tree/TreeUi.h"
 
 namespace dokarscan::imaging {
 class TImageScrollBox;

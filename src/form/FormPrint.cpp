@@ -3,18 +3,18 @@
 #include <QDialog>
 #include <QLabel>
 
-#include "control/PrintLog.h"
-#include "control/SessionSync.h"
-#include "control/UploadFolder.h"
 #include "form/FormPrint.h"
-#include "control/ControlState.h"
+#include "control/properties/ControlState.h"
+#include "control/server/PrintLog.h"
+#include "control/server/SessionSync.h"
+#include "control/transfer/UploadFolder.h"
 #include "form/FormBasics.h"
 #include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/PrintList.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/pages/PrintList.h"
+#include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/PagePrinter.h"
 #include "workspace/widgets/TPrintForm.h"
 

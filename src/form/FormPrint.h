@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "workspace/PrintList.h"
+#include "workspace/pages/PrintList.h"
 #include "workspace/widgets/PagePrinter.h"
 
 class QPrinter;

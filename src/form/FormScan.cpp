@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QInputDialog>
 
-#include "control/ControlState.h"
+#include "control/properties/ControlState.h"
 #include "form/ForwardingStartupServices.h"
 #include "form/ScanPort.h"
 #include "platform/twain/SourceManager.h"
@@ -14,9 +14,9 @@
 #include "platform/ui/QtPromptService.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/PageFiling.h"
-#include "workspace/ScanSettingsOf.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/scan/PageFiling.h"
+#include "workspace/scan/ScanSettingsOf.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::form {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "control/StartupSequence.h"
+#include "control/startup/StartupSequence.h"
 #include "form/FormSelection.h"
 #include "form/ScanProgress.h"
-#include "workspace/ScanCommands.h"
-#include "workspace/ScanPipeline.h"
-#include "workspace/ScanState.h"
+#include "workspace/scan/ScanCommands.h"
+#include "workspace/scan/ScanPipeline.h"
+#include "workspace/scan/ScanState.h"
 
 namespace dokarscan::workspace {
 class TreeWorkspace;

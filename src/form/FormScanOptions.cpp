@@ -1,18 +1,18 @@
 #include "form/FormScanOptions.h"
 
 
-#include "control/ScannerSettings.h"
-#include "control/ControlState.h"
+#include "control/properties/ControlState.h"
+#include "control/properties/ScannerSettings.h"
 #include "form/FormSelection.h"
 #include "form/ScanOptionsPort.h"
-#include "platform/ui/PromptService.h"
 #include "imaging/ImageUtilities.h"
+#include "platform/ui/PromptService.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/ScanOptions.h"
-#include "workspace/ScanState.h"
-#include "workspace/TemplateScan.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/scan/ScanOptions.h"
+#include "workspace/scan/ScanState.h"
+#include "workspace/scan/TemplateScan.h"
+#include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/TPatchDlg.h"
 
 namespace dokarscan::form {

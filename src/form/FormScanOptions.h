@@ -3,7 +3,7 @@
 #include <QObject>
 #include <string>
 
-#include "workspace/TemplateScanUi.h"
+#include "workspace/scan/TemplateScanUi.h"
 
 namespace dokarscan::form {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "workspace/TreeUi.h"
+#include "workspace/tree/TreeUi.h"
 
 namespace dokarscan::form {
 

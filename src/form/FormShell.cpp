@@ -5,7 +5,7 @@
 #include <QThread>
 #include <filesystem>
 
-#include "control/ServerStartupServices.h"
+#include "control/startup/ServerStartupServices.h"
 #include "form/FormCheck.h"
 #include "form/FormImport.h"
 #include "form/FormOldCase.h"

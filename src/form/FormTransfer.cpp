@@ -5,8 +5,8 @@
 #include <QRadioButton>
 #include <exception>
 
-#include "control/CaseUploader.h"
-#include "control/SessionSync.h"
+#include "control/server/SessionSync.h"
+#include "control/transfer/CaseUploader.h"
 #include "form/FormCheck.h"
 #include "form/FormScan.h"
 #include "form/FormTree.h"
@@ -15,7 +15,7 @@
 #include "support/MessageLookup.h"
 #include "support/ReplyMemo.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/DocTreeBuilder.h"
+#include "workspace/tree/DocTreeBuilder.h"
 
 namespace dokarscan::form {
 

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "control/ControlState.h"
+#include "control/properties/ControlState.h"
 #include "form/FormSelection.h"
 #include "form/TreePort.h"
 #include "platform/ui/PromptService.h"
@@ -22,10 +22,10 @@
 #include "support/MessageLookup.h"
 #include "support/TLogFile.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/DocTreeBuilder.h"
-#include "workspace/PageClassification.h"
-#include "workspace/TreeMenu.h"
-#include "workspace/TreeViewHandlers.h"
+#include "workspace/pages/PageClassification.h"
+#include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeMenu.h"
+#include "workspace/tree/TreeViewHandlers.h"
 #include "workspace/widgets/PageDragFormat.h"
 #include "workspace/widgets/TDocListForm.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "workspace/TreeUi.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/tree/TreeUi.h"
+#include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/DocTreeWidgetFiller.h"
 
 class QTreeWidget;

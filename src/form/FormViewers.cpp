@@ -13,14 +13,14 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "control/ControlState.h"
+#include "control/properties/ControlState.h"
 #include "form/FormBasics.h"
 #include "imaging/viewer/PageWriteBack.h"
 #include "imaging/viewer/ViewerGlyph.h"
 #include "platform/ui/QtPromptService.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/PageDragFormat.h"
 
 namespace dokarscan::form {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "control/StartupSequence.h"
+#include "control/startup/StartupSequence.h"
 
 namespace dokarscan::form {
 

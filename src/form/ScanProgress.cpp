@@ -1,8 +1,8 @@
 #include "form/ScanProgress.h"
 
 #include "form/FormBasics.h"
-#include "workspace/TreeWorkspace.h"
-#include "workspace/DocTreeBuilder.h"
+#include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::form {
 

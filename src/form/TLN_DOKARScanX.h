@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "control/ControlState.h"
-#include "control/StartupSequence.h"
+#include "control/properties/ControlState.h"
+#include "control/startup/StartupSequence.h"
 #include "form/CheckPort.h"
 #include "form/FormSelection.h"
 #include "form/ImportPort.h"

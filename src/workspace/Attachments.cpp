@@ -1,12 +1,12 @@
-#include "workspace/Attachments.h"
+#include "workspace/import/Attachments.h"
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseStore.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
 #include "platform/ui/PromptService.h"
 #include "support/AtomicFile.h"
 #include "support/FormatMsg.h"

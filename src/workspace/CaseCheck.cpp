@@ -1,23 +1,23 @@
-#include "workspace/CaseCheck.h"
+#include "workspace/check/CaseCheck.h"
 
 #include <algorithm>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseParts.h"
-#include "control/FileDigest.h"
-#include "control/FormIdentifiers.h"
-#include "control/ListFile.h"
-#include "control/ServerParameters.h"
-#include "control/StoreFiles.h"
-#include "control/UploadFolder.h"
-#include "control/UploadForm.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/server/ServerParameters.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseParts.h"
+#include "control/store/FileDigest.h"
+#include "control/store/ListFile.h"
+#include "control/store/StoreFiles.h"
+#include "control/transfer/UploadFields.h"
+#include "control/transfer/UploadFolder.h"
 #include "support/CommaText.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/StringHelpers.h"
-#include "workspace/CaseCheckError.h"
-#include "workspace/CheckResultFiles.h"
-#include "workspace/CheckRules.h"
+#include "workspace/check/CaseCheckError.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/check/CheckRules.h"
 
 namespace dokarscan::workspace {
 

@@ -1,8 +1,8 @@
-#include "workspace/CheckErrorList.h"
+#include "workspace/check/CheckErrorList.h"
 
-#include "control/CaseFileNames.h"
-#include "control/ListFile.h"
-#include "control/StoreFiles.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/ListFile.h"
+#include "control/store/StoreFiles.h"
 #include "support/IniFile.h"
 
 namespace dokarscan::workspace {

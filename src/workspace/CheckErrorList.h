@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "workspace/CheckResultFiles.h"
+#include "workspace/check/CheckResultFiles.h"
 
 namespace dokarscan::workspace {
 

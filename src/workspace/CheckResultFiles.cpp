@@ -1,10 +1,10 @@
-#include "workspace/CheckResultFiles.h"
+#include "workspace/check/CheckResultFiles.h"
 
-#include "control/CaseFileNames.h"
-#include "control/CaseStore.h"
-#include "control/ListFile.h"
-#include "control/StoreFiles.h"
-#include "control/UploadFolder.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/ListFile.h"
+#include "control/store/StoreFiles.h"
+#include "control/transfer/UploadFolder.h"
 #include "support/IniFile.h"
 #include "support/PathGuard.h"
 

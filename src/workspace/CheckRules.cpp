@@ -1,4 +1,4 @@
-#include "workspace/CheckRules.h"
+#include "workspace/check/CheckRules.h"
 
 #include <stdexcept>
 

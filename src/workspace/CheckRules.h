@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "control/ServerTable.h"
+#include "control/server/ServerTable.h"
 
 namespace dokarscan::workspace {
 

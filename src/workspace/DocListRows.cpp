@@ -1,4 +1,4 @@
-#include "workspace/DocListRows.h"
+#include "workspace/pages/DocListRows.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "workspace/DocPages.h"
+#include "workspace/pages/DocPages.h"
 
-#include "control/CaseFileNames.h"
-#include "control/FormIdentifiers.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/store/CaseFileNames.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::workspace {
 

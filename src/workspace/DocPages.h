@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "workspace/TreeUi.h"
+#include "workspace/tree/TreeUi.h"
 
 namespace dokarscan::workspace {
 

@@ -1,4 +1,4 @@
-#include "workspace/DocTree.h"
+#include "workspace/tree/DocTree.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,20 +1,20 @@
-#include "workspace/DocTreeBuilder.h"
+#include "workspace/tree/DocTreeBuilder.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseStore.h"
-#include "control/FormIdentifiers.h"
-#include "control/PageRenaming.h"
-#include "control/StoreFiles.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/PageRenaming.h"
+#include "control/store/StoreFiles.h"
 #include "support/FolderHelpers.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
-#include "workspace/CheckResultFiles.h"
 #include "support/StringHelpers.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::workspace {
 

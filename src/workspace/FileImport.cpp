@@ -1,14 +1,14 @@
-#include "workspace/FileImport.h"
+#include "workspace/import/FileImport.h"
 
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
 
-#include "control/CaseParts.h"
-#include "control/CaseRemoval.h"
-#include "control/FormIdentifiers.h"
-#include "control/PageCommit.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/store/CaseParts.h"
+#include "control/store/CaseRemoval.h"
+#include "control/store/PageCommit.h"
 #include "imaging/BarcodeReader.h"
 #include "imaging/DeskewTransform.h"
 #include "imaging/GraphicFormats.h"
@@ -20,8 +20,8 @@
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
-#include "workspace/FileImportUi.h"
-#include "workspace/FreePageName.h"
+#include "workspace/import/FileImportUi.h"
+#include "workspace/scan/FreePageName.h"
 
 namespace dokarscan::workspace {
 

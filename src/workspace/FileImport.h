@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "imaging/Page.h"
-#include "workspace/PageFiling.h"
-#include "workspace/ScanPipeline.h"
-#include "workspace/ScanState.h"
+#include "workspace/scan/PageFiling.h"
+#include "workspace/scan/ScanPipeline.h"
+#include "workspace/scan/ScanState.h"
 
 namespace dokarscan::control {
 struct CaseParts;

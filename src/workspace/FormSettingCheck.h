@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "imaging/PageMeasurement.h"
-#include "workspace/RegionMeter.h"
+#include "workspace/check/RegionMeter.h"
 
 namespace dokarscan::control {
 struct CaseParts;

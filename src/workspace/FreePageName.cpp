@@ -1,8 +1,8 @@
-#include "workspace/FreePageName.h"
+#include "workspace/scan/FreePageName.h"
 
 #include <algorithm>
 
-#include "control/FormIdentifiers.h"
+#include "control/server/FormIdentifiers.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"

@@ -1,12 +1,12 @@
-#include "workspace/OldCaseDocuments.h"
+#include "workspace/oldcase/OldCaseDocuments.h"
 
 #include <algorithm>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseStore.h"
-#include "control/FormIdentifiers.h"
-#include "control/ListFile.h"
-#include "control/UseCaseMarks.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/ListFile.h"
+#include "control/store/UseCaseMarks.h"
 #include "support/FormatMsg.h"
 #include "support/StringHelpers.h"
 

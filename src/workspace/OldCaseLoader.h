@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "workspace/OldCaseDocuments.h"
+#include "workspace/oldcase/OldCaseDocuments.h"
 
 namespace dokarscan::support {
 class HttpClient;

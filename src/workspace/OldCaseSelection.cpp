@@ -1,6 +1,6 @@
-#include "workspace/OldCaseSelection.h"
+#include "workspace/oldcase/OldCaseSelection.h"
 
-#include "control/CaseParts.h"
+#include "control/store/CaseParts.h"
 
 namespace dokarscan::workspace {
 

@@ -1,18 +1,18 @@
-#include "workspace/OldCaseTakeOver.h"
+#include "workspace/oldcase/OldCaseTakeOver.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseParts.h"
-#include "control/FormIdentifiers.h"
-#include "control/OldCaseDocCopies.h"
-#include "control/ServerFileNames.h"
-#include "control/StoreFiles.h"
+#include "control/oldcase/OldCaseDocCopies.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/server/ServerFileNames.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseParts.h"
+#include "control/store/StoreFiles.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
-#include "workspace/FreePageName.h"
-#include "workspace/OldCaseLoader.h"
+#include "workspace/oldcase/OldCaseLoader.h"
+#include "workspace/scan/FreePageName.h"
 
 namespace dokarscan::workspace {
 

@@ -1,17 +1,17 @@
-#include "workspace/PageClassification.h"
+#include "workspace/pages/PageClassification.h"
 
 #include <stdexcept>
 
-#include "control/CaseFileNames.h"
-#include "control/FormIdentifiers.h"
-#include "control/ServerTable.h"
-#include "control/StoreFiles.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/server/ServerTable.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/StoreFiles.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
-#include "workspace/DocTreeBuilder.h"
-#include "workspace/TreeViewHandlers.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeViewHandlers.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::workspace {
 

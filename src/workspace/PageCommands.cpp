@@ -1,15 +1,15 @@
-#include "workspace/PageCommands.h"
+#include "workspace/pages/PageCommands.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
-#include "control/CaseFileNames.h"
+#include "control/store/CaseFileNames.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
-#include "workspace/DocTreeBuilder.h"
-#include "workspace/TreeViewHandlers.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeViewHandlers.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::workspace {
 

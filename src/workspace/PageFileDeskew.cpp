@@ -1,4 +1,4 @@
-#include "workspace/PageFileDeskew.h"
+#include "workspace/pages/PageFileDeskew.h"
 
 #include <cstring>
 #include <fstream>

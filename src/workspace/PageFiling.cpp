@@ -1,19 +1,19 @@
-#include "workspace/PageFiling.h"
+#include "workspace/scan/PageFiling.h"
 
 #include <algorithm>
 #include <system_error>
 
-#include "control/CaseRemoval.h"
-#include "control/CaseStore.h"
-#include "control/DocOperations.h"
-#include "control/FormIdentifiers.h"
-#include "control/FormLookup.h"
-#include "control/PageCommit.h"
-#include "control/WarehouseScope.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/server/FormLookup.h"
+#include "control/store/CaseRemoval.h"
+#include "control/store/CaseStore.h"
+#include "control/store/DocOperations.h"
+#include "control/store/PageCommit.h"
+#include "control/store/WarehouseScope.h"
 #include "support/FolderHelpers.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
-#include "workspace/FreePageName.h"
+#include "workspace/scan/FreePageName.h"
 
 namespace dokarscan::workspace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "control/ControlProperties.h"
-#include "workspace/ScanState.h"
+#include "control/properties/ControlProperties.h"
+#include "workspace/scan/ScanState.h"
 
 namespace dokarscan::control {
 class CaseStore;

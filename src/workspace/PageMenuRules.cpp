@@ -1,4 +1,4 @@
-#include "workspace/PageMenuRules.h"
+#include "workspace/pages/PageMenuRules.h"
 
 namespace dokarscan::workspace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "control/ScanModeText.h"
-#include "workspace/TreeMenuRules.h"
+#include "control/properties/ScanModeText.h"
+#include "workspace/tree/TreeMenuRules.h"
 
 namespace dokarscan::workspace {
 

@@ -1,4 +1,4 @@
-#include "workspace/PageStrip.h"
+#include "workspace/pages/PageStrip.h"
 
 #include <algorithm>
 

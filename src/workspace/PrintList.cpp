@@ -1,12 +1,12 @@
-#include "workspace/PrintList.h"
+#include "workspace/pages/PrintList.h"
 
 #include <algorithm>
 #include <map>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseParts.h"
-#include "control/FormIdentifiers.h"
-#include "control/ServerTables.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/server/ServerTables.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseParts.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
 

@@ -1,4 +1,4 @@
-#include "workspace/RegionMeter.h"
+#include "workspace/check/RegionMeter.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "support/FormatMsg.h"
 #include "support/Measure.h"
 #include "support/MessageLookup.h"
-#include "workspace/CaseCheckError.h"
+#include "workspace/check/CaseCheckError.h"
 
 namespace dokarscan::workspace {
 

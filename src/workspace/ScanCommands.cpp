@@ -1,11 +1,11 @@
-#include "workspace/ScanCommands.h"
+#include "workspace/scan/ScanCommands.h"
 
 #include "imaging/PackedDib.h"
 #include "imaging/TTiffGraphic.h"
 #include "platform/twain/GlobalMemory.h"
 #include "platform/twain/TScanner.h"
 #include "support/MessageLookup.h"
-#include "workspace/PageFiling.h"
+#include "workspace/scan/PageFiling.h"
 
 namespace dokarscan::workspace {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "control/ControlProperties.h"
-#include "workspace/ScanPipeline.h"
-#include "workspace/ScanState.h"
+#include "control/properties/ControlProperties.h"
+#include "workspace/scan/ScanPipeline.h"
+#include "workspace/scan/ScanState.h"
 
 namespace dokarscan::platform::twain {
 class TScanner;

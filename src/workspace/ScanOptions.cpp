@@ -1,9 +1,9 @@
-#include "workspace/ScanOptions.h"
+#include "workspace/scan/ScanOptions.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "control/ControlState.h"
+#include "control/properties/ControlState.h"
 
 namespace dokarscan::workspace {
 

@@ -1,16 +1,16 @@
-#include "workspace/ScanPipeline.h"
+#include "workspace/scan/ScanPipeline.h"
 
 #include <cstring>
 #include <sstream>
 
-#include "control/FormLookup.h"
+#include "control/server/FormLookup.h"
 #include "imaging/BarcodeReader.h"
 #include "imaging/Bw1Rotation.h"
 #include "imaging/CleanupBorderTransform.h"
 #include "imaging/DeskewTransform.h"
 #include "imaging/ImageUtilities.h"
 #include "support/AtomicFile.h"
-#include "workspace/PageFiling.h"
+#include "workspace/scan/PageFiling.h"
 
 namespace dokarscan::workspace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "control/ControlProperties.h"
+#include "control/properties/ControlProperties.h"
 #include "imaging/Page.h"
 #include "imaging/QtxBarcodeinf.h"
 #include "imaging/TTiffGraphic.h"
-#include "workspace/ScanState.h"
+#include "workspace/scan/ScanState.h"
 
 namespace dokarscan::control {
 class FormLookup;

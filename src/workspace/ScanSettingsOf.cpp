@@ -1,6 +1,6 @@
-#include "workspace/ScanSettingsOf.h"
+#include "workspace/scan/ScanSettingsOf.h"
 
-#include "control/CaseStore.h"
+#include "control/store/CaseStore.h"
 
 namespace dokarscan::workspace {
 

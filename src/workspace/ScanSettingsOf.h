@@ -1,9 +1,9 @@
 #pragma once
 
-#include "control/ControlState.h"
-#include "workspace/PageFiling.h"
-#include "workspace/ScanCommands.h"
-#include "workspace/ScanPipeline.h"
+#include "control/properties/ControlState.h"
+#include "workspace/scan/PageFiling.h"
+#include "workspace/scan/ScanCommands.h"
+#include "workspace/scan/ScanPipeline.h"
 
 namespace dokarscan::workspace {
 

@@ -1,11 +1,11 @@
-#include "workspace/TemplateScan.h"
+#include "workspace/scan/TemplateScan.h"
 
 #include <algorithm>
 #include <system_error>
 
-#include "control/ControlState.h"
-#include "control/FormLookup.h"
-#include "control/ReplyConventions.h"
+#include "control/properties/ControlState.h"
+#include "control/server/FormLookup.h"
+#include "control/server/ReplyConventions.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImageUtilities.h"
 #include "platform/ui/PromptService.h"
@@ -14,8 +14,8 @@
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
-#include "workspace/ScanState.h"
-#include "workspace/TemplateScanUi.h"
+#include "workspace/scan/ScanState.h"
+#include "workspace/scan/TemplateScanUi.h"
 
 namespace dokarscan::workspace {
 

@@ -1,12 +1,12 @@
-#include "workspace/TransferCaseChecks.h"
+#include "workspace/check/TransferCaseChecks.h"
 
-#include "control/CaseStore.h"
-#include "control/StoreFiles.h"
-#include "workspace/CaseCheck.h"
-#include "workspace/CaseCheckError.h"
-#include "workspace/CheckResultFiles.h"
-#include "workspace/UploadAnchors.h"
-#include "workspace/UploadDigest.h"
+#include "control/store/CaseStore.h"
+#include "control/store/StoreFiles.h"
+#include "workspace/check/CaseCheck.h"
+#include "workspace/check/CaseCheckError.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/check/UploadAnchors.h"
+#include "workspace/check/UploadDigest.h"
 
 namespace dokarscan::workspace {
 

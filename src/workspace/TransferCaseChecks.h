@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "control/CaseUploader.h"
+#include "control/transfer/CaseUploader.h"
 
 namespace dokarscan::control {
 class CaseStore;

@@ -1,21 +1,21 @@
-#include "workspace/TreeMenu.h"
+#include "workspace/tree/TreeMenu.h"
 
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
-#include "control/CaseRemoval.h"
-#include "control/FormIdentifiers.h"
-#include "control/StoreFiles.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/store/CaseRemoval.h"
+#include "control/store/StoreFiles.h"
 #include "support/FolderHelpers.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
-#include "workspace/DocTreeBuilder.h"
-#include "workspace/PageClassification.h"
-#include "workspace/TreeViewHandlers.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/pages/PageClassification.h"
+#include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeViewHandlers.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::workspace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "workspace/TreeMenuRules.h"
+#include "workspace/tree/TreeMenuRules.h"
 
 namespace dokarscan::workspace {
 

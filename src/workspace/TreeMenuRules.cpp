@@ -1,6 +1,6 @@
-#include "workspace/TreeMenuRules.h"
+#include "workspace/tree/TreeMenuRules.h"
 
-#include "control/FormIdentifiers.h"
+#include "control/server/FormIdentifiers.h"
 
 namespace dokarscan::workspace {
 

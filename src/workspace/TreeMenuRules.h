@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "control/ScanModeText.h"
-#include "workspace/DocTree.h"
+#include "control/properties/ScanModeText.h"
+#include "workspace/tree/DocTree.h"
 
 namespace dokarscan::workspace {
 

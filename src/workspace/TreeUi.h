@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "workspace/DocTree.h"
+#include "workspace/tree/DocTree.h"
 
 namespace dokarscan::workspace {
 

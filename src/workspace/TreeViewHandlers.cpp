@@ -1,20 +1,20 @@
-#include "workspace/TreeViewHandlers.h"
+#include "workspace/tree/TreeViewHandlers.h"
 
 #include <stdexcept>
 
-#include "control/CaseFileNames.h"
-#include "control/CaseRemoval.h"
-#include "control/FormIdentifiers.h"
-#include "control/PageCommit.h"
-#include "control/StoreFiles.h"
-#include "control/UploadFolder.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseRemoval.h"
+#include "control/store/PageCommit.h"
+#include "control/store/StoreFiles.h"
+#include "control/transfer/UploadFolder.h"
 #include "support/FolderHelpers.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
-#include "workspace/CheckResultFiles.h"
-#include "workspace/DocTreeBuilder.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::workspace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "workspace/DocTree.h"
-#include "workspace/TreeUi.h"
+#include "workspace/tree/DocTree.h"
+#include "workspace/tree/TreeUi.h"
 
 namespace dokarscan::workspace {
 

@@ -1,10 +1,10 @@
-#include "workspace/TreeWorkspace.h"
+#include "workspace/tree/TreeWorkspace.h"
 
-#include "workspace/CheckResultFiles.h"
-#include "workspace/DocTreeBuilder.h"
-#include "workspace/PageClassification.h"
-#include "workspace/TreeMenu.h"
-#include "workspace/TreeViewHandlers.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/pages/PageClassification.h"
+#include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeMenu.h"
+#include "workspace/tree/TreeViewHandlers.h"
 
 namespace dokarscan::workspace {
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "control/CaseParts.h"
-#include "control/ControlState.h"
+#include "control/properties/ControlState.h"
+#include "control/store/CaseParts.h"
 #include "platform/ui/PromptService.h"
-#include "workspace/DocTree.h"
-#include "workspace/TreeSelection.h"
-#include "workspace/TreeUi.h"
+#include "workspace/tree/DocTree.h"
+#include "workspace/tree/TreeSelection.h"
+#include "workspace/tree/TreeUi.h"
 
 namespace dokarscan::workspace {
 

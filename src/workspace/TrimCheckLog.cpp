@@ -1,12 +1,12 @@
-#include "workspace/TrimCheckLog.h"
+#include "workspace/check/TrimCheckLog.h"
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 
-#include "control/ListFile.h"
-#include "control/StoreFiles.h"
+#include "control/store/ListFile.h"
+#include "control/store/StoreFiles.h"
 #include "support/AtomicFile.h"
 
 namespace dokarscan::workspace {

@@ -1,19 +1,19 @@
-#include "workspace/UploadAnchors.h"
+#include "workspace/check/UploadAnchors.h"
 
-#include "control/CaseFileNames.h"
-#include "control/CaseParts.h"
-#include "control/FileDigest.h"
-#include "control/FormIdentifiers.h"
-#include "control/ListFile.h"
-#include "control/StoreFiles.h"
-#include "control/UploadFolder.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/CaseParts.h"
+#include "control/store/FileDigest.h"
+#include "control/store/ListFile.h"
+#include "control/store/StoreFiles.h"
+#include "control/transfer/UploadFolder.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImageUtilities.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/StringHelpers.h"
 #include "support/TimeHelpers.h"
-#include "workspace/CaseCheckError.h"
+#include "workspace/check/CaseCheckError.h"
 
 namespace dokarscan::workspace {
 

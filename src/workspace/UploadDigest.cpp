@@ -1,10 +1,10 @@
-#include "workspace/UploadDigest.h"
+#include "workspace/check/UploadDigest.h"
 
-#include "control/CaseFileNames.h"
-#include "control/FileDigest.h"
-#include "control/ListFile.h"
-#include "control/StoreFiles.h"
-#include "control/UploadFolder.h"
+#include "control/store/CaseFileNames.h"
+#include "control/store/FileDigest.h"
+#include "control/store/ListFile.h"
+#include "control/store/StoreFiles.h"
+#include "control/transfer/UploadFolder.h"
 
 namespace dokarscan::workspace {
 

@@ -1,5 +1,5 @@
 #include "CaseStoreFixture.h"
-#include "control/UseCaseMarks.h"
+#include "control/store/UseCaseMarks.h"
 
 namespace dokarscan::control::test {
 namespace {

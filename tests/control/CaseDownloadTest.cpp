@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "DownloadTestSupport.h"
-#include "control/CaseDownload.h"
-#include "control/ListFile.h"
+#include "control/store/ListFile.h"
+#include "control/transfer/CaseDownload.h"
 
 using namespace dokarscan;
 using namespace dokarscan::control;

@@ -4,17 +4,17 @@
 #include <fstream>
 
 #include "DownloadTestSupport.h"
-#include "control/CaseRestore.h"
-#include "control/CaseStore.h"
-#include "control/ControlState.h"
-#include "control/CustomDocs.h"
-#include "control/DocOperations.h"
-#include "control/DownloadStartupSteps.h"
-#include "control/FileDigest.h"
-#include "control/FormLookup.h"
-#include "control/ListFile.h"
-#include "control/ServerFileNames.h"
-#include "control/ServerTables.h"
+#include "control/properties/ControlState.h"
+#include "control/server/FormLookup.h"
+#include "control/server/ServerFileNames.h"
+#include "control/server/ServerTables.h"
+#include "control/startup/DownloadStartupSteps.h"
+#include "control/store/CaseStore.h"
+#include "control/store/CustomDocs.h"
+#include "control/store/DocOperations.h"
+#include "control/store/FileDigest.h"
+#include "control/store/ListFile.h"
+#include "control/transfer/CaseRestore.h"
 
 using namespace dokarscan;
 using namespace dokarscan::control;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "control/CaseStore.h"
-#include "control/CustomDocs.h"
-#include "control/FormLookup.h"
-#include "control/ListFile.h"
-#include "control/ServerTables.h"
+#include "control/server/FormLookup.h"
+#include "control/server/ServerTables.h"
+#include "control/store/CaseStore.h"
+#include "control/store/CustomDocs.h"
+#include "control/store/ListFile.h"
 #include "support/LocalSettings.h"
 #include "testsupport/CaseStoreFiles.h"
 #include "testsupport/TempDir.h"

@@ -4,10 +4,10 @@
 #include <map>
 
 #include "CaseRootFixture.h"
-#include "control/CaseCounts.h"
-#include "control/DocOperations.h"
-#include "control/FileDigest.h"
-#include "control/WarehouseScope.h"
+#include "control/store/CaseCounts.h"
+#include "control/store/DocOperations.h"
+#include "control/store/FileDigest.h"
+#include "control/store/WarehouseScope.h"
 
 namespace dokarscan::control::test {
 

@@ -1,6 +1,6 @@
 #include "CaseStoreFixture.h"
-#include "control/ControlState.h"
-#include "control/StoreFiles.h"
+#include "control/properties/ControlState.h"
+#include "control/store/StoreFiles.h"
 #include "support/IniFile.h"
 #include "support/MessageLookup.h"
 

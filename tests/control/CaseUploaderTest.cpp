@@ -3,7 +3,7 @@
 #include <random>
 
 #include "UploaderFixture.h"
-#include "control/CaseRemoval.h"
+#include "control/store/CaseRemoval.h"
 #include "support/HttpEncoding.h"
 #include "support/ZipArchive.h"
 

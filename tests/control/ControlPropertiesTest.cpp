@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "control/ControlProperties.h"
-#include "control/FileDigest.h"
-#include "control/ServerImages.h"
-#include "control/StartupFolders.h"
+#include "control/properties/ControlProperties.h"
+#include "control/startup/StartupFolders.h"
+#include "control/store/FileDigest.h"
+#include "control/transfer/ServerImages.h"
 #include "testsupport/TempDir.h"
 
 using namespace dokarscan::control;

@@ -10,7 +10,7 @@
 
 #include "FakeServer.h"
 #include "LoopbackServerFixture.h"
-#include "control/ServerSession.h"
+#include "control/server/ServerSession.h"
 #include "services/DownloadServices.h"
 #include "services/UploadServices.h"
 #include "support/FtpTransfer.h"

@@ -1,5 +1,5 @@
 #include "CaseStoreFixture.h"
-#include "control/FormIdentifiers.h"
+#include "control/server/FormIdentifiers.h"
 
 namespace dokarscan::control::test {
 namespace {

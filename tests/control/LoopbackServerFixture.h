@@ -9,7 +9,7 @@
 #include "FakeServer.h"
 #include "ServiceRegistry.h"
 #include "TestPki.h"
-#include "control/ServerSession.h"
+#include "control/server/ServerSession.h"
 #include "support/LocalSettings.h"
 #include "support/MessageLookup.h"
 #include "testsupport/TempDir.h"

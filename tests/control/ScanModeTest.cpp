@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "control/ControlProperties.h"
-#include "control/ScanModeText.h"
+#include "control/properties/ControlProperties.h"
+#include "control/properties/ScanModeText.h"
 
 namespace dokarscan::control::test {
 namespace {

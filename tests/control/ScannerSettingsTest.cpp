@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "control/ScannerSettings.h"
+#include "control/properties/ScannerSettings.h"
 #include "testsupport/TempDir.h"
 
 using namespace dokarscan::control;

@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "control/ReplyConventions.h"
-#include "control/ServerClock.h"
+#include "control/server/ReplyConventions.h"
+#include "control/server/ServerClock.h"
 #include "support/HttpError.h"
 #include "support/MessageLookup.h"
 #include "testsupport/LocalTime.h"

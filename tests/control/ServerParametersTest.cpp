@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "control/ServerParameters.h"
-#include "control/ServerTables.h"
+#include "control/server/ServerParameters.h"
+#include "control/server/ServerTables.h"
 
 using namespace dokarscan::control;
 using Items = std::vector<std::string>;

@@ -4,8 +4,8 @@
 
 #include "FakeServer.h"
 #include "LoopbackServerFixture.h"
-#include "control/ServerParameters.h"
-#include "control/ServerReads.h"
+#include "control/server/ServerParameters.h"
+#include "control/server/ServerReads.h"
 #include "support/HttpClient.h"
 #include "support/LocalSettings.h"
 #include "support/MessageLookup.h"

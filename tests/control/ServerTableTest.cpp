@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "control/ServerTable.h"
-#include "control/ServerTables.h"
+#include "control/server/ServerTable.h"
+#include "control/server/ServerTables.h"
 #include "support/CommaText.h"
 
 using namespace dokarscan::control;

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "DownloadTestSupport.h"
-#include "control/ListFile.h"
-#include "control/PrintLog.h"
-#include "control/SettingsArchives.h"
+#include "control/server/PrintLog.h"
+#include "control/startup/SettingsArchives.h"
+#include "control/store/ListFile.h"
 #include "support/TimeHelpers.h"
 
 using namespace dokarscan;

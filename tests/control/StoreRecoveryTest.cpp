@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "CaseRootFixture.h"
-#include "control/DocFolderRenaming.h"
-#include "control/DocOperations.h"
-#include "control/UnlistedPages.h"
-#include "control/StoreRecovery.h"
+#include "control/store/DocFolderRenaming.h"
+#include "control/store/DocOperations.h"
+#include "control/store/StoreRecovery.h"
+#include "control/store/UnlistedPages.h"
 
 namespace dokarscan::control::test {
 namespace {

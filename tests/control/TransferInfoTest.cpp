@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "FakeServer.h"
-#include "control/ServerSession.h"
-#include "control/TransferInfo.h"
+#include "control/server/ServerSession.h"
+#include "control/transfer/TransferInfo.h"
 #include "support/FtpTransfer.h"
 #include "support/LocalSettings.h"
 #include "support/TextCipher.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CaseRootFixture.h"
-#include "control/DocOperations.h"
-#include "control/UseCaseMarks.h"
+#include "control/store/DocOperations.h"
+#include "control/store/UseCaseMarks.h"
 
 namespace dokarscan::control::test {
 

@@ -1,7 +1,7 @@
 #include "UploadFixture.h"
-#include "control/UploadDocTexts.h"
-#include "control/UploadFolder.h"
-#include "control/UploadForm.h"
+#include "control/transfer/UploadDocTexts.h"
+#include "control/transfer/UploadFields.h"
+#include "control/transfer/UploadFolder.h"
 
 namespace dokarscan::control::test {
 namespace {

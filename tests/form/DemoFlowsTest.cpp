@@ -6,15 +6,15 @@
 #include <cstdlib>
 
 #include "DemoScanFixture.h"
-#include "control/ListFile.h"
+#include "control/store/ListFile.h"
 #include "form/FormOldCase.h"
 #include "form/FormTree.h"
 #include "support/IniFile.h"
 #include "testsupport/QtApplication.h"
 #include "ui_LN_DOKARScanX.h"
 #include "ui_OldCaseInfoForm.h"
-#include "workspace/CheckResultFiles.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/TOldCaseInfoForm.h"
 
 // What `scripts/demo --oldcase` and `scripts/demo --fscan` let a newcomer try,

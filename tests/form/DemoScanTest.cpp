@@ -6,7 +6,7 @@
 #include "form/FormTree.h"
 #include "testsupport/QtApplication.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::test {
 namespace {

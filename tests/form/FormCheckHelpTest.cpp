@@ -11,8 +11,8 @@
 
 #include "FormTestSupport.h"
 #include "ServiceRegistry.h"
-#include "control/FormIdentifiers.h"
-#include "control/ListFile.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/store/ListFile.h"
 #include "form/FormTree.h"
 #include "imaging/TTiffGraphic.h"
 #include "services/DownloadServices.h"
@@ -20,7 +20,7 @@
 #include "support/IniFile.h"
 #include "ui_ErrlistForm.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/TErrlistForm.h"
 
 using namespace dokarscan;

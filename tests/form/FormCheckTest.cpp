@@ -9,9 +9,9 @@
 
 #include "FormTestSupport.h"
 #include "ServiceRegistry.h"
-#include "control/FormIdentifiers.h"
-#include "control/ListFile.h"
-#include "control/UploadFolder.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/store/ListFile.h"
+#include "control/transfer/UploadFolder.h"
 #include "form/FormTree.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/TTiffGraphic.h"
@@ -19,9 +19,9 @@
 #include "support/IniFile.h"
 #include "support/ZipArchive.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/DocTreeBuilder.h"
-#include "workspace/TreeMenu.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeMenu.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 using namespace dokarscan;
 

@@ -9,14 +9,14 @@
 
 #include "BarcodeTestPages.h"
 #include "FormTestSupport.h"
-#include "control/ListFile.h"
+#include "control/store/ListFile.h"
 #include "form/FormImport.h"
 #include "form/FormTree.h"
 #include "imaging/TJpegGraphic.h"
 #include "imaging/TTiffGraphic.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/CheckResultFiles.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 using namespace dokarscan;
 using form::TLN_DOKARScanX;

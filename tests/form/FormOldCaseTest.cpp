@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "FormTestSupport.h"
-#include "control/ListFile.h"
+#include "control/store/ListFile.h"
 #include "form/FormOldCase.h"
 #include "form/FormTree.h"
 #include "imaging/viewer/TImageScrollBox.h"

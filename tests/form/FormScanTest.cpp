@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "control/ServerStartupServices.h"
+#include "control/startup/ServerStartupServices.h"
 #include "form/FormScan.h"
 #include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"
@@ -26,7 +26,7 @@
 #include "testsupport/QtApplication.h"
 #include "testsupport/TempDir.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::form::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FakeServer.h"
-#include "control/ListFile.h"
+#include "control/store/ListFile.h"
 #include "form/TLN_DOKARScanX.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"

@@ -8,17 +8,17 @@
 #include <algorithm>
 
 #include "FormTestSupport.h"
-#include "control/ListFile.h"
-#include "control/UploadFolder.h"
+#include "control/store/ListFile.h"
+#include "control/transfer/UploadFolder.h"
 #include "form/FormTree.h"
 #include "services/UploadServices.h"
 #include "support/FtpTransfer.h"
 #include "support/TextCodec.h"
 #include "testsupport/VsftpdServer.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/DocTreeBuilder.h"
-#include "workspace/TreeMenu.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeMenu.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 using namespace dokarscan;
 using form::TLN_DOKARScanX;

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "FormTestSupport.h"
-#include "control/CaseFileNames.h"
-#include "control/UploadFolder.h"
+#include "control/store/CaseFileNames.h"
+#include "control/transfer/UploadFolder.h"
 #include "form/FormTree.h"
 #include "form/FormViewers.h"
 #include "imaging/GraphicFormats.h"

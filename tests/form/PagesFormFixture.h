@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "control/ListFile.h"
+#include "control/store/ListFile.h"
 #include "form/FormPages.h"
 #include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "FormTestSupport.h"
-#include "control/ScannerSettings.h"
+#include "control/properties/ScannerSettings.h"
 #include "form/FormScanOptions.h"
 #include "support/IniFile.h"
 #include "ui_LN_DOKARScanX.h"

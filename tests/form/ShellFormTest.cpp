@@ -19,7 +19,7 @@
 #include "support/MessageLookup.h"
 #include "support/TextCodec.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/TreeMenuRules.h"
+#include "workspace/tree/TreeMenuRules.h"
 #include "workspace/widgets/TDocListForm.h"
 #include "workspace/widgets/TErrlistForm.h"
 #include "workspace/widgets/TPatchDlg.h"

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "FuzzInput.h"
-#include "control/ListFile.h"
+#include "control/store/ListFile.h"
 #include "support/TextCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "control/HtmlReply.h"
-#include "control/ReplyConventions.h"
-#include "control/ServerTable.h"
+#include "control/server/HtmlReply.h"
+#include "control/server/ReplyConventions.h"
+#include "control/server/ServerTable.h"
 #include "support/ReplyMemo.h"
 
 using namespace dokarscan;

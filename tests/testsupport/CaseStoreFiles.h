@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "control/ListFile.h"
+#include "control/store/ListFile.h"
 #include "support/LocalSettings.h"
 #include "testsupport/TempDir.h"
 

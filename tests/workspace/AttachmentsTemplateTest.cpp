@@ -6,14 +6,14 @@
 #include "FakeServer.h"
 #include "ScanningFixture.h"
 #include "ServiceRegistry.h"
-#include "control/UploadFolder.h"
+#include "control/transfer/UploadFolder.h"
 #include "imaging/TTiffGraphic.h"
 #include "platform/ui/PromptService.h"
 #include "support/StringHelpers.h"
-#include "workspace/Attachments.h"
-#include "workspace/ScanOptions.h"
-#include "workspace/TemplateScan.h"
-#include "workspace/TemplateScanUi.h"
+#include "workspace/import/Attachments.h"
+#include "workspace/scan/ScanOptions.h"
+#include "workspace/scan/TemplateScan.h"
+#include "workspace/scan/TemplateScanUi.h"
 
 namespace dokarscan::workspace::test {
 

@@ -13,9 +13,9 @@
 #include "imaging/TPngGraphic.h"
 #include "imaging/TTiffGraphic.h"
 #include "support/StringHelpers.h"
-#include "workspace/FileImport.h"
-#include "workspace/FileImportUi.h"
-#include "workspace/FreePageName.h"
+#include "workspace/import/FileImport.h"
+#include "workspace/import/FileImportUi.h"
+#include "workspace/scan/FreePageName.h"
 
 namespace dokarscan::workspace::test {
 

@@ -1,17 +1,17 @@
 // The old-case rules on a case store in a temporary data folder.
 #include <gtest/gtest.h>
 
-#include "control/CaseParts.h"
-#include "control/ControlState.h"
-#include "control/ListFile.h"
-#include "control/OldCaseFormReplacement.h"
-#include "control/ServerFileNames.h"
+#include "control/oldcase/OldCaseFormReplacement.h"
+#include "control/properties/ControlState.h"
+#include "control/server/ServerFileNames.h"
+#include "control/store/CaseParts.h"
+#include "control/store/ListFile.h"
 #include "support/IniFile.h"
 #include "testsupport/CaseStoreFiles.h"
 #include "testsupport/TempDir.h"
-#include "workspace/OldCaseDocuments.h"
-#include "workspace/OldCaseLoader.h"
-#include "workspace/OldCaseTakeOver.h"
+#include "workspace/oldcase/OldCaseDocuments.h"
+#include "workspace/oldcase/OldCaseLoader.h"
+#include "workspace/oldcase/OldCaseTakeOver.h"
 
 using namespace dokarscan;
 

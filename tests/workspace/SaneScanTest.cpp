@@ -9,7 +9,7 @@
 #include "platform/twain/GlobalMemory.h"
 #include "platform/twain/TScanner.h"
 #include "testsupport/ScriptedSourceUi.h"
-#include "workspace/ScanCommands.h"
+#include "workspace/scan/ScanCommands.h"
 
 // libsane's "test" backend, enabled through the project's SANE_CONFIG_DIR
 // (tests/data/scanning/sane): its feeder holds ten grid pages.

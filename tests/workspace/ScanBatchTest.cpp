@@ -11,7 +11,7 @@
 #include "platform/twain/SourceManager.h"
 #include "platform/twain/TScanner.h"
 #include "testsupport/TempDir.h"
-#include "workspace/ScanCommands.h"
+#include "workspace/scan/ScanCommands.h"
 
 namespace dokarscan::workspace::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "workspace/ScanSettingsOf.h"
+#include "workspace/scan/ScanSettingsOf.h"
 
 #include <gtest/gtest.h>
 

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "control/CaseParts.h"
-#include "control/ControlState.h"
-#include "control/ServerTables.h"
+#include "control/properties/ControlState.h"
+#include "control/server/ServerTables.h"
+#include "control/store/CaseParts.h"
 #include "support/LocalSettings.h"
 #include "testsupport/CaseStoreFiles.h"
 #include "testsupport/TempDir.h"
-#include "workspace/PageFiling.h"
-#include "workspace/ScanPipeline.h"
-#include "workspace/ScanSettingsOf.h"
-#include "workspace/ScanState.h"
+#include "workspace/scan/PageFiling.h"
+#include "workspace/scan/ScanPipeline.h"
+#include "workspace/scan/ScanSettingsOf.h"
+#include "workspace/scan/ScanState.h"
 
 namespace dokarscan::workspace::test {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "workspace/DocTree.h"
+#include "workspace/tree/DocTree.h"
 
 namespace dokarscan::workspace {
 

@@ -11,7 +11,7 @@
 #include "imaging/TWatermarkTransform.h"
 #include "imaging/viewer/ViewRenderer.h"
 #include "imaging/viewer/ViewerDocument.h"
-#include "workspace/PrintList.h"
+#include "workspace/pages/PrintList.h"
 
 namespace dokarscan::workspace {
 

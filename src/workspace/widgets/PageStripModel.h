@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "workspace/PageStrip.h"
+#include "workspace/pages/PageStrip.h"
 
 namespace dokarscan::workspace {
 

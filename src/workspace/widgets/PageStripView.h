@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "workspace/PageStrip.h"
+#include "workspace/pages/PageStrip.h"
 
 namespace dokarscan::workspace {
 

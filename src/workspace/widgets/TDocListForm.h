@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/ui/PromptService.h"
-#include "workspace/DocListRows.h"
-#include "workspace/TreeUi.h"
+#include "workspace/pages/DocListRows.h"
+#include "workspace/tree/TreeUi.h"
 
 namespace Ui {
 class DocListForm;

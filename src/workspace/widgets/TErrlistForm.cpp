@@ -15,7 +15,7 @@
 #include "support/StringHelpers.h"
 #include "support/TimeHelpers.h"
 #include "ui_ErrlistForm.h"
-#include "workspace/UploadDigest.h"
+#include "workspace/check/UploadDigest.h"
 
 namespace dokarscan::workspace {
 

@@ -10,7 +10,7 @@
 
 #include "imaging/PageMeasurement.h"
 #include "platform/ui/PromptService.h"
-#include "workspace/CheckErrorList.h"
+#include "workspace/check/CheckErrorList.h"
 
 class QShortcut;
 

@@ -10,8 +10,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "control/CaseStore.h"
-#include "control/UseCaseMarks.h"
+#include "control/store/CaseStore.h"
+#include "control/store/UseCaseMarks.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/viewer/TImageScrollBox.h"
 #include "support/FormatMsg.h"
@@ -19,7 +19,7 @@
 #include "support/ReplyMemo.h"
 #include "support/StringHelpers.h"
 #include "ui_OldCaseInfoForm.h"
-#include "workspace/OldCaseLoader.h"
+#include "workspace/oldcase/OldCaseLoader.h"
 
 namespace dokarscan::workspace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/ui/PromptService.h"
-#include "workspace/OldCaseDocuments.h"
+#include "workspace/oldcase/OldCaseDocuments.h"
 
 namespace Ui {
 class OldCaseInfoForm;

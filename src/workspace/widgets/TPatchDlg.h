@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/ui/PromptService.h"
-#include "workspace/ScanOptions.h"
+#include "workspace/scan/ScanOptions.h"
 
 namespace Ui {
 class PatchDlg;

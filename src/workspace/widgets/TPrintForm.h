@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "workspace/PrintList.h"
+#include "workspace/pages/PrintList.h"
 
 namespace Ui {
 class PrintForm;

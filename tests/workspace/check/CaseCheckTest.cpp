@@ -1,11 +1,11 @@
 // The document rules of the case check on hand-written upload folders.
 #include "CheckFixture.h"
-#include "control/CaseStore.h"
-#include "workspace/CaseCheck.h"
-#include "workspace/CaseCheckError.h"
-#include "workspace/CheckResultFiles.h"
-#include "workspace/TransferCaseChecks.h"
-#include "workspace/UploadAnchors.h"
+#include "control/store/CaseStore.h"
+#include "workspace/check/CaseCheck.h"
+#include "workspace/check/CaseCheckError.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/check/TransferCaseChecks.h"
+#include "workspace/check/UploadAnchors.h"
 
 namespace dokarscan::workspace::test {
 namespace {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "control/CaseParts.h"
-#include "control/ControlState.h"
-#include "control/FormIdentifiers.h"
-#include "control/ListFile.h"
-#include "control/ServerTables.h"
+#include "control/properties/ControlState.h"
+#include "control/server/FormIdentifiers.h"
+#include "control/server/ServerTables.h"
+#include "control/store/CaseParts.h"
+#include "control/store/ListFile.h"
 #include "support/IniFile.h"
 #include "testsupport/CaseStoreFiles.h"
 #include "testsupport/TempDir.h"
-#include "workspace/CheckRules.h"
+#include "workspace/check/CheckRules.h"
 
 namespace dokarscan::workspace::test {
 

@@ -2,9 +2,9 @@
 #include <fstream>
 
 #include "CheckFixture.h"
-#include "control/CaseStore.h"
-#include "workspace/CheckResultFiles.h"
-#include "workspace/TrimCheckLog.h"
+#include "control/store/CaseStore.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/check/TrimCheckLog.h"
 
 namespace dokarscan::workspace::test {
 namespace {

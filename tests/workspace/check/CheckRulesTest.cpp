@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "control/ServerTable.h"
-#include "workspace/CheckRules.h"
+#include "control/server/ServerTable.h"
+#include "workspace/check/CheckRules.h"
 
 namespace dokarscan::workspace {
 namespace {

@@ -9,15 +9,15 @@
 #include <QTreeWidget>
 
 #include "SyntheticFormPage.h"
-#include "control/ListFile.h"
+#include "control/store/ListFile.h"
 #include "imaging/viewer/TImageScrollBox.h"
 #include "platform/ui/PromptService.h"
 #include "support/IniFile.h"
 #include "testsupport/CaseStoreFiles.h"
 #include "testsupport/TempDir.h"
 #include "ui_ErrlistForm.h"
-#include "workspace/CheckResultFiles.h"
-#include "workspace/UploadDigest.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/check/UploadDigest.h"
 #include "workspace/widgets/TErrlistForm.h"
 
 namespace dokarscan::workspace::test {

@@ -5,12 +5,12 @@
 #include "CheckFixture.h"
 #include "SyntheticFormPage.h"
 #include "support/TXMLTool.h"
-#include "workspace/CaseCheck.h"
-#include "workspace/CaseCheckError.h"
-#include "workspace/CheckResultFiles.h"
-#include "workspace/FormSettingCheck.h"
-#include "workspace/TransferCaseChecks.h"
-#include "workspace/UploadAnchors.h"
+#include "workspace/check/CaseCheck.h"
+#include "workspace/check/CaseCheckError.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/check/FormSettingCheck.h"
+#include "workspace/check/TransferCaseChecks.h"
+#include "workspace/check/UploadAnchors.h"
 
 namespace dokarscan::workspace::test {
 namespace {

@@ -2,15 +2,15 @@
 #include <cmath>
 
 #include "CheckFixture.h"
-#include "control/FileDigest.h"
+#include "control/store/FileDigest.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/TTiffGraphic.h"
 #include "testsupport/LocalTime.h"
-#include "workspace/CaseCheck.h"
-#include "workspace/CaseCheckError.h"
-#include "workspace/CheckResultFiles.h"
-#include "workspace/TransferCaseChecks.h"
-#include "workspace/UploadAnchors.h"
+#include "workspace/check/CaseCheck.h"
+#include "workspace/check/CaseCheckError.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/check/TransferCaseChecks.h"
+#include "workspace/check/UploadAnchors.h"
 
 namespace dokarscan::workspace::test {
 namespace {

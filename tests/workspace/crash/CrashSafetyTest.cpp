@@ -1,5 +1,5 @@
-#include "control/CaseRemoval.h"
 #include "CrashFixture.h"
+#include "control/store/CaseRemoval.h"
 
 namespace dokarscan::workspace::test::crash {
 namespace {

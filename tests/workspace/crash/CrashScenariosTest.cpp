@@ -1,11 +1,11 @@
 #include "CrashFixture.h"
-#include "control/SettingsArchives.h"
+#include "control/startup/SettingsArchives.h"
 #include "services/DownloadServices.h"
 #include "support/IniFile.h"
 #include "support/TimeHelpers.h"
-#include "workspace/Attachments.h"
-#include "workspace/CheckResultFiles.h"
-#include "workspace/PageCommands.h"
+#include "workspace/check/CheckResultFiles.h"
+#include "workspace/import/Attachments.h"
+#include "workspace/pages/PageCommands.h"
 
 namespace dokarscan::workspace::test::crash {
 namespace {

@@ -1,10 +1,10 @@
 // Deleting marked pages, reordering by drop, the pages a selection shows and
 // the print list, on a case store in a temporary folder.
 #include "TreeFixture.h"
-#include "control/FormIdentifiers.h"
-#include "workspace/DocPages.h"
-#include "workspace/PageCommands.h"
-#include "workspace/PrintList.h"
+#include "control/server/FormIdentifiers.h"
+#include "workspace/pages/DocPages.h"
+#include "workspace/pages/PageCommands.h"
+#include "workspace/pages/PrintList.h"
 
 namespace dokarscan::workspace::test {
 namespace {

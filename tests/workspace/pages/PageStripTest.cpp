@@ -1,10 +1,10 @@
 // The strip's marking rules and the menus' tables, without widgets.
 #include <gtest/gtest.h>
 
-#include "workspace/PageCommands.h"
-#include "workspace/PageMenuRules.h"
-#include "workspace/PageStrip.h"
-#include "workspace/PrintList.h"
+#include "workspace/pages/PageCommands.h"
+#include "workspace/pages/PageMenuRules.h"
+#include "workspace/pages/PageStrip.h"
+#include "workspace/pages/PrintList.h"
 
 namespace dokarscan::workspace::test {
 namespace {

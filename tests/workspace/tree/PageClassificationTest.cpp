@@ -1,5 +1,5 @@
 #include "TreeFixture.h"
-#include "workspace/DocListRows.h"
+#include "workspace/pages/DocListRows.h"
 
 namespace dokarscan::workspace::test {
 namespace {

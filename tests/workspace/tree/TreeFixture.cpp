@@ -1,6 +1,6 @@
 #include "TreeFixture.h"
 
-#include "workspace/TreeViewHandlers.h"
+#include "workspace/tree/TreeViewHandlers.h"
 
 namespace dokarscan::workspace::test {
 

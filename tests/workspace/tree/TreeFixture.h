@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "control/ControlState.h"
-#include "control/FileDigest.h"
-#include "control/ListFile.h"
-#include "control/ServerTables.h"
+#include "control/properties/ControlState.h"
+#include "control/server/ServerTables.h"
+#include "control/store/FileDigest.h"
+#include "control/store/ListFile.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
 #include "testsupport/CaseStoreFiles.h"
 #include "testsupport/TempDir.h"
-#include "workspace/DocTreeBuilder.h"
-#include "workspace/PageClassification.h"
-#include "workspace/TreeMenu.h"
-#include "workspace/TreeViewHandlers.h"
-#include "workspace/TreeWorkspace.h"
+#include "workspace/pages/PageClassification.h"
+#include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeMenu.h"
+#include "workspace/tree/TreeViewHandlers.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::workspace::test {
 

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "control/ListFile.h"
+#include "control/store/ListFile.h"
 #include "form/FormPages.h"
 #include "form/FormTree.h"
 #include "form/PagesFormFixture.h"
@@ -19,8 +19,8 @@
 #include "testsupport/TempDir.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/widgets/DocTreeWidgetFiller.h"
-#include "workspace/widgets/PageStripModel.h"
 #include "workspace/widgets/PageDragFormat.h"
+#include "workspace/widgets/PageStripModel.h"
 
 namespace dokarscan::workspace::test {
 namespace {

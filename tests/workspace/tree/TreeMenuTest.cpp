@@ -1,5 +1,5 @@
 #include "TreeFixture.h"
-#include "workspace/TreeMenuRules.h"
+#include "workspace/tree/TreeMenuRules.h"
 
 namespace dokarscan::workspace::test {
 namespace {

@@ -1,5 +1,5 @@
 #include "TreeFixture.h"
-#include "workspace/TreeViewHandlers.h"
+#include "workspace/tree/TreeViewHandlers.h"
 
 namespace dokarscan::workspace::test {
 namespace {
