@@ -1,8 +1,7 @@
 #include "form/FormCheck.h"
 
-#include "form/FormTree.h"
+#include "form/CheckPort.h"
 #include "form/ForwardingStartupServices.h"
-#include "form/TLN_DOKARScanX.h"
 #include "workspace/check/CaseCheck.h"
 #include "workspace/check/FormSettingCheck.h"
 #include "workspace/check/TransferCaseChecks.h"
@@ -53,11 +52,11 @@ struct FormCheck::Parts {
     workspace::TransferCaseChecks transfer;
 };
 
-FormCheck::FormCheck(TLN_DOKARScanX& form) : form_(form) {}
+FormCheck::FormCheck(CheckPort& form) : form_(form) {}
 FormCheck::~FormCheck() = default;
 
 control::CaseChecks& FormCheck::transferChecks() {
-    if (!parts_) parts_ = std::make_unique<Parts>(*this, form_.tree().ws());
+    if (!parts_) parts_ = std::make_unique<Parts>(*this, form_.treeWorkspace());
     return parts_->transfer;
 }
 

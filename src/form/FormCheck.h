@@ -13,13 +13,13 @@ class CaseChecks;
 
 namespace dokarscan::form {
 
-class TLN_DOKARScanX;
+class CheckPort;
 
 // The form's case check: the rules read at start-up, the digests of fitted
 // server pages, and the anchor fitting and check the transfer runs.
 class FormCheck {
 public:
-    explicit FormCheck(TLN_DOKARScanX& form);
+    explicit FormCheck(CheckPort& form);
     ~FormCheck();
 
     workspace::CheckRules& rules() { return rules_; }
@@ -32,7 +32,7 @@ public:
 
 private:
     struct Parts;
-    TLN_DOKARScanX& form_;
+    CheckPort& form_;
     workspace::CheckRules rules_;
     std::vector<std::string> reSizeExistImgList_;
     std::unique_ptr<Parts> parts_;

@@ -2,13 +2,15 @@
 // current case, and the case sent at once when the operator asks for it.
 #include <QPushButton>
 
+#include "control/properties/ControlState.h"
 #include "control/transfer/UploadFolder.h"
+#include "form/CheckPort.h"
 #include "form/FormCheck.h"
-#include "form/FormTree.h"
-#include "form/TLN_DOKARScanX.h"
+#include "platform/ui/PromptService.h"
 #include "support/MessageLookup.h"
 #include "support/TLogFile.h"
 #include "ui_ErrlistForm.h"
+#include "ui_LN_DOKARScanX.h"
 #include "workspace/check/CheckResultFiles.h"
 #include "workspace/tree/DocTreeBuilder.h"
 #include "workspace/tree/TreeWorkspace.h"
@@ -23,21 +25,20 @@ using control::UploadFolder;
 using support::GetMsg;
 
 void FormCheck::CaseHelpBtnClick() {
-    TLN_DOKARScanX& f = form_;
-    FormTree& t = f.tree();
-    workspace::TreeWorkspace& ws = t.ws();
+    CheckPort& f = form_;
+    workspace::TreeWorkspace& ws = f.treeWorkspace();
     const std::string caseNo = ws.sel.FCurCaseNo;
     const std::filesystem::path caseFolder = ws.store.caseFolder(caseNo);
-    t.showBusy(true, GetMsg("處理檢核失敗中,請稍候"));
-    t.log("處理檢核失敗中開始");
+    f.showBusyText(true, GetMsg("處理檢核失敗中,請稍候"));
+    f.logLine("處理檢核失敗中開始");
 
     bool send = false;
     {
-        workspace::TErrlistForm dialog(f.prompts(), &f);
+        workspace::TErrlistForm dialog(f.prompts(), &f.formWidget());
         f.ApplyLanguage(&dialog);
         // A language file without the dialog's title must not leave it blank.
         if (dialog.windowTitle().isEmpty()) dialog.setWindowTitle(QString::fromStdString(GetMsg("檢核失敗原因畫面")));
-        f.processEvents();
+        f.pumpEvents();
         const std::filesystem::path logFile = f.state().logFile;
         dialog.setLog([logFile](const std::string& line) {
             support::TLogFile file;
@@ -59,12 +60,12 @@ void FormCheck::CaseHelpBtnClick() {
         const ControlState& s = f.state();
         const std::filesystem::path uploadDir =
             s.props.mode == ScanMode::Iscan ? caseFolder / "DownTemp" : caseFolder / UploadFolder::kFolderName;
-        t.showBusy(true, caseNo + GetMsg("資料上傳中,請稍候"));
+        f.showBusyText(true, caseNo + GetMsg("資料上傳中,請稍候"));
         if (!f.UploadCase(uploadDir, caseNo)) {
-            t.showBusy(false, "");
+            f.showBusyText(false, "");
             return;
         }
-        t.setCaseHelpVisible(false);
+        f.ui().CaseHelpBtn->setVisible(false);
         f.RefreshCaseList();
         if (s.props.mode.isOneOf({ScanMode::Nscan, ScanMode::Dscan}))
             f.prompts().showMessage(caseNo + GetMsg("影像上傳完成。此案已進入下一流程。"));
@@ -73,7 +74,7 @@ void FormCheck::CaseHelpBtnClick() {
     } else {
         ws.builder().RebuildCurrentCaseTree(caseNo);
     }
-    t.showBusy(false, "");
+    f.showBusyText(false, "");
 }
 
 }  // namespace dokarscan::form

@@ -6,9 +6,9 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-#include "form/FormScan.h"
-#include "form/FormTree.h"
-#include "form/TLN_DOKARScanX.h"
+#include "control/properties/ControlState.h"
+#include "form/ImportPort.h"
+#include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using support::FormatMsg;
 using support::GetMsg;
 
-FormImport::FormImport(TLN_DOKARScanX& form) : form_(form) {
+FormImport::FormImport(ImportPort& form) : form_(form) {
     auto& u = form.ui();
     connect(u.PM104, &QAction::triggered, this, [this] { PM104Click(); });
     u.AddAttFileLB->installEventFilter(this);
@@ -62,7 +62,7 @@ bool FormImport::eventFilter(QObject* watched, QEvent* e) {
 // --- file import ---
 
 void FormImport::PM104Click() {
-    auto& ws = form_.tree().ws();
+    auto& ws = form_.treeWorkspace();
     const workspace::DocTreeNode* node = ws.tree.selected();
     if (!node) return;
     workspace::ImportTarget target;
@@ -118,34 +118,39 @@ void FormImport::PM104Click() {
             form_.RefreshCaseList();
         }
         ws.builder().UpdateCaseListCaption();
-        form_.tree().syncView();
+        form_.syncTree();
     } catch (const std::exception& e) {
         ws.reportError(GetMsg("匯入檔案時發生錯誤"), e);
     }
-    form_.processEvents();
+    form_.pumpEvents();
     form_.ShowBusy(false, true);
 }
 
 void FormImport::setBusyText(const std::string& text) {
     form_.state().busyText = text;
     form_.ui().Panel22->setText(QString::fromStdString(text));
-    form_.processEvents();
+    form_.pumpEvents();
 }
 
-void FormImport::clearViewers() { form_.scan().clearViewers(); }
+void FormImport::clearViewers() { form_.selection().clearPages(); }
+
+void FormImport::selectionShown(const workspace::TreeClickView& view, const std::string& caseNo) {
+    form_.ui().AddAttFileLB->setEnabled(view.enableAddAttFile);
+    if (view.enableAddAttFile) ShowAttachmentList(caseNo);
+}
 
 void FormImport::addCaseNode(const std::string& caseNo) {
-    auto& ws = form_.tree().ws();
+    auto& ws = form_.treeWorkspace();
     workspace::DocTreeNode* root = ws.tree.root();
     if (!root) return;
     workspace::DocTreeNode* node = ws.tree.addChild(root, workspace::NodeLevel::Case, caseNo, 2);
     node->caseNo = caseNo;
     node->name = caseNo;
     ws.sel.FCaseNode = node->id;
-    form_.tree().syncView();
+    form_.syncTree();
 }
 
-void FormImport::processEvents() { form_.processEvents(); }
+void FormImport::processEvents() { form_.pumpEvents(); }
 
 void FormImport::showMessage(const std::string& text) { form_.prompts().showMessage(text); }
 
@@ -155,19 +160,19 @@ void FormImport::ShowAttachmentList(const std::string& caseNo) {
     auto* list = form_.ui().AttListBox;
     list->clear();
     if (caseNo.empty()) return;
-    workspace::Attachments att(form_.tree().ws().store, form_.prompts());
+    workspace::Attachments att(form_.treeWorkspace().store, form_.prompts());
     try {
         for (const auto& item : att.list(caseNo)) {
             auto* row = new QListWidgetItem(QString::fromStdString(item.displayName), list);
             row->setData(Qt::UserRole, QString::fromStdString(item.line));
         }
     } catch (const std::exception& e) {
-        form_.tree().ws().reportError(GetMsg("讀取附件清單時發生錯誤"), e);
+        form_.treeWorkspace().reportError(GetMsg("讀取附件清單時發生錯誤"), e);
     }
 }
 
 void FormImport::AddAttFileLBClick() {
-    auto& ws = form_.tree().ws();
+    auto& ws = form_.treeWorkspace();
     const std::string caseNo = ws.sel.FCurCaseNo;
     if (caseNo.empty()) return;
     const std::vector<std::string> chosen = form_.prompts().openFiles("PDF files|*.pdf", true);
@@ -189,7 +194,7 @@ void FormImport::AttListBoxClick() {
 void FormImport::AttListBoxDblClick() {
     auto* item = form_.ui().AttListBox->currentItem();
     if (!item) return;
-    auto& ws = form_.tree().ws();
+    auto& ws = form_.treeWorkspace();
     workspace::Attachments(ws.store, form_.prompts())
         .open(ws.sel.FCurCaseNo, item->data(Qt::UserRole).toString().toStdString(), opener);
 }
@@ -207,14 +212,14 @@ void FormImport::DelAttFileLBClick() {
     if (form_.prompts().confirm(FormatMsg(GetMsg("是否刪除這%d筆??"), {static_cast<int>(lines.size())})) !=
         platform::ui::PromptService::Answer::Yes)
         return;
-    auto& ws = form_.tree().ws();
+    auto& ws = form_.treeWorkspace();
     const bool all = workspace::Attachments(ws.store, form_.prompts()).remove(ws.sel.FCurCaseNo, lines);
     ShowAttachmentList(ws.sel.FCurCaseNo);
     if (all) showMessage(GetMsg("刪除完成"));
 }
 
 void FormImport::AddCredit1RGClick(int item) {
-    auto& ws = form_.tree().ws();
+    auto& ws = form_.treeWorkspace();
     if (ws.sel.FCurCaseDir.empty()) return;
     static const std::string kAnswers[] = {"Y", "N"};
     std::string answer = item == 0 || item == 1 ? kAnswers[item] : std::string();

@@ -5,18 +5,19 @@
 #include <functional>
 #include <string>
 
+#include "form/FormSelection.h"
 #include "workspace/import/FileImportUi.h"
 
 namespace dokarscan::form {
 
-class TLN_DOKARScanX;
+class ImportPort;
 
 // The form's file import and attachment handlers: the tree menu's "add from
 // file", the PDF list of the selected case with its two link labels, and the
 // add-credit choice.
-class FormImport : public QObject, public workspace::FileImportUi {
+class FormImport : public QObject, public workspace::FileImportUi, public SelectionObserver {
 public:
-    explicit FormImport(TLN_DOKARScanX& form);
+    explicit FormImport(ImportPort& form);
     ~FormImport() override;
 
     void PM104Click();
@@ -38,11 +39,14 @@ public:
     void processEvents() override;
     void showMessage(const std::string& text) override;
 
+    // SelectionObserver: a case that takes attachments shows its list.
+    void selectionShown(const workspace::TreeClickView& view, const std::string& caseNo) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    TLN_DOKARScanX& form_;
+    ImportPort& form_;
 };
 
 }  // namespace dokarscan::form

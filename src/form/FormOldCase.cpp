@@ -3,13 +3,15 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "form/FormTree.h"
-#include "form/TLN_DOKARScanX.h"
+#include "control/properties/ControlState.h"
+#include "form/FormBasics.h"
+#include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/oldcase/OldCaseTakeOver.h"
 #include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/TOldCaseInfoForm.h"
 
 namespace dokarscan::form {
@@ -18,7 +20,7 @@ using control::ControlState;
 
 using support::GetMsg;
 
-FormOldCase::FormOldCase(TLN_DOKARScanX& form) : QObject(&form), form_(form) {
+FormOldCase::FormOldCase(FormBasics& form) : QObject(&form.formWidget()), form_(form) {
     setObjectName("FormOldCase");
     runDialog = [](workspace::TOldCaseInfoForm& dialog) { return dialog.exec(); };
     form.ui().UseOldCaseLb->installEventFilter(this);
@@ -37,11 +39,11 @@ bool FormOldCase::eventFilter(QObject* watched, QEvent* e) {
 
 void FormOldCase::UseOldCaseLbClick() {
     ControlState& s = form_.state();
-    workspace::TreeWorkspace& ws = form_.tree().ws();
+    workspace::TreeWorkspace& ws = form_.treeWorkspace();
     const std::string caseNo = ws.sel.FCurCaseNo;
     if (caseNo.empty()) return;
 
-    workspace::TOldCaseInfoForm dialog(form_.prompts(), ws.store, ws.useCase, s.session.client, &form_);
+    workspace::TOldCaseInfoForm dialog(form_.prompts(), ws.store, ws.useCase, s.session.client, &form_.formWidget());
     form_.ApplyLanguage(&dialog);
     dialog.setWindowTitle(QString::fromStdString(GetMsg("舊件引用畫面")));
     dialog.setValues({s.caseRoot, caseNo, s.props.url, s.props.data, s.props.verify, s.props.rewrite,
@@ -76,7 +78,7 @@ void FormOldCase::UseOldCaseLbClick() {
     }
     ws.builder().UpdateCaseListCaption();
     ws.ClearCaseCheckResults(caseNo, ws.sel.FCaseNode);
-    form_.tree().syncView();
+    form_.syncTree();
 }
 
 }  // namespace dokarscan::form

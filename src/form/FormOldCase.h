@@ -9,13 +9,13 @@ class TOldCaseInfoForm;
 
 namespace dokarscan::form {
 
-class TLN_DOKARScanX;
+class FormBasics;
 
 // The form's old-case link "舊案引入": runs the old-case dialog and takes the
 // chosen documents over into the selected case.
 class FormOldCase : public QObject {
 public:
-    explicit FormOldCase(TLN_DOKARScanX& form);
+    explicit FormOldCase(FormBasics& form);
     ~FormOldCase() override;
 
     void UseOldCaseLbClick();
@@ -27,7 +27,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    TLN_DOKARScanX& form_;
+    FormBasics& form_;
 };
 
 }  // namespace dokarscan::form

@@ -12,13 +12,13 @@
 #include <QScrollArea>
 #include <QToolButton>
 
-#include "form/FormTree.h"
-#include "form/FormViewers.h"
-#include "form/TLN_DOKARScanX.h"
+#include "control/properties/ControlState.h"
+#include "form/PagesPort.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/TTiffGraphic.h"
 #include "imaging/viewer/TImageScrollBox.h"
 #include "imaging/viewer/ViewerDocument.h"
+#include "platform/ui/PromptService.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/oldcase/OldCaseSelection.h"
@@ -26,6 +26,7 @@
 #include "workspace/pages/PageCommands.h"
 #include "workspace/pages/PageFileDeskew.h"
 #include "workspace/pages/PageMenuRules.h"
+#include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/PageStripModel.h"
 #include "workspace/widgets/PageStripView.h"
 
@@ -37,8 +38,8 @@ using imaging::TImageScrollBox;
 using imaging::TZoomMode;
 using support::GetMsg;
 
-FormPages::FormPages(TLN_DOKARScanX& form)
-    : QObject(&form), form_(form), model_(new workspace::PageStripModel(this)) {
+FormPages::FormPages(PagesPort& form)
+    : QObject(&form.formWidget()), form_(form), model_(new workspace::PageStripModel(this)) {
     QScrollArea* box = form.ui().ScrollBox1;
     view_ = new workspace::PageStripView(*model_);
     box->setWidgetResizable(true);
@@ -59,10 +60,10 @@ void FormPages::connectControls() {
         if (QMenu* menu = form_.popupMenu("PopupMenu6")) menu->popup(at);
     };
     view_->CanDrop = [this](const std::string& source, const std::string& target) {
-        return workspace::PageCommands(form_.tree().ws()).canDrop(source, target);
+        return workspace::PageCommands(form_.treeWorkspace()).canDrop(source, target);
     };
     view_->OnDrop = [this](const std::string& source, const std::string& target) {
-        auto& ws = form_.tree().ws();
+        auto& ws = form_.treeWorkspace();
         try {
             workspace::PageCommands(ws).dropPage(source, target);
         } catch (const std::exception& e) {
@@ -70,11 +71,11 @@ void FormPages::connectControls() {
         }
     };
     // A thumbnail's drag ended, dropped or not: the selection is shown again.
-    view_->OnEndDrag = [this] { form_.tree().TreeView1Click(); };
+    view_->OnEndDrag = [this] { form_.showSelectionAgain(); };
 
     connect(u.PrePageBtn, &QPushButton::clicked, this, [this] { PrePageBtnClick(); });
     connect(u.NextPageBtn, &QPushButton::clicked, this, [this] { NextPageBtnClick(); });
-    if (QLineEdit* edit = form_.findChild<QLineEdit*>("Edit1")) edit->installEventFilter(this);
+    u.Edit1->installEventFilter(this);
 
     const std::pair<QAction*, TZoomMode> viewerZooms[] = {{u.PM501, TZoomMode::zmFitWidth},
                                                           {u.PM502, TZoomMode::zmFitHeight},
@@ -94,7 +95,7 @@ void FormPages::connectControls() {
     connect(u.SpeedButton16, &QToolButton::clicked, this, [this] { RotateButtonClick(90); });
     connect(u.PM604, &QAction::triggered, this, [this] { PM604Click(); });
     connect(u.PM605, &QAction::triggered, this, [this] { PM605Click(); });
-    for (int n = 1; n <= 8; ++n) form_.viewers().viewer(n)->viewport()->installEventFilter(this);
+    for (int n = 1; n <= 8; ++n) form_.viewer(n)->viewport()->installEventFilter(this);
     u.ImageScrollBox1->OnNewGraphic = [this](TImageScrollBox&) { ImageScrollBox1NewGraphic(); };
 }
 
@@ -104,7 +105,7 @@ void FormPages::LoadDocPages(const workspace::TreeClickView::Pages& pages) {
     ControlState& s = form_.state();
     s.busyText = GetMsg("影像顯示中,請稍候");
     form_.ShowBusy(true, true);
-    workspace::TreeWorkspace& ws = form_.tree().ws();
+    workspace::TreeWorkspace& ws = form_.treeWorkspace();
     std::vector<std::string> errors;
     try {
         if (pages.docDir == "ShowAll") ClearViewers();
@@ -116,7 +117,7 @@ void FormPages::LoadDocPages(const workspace::TreeClickView::Pages& pages) {
         }
         errors = model_->setPages(list.files, list.fullResolutionFrom);
         if (model_->rowCount() > 0) SelectPreview(0, {});
-        form_.viewers().ISB1Click(*form_.ui().ISB1);
+        form_.makeViewerCurrent(*form_.ui().ISB1);
     } catch (const std::exception& e) {
         errors.push_back(e.what());
     }
@@ -131,9 +132,10 @@ void FormPages::LoadDocPages(const workspace::TreeClickView::Pages& pages) {
 
 void FormPages::ClearPreviewStrip() { model_->clear(); }
 
-void FormPages::ClearViewers() {
-    ClearPreviewStrip();
-    form_.viewers().ClearViewerPages();
+void FormPages::ClearViewers() { form_.selection().clearPages(); }
+
+void FormPages::selectionShown(const workspace::TreeClickView& view, const std::string&) {
+    if (view.loadPages) LoadDocPages(*view.loadPages);
 }
 
 void FormPages::SelectPreview(int row, workspace::PageStrip::Keys keys) {
@@ -151,7 +153,7 @@ void FormPages::SelectPreview(int row, workspace::PageStrip::Keys keys) {
     } catch (const std::exception& e) {
         form_.prompts().showMessage(GetMsg("影像無法顯示") + "\n" + e.what());
     }
-    form_.viewers().ISB1Click(*isb);
+    form_.makeViewerCurrent(*isb);
 }
 
 std::vector<std::string> FormPages::markedPageFiles() const { return model_->strip().markedFiles(); }
@@ -196,15 +198,11 @@ void FormPages::ThumbnailAfterTurn() {
 }
 
 void FormPages::ZoomCurrentViewer(TZoomMode mode) {
-    FormViewers& viewers = form_.viewers();
-    TImageScrollBox* v = viewers.FCurViewer;
+    TImageScrollBox* v = form_.currentViewer();
     if (!v) return;
     v->SetZoomMode(mode);
     v->SetAntiAliased(true);
-    for (int n = 1; n <= 8; ++n)
-        if (viewers.viewer(n) == v)
-            viewers.viewerStates[static_cast<std::size_t>(n - 1)] = {v->HorzPosition(), v->VertPosition(),
-                                                                     v->ZoomPercent()};
+    form_.storeViewerState(*v);
 }
 
 void FormPages::ZoomFirstViewer(TZoomMode mode, int percent) {
@@ -225,10 +223,10 @@ void FormPages::RotateButtonClick(int angle) {
         form_.prompts().showMessage(GetMsg("影像無法顯示") + "\n" + e.what());
         return;
     }
-    if (!form_.viewers().WriteBack(*v)) return;
+    if (!form_.writeBack(*v)) return;
     v->UpdateView(true);
     // The page changed, so the case's check results no longer hold.
-    auto& ws = form_.tree().ws();
+    auto& ws = form_.treeWorkspace();
     ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
     ThumbnailAfterTurn();
 }
@@ -237,7 +235,7 @@ void FormPages::RotateButtonClick(int angle) {
 
 void FormPages::applyMenu(const char* const* items, std::size_t count, const workspace::TreeMenuState& state) {
     for (std::size_t i = 0; i < count; ++i) {
-        auto* a = form_.findChild<QAction*>(items[i]);
+        auto* a = form_.formWidget().findChild<QAction*>(items[i]);
         if (!a) continue;
         a->setVisible(state.shows(items[i]));
         if (auto on = state.enabling(items[i])) a->setEnabled(*on);
@@ -247,14 +245,14 @@ void FormPages::applyMenu(const char* const* items, std::size_t count, const wor
 void FormPages::PopupMenu5Popup() {
     workspace::ViewerMenuInput in;
     in.mode = form_.state().props.mode;
-    const TImageScrollBox* v = form_.viewers().FCurViewer;
+    const TImageScrollBox* v = form_.currentViewer();
     in.viewerShowsPage = v && !v->FileName().empty();
     applyMenu(workspace::kViewerMenuItems, std::size(workspace::kViewerMenuItems), workspace::viewerMenuState(in));
 }
 
 void FormPages::PopupMenu6Popup() {
     const auto& props = form_.state().props;
-    workspace::TreeWorkspace& ws = form_.tree().ws();
+    workspace::TreeWorkspace& ws = form_.treeWorkspace();
     workspace::ThumbMenuInput in;
     in.curDocNo = ws.sel.FCurDocNo;
     in.custDocYN = props.custDocYN;
@@ -287,10 +285,10 @@ void FormPages::PM604Click() {
     }
     if (changed) {
         // The case's pages changed, so its check results no longer hold.
-        auto& ws = form_.tree().ws();
+        auto& ws = form_.treeWorkspace();
         ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
     }
-    if (TImageScrollBox* v = form_.viewers().FCurViewer; v && !v->FileName().empty())
+    if (TImageScrollBox* v = form_.currentViewer(); v && !v->FileName().empty())
         v->Guard([v] { v->LoadPageFile(v->FileName(), 1); });
     if (!failures.empty()) form_.prompts().showMessage(GetMsg("歪斜矯正失敗") + failures);
 }
@@ -298,8 +296,8 @@ void FormPages::PM604Click() {
 void FormPages::PM605Click() {
     const std::vector<std::string> marked = markedPageFiles();
     if (marked.empty()) return;
-    workspace::PageCommands(form_.tree().ws()).deleteMarkedPages(marked);
-    form_.tree().syncView();
+    workspace::PageCommands(form_.treeWorkspace()).deleteMarkedPages(marked);
+    form_.syncTree();
 }
 
 bool FormPages::eventFilter(QObject* watched, QEvent* e) {
@@ -317,13 +315,6 @@ bool FormPages::eventFilter(QObject* watched, QEvent* e) {
         return true;
     }
     return false;
-}
-
-// --- TLN_DOKARScanX ---
-
-FormPages& TLN_DOKARScanX::pages() {
-    if (!pages_) pages_ = new FormPages(*this);
-    return *pages_;
 }
 
 }  // namespace dokarscan::form

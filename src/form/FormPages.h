@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "form/FormSelection.h"
 #include "imaging/viewer/TZoomMode.h"
 #include "workspace/pages/PageStrip.h"
 #include "workspace/tree/TreeMenuRules.h"
@@ -20,15 +21,15 @@ class PageStripView;
 
 namespace dokarscan::form {
 
-class TLN_DOKARScanX;
+class PagesPort;
 
 // The pages of the selection on screen: the thumbnail strip in ScrollBox1
 // with its marks, navigation, reordering and menu (PopupMenu6), the page
 // viewers' menu (PopupMenu5), the zoom and rotate buttons above the viewers,
 // the scan's viewer and the black-and-white work copy.
-class FormPages : public QObject {
+class FormPages : public QObject, public SelectionObserver {
 public:
-    explicit FormPages(TLN_DOKARScanX& form);
+    explicit FormPages(PagesPort& form);
     ~FormPages() override;
 
     workspace::PageStripModel& model() { return *model_; }
@@ -60,6 +61,11 @@ public:
     void PM604Click();
     void PM605Click();
 
+    // SelectionObserver
+    void selectionShown(const workspace::TreeClickView& view, const std::string& caseNo) override;
+    void pagesCleared() override { ClearPreviewStrip(); }
+    void currentPageRewritten() override { ThumbnailAfterTurn(); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -69,7 +75,7 @@ private:
     void scrollToCurrent();
     void applyMenu(const char* const* items, std::size_t count, const workspace::TreeMenuState& state);
 
-    TLN_DOKARScanX& form_;
+    PagesPort& form_;
     workspace::PageStripModel* model_;
     workspace::PageStripView* view_;
 };

@@ -4,11 +4,12 @@
 #include <QLabel>
 
 #include "form/FormPrint.h"
+#include "control/properties/ControlState.h"
 #include "control/server/PrintLog.h"
 #include "control/server/SessionSync.h"
 #include "control/transfer/UploadFolder.h"
-#include "form/FormTree.h"
-#include "form/TLN_DOKARScanX.h"
+#include "form/FormBasics.h"
+#include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
@@ -28,7 +29,7 @@ using control::syncServerSession;
 using support::FormatMsg;
 using support::GetMsg;
 
-FormPrint::FormPrint(TLN_DOKARScanX& form) : QObject(&form), form_(form) {
+FormPrint::FormPrint(FormBasics& form) : QObject(&form.formWidget()), form_(form) {
     ExecPrintDialog = [](workspace::TPrintForm& dialog) { return dialog.exec() == QDialog::Accepted; };
     form.ui().PrtLb->setCursor(Qt::PointingHandCursor);
     form.ui().PrtLb->installEventFilter(this);
@@ -44,7 +45,7 @@ bool FormPrint::eventFilter(QObject* watched, QEvent* e) {
 
 int FormPrint::PrtLbClick() {
     ControlState& s = form_.state();
-    workspace::TreeWorkspace& ws = form_.tree().ws();
+    workspace::TreeWorkspace& ws = form_.treeWorkspace();
     const std::string caseNo = ws.sel.FCurCaseNo;
     if (caseNo.empty()) {
         form_.prompts().showMessage(GetMsg("尚未選擇案件,無法列印"));
@@ -56,7 +57,7 @@ int FormPrint::PrtLbClick() {
     try {
         UploadFolder upload(ws.store, ws.lookup, s.tables);
         const std::filesystem::path dir = upload.buildUploadFolder(caseNo);
-        workspace::TPrintForm dialog(&form_);
+        workspace::TPrintForm dialog(&form_.formWidget());
         form_.ApplyLanguage(&dialog);
         const std::vector<workspace::PrintRow> rows = workspace::BuildPrintRows(ws, s.tables, dir);
         dialog.setRows(rows);
@@ -96,7 +97,7 @@ void FormPrint::reportPrint(const workspace::PagePrinter::Outcome& out, const st
         std::string page = copy;
         for (const workspace::PrintRow& r : rows)
             if (r.page == copy) page = r.casePage;
-        form_.tree().ws().log("列印停止 " + copy + " (" + page + "): " + out.error);
+        form_.treeWorkspace().log("列印停止 " + copy + " (" + page + "): " + out.error);
         text = FormatMsg(GetMsg("影像檔%s無法讀取,列印已停止,已列印%d頁"), {page, out.printed});
     }
     if (out.files.size() > 1) {
@@ -106,13 +107,6 @@ void FormPrint::reportPrint(const workspace::PagePrinter::Outcome& out, const st
         for (const std::string& f : out.files) text += "\n" + f;
     }
     if (!text.empty()) form_.prompts().showMessage(text);
-}
-
-void TLN_DOKARScanX::PrtLbClick() { print().PrtLbClick(); }
-
-FormPrint& TLN_DOKARScanX::print() {
-    if (!print_) print_ = new FormPrint(*this);
-    return *print_;
 }
 
 }  // namespace dokarscan::form

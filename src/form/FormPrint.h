@@ -16,12 +16,12 @@ class TPrintForm;
 
 namespace dokarscan::form {
 
-class TLN_DOKARScanX;
+class FormBasics;
 
 // The print label "列印" of the form and what it runs.
 class FormPrint : public QObject {
 public:
-    explicit FormPrint(TLN_DOKARScanX& form);
+    explicit FormPrint(FormBasics& form);
 
     // Pages printed.
     int PrtLbClick();
@@ -39,7 +39,7 @@ private:
     void reportPrint(const workspace::PagePrinter::Outcome& out, const std::vector<std::string>& ticked,
                      const std::vector<workspace::PrintRow>& rows);
 
-    TLN_DOKARScanX& form_;
+    FormBasics& form_;
 };
 
 }  // namespace dokarscan::form

@@ -4,10 +4,9 @@
 #include <QCoreApplication>
 #include <QInputDialog>
 
-#include "form/FormTree.h"
-#include "form/FormViewers.h"
+#include "control/properties/ControlState.h"
 #include "form/ForwardingStartupServices.h"
-#include "form/TLN_DOKARScanX.h"
+#include "form/ScanPort.h"
 #include "platform/twain/SourceManager.h"
 #include "platform/twain/TScanner.h"
 #include "platform/twain/qt/QtHostEventLoop.h"
@@ -32,10 +31,10 @@ namespace {
 // The scanner's loop and message boxes go through the Qt event loop and the
 // form's prompts; the source choice is a list dialog. The scanner lives for the
 // process: the form is named as the owner, and takes both back when it goes.
-void prepareScanner(TLN_DOKARScanX& form) {
+void prepareScanner(QWidget& form, platform::ui::PromptService& prompts) {
     twain::TScanner& s = twain::GetScanner();
     if (!s.IsAcquiring()) s.SetEventLoop(std::make_shared<twain::QtHostEventLoop>());
-    s.SetMessageHandler([&form](const std::string& m) { form.prompts().showMessage(m); }, &form);
+    s.SetMessageHandler([&prompts](const std::string& m) { prompts.showMessage(m); }, &form);
     twain::SetSourceChooser([&form](const std::vector<std::string>& names, std::string& chosen) {
         QStringList items;
         for (const auto& n : names) items << QString::fromStdString(n);
@@ -54,25 +53,28 @@ void prepareScanner(TLN_DOKARScanX& form) {
 // Forwards every step to the inner services but the duplex probe.
 class DuplexProbeServices : public ForwardingStartupServices {
 public:
-    DuplexProbeServices(std::unique_ptr<StartupServices> inner, TLN_DOKARScanX& form, std::function<void(bool)> setBox)
-        : ForwardingStartupServices(std::move(inner)), form_(form), setBox_(std::move(setBox)) {}
+    DuplexProbeServices(std::unique_ptr<StartupServices> inner, QWidget& form, platform::ui::PromptService& prompts,
+                        std::function<void(bool)> setBox)
+        : ForwardingStartupServices(std::move(inner)), form_(form), prompts_(prompts), setBox_(std::move(setBox)) {}
     void detectDuplexSupport(ControlState&) override {
         // The probe's own refusal ("Failed to get DuplexCap dimension.") is this form's message.
-        prepareScanner(form_);
+        prepareScanner(form_, prompts_);
         setBox_(false);
         setBox_(workspace::ScanCommands::DetectDuplexSupport(twain::GetScanner()));
     }
 
 private:
-    TLN_DOKARScanX& form_;
+    QWidget& form_;
+    platform::ui::PromptService& prompts_;
     std::function<void(bool)> setBox_;
 };
 
 }  // namespace
 
-std::unique_ptr<StartupServices> WithDuplexProbe(std::unique_ptr<StartupServices> inner, TLN_DOKARScanX& form,
+std::unique_ptr<StartupServices> WithDuplexProbe(std::unique_ptr<StartupServices> inner, QWidget& form,
+                                                 platform::ui::PromptService& prompts,
                                                  std::function<void(bool enabled)> setBox) {
-    return std::make_unique<DuplexProbeServices>(std::move(inner), form, std::move(setBox));
+    return std::make_unique<DuplexProbeServices>(std::move(inner), form, prompts, std::move(setBox));
 }
 
 struct FormScan::Parts {
@@ -85,25 +87,25 @@ struct FormScan::Parts {
     workspace::ScanCommands commands;
 };
 
-FormScan::FormScan(TLN_DOKARScanX& form)
-    : form_(form), progress_(form), sourceUi_(std::make_shared<twain::QtSourceUi>(&form)) {
+FormScan::FormScan(ScanPort& form)
+    : form_(form), progress_(form), sourceUi_(std::make_shared<twain::QtSourceUi>(&form.formWidget())) {
     auto& u = form.ui();
-    QObject::connect(u.NewScanBtn, &QPushButton::clicked, &form, [this] { NewScanBtnClick(); });
-    QObject::connect(u.AddScanBtn, &QPushButton::clicked, &form, [this] { AddScanBtnClick(); });
-    QObject::connect(u.SelectScanBtn, &QPushButton::clicked, &form, [this] { SelectScanBtnClick(); });
-    QObject::connect(u.PM103, &QAction::triggered, &form, [this] { PM103Click(); });
-    QObject::connect(u.CB1, &QCheckBox::clicked, &form, [this](bool on) { CB1Click(on); });
-    QObject::connect(u.ScanDuplexCB, &QCheckBox::clicked, &form, [this](bool on) { ScanDuplexCBClick(on); });
+    QObject::connect(u.NewScanBtn, &QPushButton::clicked, &form.formWidget(), [this] { NewScanBtnClick(); });
+    QObject::connect(u.AddScanBtn, &QPushButton::clicked, &form.formWidget(), [this] { AddScanBtnClick(); });
+    QObject::connect(u.SelectScanBtn, &QPushButton::clicked, &form.formWidget(), [this] { SelectScanBtnClick(); });
+    QObject::connect(u.PM103, &QAction::triggered, &form.formWidget(), [this] { PM103Click(); });
+    QObject::connect(u.CB1, &QCheckBox::clicked, &form.formWidget(), [this](bool on) { CB1Click(on); });
+    QObject::connect(u.ScanDuplexCB, &QCheckBox::clicked, &form.formWidget(), [this](bool on) { ScanDuplexCBClick(on); });
     showUI_ = u.CB1->isChecked();
 }
 
 FormScan::~FormScan() {
-    twain::GetScanner().ClearSourceUi(&form_);
-    twain::GetScanner().ClearMessageHandler(&form_);
-    twain::ClearSourceChooser(&form_);
+    twain::GetScanner().ClearSourceUi(&form_.formWidget());
+    twain::GetScanner().ClearMessageHandler(&form_.formWidget());
+    twain::ClearSourceChooser(&form_.formWidget());
 }
 
-workspace::TreeWorkspace& FormScan::ws() const { return form_.tree().ws(); }
+workspace::TreeWorkspace& FormScan::ws() const { return form_.treeWorkspace(); }
 
 FormScan::Parts& FormScan::parts() {
     if (!parts_) parts_ = std::make_unique<Parts>(*this, ws());
@@ -116,8 +118,8 @@ FormScan::Parts& FormScan::current() {
     p.filing.settings() = workspace::filingSettingsOf(s);
     p.pipeline.settings() = workspace::pipelineSettingsOf(s);
     p.commands.settings() = workspace::acquireSettingsOf(s, showUI_);
-    prepareScanner(form_);
-    twain::GetScanner().SetSourceUi(sourceUi_, &form_);
+    prepareScanner(form_.formWidget(), form_.prompts());
+    twain::GetScanner().SetSourceUi(sourceUi_, &form_.formWidget());
     return p;
 }
 
@@ -162,7 +164,7 @@ void FormScan::showMessage(const std::string& text) {
 }
 
 // The scan writes to the same operator log as the tree.
-void FormScan::log(const std::string& text) { form_.tree().log(text); }
+void FormScan::log(const std::string& text) { form_.logLine(text); }
 
 void FormScan::setWorkPanelsEnabled(bool on) {
     form_.ui().Panel1->setEnabled(on);
@@ -178,12 +180,12 @@ bool FormScan::rootHasChild() const {
 
 // A tree selection ends an add-pages or template run's kind.
 void FormScan::selectFirstCase() {
-    form_.tree().selectFirstCase();
+    form_.selectFirstCase();
     state_.kind = workspace::ScanKind::NewCase;
 }
 
 void FormScan::selectRoot() {
-    form_.tree().selectRoot();
+    form_.selectRoot();
     state_.kind = workspace::ScanKind::NewCase;
 }
 
@@ -209,10 +211,10 @@ std::string FormScan::currentDocDir() const { return ws().sel.FCurDocDir; }
 
 int FormScan::loadedPageCount() const { return static_cast<int>(ws().sel.FContextList.size()); }
 
-void FormScan::clearViewers() { form_.tree().clearViewers(); }
+void FormScan::clearViewers() { form_.selection().clearPages(); }
 
 void FormScan::showScannedPage(const workspace::ScanAction& show) {
-    form_.viewers().ShowScannedPage(show.file, show.setAntiAliased, show.antiAliased);
+    form_.showScannedPage(show.file, show.setAntiAliased, show.antiAliased);
 }
 
 void FormScan::refreshCaseList() { form_.RefreshCaseList(); }
@@ -223,7 +225,7 @@ void FormScan::afterAddScan(const std::string& caseNo, const std::string& firstD
         form_.RefreshCaseList();
         return;
     }
-    form_.tree().afterAddScan(caseNo, firstDocDir);
+    form_.afterAddScan(caseNo, firstDocDir);
     state_.kind = workspace::ScanKind::NewCase;
 }
 
@@ -243,7 +245,7 @@ void FormScan::applyPageResult(const workspace::PageAcquiredResult& result) {
                     node->caseNo = a.text;
                     node->name = a.text;
                     ws().sel.FCaseNode = node->id;
-                    form_.tree().syncView();
+                    form_.syncTree();
                 }
                 break;
             case Kind::ShowPage:
@@ -257,7 +259,7 @@ void FormScan::applyPageResult(const workspace::PageAcquiredResult& result) {
     // Without this nothing on screen changes between the first page of a case
     // and the end of the batch: the tree gets its nodes only afterwards.
     progress_.pagesFiled(result.written.size());
-    form_.processEvents();
+    form_.pumpEvents();
 }
 
 }  // namespace dokarscan::form

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "control/startup/StartupSequence.h"
+#include "form/FormSelection.h"
 #include "form/ScanProgress.h"
 #include "workspace/scan/ScanCommands.h"
 #include "workspace/scan/ScanPipeline.h"
@@ -13,20 +14,25 @@
 namespace dokarscan::workspace {
 class TreeWorkspace;
 }
+class QWidget;
+
+namespace dokarscan::platform::ui {
+class PromptService;
+}
 namespace dokarscan::platform::twain {
 class QtSourceUi;
 }
 
 namespace dokarscan::form {
 
-class TLN_DOKARScanX;
+class ScanPort;
 
 // The scan commands on the form: the buttons and the tree menu item, the
 // scanner's loop on the Qt event loop, and what each scanned page asks of the
 // window (viewers, tree, add-credit choice, messages).
-class FormScan : public workspace::ScanCommandsUi {
+class FormScan : public workspace::ScanCommandsUi, public SelectionObserver {
 public:
-    explicit FormScan(TLN_DOKARScanX& form);
+    explicit FormScan(ScanPort& form);
     ~FormScan() override;
 
     void NewScanBtnClick();
@@ -62,6 +68,8 @@ public:
     std::string currentDocDir() const override;
     int loadedPageCount() const override;
     void clearViewers() override;
+    // SelectionObserver: every pick in the tree ends an add-pages or template run's kind.
+    void selectionPicked() override { state_.kind = workspace::ScanKind::NewCase; }
     void refreshCaseList() override;
     void afterAddScan(const std::string& caseNo, const std::string& firstDocDir) override;
     void applyPageResult(const workspace::PageAcquiredResult& result) override;
@@ -77,7 +85,7 @@ private:
     workspace::TreeWorkspace& ws() const;
     void showScannedPage(const workspace::ScanAction& show);
 
-    TLN_DOKARScanX& form_;
+    ScanPort& form_;
     workspace::ScanState state_;
     bool showUI_ = true;
     std::unique_ptr<Parts> parts_;
@@ -87,9 +95,9 @@ private:
 
 // The start-up's services with the scanner's duplex probe in place of the
 // inner one's: `setBox(enabled)` enables or disables the duplex check box; the
-// scanner's messages of the probe go to `form`'s prompts.
+// scanner's messages of the probe go to `prompts`, its dialogs open above `form`.
 std::unique_ptr<control::StartupServices> WithDuplexProbe(std::unique_ptr<control::StartupServices> inner,
-                                                          TLN_DOKARScanX& form,
+                                                          QWidget& form, platform::ui::PromptService& prompts,
                                                           std::function<void(bool enabled)> setBox);
 
 }  // namespace dokarscan::form

@@ -1,14 +1,16 @@
 #include "form/FormScanOptions.h"
 
 
+#include "control/properties/ControlState.h"
 #include "control/properties/ScannerSettings.h"
-#include "form/FormScan.h"
-#include "form/FormTree.h"
-#include "form/TLN_DOKARScanX.h"
+#include "form/FormSelection.h"
+#include "form/ScanOptionsPort.h"
 #include "imaging/ImageUtilities.h"
+#include "platform/ui/PromptService.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/scan/ScanOptions.h"
+#include "workspace/scan/ScanState.h"
 #include "workspace/scan/TemplateScan.h"
 #include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/TPatchDlg.h"
@@ -23,7 +25,7 @@ using control::WriteScannerIni;
 using support::GetMsg;
 using workspace::ScanOptions;
 
-FormScanOptions::FormScanOptions(TLN_DOKARScanX& form) : form_(form) {
+FormScanOptions::FormScanOptions(ScanOptionsPort& form) : form_(form) {
     auto& u = form.ui();
     connect(u.OptionBtn, &QPushButton::clicked, this, [this] { OptionBtnClick(); });
     connect(u.ScanGrayCB, &QCheckBox::clicked, this, [this](bool on) { ScanGrayCBClick(on); });
@@ -48,7 +50,7 @@ void FormScanOptions::OptionBtnClick() {
             [imgDpi](const workspace::ScanOptionValues& current) {
                 return ScanOptions::defaults(ScanDefaults::shared(), imgDpi, current);
             },
-            ScanOptions::defaultDpi(imgDpi), &form_);
+            ScanOptions::defaultDpi(imgDpi), &form_.formWidget());
         form_.ApplyLanguage(&dialog);
         dialog.setValues(ScanOptions::fromState(s));
         if (dialog.exec() == QDialog::Accepted) {
@@ -82,22 +84,22 @@ void FormScanOptions::ApplyScanDefaults() {
 }
 
 void FormScanOptions::SampleScanBtnClick() {
-    auto& ws = form_.tree().ws();
+    auto& ws = form_.treeWorkspace();
     workspace::TemplateScan run(form_.state(), ws.lookup, form_.prompts(), *this);
-    run.SampleScanBtnClick(form_.scan().scanState());
+    run.SampleScanBtnClick(form_.scanRunState());
 }
 
-void FormScanOptions::prepareViewers() { form_.scan().clearViewers(); }
+void FormScanOptions::prepareViewers() { form_.selection().clearPages(); }
 
 void FormScanOptions::setBusy(bool on, const std::string& text) {
     if (on) form_.state().busyText = text;
     form_.ShowBusy(on, true);
 }
 
-void FormScanOptions::setWorkPanelsEnabled(bool on) { form_.scan().setWorkPanelsEnabled(on); }
+void FormScanOptions::setWorkPanelsEnabled(bool on) { form_.setWorkPanelsEnabled(on); }
 
 int FormScanOptions::acquire(workspace::ScanState& state) {
-    form_.scan().StartTwainScan();
+    form_.StartTwainScan();
     return state.pageCount;
 }
 

@@ -7,14 +7,14 @@
 
 namespace dokarscan::form {
 
-class TLN_DOKARScanX;
+class ScanOptionsPort;
 
 // The form's scanner settings: the options button with its dialog, the grey
 // and smoothing check boxes, the start-up scan defaults and the template
 // button of mode "SAMPLESCAN".
 class FormScanOptions : public QObject, public workspace::TemplateScanUi {
 public:
-    explicit FormScanOptions(TLN_DOKARScanX& form);
+    explicit FormScanOptions(ScanOptionsPort& form);
     ~FormScanOptions() override;
 
     void OptionBtnClick();
@@ -30,7 +30,7 @@ public:
     int acquire(workspace::ScanState& state) override;
 
 private:
-    TLN_DOKARScanX& form_;
+    ScanOptionsPort& form_;
 };
 
 }  // namespace dokarscan::form

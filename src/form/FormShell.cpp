@@ -44,19 +44,26 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
       services_(std::move(services)) {
     if (!prompts_) prompts_ = std::make_shared<platform::ui::QtPromptService>(this);
     if (!services_) services_ = std::make_unique<ServerStartupServices>();
-    services_ = WithDuplexProbe(std::move(services_), *this, [this](bool on) { ui_->ScanDuplexCB->setEnabled(on); });
-    check_ = std::make_unique<FormCheck>(*this);
+    services_ = WithDuplexProbe(std::move(services_), *this, *prompts_, [this](bool on) { ui_->ScanDuplexCB->setEnabled(on); });
+    // Each helper gets its port, never the form itself.
+    check_ = std::make_unique<FormCheck>(static_cast<CheckPort&>(*this));
     services_ = WithCaseCheckSteps(std::move(services_), *check_);
     ui_->setupUi(this);
     setObjectName("LN_DOKARScanX");
     buildMenus();
-    scan_ = std::make_unique<FormScan>(*this);
-    import_ = std::make_unique<FormImport>(*this);
-    scanOptions_ = std::make_unique<FormScanOptions>(*this);
-    viewers_ = std::make_unique<FormViewers>(*this);
+    scan_ = std::make_unique<FormScan>(static_cast<ScanPort&>(*this));
+    import_ = std::make_unique<FormImport>(static_cast<ImportPort&>(*this));
+    scanOptions_ = std::make_unique<FormScanOptions>(static_cast<ScanOptionsPort&>(*this));
+    viewers_ = std::make_unique<FormViewers>(static_cast<FormBasics&>(*this));
     pages();
     print();
-    new FormOldCase(*this);  // a child of the form, which owns it
+    // The strip fills before the viewers and the attachment list; the scan
+    // only ends its run's kind.
+    selection_.addObserver(pages());
+    selection_.addObserver(*viewers_);
+    selection_.addObserver(*import_);
+    selection_.addObserver(*scan_);
+    oldCase_ = new FormOldCase(static_cast<FormBasics&>(*this));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -69,7 +76,7 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
 
     ui_->StatusBar1->installEventFilter(this);
-    for (int i = 0; i < 5; ++i) findChild<QWidget*>(QString("StatusBar1_%1").arg(i))->installEventFilter(this);
+    for (int i = 0; i < 5; ++i) statusLabel(i)->installEventFilter(this);
     connect(ui_->Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(ui_->Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(ui_->TransBtn, &QPushButton::clicked, this, [this] { TransBtnClick(); });
@@ -83,11 +90,13 @@ TLN_DOKARScanX::~TLN_DOKARScanX() {
     if (!destroyed_) DestroyEvent();
     // The handlers that are children of the form filter its widgets' events and read the form:
     // they go now, before the widgets are deleted while the form is only a QWidget any more.
+    if (pages_) selection_.removeObserver(*pages_);
     delete pages_;
     pages_ = nullptr;
     delete print_;
     print_ = nullptr;
-    delete findChild<QObject*>("FormOldCase", Qt::FindDirectChildrenOnly);
+    delete oldCase_;
+    oldCase_ = nullptr;
 }
 
 void TLN_DOKARScanX::buildMenus() {

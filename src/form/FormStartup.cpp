@@ -145,12 +145,18 @@ void TLN_DOKARScanX::layoutOneViewer() {
     processEvents();
 }
 
+QLabel* TLN_DOKARScanX::statusLabel(int index) const {
+    QLabel* const panels[] = {ui_->StatusBar1_0, ui_->StatusBar1_1, ui_->StatusBar1_2, ui_->StatusBar1_3,
+                              ui_->StatusBar1_4};
+    return index >= 0 && index < 5 ? panels[index] : nullptr;
+}
+
 void TLN_DOKARScanX::setStatusPanel(int index, const std::string& text) {
-    if (auto* l = findChild<QLabel*>(QString("StatusBar1_%1").arg(index))) l->setText(QString::fromStdString(text));
+    if (auto* l = statusLabel(index)) l->setText(QString::fromStdString(text));
 }
 
 std::string TLN_DOKARScanX::statusPanel(int index) const {
-    auto* l = findChild<QLabel*>(QString("StatusBar1_%1").arg(index));
+    auto* l = statusLabel(index);
     return l ? l->text().toStdString() : std::string();
 }
 

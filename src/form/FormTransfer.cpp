@@ -35,7 +35,7 @@ public:
     explicit FormUploadUi(TLN_DOKARScanX& form) : form_(form) {}
 
     void prepareForTransfer() override {
-        form_.scan().clearViewers();
+        form_.selection().clearPages();
         form_.ui().CaseHelpBtn->setVisible(false);
         form_.tree().ws().sel.FCurCaseDir.clear();
         form_.ResetAddCreditChoice();

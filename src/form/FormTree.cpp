@@ -14,11 +14,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "form/FormImport.h"
-#include "form/FormPages.h"
-#include "form/FormScan.h"
-#include "form/FormViewers.h"
-#include "form/TLN_DOKARScanX.h"
+#include "control/properties/ControlState.h"
+#include "form/FormSelection.h"
+#include "form/TreePort.h"
+#include "platform/ui/PromptService.h"
 #include "platform/ui/QtPromptService.h"
 #include "support/MessageLookup.h"
 #include "support/TLogFile.h"
@@ -46,7 +45,7 @@ bool fromPageViewer(const QDropEvent* e) {
 
 }  // namespace
 
-FormTree::FormTree(TLN_DOKARScanX& form) : form_(form), ws_(form.state(), form.prompts(), *this) {
+FormTree::FormTree(TreePort& form) : form_(form), ws_(form.state(), form.prompts(), *this) {
     QTreeWidget* tree = view();
     tree->setAcceptDrops(true);
     tree->viewport()->setAcceptDrops(true);
@@ -153,7 +152,7 @@ void FormTree::PopupMenu1Popup() {
         ws_.log(std::string("menu not prepared: ") + e.what());
     }
     for (const char* name : workspace::kTreeMenuItems) {
-        auto* a = form_.findChild<QAction*>(name);
+        auto* a = form_.formWidget().findChild<QAction*>(name);
         if (!a) continue;
         a->setVisible(state.shows(name));
         if (auto on = state.enabling(name)) a->setEnabled(*on);
@@ -185,7 +184,7 @@ bool FormTree::eventFilter(QObject* watched, QEvent* e) {
                 PopupMenu1Popup();
                 if (QMenu* menu = form_.popupMenu("PopupMenu1")) menu->popup(QCursor::pos());
             }
-            form_.processEvents();
+            form_.pumpEvents();
             ws_.sel.FTreeRightDown = false;
             return true;
         }
@@ -236,20 +235,21 @@ void FormTree::resetForRefresh() {
     u.CaseHelpBtn->setVisible(false);
 }
 
-void FormTree::clearViewers() { form_.pages().ClearViewers(); }
+void FormTree::clearViewers() { form_.selection().clearPages(); }
 
-std::vector<std::string> FormTree::markedPageFiles() const { return form_.pages().markedPageFiles(); }
+std::string FormTree::currentPageFile() const { return form_.selection().curPageFile(); }
+
+std::vector<std::string> FormTree::markedPageFiles() const { return form_.markedPageFiles(); }
 
 void FormTree::setCaseHelpVisible(bool visible) { form_.ui().CaseHelpBtn->setVisible(visible); }
 
 void FormTree::applyClick(const workspace::TreeClickView& v) {
     auto& u = form_.ui();
-    // Every selection ends an add-pages or template run's kind.
-    form_.scan().scanState().kind = workspace::ScanKind::NewCase;
+    form_.selection().pick();
     if (!v.hasNode) return;
     u.ScrollBar1->setRange(1, 1);
     u.ScrollBar1->setValue(1);
-    if (auto* status = form_.findChild<QLabel*>("StatusBar1_2")) status->setText(QString::fromStdString(v.statusText));
+    u.StatusBar1_2->setText(QString::fromStdString(v.statusText));
     form_.ResetAddCreditChoice();
     u.AttListBox->clear();
     u.AddAttFileLB->setEnabled(false);
@@ -262,9 +262,7 @@ void FormTree::applyClick(const workspace::TreeClickView& v) {
     if (v.addCreditItem && *v.addCreditItem >= 0)
         (*v.addCreditItem == 0 ? u.AddCredit1RG_0 : u.AddCredit1RG_1)->setChecked(true);
     u.ScrollBar1->setMaximum(v.scrollMax);
-    if (v.loadPages) form_.pages().LoadDocPages(*v.loadPages);
-    u.AddAttFileLB->setEnabled(v.enableAddAttFile);
-    if (v.enableAddAttFile) form_.importer().ShowAttachmentList(ws_.sel.FCurCaseNo);
+    form_.selection().show(v, ws_.sel.FCurCaseNo);
 }
 
 void FormTree::showBusy(bool on, const std::string& text) {
@@ -272,12 +270,12 @@ void FormTree::showBusy(bool on, const std::string& text) {
     form_.ShowBusy(on, true);
 }
 
-void FormTree::processEvents() { form_.processEvents(); }
+void FormTree::processEvents() { form_.pumpEvents(); }
 
-void FormTree::singleViewerFitWidth() { form_.viewers().SingleViewerFitWidth(); }
+void FormTree::singleViewerFitWidth() { form_.singleViewerFitWidth(); }
 
 workspace::DocChoice FormTree::chooseDoc(const std::vector<std::string>& rows, bool offerCustomDoc) {
-    workspace::TDocListForm dialog(form_.prompts(), &form_);
+    workspace::TDocListForm dialog(form_.prompts(), &form_.formWidget());
     form_.ApplyLanguage(&dialog);
     dialog.setCheckBoxVisible(offerCustomDoc);
     dialog.setRows(rows);
@@ -286,7 +284,7 @@ workspace::DocChoice FormTree::chooseDoc(const std::vector<std::string>& rows, b
 }
 
 bool FormTree::inputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-    QInputDialog dialog(&form_);
+    QInputDialog dialog(&form_.formWidget());
     dialog.setWindowTitle(QString::fromStdString(caption));
     dialog.setLabelText(QString::fromStdString(prompt));
     dialog.setTextValue(QString::fromStdString(value));
@@ -305,16 +303,5 @@ void FormTree::log(const std::string& text) {
         // A log line that cannot be written does not stop the operator's work.
     }
 }
-
-// --- TLN_DOKARScanX ---
-
-FormTree& TLN_DOKARScanX::tree() {
-    if (!tree_) tree_ = std::make_shared<FormTree>(*this);
-    return *tree_;
-}
-
-void TLN_DOKARScanX::RefreshCaseList() { tree().RefreshCaseList(); }
-
-void TLN_DOKARScanX::TreeView1Click() { tree().TreeView1Click(); }
 
 }  // namespace dokarscan::form

@@ -12,14 +12,14 @@ class QTreeWidget;
 
 namespace dokarscan::form {
 
-class TLN_DOKARScanX;
+class TreePort;
 
 // The form's document tree: the tree rules of the workspace shown in
 // `TreeView1`, its mouse, key and drop events, the context menu `PopupMenu1`
 // and the thumbnail menu's classification items.
 class FormTree : public QObject, public workspace::TreeUi {
 public:
-    explicit FormTree(TLN_DOKARScanX& form);
+    explicit FormTree(TreePort& form);
     ~FormTree() override;
 
     workspace::TreeWorkspace& ws() { return ws_; }
@@ -39,9 +39,6 @@ public:
     // Shows the model in the widget.
     void syncView();
 
-    // The file of the viewer clicked last.
-    std::string FCurPageFile;
-
     // TreeUi
     void resetForRefresh() override;
     void clearViewers() override;
@@ -51,7 +48,7 @@ public:
     void processEvents() override;
     void singleViewerFitWidth() override;
     void treeChanged() override;
-    std::string currentPageFile() const override { return FCurPageFile; }
+    std::string currentPageFile() const override;
     std::vector<std::string> markedPageFiles() const override;
     workspace::DocChoice chooseDoc(const std::vector<std::string>& rows, bool offerCustomDoc) override;
     bool inputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
@@ -69,7 +66,7 @@ private:
     void run(F&& op);
     void connectMenus();
 
-    TLN_DOKARScanX& form_;
+    TreePort& form_;
     workspace::TreeWorkspace ws_;
     workspace::DocTreeWidgetFiller filler_;
     bool syncQueued_ = false;

@@ -13,14 +13,14 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "form/FormPages.h"
-#include "form/FormTree.h"
-#include "form/TLN_DOKARScanX.h"
+#include "control/properties/ControlState.h"
+#include "form/FormBasics.h"
 #include "imaging/viewer/PageWriteBack.h"
 #include "imaging/viewer/ViewerGlyph.h"
 #include "platform/ui/QtPromptService.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
+#include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/PageDragFormat.h"
 
 namespace dokarscan::form {
@@ -37,7 +37,7 @@ constexpr int kWheelScroll = 50;
 
 }  // namespace
 
-FormViewers::FormViewers(TLN_DOKARScanX& form) : form_(form) {
+FormViewers::FormViewers(FormBasics& form) : form_(form) {
     auto& u = form.ui();
     for (int n = 1; n <= 8; ++n) {
         TImageScrollBox* v = viewer(n);
@@ -72,10 +72,16 @@ FormViewers::FormViewers(TLN_DOKARScanX& form) : form_(form) {
     setGlyphs();
 }
 
-TImageScrollBox* FormViewers::viewer(int n) const { return form_.findChild<TImageScrollBox*>(QString("ISB%1").arg(n)); }
+TImageScrollBox* FormViewers::viewer(int n) const {
+    auto& u = form_.ui();
+    TImageScrollBox* const all[] = {u.ISB1, u.ISB2, u.ISB3, u.ISB4, u.ISB5, u.ISB6, u.ISB7, u.ISB8};
+    return n >= 1 && n <= 8 ? all[n - 1] : nullptr;
+}
 
 QAbstractButton* FormViewers::toolButton(int tool) const {
-    return form_.findChild<QAbstractButton*>(QString("FC%1").arg(tool));
+    auto& u = form_.ui();
+    QAbstractButton* const all[] = {u.FC0, u.FC1, u.FC2, u.FC3, u.FC4, u.FC5, u.FC6};
+    return tool >= 0 && tool <= 6 ? all[tool] : nullptr;
 }
 
 int FormViewers::ModeOfTool(int tool) {
@@ -173,13 +179,14 @@ void FormViewers::ApplyViewMode() {
 void FormViewers::LayoutViewers(int imageIndex, int rows, int columns) {
     auto& u = form_.ui();
     const int m = form_.state().props.frameOffset;
-    for (int n = 1; n <= 8; ++n) form_.findChild<QWidget*>(QString("imgp%1").arg(n))->hide();
+    QWidget* const panels[] = {u.imgp1, u.imgp2, u.imgp3, u.imgp4, u.imgp5, u.imgp6, u.imgp7, u.imgp8};
+    for (QWidget* panel : panels) panel->hide();
     const int width = static_cast<int>(std::nearbyint((u.Panel9->width() - (columns + 1) * m) / double(columns)));
     const int height = static_cast<int>(std::nearbyint((u.Panel9->height() - (rows + 1) * m) / double(rows)));
     int n = 1;
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= columns && n <= 8; ++c, ++n) {
-            QWidget* panel = form_.findChild<QWidget*>(QString("imgp%1").arg(n));
+            QWidget* panel = panels[n - 1];
             panel->setGeometry(m * c + (c - 1) * width, m * r + (r - 1) * height, std::max(width, 1),
                                std::max(height, 1));
             panel->show();
@@ -219,7 +226,7 @@ void FormViewers::ISB1Click(TImageScrollBox& v) {
     frameViewer(v);
     selectPageRow(v, form_.state().clearPageSelection);
     // The tree's drop takes the page of the viewer clicked last.
-    form_.tree().FCurPageFile = v.FileName().string();
+    form_.selection().setCurPageFile(v.FileName().string());
 }
 
 void FormViewers::ISB1ImageMouseDown(TImageScrollBox& v, Qt::MouseButton button) {
@@ -227,7 +234,7 @@ void FormViewers::ISB1ImageMouseDown(TImageScrollBox& v, Qt::MouseButton button)
     if (ViewerTool != 0) v.setFocus();
     frameViewer(v);
     selectPageRow(v, true);
-    form_.tree().FCurPageFile = v.FileName().string();
+    form_.selection().setCurPageFile(v.FileName().string());
     const int mode = v.MouseMode();
     if (mode == 8 || mode == 9 || mode == 10) {
         // The turn on mouse-up works on the stored page.
@@ -257,9 +264,9 @@ void FormViewers::ISB1ImageMouseUp(TImageScrollBox& v) {
     const int mode = v.MouseMode();
     if (mode == 8 || mode == 9 || mode == 10) {
         if (!WriteBack(v)) return;
-        auto& ws = form_.tree().ws();
+        auto& ws = form_.treeWorkspace();
         ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
-        form_.pages().ThumbnailAfterTurn();
+        form_.selection().currentPageRewritten();
         return;
     }
     if (mode == 0 || mode == 5) storeState(v);
@@ -322,9 +329,11 @@ bool FormViewers::eventFilter(QObject* watched, QEvent* e) {
 // --- pages ---
 
 void FormViewers::ClearViewerPages() {
+    auto& u = form_.ui();
+    QLabel* const labels[] = {u.lb1, u.lb2, u.lb3, u.lb4, u.lb5, u.lb6, u.lb7, u.lb8};
     for (int n = 1; n <= 8; ++n) {
         viewer(n)->Clear();
-        form_.findChild<QLabel*>(QString("lb%1").arg(n))->clear();
+        labels[n - 1]->clear();
     }
     ISB1Click(*form_.ui().ISB1);
 }
@@ -332,7 +341,7 @@ void FormViewers::ClearViewerPages() {
 void FormViewers::ShowScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased) {
     // Both layouts show one viewer, so each scanned page replaces the last.
     TImageScrollBox* v = form_.ui().ISB1;
-    if (!v->Document().Empty() || !v->FileName().empty()) form_.tree().clearViewers();
+    if (!v->Document().Empty() || !v->FileName().empty()) form_.selection().clearPages();
     if (setAntiAliased) v->SetAntiAliased(antiAliased);
     v->SetZoomMode(TZoomMode::zmFullPage);
     try {

@@ -4,18 +4,19 @@
 #include <array>
 #include <filesystem>
 
+#include "form/FormSelection.h"
 #include "imaging/viewer/TImageScrollBox.h"
 
 class QAbstractButton;
 
 namespace dokarscan::form {
 
-class TLN_DOKARScanX;
+class FormBasics;
 
 // The viewer area of the form: the layout of the page viewers ISB1..ISB8, the
 // frame of the current viewer, the tool buttons FC0..FC5 and what the form
 // does on the viewers' mouse, wheel and scroll events.
-class FormViewers : public QObject {
+class FormViewers : public QObject, public SelectionObserver {
 public:
     // What the viewer menus and the tools store per viewer.
     struct ViewerState {
@@ -23,7 +24,7 @@ public:
         float zoom = 0;
     };
 
-    explicit FormViewers(TLN_DOKARScanX& form);
+    explicit FormViewers(FormBasics& form);
 
     int ViewType = 1;     // 0 one viewer, 1 one viewer beside the thumbnail strip
     int ViewerTool = -1;  // -1 none, 0..5 the buttons FC0..FC5
@@ -55,6 +56,8 @@ public:
     void ISB1EndScroll(imaging::TImageScrollBox& v);
     // A turned page back to its file; false (with a message) when it was not written.
     bool WriteBack(imaging::TImageScrollBox& v);
+    // Keeps a viewer's scroll and zoom for its menus (none for other scroll boxes).
+    void storeState(imaging::TImageScrollBox& v);
 
     // The viewers' half of ClearViewers: the eight viewers and their labels
     // emptied, ISB1 current.
@@ -65,6 +68,9 @@ public:
     // Layout 0 with ISB1 at fit width.
     void SingleViewerFitWidth();
 
+    // SelectionObserver
+    void pagesCleared() override { ClearViewerPages(); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -72,13 +78,12 @@ private:
     QAbstractButton* toolButton(int tool) const;
     void frameViewer(imaging::TImageScrollBox& v);
     void selectPageRow(imaging::TImageScrollBox& v, bool clearFirst);
-    void storeState(imaging::TImageScrollBox& v);
     int numberOf(const imaging::TImageScrollBox& v) const;
     void startPageDrag(imaging::TImageScrollBox& v);
     bool wheel(imaging::TImageScrollBox& v, QWheelEvent* e);
     void setGlyphs();
 
-    TLN_DOKARScanX& form_;
+    FormBasics& form_;
 };
 
 }  // namespace dokarscan::form

@@ -1,23 +1,23 @@
 #include "form/ScanProgress.h"
 
-#include "form/FormTree.h"
-#include "form/TLN_DOKARScanX.h"
+#include "form/FormBasics.h"
 #include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::form {
 
 void ScanProgress::pagesFiled(std::size_t count) {
     if (count == 0) return;
-    FormTree& tree = form_.tree();
-    if (workspace::DocTreeNode* node = tree.ws().tree.find(tree.ws().sel.FCaseNode)) {
+    workspace::TreeWorkspace& ws = form_.treeWorkspace();
+    if (workspace::DocTreeNode* node = ws.tree.find(ws.sel.FCaseNode)) {
         try {
-            tree.ws().builder().UpdateCaseCaption(node);
-            tree.ws().builder().UpdateCaseListCaption();
+            ws.builder().UpdateCaseCaption(node);
+            ws.builder().UpdateCaseListCaption();
         } catch (const std::exception& e) {
-            tree.log(std::string("case pages not counted: ") + e.what());
+            form_.logLine(std::string("case pages not counted: ") + e.what());
         }
     }
-    tree.syncView();
+    form_.syncTree();
 }
 
 }  // namespace dokarscan::form

@@ -4,8 +4,7 @@
 
 namespace dokarscan::form {
 
-class TLN_DOKARScanX;
-class FormTree;
+class FormBasics;
 
 // What the window shows of a running scan: the run's case node in the tree
 // counts its pages, renewed as a page is filed, so that a long batch shows its
@@ -13,13 +12,13 @@ class FormTree;
 // panel covers it).
 class ScanProgress {
 public:
-    explicit ScanProgress(TLN_DOKARScanX& form) : form_(form) {}
+    explicit ScanProgress(FormBasics& form) : form_(form) {}
 
     // `count` more pages were filed.
     void pagesFiled(std::size_t count);
 
 private:
-    TLN_DOKARScanX& form_;
+    FormBasics& form_;
 };
 
 }  // namespace dokarscan::form

@@ -11,11 +11,19 @@
 
 #include "control/properties/ControlState.h"
 #include "control/startup/StartupSequence.h"
+#include "form/CheckPort.h"
+#include "form/FormSelection.h"
+#include "form/ImportPort.h"
+#include "form/PagesPort.h"
+#include "form/ScanOptionsPort.h"
+#include "form/ScanPort.h"
+#include "form/TreePort.h"
 #include "platform/ui/PromptService.h"
 
 namespace Ui {
 class LN_DOKARScanX;
 }
+class QLabel;
 class QMenu;
 
 namespace dokarscan::form {
@@ -28,6 +36,7 @@ class FormScanOptions;
 class FormViewers;
 class FormPages;
 class FormPrint;
+class FormOldCase;
 
 // Receives the form's events for the page (the control's event sink).
 class FormEventSink {
@@ -46,7 +55,16 @@ constexpr int32_t OnActivate = 0xC9, OnClick = 0xCA, OnCreate = 0xCB, OnDblClick
 
 // The control's main form: it holds the state and the event handlers; the
 // rules live in the plain classes of control/ (properties, start-up, tables).
-class TLN_DOKARScanX : public QWidget, private control::StartupUi {
+// Its helpers see it only through their ports, which it implements privately,
+// and follow the selection through FormSelection instead of calling each other.
+class TLN_DOKARScanX : public QWidget,
+                       private control::StartupUi,
+                       private PagesPort,
+                       private TreePort,
+                       private ImportPort,
+                       private ScanPort,
+                       private ScanOptionsPort,
+                       private CheckPort {
 public:
     // Delays of the creation wait and of the start-up timer (500 ms each).
     struct Timing {
@@ -70,36 +88,38 @@ public:
     // non-number written to an integer property.
     void putProperty(int32_t dispid, const std::string& text);
 
-    control::ControlState& state() { return s_; }
+    control::ControlState& state() override { return s_; }
     const control::ControlState& state() const { return s_; }
-    Ui::LN_DOKARScanX& ui() { return *ui_; }
-    platform::ui::PromptService& prompts() { return *prompts_; }
+    Ui::LN_DOKARScanX& ui() override { return *ui_; }
+    // The current selection that the strip, the viewers and the lists follow.
+    FormSelection& selection() override { return selection_; }
+    platform::ui::PromptService& prompts() override { return *prompts_; }
     // The host let the control go (it may live on until its handlers end).
-    bool released() const { return released_; }
-    QMenu* popupMenu(const QString& name) const;
+    bool released() const override { return released_; }
+    QMenu* popupMenu(const QString& name) const override;
 
     // Handlers and operations named after the form's events.
     void ActiveFormCreate();
     void Timer1Timer();
     void Timer2Timer();
-    std::string GetLogPrefix() const;
+    std::string GetLogPrefix() const override;
     static std::string GetFileVersionText();
-    void ApplyLanguage(QWidget* form);
+    void ApplyLanguage(QWidget* form) override;
     void BitBtnMouseEnter(QWidget* button);
-    void ResetAddCreditChoice();
-    void ShowBusy(bool on, bool withText);
+    void ResetAddCreditChoice() override;
+    void ShowBusy(bool on, bool withText) override;
     void StatusBar1DblClick();
     void Button3Click();
     void Button4Click();
     // The document tree, its selection handler and its rebuild (FormTree.cpp).
     FormTree& tree();
     void TreeView1Click();
-    void RefreshCaseList();
+    void RefreshCaseList() override;
     // The transfer button: sends every case of the store (FormTransfer.cpp).
     void TransBtnClick();
     // Sends one case's upload folder as it stands, as the transfer would
     // (FormTransfer.cpp); false after the upload has shown its failure.
-    bool UploadCase(const std::filesystem::path& uploadDir, const std::string& caseNo);
+    bool UploadCase(const std::filesystem::path& uploadDir, const std::string& caseNo) override;
     // The form's destruction: frees the lists, deletes the downloaded case root
     // in "DSCAN" and "ESCAN", and raises OnDestroy.
     void DestroyEvent();
@@ -166,6 +186,8 @@ private:
     // True when no handler of the form is running below the current event loop.
     bool outsideOwnHandlers() const;
     void closeOpenDialogs();
+    // The status bar's panels 0..4 (none for another index).
+    QLabel* statusLabel(int index) const;
 
     // StartupUi
     void showMessage(const std::string& text) override;
@@ -184,6 +206,34 @@ private:
     void rebuildTree() override;
     void selectFirstCase() override;
     void appendTransferLog(const std::vector<std::string>& lines) override;
+
+    // FormBasics (ui, state, prompts, selection, popupMenu, ApplyLanguage and
+    // ShowBusy are the public members of the same names)
+    QWidget& formWidget() override { return *this; }
+    void pumpEvents() override { processEvents(); }
+    workspace::TreeWorkspace& treeWorkspace() override;
+    void syncTree() override;
+    void logLine(const std::string& text) override;
+    // PagesPort
+    imaging::TImageScrollBox* viewer(int n) override;
+    imaging::TImageScrollBox* currentViewer() override;
+    void makeViewerCurrent(imaging::TImageScrollBox& v) override;
+    bool writeBack(imaging::TImageScrollBox& v) override;
+    void storeViewerState(imaging::TImageScrollBox& v) override;
+    void showSelectionAgain() override { TreeView1Click(); }
+    // TreePort
+    std::vector<std::string> markedPageFiles() override;
+    void singleViewerFitWidth() override;
+    // ScanPort (selectFirstCase is StartupUi's as well)
+    void selectRoot() override;
+    void afterAddScan(const std::string& caseNo, const std::string& firstDocDir) override;
+    void showScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased) override;
+    // ScanOptionsPort
+    workspace::ScanState& scanRunState() override;
+    void setWorkPanelsEnabled(bool on) override;
+    void StartTwainScan() override;
+    // CheckPort
+    void showBusyText(bool on, const std::string& text) override;
 
     std::unique_ptr<Ui::LN_DOKARScanX> ui_;
     std::shared_ptr<platform::ui::PromptService> prompts_;
@@ -204,6 +254,7 @@ private:
     int pumping_ = 0;
     bool released_ = false;
     std::map<QString, QMenu*> menus_;
+    FormSelection selection_;  // outlives the helpers that observe it
     std::shared_ptr<FormTree> tree_;  // made on first use; goes before the widgets
 
     std::unique_ptr<FormScan> scan_;
@@ -213,6 +264,7 @@ private:
     std::unique_ptr<FormViewers> viewers_;
     FormPages* pages_ = nullptr;  // children of the form
     FormPrint* print_ = nullptr;
+    FormOldCase* oldCase_ = nullptr;
 
     friend class DokarscanXControl;
 };

@@ -1,6 +1,6 @@
 # The thumbnail strip, the page menus and the buttons inside the form.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 dokarscan_add_gtest(NAME pages_form_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FormPagesTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FormPagesTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FormSelectionTest.cpp
   LIBS dokarscan_form Qt6::Test
   LABELS pages)

@@ -145,11 +145,12 @@ TEST_F(TreeFormTest, DroppingPagesOnAFormNodeMovesThem) {
     strip.SelectPreview(1, {});
     strip.SelectPreview(0, {false, true});
     auto& ft = form->tree();
-    ft.FCurPageFile = (root / "C1" / "S_Attach" / "001.tif").string();
-    ASSERT_EQ(ft.markedPageFiles(), (Lines{(root / "C1" / "S_Attach" / "002.tif").string(), ft.FCurPageFile}));
+    const std::string current = (root / "C1" / "S_Attach" / "001.tif").string();
+    form->selection().setCurPageFile(current);
+    ASSERT_EQ(ft.markedPageFiles(), (Lines{(root / "C1" / "S_Attach" / "002.tif").string(), current}));
 
     QMimeData mime;
-    mime.setData(kPageViewerDragFormat, QByteArray::fromStdString(ft.FCurPageFile));
+    mime.setData(kPageViewerDragFormat, QByteArray::fromStdString(current));
 
     // Entering the tree decides; the drop then goes to the tree that accepted.
     // Not from a page viewer: refused.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "form/FormBasics.h"
+
+namespace dokarscan::form {
+
+// What the case check and its failure list see of the form beyond the basics:
+// the busy panel with a text, the sending of one case and the tree's rebuild.
+class CheckPort : public virtual FormBasics {
+public:
+    // The busy panel on with `text` (kept when off), or off.
+    virtual void showBusyText(bool on, const std::string& text) = 0;
+    // Sends one case's upload folder; false after the upload has shown its failure.
+    virtual bool UploadCase(const std::filesystem::path& uploadDir, const std::string& caseNo) = 0;
+    virtual void RefreshCaseList() = 0;
+
+protected:
+    ~CheckPort() = default;
+};
+
+}  // namespace dokarscan::form

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+
+class QMenu;
+class QString;
+class QWidget;
+
+namespace Ui {
+class LN_DOKARScanX;
+}
+namespace dokarscan::control {
+struct ControlState;
+}
+namespace dokarscan::platform::ui {
+class PromptService;
+}
+namespace dokarscan::workspace {
+class TreeWorkspace;
+}
+
+namespace dokarscan::form {
+
+class FormSelection;
+
+// What every helper of the form sees of it: its widgets, its state, its
+// prompts, the busy panel, the shared selection and the tree's workspace.
+// The form implements it privately; a helper needing more has its own port
+// that extends this one.
+class FormBasics {
+public:
+    virtual Ui::LN_DOKARScanX& ui() = 0;
+    virtual control::ControlState& state() = 0;
+    virtual platform::ui::PromptService& prompts() = 0;
+    virtual FormSelection& selection() = 0;
+    // The form as the parent of dialogs and the owner of its menus.
+    virtual QWidget& formWidget() = 0;
+    virtual QMenu* popupMenu(const QString& name) const = 0;
+    virtual void ApplyLanguage(QWidget* form) = 0;
+    virtual void ShowBusy(bool on, bool withText) = 0;
+    // Lets pending events run from inside a handler.
+    virtual void pumpEvents() = 0;
+    // The store, the document tree's model and its selection.
+    virtual workspace::TreeWorkspace& treeWorkspace() = 0;
+    // The tree widget shows its model again.
+    virtual void syncTree() = 0;
+    // A line in the operator log.
+    virtual void logLine(const std::string& text) = 0;
+
+protected:
+    ~FormBasics() = default;
+};
+
+}  // namespace dokarscan::form

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "form/FormBasics.h"
+
+namespace dokarscan::form {
+
+// What the file import and the attachments see of the form beyond the basics.
+class ImportPort : public virtual FormBasics {
+public:
+    virtual void RefreshCaseList() = 0;
+
+protected:
+    ~ImportPort() = default;
+};
+
+}  // namespace dokarscan::form
