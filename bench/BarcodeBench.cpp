@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "imaging/BarcodeReader.h"
-#include "imaging/Page.h"
 #include "imaging/GraphicFormats.h"
+#include "imaging/Page.h"
 
 #ifdef DOKARSCAN_BENCH_WITH_ZXING
 #define ZX_USE_UTF8 1
@@ -65,7 +65,7 @@ std::vector<std::string> expectedTexts(const fs::path& page) {
 
 // ZXing gives set A control characters as they are; the reader gives their names.
 std::string withControlNames(const std::string& text) {
-    static const char* const kNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS", "HT", "LF",
+    static const char* const kNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
                                          "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
                                          "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
     std::string out;
@@ -197,7 +197,8 @@ int main(int argc, char** argv) {
         ZXing::Results results;
         double zms = fastestMs(repeat, [&] { results = ZXing::ReadBarcodes(view, hints); });
         std::vector<std::string> zread;
-        for (const auto& r : results) zread.push_back(withControlNames(r.text()) + "@" + std::to_string(r.orientation()));
+        for (const auto& r : results)
+            zread.push_back(withControlNames(r.text()) + "@" + std::to_string(r.orientation()));
         theirs.ms += zms;
         score(theirs, expected, zread, false);
         std::printf("\t%.2f\t%s\t%.3f", zms, joined(zread).c_str(), zms > 0 ? ms / zms : 0.0);

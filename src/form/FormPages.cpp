@@ -84,9 +84,9 @@ void FormPages::connectControls() {
     for (const auto& [action, mode] : viewerZooms)
         connect(action, &QAction::triggered, this, [this, mode] { ZoomCurrentViewer(mode); });
     const std::tuple<QToolButton*, TZoomMode, int> zooms[] = {
-        {u.SpeedButton3, TZoomMode::zmFullPage, 0},     {u.SpeedButton17, TZoomMode::zmFitHeight, 0},
-        {u.SpeedButton18, TZoomMode::zmFitWidth, 0},    {u.SpeedButton19, TZoomMode::zmOriginalSize, 0},
-        {u.SpeedButton20, TZoomMode::zmFitToPage, 0},   {u.SpeedButton21, TZoomMode::zmPercent, 50},
+        {u.SpeedButton3, TZoomMode::zmFullPage, 0},   {u.SpeedButton17, TZoomMode::zmFitHeight, 0},
+        {u.SpeedButton18, TZoomMode::zmFitWidth, 0},  {u.SpeedButton19, TZoomMode::zmOriginalSize, 0},
+        {u.SpeedButton20, TZoomMode::zmFitToPage, 0}, {u.SpeedButton21, TZoomMode::zmPercent, 50},
         {u.SpeedButton22, TZoomMode::zmPercent, 25}};
     for (const auto& [button, mode, percent] : zooms)
         connect(button, &QToolButton::clicked, this, [this, mode, percent] { ZoomFirstViewer(mode, percent); });
@@ -310,8 +310,7 @@ bool FormPages::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::ContextMenu) {
         // The right press has made the pressed viewer the current viewer.
         PopupMenu5Popup();
-        if (QMenu* menu = form_.popupMenu("PopupMenu5"))
-            menu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+        if (QMenu* menu = form_.popupMenu("PopupMenu5")) menu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;
     }
     return false;

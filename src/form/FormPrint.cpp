@@ -1,9 +1,10 @@
 // The print command: the case's pages in the print dialog, the ticked ones
 // printed with the mark in jobs of two pages, and the print log afterwards.
+#include "form/FormPrint.h"
+
 #include <QDialog>
 #include <QLabel>
 
-#include "form/FormPrint.h"
 #include "control/properties/ControlState.h"
 #include "control/server/PrintLog.h"
 #include "control/server/SessionSync.h"
@@ -21,10 +22,10 @@
 namespace dokarscan::form {
 
 using control::ControlState;
-using control::PostPrintLog;
-using control::UploadFolder;
 using control::keepSessionOutcome;
+using control::PostPrintLog;
 using control::syncServerSession;
+using control::UploadFolder;
 
 using support::FormatMsg;
 using support::GetMsg;

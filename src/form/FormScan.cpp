@@ -35,19 +35,21 @@ void prepareScanner(QWidget& form, platform::ui::PromptService& prompts) {
     twain::TScanner& s = twain::GetScanner();
     if (!s.IsAcquiring()) s.SetEventLoop(std::make_shared<twain::QtHostEventLoop>());
     s.SetMessageHandler([&prompts](const std::string& m) { prompts.showMessage(m); }, &form);
-    twain::SetSourceChooser([&form](const std::vector<std::string>& names, std::string& chosen) {
-        QStringList items;
-        for (const auto& n : names) items << QString::fromStdString(n);
-        QInputDialog dialog(&form);
-        dialog.setWindowTitle(QString::fromStdString(GetMsg("選擇掃瞄器")));
-        dialog.setLabelText(QString::fromStdString(GetMsg("掃瞄器:")));
-        dialog.setComboBoxItems(items);
-        dialog.setComboBoxEditable(false);
-        platform::ui::FitTitle(dialog);
-        if (dialog.exec() != QDialog::Accepted) return false;
-        chosen = dialog.textValue().toStdString();
-        return true;
-    }, &form);
+    twain::SetSourceChooser(
+        [&form](const std::vector<std::string>& names, std::string& chosen) {
+            QStringList items;
+            for (const auto& n : names) items << QString::fromStdString(n);
+            QInputDialog dialog(&form);
+            dialog.setWindowTitle(QString::fromStdString(GetMsg("選擇掃瞄器")));
+            dialog.setLabelText(QString::fromStdString(GetMsg("掃瞄器:")));
+            dialog.setComboBoxItems(items);
+            dialog.setComboBoxEditable(false);
+            platform::ui::FitTitle(dialog);
+            if (dialog.exec() != QDialog::Accepted) return false;
+            chosen = dialog.textValue().toStdString();
+            return true;
+        },
+        &form);
 }
 
 // Forwards every step to the inner services but the duplex probe.
@@ -95,7 +97,8 @@ FormScan::FormScan(ScanPort& form)
     QObject::connect(u.SelectScanBtn, &QPushButton::clicked, &form.formWidget(), [this] { SelectScanBtnClick(); });
     QObject::connect(u.PM103, &QAction::triggered, &form.formWidget(), [this] { PM103Click(); });
     QObject::connect(u.CB1, &QCheckBox::clicked, &form.formWidget(), [this](bool on) { CB1Click(on); });
-    QObject::connect(u.ScanDuplexCB, &QCheckBox::clicked, &form.formWidget(), [this](bool on) { ScanDuplexCBClick(on); });
+    QObject::connect(u.ScanDuplexCB, &QCheckBox::clicked, &form.formWidget(),
+                     [this](bool on) { ScanDuplexCBClick(on); });
     showUI_ = u.CB1->isChecked();
 }
 
@@ -123,21 +126,13 @@ FormScan::Parts& FormScan::current() {
     return p;
 }
 
-void FormScan::NewScanBtnClick() {
-    current().commands.NewScanBtnClick();
-}
+void FormScan::NewScanBtnClick() { current().commands.NewScanBtnClick(); }
 
-void FormScan::AddScanBtnClick() {
-    current().commands.AddScanBtnClick();
-}
+void FormScan::AddScanBtnClick() { current().commands.AddScanBtnClick(); }
 
-void FormScan::PM103Click() {
-    current().commands.PM103Click();
-}
+void FormScan::PM103Click() { current().commands.PM103Click(); }
 
-void FormScan::SelectScanBtnClick() {
-    current().commands.SelectScanBtnClick();
-}
+void FormScan::SelectScanBtnClick() { current().commands.SelectScanBtnClick(); }
 
 void FormScan::CB1Click(bool checked) {
     showUI_ = checked;
@@ -146,9 +141,7 @@ void FormScan::CB1Click(bool checked) {
 
 void FormScan::ScanDuplexCBClick(bool checked) { form_.state().params.scanDuplex = checked; }
 
-void FormScan::StartTwainScan() {
-    current().commands.StartTwainScan();
-}
+void FormScan::StartTwainScan() { current().commands.StartTwainScan(); }
 
 void FormScan::stopBatch() {
     if (twain::GetScanner().IsAcquiring()) sourceUi_->requestStop();

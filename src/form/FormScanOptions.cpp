@@ -1,6 +1,5 @@
 #include "form/FormScanOptions.h"
 
-
 #include "control/properties/ControlState.h"
 #include "control/properties/ScannerSettings.h"
 #include "form/FormSelection.h"

@@ -44,7 +44,8 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
       services_(std::move(services)) {
     if (!prompts_) prompts_ = std::make_shared<platform::ui::QtPromptService>(this);
     if (!services_) services_ = std::make_unique<ServerStartupServices>();
-    services_ = WithDuplexProbe(std::move(services_), *this, *prompts_, [this](bool on) { ui_->ScanDuplexCB->setEnabled(on); });
+    services_ =
+        WithDuplexProbe(std::move(services_), *this, *prompts_, [this](bool on) { ui_->ScanDuplexCB->setEnabled(on); });
     // Each helper gets its port, never the form itself.
     check_ = std::make_unique<FormCheck>(static_cast<CheckPort&>(*this));
     services_ = WithCaseCheckSteps(std::move(services_), *check_);

@@ -4,9 +4,9 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include "form/FormScanOptions.h"
 #include "form/FormTree.h"
 #include "form/FormViewers.h"
-#include "form/FormScanOptions.h"
 #include "form/TLN_DOKARScanX.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"

@@ -191,7 +191,7 @@ bool FormTree::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* d = static_cast<QDragMoveEvent*>(e);
-                    bool ok = false;
+            bool ok = false;
             try {
                 ok = ws_.handlers().TreeView1DragOver(fromPageViewer(d), nodeAt(d->position().toPoint()));
             } catch (const std::exception&) {
@@ -205,7 +205,7 @@ bool FormTree::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::Drop: {
             auto* d = static_cast<QDropEvent*>(e);
             const NodeId node = nodeAt(d->position().toPoint());
-                    bool ok = false;
+            bool ok = false;
             try {
                 ok = ws_.handlers().TreeView1DragOver(fromPageViewer(d), node);
             } catch (const std::exception&) {

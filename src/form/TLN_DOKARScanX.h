@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
-#include <QEventLoop>
 #include <QWidget>
 #include <cstdint>
 #include <map>
@@ -254,7 +254,7 @@ private:
     int pumping_ = 0;
     bool released_ = false;
     std::map<QString, QMenu*> menus_;
-    FormSelection selection_;  // outlives the helpers that observe it
+    FormSelection selection_;         // outlives the helpers that observe it
     std::shared_ptr<FormTree> tree_;  // made on first use; goes before the widgets
 
     std::unique_ptr<FormScan> scan_;

@@ -147,8 +147,12 @@ bool TBarcodesFinder::FindHorizontal(const Page& page, double minWidthInches) {
         }
         bool hit = scanBand(
             bits, quiet, minWidthInches, page.dpiX(),
-            [&](int left, int right) { AddRect({left, y, right, y + kBand}); },
-            [&](int left, int right) { addJoined({left, y, right, y + kBand}, true); });
+            [&](int left, int right) {
+                AddRect({left, y, right, y + kBand});
+            },
+            [&](int left, int right) {
+                addJoined({left, y, right, y + kBand}, true);
+            });
         y += hit ? step : kBand;
     }
     return Count() > 0;
@@ -178,8 +182,12 @@ bool TBarcodesFinder::FindVertical(const Page& page, double minWidthInches) {
         }
         bool hit = scanBand(
             bits, quiet, minWidthInches, page.dpiY(),
-            [&](int top, int bottom) { AddRect({x, top, x + kBand, bottom}); },
-            [&](int top, int bottom) { addJoined({x, top, x + kBand, bottom}, false); });
+            [&](int top, int bottom) {
+                AddRect({x, top, x + kBand, bottom});
+            },
+            [&](int top, int bottom) {
+                addJoined({x, top, x + kBand, bottom}, false);
+            });
         x += hit ? step : kBand;
     }
     return Count() > 0;

@@ -7,12 +7,16 @@ namespace dokarscan::imaging {
 
 int bitsPerPixel(PixelFormat format) {
     switch (format) {
-    case PixelFormat::Bw1: return 1;
-    case PixelFormat::Grey4:
-    case PixelFormat::Palette4: return 4;
-    case PixelFormat::Grey8:
-    case PixelFormat::Palette8: return 8;
-    case PixelFormat::Rgb24: return 24;
+        case PixelFormat::Bw1:
+            return 1;
+        case PixelFormat::Grey4:
+        case PixelFormat::Palette4:
+            return 4;
+        case PixelFormat::Grey8:
+        case PixelFormat::Palette8:
+            return 8;
+        case PixelFormat::Rgb24:
+            return 24;
     }
     return 0;
 }
@@ -42,12 +46,19 @@ Page::Page(int width, int height, PixelFormat format, int dpiX, int dpiY)
     bool indexed = format == PixelFormat::Palette4 || format == PixelFormat::Palette8;
     pixels_.assign(bytes, indexed ? 0 : 0xFF);
     switch (format) {
-    case PixelFormat::Bw1: palette_ = {{0, 0, 0}, {255, 255, 255}}; break;
-    case PixelFormat::Grey4:
-    case PixelFormat::Palette4: palette_ = greyRamp(16); break;
-    case PixelFormat::Grey8:
-    case PixelFormat::Palette8: palette_ = greyRamp(256); break;
-    case PixelFormat::Rgb24: break;
+        case PixelFormat::Bw1:
+            palette_ = {{0, 0, 0}, {255, 255, 255}};
+            break;
+        case PixelFormat::Grey4:
+        case PixelFormat::Palette4:
+            palette_ = greyRamp(16);
+            break;
+        case PixelFormat::Grey8:
+        case PixelFormat::Palette8:
+            palette_ = greyRamp(256);
+            break;
+        case PixelFormat::Rgb24:
+            break;
     }
 }
 

@@ -60,8 +60,10 @@ public:
     bool isBlack(int x, int y) const { return !(row(y)[x >> 3] & (0x80 >> (x & 7))); }
     void setBlack(int x, int y, bool black) {
         std::uint8_t& b = row(y)[x >> 3];
-        if (black) b &= static_cast<std::uint8_t>(~(0x80 >> (x & 7)));
-        else b |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+        if (black)
+            b &= static_cast<std::uint8_t>(~(0x80 >> (x & 7)));
+        else
+            b |= static_cast<std::uint8_t>(0x80 >> (x & 7));
     }
 
     static std::size_t strideFor(int width, PixelFormat format);

@@ -9,11 +9,11 @@
 #include <mutex>
 #include <optional>
 
-#include "support/PartFile.h"
 #include "support/CurlHandles.h"
 #include "support/FormatMsg.h"
 #include "support/HttpTls.h"
 #include "support/MessageLookup.h"
+#include "support/PartFile.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::support {

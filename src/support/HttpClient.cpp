@@ -31,7 +31,6 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-
 // Scheme, host and port of an address; empty parts when it does not parse.
 struct Origin {
     std::string scheme, host, port;

@@ -1,14 +1,14 @@
 #include "support/IniFile.h"
 
-#include "support/AtomicFile.h"
-#include "support/StringHelpers.h"
-#include "support/TextCodec.h"
-
 #include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "support/AtomicFile.h"
+#include "support/StringHelpers.h"
+#include "support/TextCodec.h"
 
 namespace dokarscan::support {
 

@@ -1,10 +1,10 @@
 #include "support/LocalSettings.h"
 
-#include "support/IniFile.h"
-
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+
+#include "support/IniFile.h"
 
 namespace dokarscan::support {
 
@@ -68,8 +68,10 @@ void LocalSettings::setCurrent(const LocalSettings& settings) {
     std::lock_guard lock(settingsMutex());
     auto& slot = settingsSlot();
     // Assign in place so references handed out by current() stay valid.
-    if (slot) *slot = settings;
-    else slot = std::make_unique<LocalSettings>(settings);
+    if (slot)
+        *slot = settings;
+    else
+        slot = std::make_unique<LocalSettings>(settings);
 }
 
 }  // namespace dokarscan::support

@@ -44,8 +44,7 @@ void requireInsideRoot(const fs::path& path, const fs::path& root) {
 
 fs::path mapServerLocalPath(std::string_view localPath, const fs::path& root) {
     std::string s(localPath);
-    if (s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')))
-        s.erase(0, 2);
+    if (s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) s.erase(0, 2);
     for (char& c : s)
         if (c == '\\') c = '/';
     while (!s.empty() && s.front() == '/') s.erase(0, 1);

@@ -18,8 +18,7 @@ struct IconvCloser {
 
 }  // namespace
 
-TextCodec::TextCodec(std::string codepage)
-    : codepage_(std::move(codepage)) {
+TextCodec::TextCodec(std::string codepage) : codepage_(std::move(codepage)) {
     if (codepage_.empty()) codepage_ = LocalSettings::current().codepage;
 }
 

@@ -161,7 +161,8 @@ TEST(ControlProperties, OldCaseDataAndVerifyAreHiddenInTheLogAndTheDump) {
         "B002@#,2024@#,MTG@#,N@#,<hidden, 3 chars>@#,<hidden, 2 chars>";
     const std::string line = p.startupLogLines("10")[0];
     EXPECT_NE(line.find("," + expected + ","), std::string::npos) << line;
-    for (const char* secret : {"old-data", "old-verify", "資料二", ",v2"}) EXPECT_EQ(line.find(secret), std::string::npos);
+    for (const char* secret : {"old-data", "old-verify", "資料二", ",v2"})
+        EXPECT_EQ(line.find(secret), std::string::npos);
     const auto dump = p.dumpTextEntries();
     EXPECT_NE(std::find(dump.begin(), dump.end(), expected), dump.end());
     // Entries too short to hold the secrets, and an empty list, stay as they are.

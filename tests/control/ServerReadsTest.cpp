@@ -203,8 +203,7 @@ TEST_F(ServerReads, ServerTimeFailures) {
         std::string lastError;
     };
     const std::vector<Case> cases = {
-        {Reply::text("0\r\n2024010203\r\n"),
-         "錯誤原因:伺服器時間格式錯誤(應為yyyymmddhhmmss): \"2024010203\""},
+        {Reply::text("0\r\n2024010203\r\n"), "錯誤原因:伺服器時間格式錯誤(應為yyyymmddhhmmss): \"2024010203\""},
         {Reply::text("0\r\n"), "錯誤原因:伺服器時間格式錯誤(應為yyyymmddhhmmss): \"\""},
         {Reply::text("1\r\n維護中\r\n"), "錯誤原因:維護中"},
     };

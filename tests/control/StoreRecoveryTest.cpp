@@ -35,8 +35,8 @@ TEST_F(StoreRecoveryTest, LeftoversGoAndNothingElse) {
         {root / ".C3.removing-123456789", true, true},
         {c / "CaseDocNo.dat", false, false},
         {c / "D1000001" / "001_D1000001011112A.tif", false, false},
-        {c / "notes.tmp-abc", false, false},       // five characters, no writer's mark
-        {c / "report.part", false, false},         // no number
+        {c / "notes.tmp-abc", false, false},  // five characters, no writer's mark
+        {c / "report.part", false, false},    // no number
         {c / "case.partA", false, false},
         {root / "C4.unpack-Qw3rTy", true, false},  // not hidden
         {root / ".C5.removing", true, false},
@@ -144,9 +144,9 @@ TEST_F(StoreRecoveryTest, UnlistedPagesGoAsideAndListedPendingPagesGetTheirNames
     // Two files, one document folder and one case folder went aside; one page got its name.
     EXPECT_EQ(report.pagesMended.size(), 5u) << ::testing::PrintToString(report.pagesMended);
     for (const char* moved : {"001_C0000001010001A.tif\" is on no list", "case folder", "document folder"})
-        EXPECT_TRUE(std::any_of(report.pagesMended.begin(), report.pagesMended.end(),
-                                [&](const std::string& l) { return l.find(moved) != std::string::npos; }))
-            << moved;
+        EXPECT_TRUE(std::any_of(report.pagesMended.begin(), report.pagesMended.end(), [&](const std::string& l) {
+            return l.find(moved) != std::string::npos;
+        })) << moved;
     // Nothing blocks the renumbering of the document any more.
     DocOperations ops(store, lookup, customDocs);
     EXPECT_NO_THROW(ops.renumberPages(d));

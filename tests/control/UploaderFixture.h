@@ -143,8 +143,8 @@ protected:
         return uploader.TransBtnClick();
     }
     UploadEnvironment env() {
-        return UploadEnvironment{session, props, params,          tables, store,      lookup,      customDocs,
-                                 useCase, docs,  lastInitFormIds, ftpLog, infoLoaded};
+        return UploadEnvironment{session,    props,   params, tables,          store,  lookup,
+                                 customDocs, useCase, docs,   lastInitFormIds, ftpLog, infoLoaded};
     }
 
     fakeserver::FakeServer server;

@@ -53,10 +53,17 @@ public:
         form = std::make_unique<form::TLN_DOKARScanX>(prompts);
         form->Initialize();
         form->Timer1->stop();
-        const std::pair<int32_t, std::string> props[] = {
-            {0xE4, server->baseUrl() + "/"}, {0xE6, "NSCAN"}, {0xEE, "新案掃描"}, {0xE7, "MTG01"},
-            {0xE8, "demo"},  {0xE9, "示範使用者"}, {0xEA, "U01"}, {0xFE, "16"}, {0xEB, "demo-data"},
-            {0xEC, "demo-verify"}, {0xF6, "N"}};
+        const std::pair<int32_t, std::string> props[] = {{0xE4, server->baseUrl() + "/"},
+                                                         {0xE6, "NSCAN"},
+                                                         {0xEE, "新案掃描"},
+                                                         {0xE7, "MTG01"},
+                                                         {0xE8, "demo"},
+                                                         {0xE9, "示範使用者"},
+                                                         {0xEA, "U01"},
+                                                         {0xFE, "16"},
+                                                         {0xEB, "demo-data"},
+                                                         {0xEC, "demo-verify"},
+                                                         {0xF6, "N"}};
         for (const auto& [id, value] : props) form->putProperty(id, value);
     }
 

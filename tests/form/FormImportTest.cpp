@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
-#include <QTreeWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "BarcodeTestPages.h"
 #include "FormTestSupport.h"
@@ -44,8 +44,8 @@ protected:
             "0\r\nMTG01!@!D1000001!@!一般文件!@!1!@!1112A!@!1!@!!@!!@!N!@!N\r\n"
             "MTG01!@!E1000001!@!其他文件!@!1!@!1112A!@!1!@!!@!!@!N!@!N\r\n");
         fx.tableReplies[3] = fakeserver::Reply::text(
-            "0\r\nMTG01!@!" + kPlain + "!@!D1000001!@!1112A!@!F1!@!一般!@!NSCAN!@!!@!1!@!!@!!@!Y!@!1\r\n" +
-            "MTG01!@!" + kOther + "!@!E1000001!@!1112A!@!F2!@!其他!@!NSCAN!@!!@!1!@!!@!!@!Y!@!1\r\n");
+            "0\r\nMTG01!@!" + kPlain + "!@!D1000001!@!1112A!@!F1!@!一般!@!NSCAN!@!!@!1!@!!@!!@!Y!@!1\r\n" + "MTG01!@!" +
+            kOther + "!@!E1000001!@!1112A!@!F2!@!其他!@!NSCAN!@!!@!1!@!!@!!@!Y!@!1\r\n");
     }
 
     // Starts the control with one case holding one page of D1000001 and
@@ -120,7 +120,8 @@ TEST_F(FormImportTest, MenuItemOnACaseFilesThePagesClearsTheCheckAndRebuildsTheT
               (Lines{"001_" + kPlain + ".jpg", "002_" + kPlain + ".tif", "003_" + kPlain + ".tif"}));
     EXPECT_EQ(list(caseDir / "E1000001" / "Context.dat"), (Lines{"001_" + kOther + ".tif"}));
     EXPECT_EQ(list(caseDir / "CaseDocNo.dat"), (Lines{"D1000001", "E1000001"}));
-    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / "D1000001" / ("001_" + kPlain + ".jpg")), dokarscan::test::ownPageBytes());
+    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / "D1000001" / ("001_" + kPlain + ".jpg")),
+              dokarscan::test::ownPageBytes());
     imaging::TTiffGraphic back;
     back.LoadPageFromFile(caseDir / "E1000001" / ("001_" + kOther + ".tif"), 1);
     EXPECT_EQ(back.Compression(), imaging::TTiffCompression::tcCcittG4);
@@ -180,8 +181,8 @@ TEST_F(FormImportTest, AttachmentLinksAddOpenAndRemoveThroughTheForm) {
     dokarscan::test::writeFileBytes(in / "two.PDF", "%PDF two");
     dokarscan::test::writeFileBytes(in / "CaseDocNo.dat", "hostile");
 
-    fx.prompts->fileAnswers.push_back({(in / "報告 一.pdf").string(), (in / "two.PDF").string(),
-                                       (in / "CaseDocNo.dat").string()});
+    fx.prompts->fileAnswers.push_back(
+        {(in / "報告 一.pdf").string(), (in / "two.PDF").string(), (in / "CaseDocNo.dat").string()});
     click(u.AddAttFileLB);
     EXPECT_EQ(listed(), (Lines{"報告 一.pdf", "two.PDF"}));
     const std::string encoded = "%E5%A0%B1%E5%91%8A+%E4%B8%80.pdf";

@@ -72,8 +72,7 @@ TEST_F(FormPagesTest, ACaseShowsItsThumbnailsAndClicksMarkByTheKeysHeld) {
     clickNode("C1");
     ASSERT_EQ(pages().model().rowCount(), 4);
     EXPECT_EQ(pages().strip().files().back(), page("S_Attach", "001.tif")) << "unclassified pages last";
-    for (int r = 0; r < 4; ++r)
-        EXPECT_TRUE(pages().model().index(r).data(PageStripModel::LoadedRole).toBool()) << r;
+    for (int r = 0; r < 4; ++r) EXPECT_TRUE(pages().model().index(r).data(PageStripModel::LoadedRole).toBool()) << r;
     const QImage thumb = pages().model().index(0).data(Qt::DecorationRole).value<QImage>();
     EXPECT_EQ(thumb.width(), PageStripModel::kPictureWidth);
     EXPECT_EQ(isb1File(), page("D1000001", a(1))) << "the first thumbnail is shown";

@@ -8,8 +8,8 @@
 #include "FakeServer.h"
 #include "PagesFormFixture.h"
 #include "form/FormPrint.h"
-#include "workspace/widgets/TPrintForm.h"
 #include "ui_PrintForm.h"
+#include "workspace/widgets/TPrintForm.h"
 
 namespace dokarscan::test {
 namespace {
@@ -85,8 +85,8 @@ TEST_F(FormPrintTest, FivePagesPrintInJobsOfTwoAndTheLogFollows) {
 
     // The printed page carries its own bar (page 3 has 30 of 560 rows black)
     // and the mark in its top-left corner.
-    run("pdftoppm -r 50 -gray -f 1 -l 1 '" + (tmp.path() / "out-2.pdf").string() + "' '" +
-        (tmp.path() / "p").string() + "'");
+    run("pdftoppm -r 50 -gray -f 1 -l 1 '" + (tmp.path() / "out-2.pdf").string() + "' '" + (tmp.path() / "p").string() +
+        "'");
     fs::path pgm;
     for (const auto& e : fs::directory_iterator(tmp.path()))
         if (e.path().extension() == ".pgm") pgm = e.path();

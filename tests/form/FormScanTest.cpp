@@ -184,8 +184,8 @@ TEST_F(FormScanTest, DuplexProbeEnablesTheBoxOnlyForADuplexSource) {
              {"duplex 1\n", true}, {"duplex 0\n", false}, {"duplex 2\nopen refused\n", false}}) {
         std::ofstream(batch / "faults.txt") << script;
         std::vector<bool> box;
-        auto services =
-            WithDuplexProbe(std::make_unique<ServerStartupServices>(), *form, form->prompts(), [&](bool on) { box.push_back(on); });
+        auto services = WithDuplexProbe(std::make_unique<ServerStartupServices>(), *form, form->prompts(),
+                                        [&](bool on) { box.push_back(on); });
         services->detectDuplexSupport(form->state());
         ASSERT_FALSE(box.empty());
         EXPECT_FALSE(box.front()) << "disabled first";
@@ -212,7 +212,8 @@ TEST_F(FormScanTest, AReleasedControlLeavesNoHandlerInTheScanner) {
     auto firstPrompts = std::make_shared<platform::ui::ScriptedPromptService>();
     auto first = std::make_unique<TLN_DOKARScanX>(firstPrompts);
     first->Timer1->stop();
-    WithDuplexProbe(std::make_unique<ServerStartupServices>(), *first, first->prompts(), [](bool) {})->detectDuplexSupport(first->state());
+    WithDuplexProbe(std::make_unique<ServerStartupServices>(), *first, first->prompts(), [](bool) {
+    })->detectDuplexSupport(first->state());
     ASSERT_EQ(firstPrompts->messages.size(), 1u);
     first.reset();
 
@@ -222,7 +223,8 @@ TEST_F(FormScanTest, AReleasedControlLeavesNoHandlerInTheScanner) {
     scanner.CloseSource();
     EXPECT_EQ(firstPrompts->messages.size(), 1u) << "the released control was called";
 
-    WithDuplexProbe(std::make_unique<ServerStartupServices>(), *form, form->prompts(), [](bool) {})->detectDuplexSupport(form->state());
+    WithDuplexProbe(std::make_unique<ServerStartupServices>(), *form, form->prompts(), [](bool) {
+    })->detectDuplexSupport(form->state());
     EXPECT_EQ(prompts->messages, Lines{"Failed to get DuplexCap dimension."});
     EXPECT_EQ(firstPrompts->messages.size(), 1u);
 }

@@ -6,8 +6,8 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QInputDialog>
-#include <QTimer>
 #include <QLabel>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "DemoScanFixture.h"
@@ -70,8 +70,7 @@ TEST(OperatorLayout, TreeCaptionsCarryTheirWholeTextAsTip) {
     demo.form->ui().NewScanBtn->click();
     QTreeWidget* tree = demo.form->ui().TreeView1;
     int items = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++items)
-        EXPECT_EQ((*it)->toolTip(0), (*it)->text(0));
+    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++items) EXPECT_EQ((*it)->toolTip(0), (*it)->text(0));
     EXPECT_GT(items, 1);
 }
 
@@ -83,7 +82,8 @@ TEST(OperatorLayout, NarrowWindowKeepsThePageAreaInside) {
         demo.form->resize(width, 700);
         demo.form->show();
         QCoreApplication::processEvents();
-        for (QWidget* w : {static_cast<QWidget*>(demo.form->ui().Panel9), static_cast<QWidget*>(demo.form->ui().imgp1)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(demo.form->ui().Panel9), static_cast<QWidget*>(demo.form->ui().imgp1)}) {
             const QRect r(w->mapTo(demo.form.get(), QPoint(0, 0)), w->size());
             EXPECT_LE(r.right(), demo.form->width()) << w->objectName().toStdString() << " at width " << width;
         }

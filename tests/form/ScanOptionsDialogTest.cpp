@@ -27,8 +27,8 @@ class ScanOptionsDialogTest : public ::testing::Test {
 protected:
     ScanOptionsDialogTest() {
         fx.workParams.insert(fx.workParams.end(), {"SCAN_ROTATE_MODE!@!3", "SCAN_BRIGHT!@!50", "SCAN_CONTRAST!@!-20",
-                                                   "SCAN_BLANKDEL_SIZE!@!2000", "SCAN_SHOW_MODE!@!1",
-                                                   "SCAN_DESKEW!@!Y", "SCAN_BLANKDEL_USE!@!Y"});
+                                                   "SCAN_BLANKDEL_SIZE!@!2000", "SCAN_SHOW_MODE!@!1", "SCAN_DESKEW!@!Y",
+                                                   "SCAN_BLANKDEL_USE!@!Y"});
     }
 
     // A started control; `imgDpi` and `scanColor` as the page's properties.

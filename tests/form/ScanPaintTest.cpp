@@ -1,8 +1,8 @@
 // The window under a real X server (Xvfb) while a slow scanner delivers a
 // batch: the screen is read back from the server before and after each page
 // is filed, so only what was really painted counts.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -41,8 +41,8 @@ public:
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         // Xvfb writes the display number it took to the pipe.
         std::string fd = std::to_string(fds[1]);
-        char prog[] = "Xvfb", displayfd[] = "-displayfd", screen[] = "-screen", zero[] = "0",
-             size[] = "1280x800x24", nolisten[] = "-nolisten", tcp[] = "tcp";
+        char prog[] = "Xvfb", displayfd[] = "-displayfd", screen[] = "-screen", zero[] = "0", size[] = "1280x800x24",
+             nolisten[] = "-nolisten", tcp[] = "tcp";
         char* argv[] = {prog, displayfd, fd.data(), screen, zero, size, nolisten, tcp, nullptr};
         if (posix_spawnp(&pid_, prog, &actions, nullptr, argv, environ) != 0) pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
@@ -155,8 +155,8 @@ TEST(ScanPaint, EveryFiledPageChangesTheWindowOnTheXServer) {
     EXPECT_EQ(filed, 5) << "the divider is not filed, the five pages after it are";
     if (const char* keep = std::getenv("SCAN_PAINT_SHOTS"))
         for (const auto& e : fs::directory_iterator(demo.dir.path()))
-            if (e.path().extension() == ".png") fs::copy_file(e.path(), fs::path(keep) / e.path().filename(),
-                                                              fs::copy_options::overwrite_existing);
+            if (e.path().extension() == ".png")
+                fs::copy_file(e.path(), fs::path(keep) / e.path().filename(), fs::copy_options::overwrite_existing);
     demo.form->hide();
 }
 

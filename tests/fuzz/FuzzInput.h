@@ -2,13 +2,14 @@
 
 // Shared pieces of the libFuzzer targets: the input as text, and a scratch folder
 // for targets whose parser reads a file.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace fuzz {
 

@@ -97,7 +97,7 @@ void expectSameBytes(const Page& got, const Page& want) {
 
 // Sizes around the byte and word edges of 1-bit rows, a single pixel, and a strip of
 // a real page's width.
-const std::pair<int, int> kTurnSizes[] = {{1, 1}, {1, 9}, {7, 3},   {8, 8},    {9, 17},
+const std::pair<int, int> kTurnSizes[] = {{1, 1},   {1, 9},   {7, 3},   {8, 8},    {9, 17},
                                           {15, 64}, {33, 31}, {64, 65}, {100, 37}, {2481, 11}};
 
 TEST(RotateImage, FastTurnsMatchThePixelByPixelTurnByteForByte) {

@@ -653,7 +653,6 @@ TEST(TTiffGraphic, ClearErrorsForFilesItCannotRead) {
     expectError("ETiffError");
 }
 
-
 // Pages libtiff can only read through its colour reader: when that reader fails
 // the load must fail too, naming the file, not hand back a blank page.
 TEST(TTiffGraphic, DamagedColourReadPagesFailNamingTheFile) {

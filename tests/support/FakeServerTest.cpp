@@ -183,10 +183,10 @@ TEST(FakeServerTest, ARequestBodyCutShortIsRefusedAndNotRecorded) {
     }
     // The same request sent whole is recorded and answered.
     std::string whole(1000, 'z');
-    EXPECT_THAT(exchange(server.port(),
-                         "POST /up HTTP/1.0\r\nContent-Type: application/octet-stream\r\nContent-Length: 1000\r\n\r\n" +
-                             whole),
-                StartsWith("HTTP/1.1 200"));
+    EXPECT_THAT(
+        exchange(server.port(),
+                 "POST /up HTTP/1.0\r\nContent-Type: application/octet-stream\r\nContent-Length: 1000\r\n\r\n" + whole),
+        StartsWith("HTTP/1.1 200"));
     EXPECT_EQ(server.requestCount(), 1u);
 }
 

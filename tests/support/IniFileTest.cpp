@@ -1,8 +1,7 @@
-#include "support/IniFile.h"
-
-#include "testsupport/TempDir.h"
-
 #include <gtest/gtest.h>
+
+#include "support/IniFile.h"
+#include "testsupport/TempDir.h"
 
 using dokarscan::support::IniFile;
 using namespace dokarscan::test;
@@ -55,7 +54,9 @@ TEST(IniFile, ReadIntegerFallsBackOnJunk) {
 
 TEST(IniFile, Utf16FileKeepsItsEncodingOnWrite) {
     TempDir dir;
-    writeFileBytes(dir / "u.ini", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0a\0=\0" "1\0", 18));
+    writeFileBytes(dir / "u.ini", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0a\0=\0"
+                                              "1\0",
+                                              18));
     IniFile ini(dir / "u.ini", "CP950");
     EXPECT_EQ(ini.readString("S", "a", ""), "1");
     ini.writeString("S", "a", "2");

@@ -108,7 +108,8 @@ TEST(AtomicFile, WritesTheBytesWithTheGivenModeWhateverTheUmask) {
         writeFileAtomically(dir / "missing/file", "x");
         FAIL() << "no exception";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot write " + (dir / "missing/file").string() + ": No such file or directory");
+        EXPECT_EQ(std::string(e.what()),
+                  "cannot write " + (dir / "missing/file").string() + ": No such file or directory");
     }
     EXPECT_EQ(othersIn(dir.path(), "").size(), 4u);  // the four files, no parts
 }

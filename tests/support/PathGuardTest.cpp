@@ -1,8 +1,7 @@
-#include "support/PathGuard.h"
-
-#include "testsupport/TempDir.h"
-
 #include <gtest/gtest.h>
+
+#include "support/PathGuard.h"
+#include "testsupport/TempDir.h"
 
 using namespace dokarscan::support;
 namespace fs = std::filesystem;
@@ -11,9 +10,10 @@ TEST(PathGuard, PlainComponentTable) {
     struct {
         std::string name;
         bool ok;
-    } cases[] = {{"A0001", true}, {"未配號0001", true}, {"a.b", true},  {"", false},
-                 {".", false},    {"..", false},        {"a/b", false}, {"a\\b", false},
-                 {"/abs", false}, {std::string("a\0b", 3), false},      {"..x", true}};
+    } cases[] = {
+        {"A0001", true}, {"未配號0001", true}, {"a.b", true},   {"", false},     {".", false},
+        {"..", false},   {"a/b", false},       {"a\\b", false}, {"/abs", false}, {std::string("a\0b", 3), false},
+        {"..x", true}};
     for (const auto& c : cases) EXPECT_EQ(isPlainComponent(c.name), c.ok) << c.name;
 }
 

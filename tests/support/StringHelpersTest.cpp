@@ -126,9 +126,9 @@ TEST(AsciiCase, ComparesEqualsAndContainsIgnoringCase) {
         const char* b;
         int order;
     } cases[] = {
-        {"abc", "ABC", 0},  {"", "", 0},      {"ab", "abc", -1}, {"ABD", "abc", 1},
-        {"_", "a", 1},  // letters fold to upper case, so "_" (after "Z") comes after them
-        {"案a", "案A", 0},  {"\xE4", "\xC4", 1},
+        {"abc", "ABC", 0}, {"", "", 0},         {"ab", "abc", -1},
+        {"ABD", "abc", 1}, {"_", "a", 1},  // letters fold to upper case, so "_" (after "Z") comes after them
+        {"案a", "案A", 0}, {"\xE4", "\xC4", 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CompareIgnoreAsciiCase(c.a, c.b), c.order) << c.a << " " << c.b;

@@ -64,8 +64,8 @@ TEST_F(AttachmentsTest, AddListOverwriteAndRemove) {
 
 TEST_F(AttachmentsTest, AFilePickedInsideTheCaseFolderIsListedUnderTheNameItHas) {
     struct Case {
-        std::string file;     // a file the operator put into the case folder
-        std::string line;     // the line it gets in AttContext.dat
+        std::string file;  // a file the operator put into the case folder
+        std::string line;  // the line it gets in AttContext.dat
     };
     const Case cases[] = {
         {"a+b c%41.pdf", "a%2Bb+c%2541.pdf"},  // a raw name that looks encoded
@@ -246,9 +246,10 @@ TEST_F(TemplateTest, RefusalLoginPageAndUnknownForms) {
     EXPECT_FALSE(run.sendTemplate("C0000001010001A"));
     EXPECT_EQ(prompts.messages.back(), "傳送範本檔案時,網路發生錯誤!!錯誤原因:不收");
     EXPECT_EQ(posts().size(), 1u);  // the JPEG is not sent after a refused TIFF
-    server.script("POST", "/service/dokarc/DOKARC02/sample",
-                  {fakeserver::Reply::text("0\r\n"),
-                   fakeserver::Reply::text("<script type=\"text/javascript\" src=\"scripts/PV00/login.js\"></script>")});
+    server.script(
+        "POST", "/service/dokarc/DOKARC02/sample",
+        {fakeserver::Reply::text("0\r\n"),
+         fakeserver::Reply::text("<script type=\"text/javascript\" src=\"scripts/PV00/login.js\"></script>")});
     EXPECT_FALSE(run.sendTemplate("C0000001010001A"));
     EXPECT_EQ(prompts.messages.back(), "傳送範本檔案(JPG)時,網路發生錯誤!!錯誤原因:閒置過久或被登出,請重新登入");
     EXPECT_TRUE(controlState.sampleFormIdList.empty());

@@ -1,7 +1,6 @@
 // File import of the tree menu: fixtures are made here, the pages read back
 // with the project's TIFF reader.
 #include <gtest/gtest.h>
-
 #include <tiffio.h>
 
 #include <fstream>
@@ -107,7 +106,8 @@ TEST_F(FileImportTest, CaseNodeFilesEachPageIntoTheDocumentOfItsForm) {
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.pageCount, 3);
     const fs::path c = root / "CASE000000000001";
-    EXPECT_EQ(store.readList(c / "C0000001" / "Context.dat"), (Lines{"001_C0000001010001A.tif", "002_C0000001020001A.tif"}));
+    EXPECT_EQ(store.readList(c / "C0000001" / "Context.dat"),
+              (Lines{"001_C0000001010001A.tif", "002_C0000001020001A.tif"}));
     EXPECT_EQ(store.readList(c / "D0000001" / "Context.dat"), (Lines{"001_D0000001010001A.tif"}));
     EXPECT_EQ(store.readList(c / "CaseDocNo.dat"), (Lines{"C0000001", "D0000001"}));
     for (const auto& f : r.written) {
@@ -218,10 +218,10 @@ TEST(FreePageNameTest, ChoosesTheNextFreePositionOrRefuses) {
         {{}, "F", ".tif", "001_F.tif"},
         {{"001_F.tif", "002_F.tif"}, "F", ".tif", "003_F.tif"},
         {{"001_F.tif", "003_F.tif"}, "F", ".jpg", "004_F.jpg"},  // gap: after the highest
-        {{"002_F.tif"}, "", ".tif", "003.tif"},                   // the next position is held
+        {{"002_F.tif"}, "", ".tif", "003.tif"},                  // the next position is held
         {{"003.tif", "001.tif"}, "", ".tif", "004.tif"},
-        {{"003_F.tif", "999_F.tif"}, "F", ".tif", ""},            // no fourth digit
-        {{}, "../x", ".tif", ""},                                 // never a path
+        {{"003_F.tif", "999_F.tif"}, "F", ".tif", ""},  // no fourth digit
+        {{}, "../x", ".tif", ""},                       // never a path
     };
     for (const auto& c : cases) {
         const auto r = FreePageName::choose(c.listed, c.formId, c.ext);
@@ -258,7 +258,8 @@ TEST_F(FileImportTest, RootNodeOpensCasesByDividingForms) {
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(ui.caseNodes, (Lines{"未配號0001", "1234567890123456", "未配號0002"}));
     EXPECT_EQ(store.readList(root / "CaseList.dat"), ui.caseNodes);
-    EXPECT_EQ(store.readList(root / "1234567890123456" / "G0000001" / "Context.dat"), (Lines{"001_G0000001010001A.tif"}));
+    EXPECT_EQ(store.readList(root / "1234567890123456" / "G0000001" / "Context.dat"),
+              (Lines{"001_G0000001010001A.tif"}));
     EXPECT_EQ(store.readList(root / "未配號0001" / "G0000001" / "Context.dat"), (Lines{"001_G0000001010001A.tif"}));
     EXPECT_EQ(ui.cleared, 2);
 }
@@ -270,7 +271,8 @@ TEST_F(FileImportTest, AFailureEndsTheImportAndKeepsEarlierPages) {
     const auto r = run(threePageTiff(), ImportTarget::Case, "CASE000000000001");
     EXPECT_NE(r.error, "");
     EXPECT_EQ(r.written.size(), 1u);
-    EXPECT_EQ(store.readList(root / "CASE000000000001" / "C0000001" / "Context.dat"), (Lines{"001_C0000001010001A.tif"}));
+    EXPECT_EQ(store.readList(root / "CASE000000000001" / "C0000001" / "Context.dat"),
+              (Lines{"001_C0000001010001A.tif"}));
 }
 
 }  // namespace dokarscan::workspace::test

@@ -1,6 +1,6 @@
-#include "workspace/scan/ScanSettingsOf.h"
-
 #include <gtest/gtest.h>
+
+#include "workspace/scan/ScanSettingsOf.h"
 
 namespace dokarscan::workspace::test {
 namespace {

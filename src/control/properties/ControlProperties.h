@@ -29,9 +29,9 @@ enum class PropertyEffect {
 struct ControlProperties {
     std::string url, caseId;
     ScanModeText mode;  // parsed once here; the text stays as written (upper-cased)
-    std::string workNo, userId, userName, userUnit, data, verify, rewrite, modeName, language,
-        loanDocValue, loanDocEnable, useProxy, cDocNoList, cDocNameList, fixFileList, isInWh, oldCaseInfo, printyn,
-        isOldCase, custDocYN;
+    std::string workNo, userId, userName, userUnit, data, verify, rewrite, modeName, language, loanDocValue,
+        loanDocEnable, useProxy, cDocNoList, cDocNameList, fixFileList, isInWh, oldCaseInfo, printyn, isOldCase,
+        custDocYN;
     int32_t scanColor = 0;
     int32_t imgDpi = 0;
     int32_t fileSizeLimit = 0;  // kilobytes

@@ -30,9 +30,8 @@ bool GetServerTime(ServerSession& session) {
     if (!getText(session, "servertimeforocx", {})) return false;
     const std::string stamp = session.memo.line(1);
     if (!session.clock.set(stamp)) {
-        session.lastError = support::GetMsg("錯誤原因:") +
-                            support::GetMsg("伺服器時間格式錯誤(應為yyyymmddhhmmss):") + " \"" +
-                            stamp.substr(0, 40) + "\"";
+        session.lastError = support::GetMsg("錯誤原因:") + support::GetMsg("伺服器時間格式錯誤(應為yyyymmddhhmmss):") +
+                            " \"" + stamp.substr(0, 40) + "\"";
         return false;
     }
     return true;

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <vector>
 
 #include "control/server/ReplyConventions.h"
@@ -68,8 +67,8 @@ void swapInto(const fs::path& fresh, const fs::path& folder) {
     if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) == 0) return;
     const int err = errno;
     if (err != EINVAL && err != ENOSYS)
-        throw std::runtime_error("cannot put the new settings in place of \"" + folder.string() + "\": " +
-                                 std::strerror(err));
+        throw std::runtime_error("cannot put the new settings in place of \"" + folder.string() +
+                                 "\": " + std::strerror(err));
     StagingFolder old(folder);
     fs::rename(folder, old.path());  // over an empty folder of our own
     fs::rename(fresh, folder);

@@ -151,7 +151,7 @@ private:
     };
     void forgetReads() const;
 
-    const ControlState* state_ = nullptr;  // set: settings_ is derived from it
+    const ControlState* state_ = nullptr;   // set: settings_ is derived from it
     mutable std::optional<ReadMemo> memo_;  // while a ReadOnce lives
     mutable CaseStoreSettings settings_;
     std::vector<std::string> caseList_;

@@ -44,7 +44,8 @@ std::string CaseWholeness::fault(const std::string& caseNo) const {
             if (isDirectoryNotLink(caseDir / attach)) folders.emplace_back(attach);
         for (const std::string& d : folders) {
             const fs::path folder = caseDir / d;
-            if (!isDirectoryNotLink(folder)) return prefix + "the document folder \"" + folder.string() + "\" is missing";
+            if (!isDirectoryNotLink(folder))
+                return prefix + "the document folder \"" + folder.string() + "\" is missing";
             if (existsAtAll(folder / PageRenaming::kJournalFile))
                 return prefix + "a renaming of the pages of \"" + folder.string() + "\" is unfinished";
             // A missing page is named by the upload itself (pagesMissingFromArchive).
@@ -65,8 +66,8 @@ std::string CaseWholeness::fault(const std::string& caseNo) const {
             // (stores of earlier versions kept old cases beside the documents).
             if (!isDirectoryNotLink(entry.path()) || existsAtAll(entry.path() / kUseCaseDatFile)) continue;
             if (!store_.readList(entry.path() / kContextFile).empty())
-                return prefix + "the folder \"" + entry.path().string() +
-                       "\" holds pages that \"" + kCaseDocNoFile + "\" does not name";
+                return prefix + "the folder \"" + entry.path().string() + "\" holds pages that \"" + kCaseDocNoFile +
+                       "\" does not name";
         }
         if (ec) return prefix + "its folder \"" + caseDir.string() + "\" cannot be read: " + ec.message();
     } catch (const std::exception& e) {

@@ -17,7 +17,8 @@ namespace {
 // Only a file is ever taken for a leftover page; anything else refuses the filing.
 void requireNoFolderAt(const fs::path& target) {
     if (existsAtAll(target) && !isRegularNotLink(target))
-        throw std::runtime_error("cannot file the page \"" + target.string() + "\": something that is no page is there");
+        throw std::runtime_error("cannot file the page \"" + target.string() +
+                                 "\": something that is no page is there");
 }
 
 }  // namespace

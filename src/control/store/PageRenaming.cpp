@@ -122,8 +122,7 @@ void PageRenaming::run(const fs::path& folder, const std::vector<std::string>& o
     // would be replaced: refuse before anything changes.
     for (const std::string& name : plan.to)
         for (const std::string& taken : {name, marked(name)})
-            if (existsAtAll(folder / taken) &&
-                std::find(plan.from.begin(), plan.from.end(), taken) == plan.from.end())
+            if (existsAtAll(folder / taken) && std::find(plan.from.begin(), plan.from.end(), taken) == plan.from.end())
                 throw std::runtime_error("cannot rename a page to \"" + (folder / name).string() + "\": \"" + taken +
                                          "\" is already there");
     if (plan.from.empty()) {

@@ -84,7 +84,8 @@ void UnlistedPages::mendDocFolder(const fs::path& folder, const std::string& cas
             continue;
         }
         const std::string aside = moveAside(file, caseNo, docDir).string();
-        moved.push_back(std::string("\"").append(file.string()).append("\" is on no list; moved to \"").append(aside).append("\""));
+        moved.push_back(
+            std::string("\"").append(file.string()).append("\" is on no list; moved to \"").append(aside).append("\""));
     }
 }
 

@@ -446,15 +446,14 @@ bool CaseUploader::SendUseCaseInfo(const fs::path& caseFolder) {
 void CaseUploader::noteSending(const std::string& caseNo) {
     const fs::path mark = env_.store.caseFolder(caseNo) / kSendingFile;
     if (isFile(mark)) {
-        ui_.log("case " + caseNo + " is sent again: an earlier send of it was not confirmed (refused, failed or cut "
+        ui_.log("case " + caseNo +
+                " is sent again: an earlier send of it was not confirmed (refused, failed or cut "
                 "short by a crash after the server took it), so the back office may receive it twice");
         return;
     }
     env_.store.writeList(mark, {caseNo});
 }
 
-void CaseUploader::removeSentCase(const std::string& caseNo) {
-    CaseRemoval(env_.store).remove(caseNo);
-}
+void CaseUploader::removeSentCase(const std::string& caseNo) { CaseRemoval(env_.store).remove(caseNo); }
 
 }  // namespace dokarscan::control

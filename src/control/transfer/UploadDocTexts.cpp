@@ -95,8 +95,8 @@ std::string UploadDocTexts::hasAttachPages(const std::string& caseNo) const {
 
 std::string UploadDocTexts::getDocChangedFlag(const std::string& caseNo, const std::string& docNo,
                                               const std::string& customName) const {
-    const bool listed = isCustomDoc(docNo) ? customDocs_.countInDocNames(customName) > 0
-                                                    : customDocs_.countInDocNos(docNo) > 0;
+    const bool listed =
+        isCustomDoc(docNo) ? customDocs_.countInDocNames(customName) > 0 : customDocs_.countInDocNos(docNo) > 0;
     if (!listed) return "Y";
     const auto edited = store_.readList(store_.caseFolder(caseNo) / kEditedDocDirFile);
     for (const std::string& line : edited)

@@ -241,7 +241,8 @@ std::string UploadFolder::storePageOf(const std::string& caseNo, const fs::path&
     const auto at = std::find(pages.begin(), pages.end(), uploadName);
     const auto i = static_cast<size_t>(at - pages.begin());
     if (at == pages.end() || i >= dirs.size() || !support::isPlainComponent(dirs[i])) return uploadName;
-    const auto k = static_cast<size_t>(std::count(dirs.begin(), dirs.begin() + static_cast<std::ptrdiff_t>(i), dirs[i]));
+    const auto k =
+        static_cast<size_t>(std::count(dirs.begin(), dirs.begin() + static_cast<std::ptrdiff_t>(i), dirs[i]));
     const std::vector<std::string> listed = store_.readList(store_.contextFile(caseNo, dirs[i]));
     return k < listed.size() ? dirs[i] + "/" + listed[k] : uploadName;
 }

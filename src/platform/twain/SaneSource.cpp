@@ -172,7 +172,9 @@ void SaneSource::applySettings() {
     for (const auto& s : sources)
         if (st.duplexEnabled && support::ContainsIgnoreAsciiCase(s, "duplex")) chosen = s;
     for (const auto& s : sources)
-        if (chosen.empty() && !support::ContainsIgnoreAsciiCase(s, "duplex") && (support::ContainsIgnoreAsciiCase(s, "adf") || support::ContainsIgnoreAsciiCase(s, "feeder"))) chosen = s;
+        if (chosen.empty() && !support::ContainsIgnoreAsciiCase(s, "duplex") &&
+            (support::ContainsIgnoreAsciiCase(s, "adf") || support::ContainsIgnoreAsciiCase(s, "feeder")))
+            chosen = s;
     if (!chosen.empty() && setString(SANE_NAME_SCAN_SOURCE, chosen)) feeder_ = true;
     if (st.brightnessSet) setNumber(SANE_NAME_BRIGHTNESS, st.brightness);
     if (st.contrastSet) setNumber(SANE_NAME_CONTRAST, st.contrast);

@@ -164,8 +164,8 @@ int CaseCheck::CheckCaseDocNoPage(const std::string& caseNo, const std::string& 
             }
             const std::string fc = formCodeOfFile(page);
             const std::string line = "CheckCaseDocNoPage caseno=" + caseNo + "," + version + "," +
-                                     control::docVersionOfForm(fc) + "," + docNo + "," +
-                                     parts_.lookup.docNoOfForm(fc) + "," + part + "," + control::formPartOfCode(fc);
+                                     control::docVersionOfForm(fc) + "," + docNo + "," + parts_.lookup.docNoOfForm(fc) +
+                                     "," + part + "," + control::formPartOfCode(fc);
             log(line);
             if (control::docVersionOfForm(fc) == version && parts_.lookup.docNoOfForm(fc) == docNo &&
                 control::formPartOfCode(fc) == part) {
@@ -187,7 +187,8 @@ void CaseCheck::checkDocPages(const std::string& caseNo) {
         const int n = CheckCaseDocNoPage(caseNo, d, v, f);
         log(caseNo + ",MainDocNo=" + d + ",MainVersion=" + v + ",MainFormPage=" + std::to_string(f) +
             ",CaseFormPage=" + std::to_string(n));
-        if (f > 0 && n != f) recordFailure(kDocPages, reasonOnly(d + FormatMsg(rules_.rule(kDocPages).Message, {f, n})));
+        if (f > 0 && n != f)
+            recordFailure(kDocPages, reasonOnly(d + FormatMsg(rules_.rule(kDocPages).Message, {f, n})));
     }
 }
 
@@ -256,9 +257,8 @@ void CaseCheck::BuildOmrFileList(const std::string& caseNo) {
         log(page + " reSizeExistImgList=" + (resized ? "True" : "False"));
         if (state_.props.whCategory == "N" && (server || resized)) continue;
         const std::string fc = formCodeOfFile(page);
-        const bool formListed = !fc.empty() && std::any_of(omrFiles_.begin(), omrFiles_.end(), [&](const auto& p) {
-                                    return formCodeOfFile(p) == fc;
-                                });
+        const bool formListed = !fc.empty() && std::any_of(omrFiles_.begin(), omrFiles_.end(),
+                                                           [&](const auto& p) { return formCodeOfFile(p) == fc; });
         if (!formListed) omrFiles_.push_back(page);
     }
 }

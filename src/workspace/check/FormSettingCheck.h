@@ -52,14 +52,13 @@ public:
 private:
     struct Run_;
     void checkPage(Run_& run, const std::string& page);
-    void requiredItems(Run_& run);       // settype1, rule 4
-    void relatedItems(Run_& run);        // settype3, rule 7
-    void exclusiveItems(Run_& run);      // settype8, rule 11
+    void requiredItems(Run_& run);                 // settype1, rule 4
+    void relatedItems(Run_& run);                  // settype3, rule 7
+    void exclusiveItems(Run_& run);                // settype8, rule 11
     void documentItems(Run_& run, bool excluded);  // settype4/5, rules 5 and 6
-    void memoItems(Run_& run);           // settype6, rule 8
-    void valueItems(Run_& run);          // settype7
-    bool marked(const std::filesystem::path& page, const std::string& region, int threshold,
-                imaging::MarkPoint origin);
+    void memoItems(Run_& run);                     // settype6, rule 8
+    void valueItems(Run_& run);                    // settype7
+    bool marked(const std::filesystem::path& page, const std::string& region, int threshold, imaging::MarkPoint origin);
     struct Related;
     Related related(Run_& run, const std::string& entry);
 

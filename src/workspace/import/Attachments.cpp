@@ -130,7 +130,8 @@ bool Attachments::remove(const std::string& caseNo, const std::vector<std::strin
             const fs::path file = store_.caseFolder(caseNo) / line;
             // Off the list first, so the list never names a file that is gone;
             // a file that stays takes its line back where it was.
-            const std::vector<std::string> listed = store_.readList(store_.caseFolder(caseNo) / control::kAttContextFile);
+            const std::vector<std::string> listed =
+                store_.readList(store_.caseFolder(caseNo) / control::kAttContextFile);
             const auto at = std::find(listed.begin(), listed.end(), line);
             store_.editAttContext('D', -1, line, caseNo);
             std::error_code ec;

@@ -82,8 +82,8 @@ int FileImport::filePageCount(const fs::path& file) {
 }
 
 std::string FileImport::pageSizeRefusal(int width, int height) {
-    const bool fits = width <= kMaxPageSide && height <= kMaxPageSide &&
-                      static_cast<long long>(width) * height <= kMaxPagePixels;
+    const bool fits =
+        width <= kMaxPageSide && height <= kMaxPageSide && static_cast<long long>(width) * height <= kMaxPagePixels;
     if (fits) return {};
     return FormatMsg(GetMsg("影像過大(%s像素),超過可加入的頁面大小(A3 600dpi)"),
                      {std::to_string(width) + "x" + std::to_string(height)});
@@ -179,8 +179,10 @@ void FileImport::importPage(const fs::path& file, int page, ImportTarget target,
         halves.push_back(std::move(sheet));
     }
     for (Page& half : halves) {
-        if (target == ImportTarget::Form) fileFormHalf(half, curDocDir, curFormId, result);
-        else fileCaseHalf(half, target == ImportTarget::Root, result);
+        if (target == ImportTarget::Form)
+            fileFormHalf(half, curDocDir, curFormId, result);
+        else
+            fileCaseHalf(half, target == ImportTarget::Root, result);
     }
 }
 
@@ -245,8 +247,8 @@ void FileImport::fileCaseHalf(Page& half, bool root, FileImportResult& result) {
     // 8-10. Grey, palette and colour pages stay JPEG files.
     if (half.format() == PixelFormat::Palette8) imaging::GrayImage(half);
     const bool jpeg = half.format() == PixelFormat::Grey8 || half.format() == PixelFormat::Rgb24;
-    const auto name = FreePageName::choose(store.readList(store.contextFile(state_.caseNo, docDir)), formId,
-                                           jpeg ? ".jpg" : ".tif");
+    const auto name =
+        FreePageName::choose(store.readList(store.contextFile(state_.caseNo, docDir)), formId, jpeg ? ".jpg" : ".tif");
     if (!name.ok()) throw std::runtime_error(name.refusal);
     writeHalf(half, control::PageCommit::pendingPath(docFolder, name.name), false);
     control::PageCommit(store).commit(state_.caseNo, docDir, name.name);

@@ -6,9 +6,7 @@
 
 namespace dokarscan::workspace {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 DocListRow DocListRows::split(const std::string& row) {
     const size_t at = row.find(kSeparator);
@@ -32,7 +30,8 @@ std::vector<DocListRow> DocListRows::filtered(const std::string& text) const {
 
 void DocListRows::sortByColumn(std::vector<DocListRow>& rows, int column) {
     std::stable_sort(rows.begin(), rows.end(), [column](const DocListRow& a, const DocListRow& b) {
-        return column == 0 ? support::CompareIgnoreAsciiCase(a.formId, b.formId) < 0 : support::CompareIgnoreAsciiCase(a.description, b.description) < 0;
+        return column == 0 ? support::CompareIgnoreAsciiCase(a.formId, b.formId) < 0
+                           : support::CompareIgnoreAsciiCase(a.description, b.description) < 0;
     });
 }
 

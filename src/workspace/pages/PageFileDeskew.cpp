@@ -19,8 +19,7 @@ using imaging::FileGraphic;
 using imaging::Page;
 
 bool SamePixels(const Page& a, const Page& b) {
-    if (a.width() != b.width() || a.height() != b.height() || a.format() != b.format() ||
-        a.palette() != b.palette())
+    if (a.width() != b.width() || a.height() != b.height() || a.format() != b.format() || a.palette() != b.palette())
         return false;
     const long long bits = static_cast<long long>(a.width()) * a.bitsPerPixel();
     const auto whole = static_cast<std::size_t>(bits / 8);
@@ -73,8 +72,10 @@ bool DeskewPageFile(const fs::path& file) {
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
     for (std::size_t i = 0; i < pages.size(); ++i) {
         auto* tiff = static_cast<imaging::TTiffGraphic*>(pages[i].get());
-        if (i == 0) tiff->SaveToStream(out);
-        else tiff->AppendToStream(out);
+        if (i == 0)
+            tiff->SaveToStream(out);
+        else
+            tiff->AppendToStream(out);
     }
     support::writeFileAtomically(file, out.view());
     return true;

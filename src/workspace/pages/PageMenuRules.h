@@ -15,11 +15,11 @@ struct ViewerMenuInput {
 
 // What the thumbnails' menu (PopupMenu6) depends on when it opens.
 struct ThumbMenuInput {
-    std::string curDocNo;        // the selected document folder's number
-    std::string custDocYN;       // `custdocyn`
-    std::string modeName;        // `modename`
-    std::string changeModeName;  // the message text "異動件" as the language file gives it
-    std::string imgDelete;       // `imgdelete`
+    std::string curDocNo;           // the selected document folder's number
+    std::string custDocYN;          // `custdocyn`
+    std::string modeName;           // `modename`
+    std::string changeModeName;     // the message text "異動件" as the language file gives it
+    std::string imgDelete;          // `imgdelete`
     bool marksFromOldCase = false;  // a marked page's document was handed on from an old case
 };
 

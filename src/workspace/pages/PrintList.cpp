@@ -34,9 +34,9 @@ std::vector<PrintRow> BuildPrintRows(const control::CaseParts& parts, const cont
         if (support::isPlainComponent(dir)) {
             auto found = docPages.find(dir);
             if (found == docPages.end())
-                found = docPages
-                            .emplace(dir, parts.store.readList(uploadDir.parent_path() / dir / control::kContextFile))
-                            .first;
+                found =
+                    docPages.emplace(dir, parts.store.readList(uploadDir.parent_path() / dir / control::kContextFile))
+                        .first;
             if (at < found->second.size()) casePage = dir + "/" + found->second[at];
         }
         rows.push_back({pages[i], support::ZeroPad(static_cast<long long>(i) + 1, 3),

@@ -14,10 +14,10 @@ namespace dokarscan::workspace {
 
 // One line of the print dialog: a page of the upload folder in scope.
 struct PrintRow {
-    std::string page;    // page file name in the upload folder
-    std::string number;  // its place among all pages of the case, "001" on
-    bool ticked = false; // its form is printable
-    std::string casePage; // the case's page it copies: document folder "/" page file name
+    std::string page;      // page file name in the upload folder
+    std::string number;    // its place among all pages of the case, "001" on
+    bool ticked = false;   // its form is printable
+    std::string casePage;  // the case's page it copies: document folder "/" page file name
 };
 
 // The form's row of the form table has "Y" in "T1.IS_PRINT".

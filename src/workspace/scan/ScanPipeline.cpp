@@ -49,8 +49,8 @@ std::string encodedPage(TTiffGraphic& page) {
 }
 
 bool samePixels(const Page& a, const Page& b) {
-    return a.width() == b.width() && a.height() == b.height() && a.format() == b.format() &&
-           a.dpiX() == b.dpiX() && a.dpiY() == b.dpiY() && a.stride() == b.stride() &&
+    return a.width() == b.width() && a.height() == b.height() && a.format() == b.format() && a.dpiX() == b.dpiX() &&
+           a.dpiY() == b.dpiY() && a.stride() == b.stride() &&
            std::memcmp(a.data(), b.data(), a.stride() * static_cast<std::size_t>(a.height())) == 0;
 }
 

@@ -37,7 +37,8 @@ void TemplateScan::SampleScanBtnClick(ScanState& scan) {
     scan.caseNo.clear();
     ui_.setBusy(true, GetMsg("範本掃描中,請稍候"));
     // 2-4.
-    std::string formId = support::AsciiUpper(prompts_.inputBox(GetMsg("範本檔掃瞄輸入畫面"), GetMsg("請輸入文件編號"), ""));
+    std::string formId =
+        support::AsciiUpper(prompts_.inputBox(GetMsg("範本檔掃瞄輸入畫面"), GetMsg("請輸入文件編號"), ""));
     const auto& known = s_.sampleFormIdList;
     if (!formId.empty() && std::find(known.begin(), known.end(), formId) != known.end() &&
         prompts_.confirmWithoutIcon(formId + GetMsg("已有範本,是否取代?")) != PromptService::Answer::Yes) {

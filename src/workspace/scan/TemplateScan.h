@@ -25,8 +25,8 @@ public:
     // The longest file name the local file system takes, in bytes.
     static constexpr std::size_t kMaxFileNameBytes = 255;
 
-    TemplateScan(control::ControlState& state, const control::FormLookup& lookup,
-                 platform::ui::PromptService& prompts, TemplateScanUi& ui);
+    TemplateScan(control::ControlState& state, const control::FormLookup& lookup, platform::ui::PromptService& prompts,
+                 TemplateScanUi& ui);
 
     void SampleScanBtnClick(ScanState& scan);
 

@@ -9,8 +9,7 @@ namespace dokarscan::workspace {
 
 void PageStripDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QImage picture = index.data(Qt::DecorationRole).value<QImage>();
-    const QRect panel(option.rect.x() + kGap, option.rect.y() + kGap, kPanelWidth,
-                      option.rect.height() - 2 * kGap);
+    const QRect panel(option.rect.x() + kGap, option.rect.y() + kGap, kPanelWidth, option.rect.height() - 2 * kGap);
     painter->save();
     painter->fillRect(panel, Qt::white);
     if (!picture.isNull()) {

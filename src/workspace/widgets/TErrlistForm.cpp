@@ -76,7 +76,8 @@ void TErrlistForm::FillErrorListForm() {
     auto* lv = ui_->ErrListLV;
     lv->clear();
     for (const CheckErrorList::Row& row : list_.FillErrorListForm())
-        lv->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(row.reason), QString::fromStdString(row.section)}));
+        lv->addTopLevelItem(
+            new QTreeWidgetItem({QString::fromStdString(row.reason), QString::fromStdString(row.section)}));
     if (lv->topLevelItemCount() > 0) ui_->ImmediateBt->setEnabled(false);
 }
 
@@ -85,9 +86,7 @@ void TErrlistForm::SelectFirstRow() {
     timer1_.start();
 }
 
-std::string TErrlistForm::rowSection(int row) const {
-    return ui_->ErrListLV->topLevelItem(row)->text(1).toStdString();
-}
+std::string TErrlistForm::rowSection(int row) const { return ui_->ErrListLV->topLevelItem(row)->text(1).toStdString(); }
 
 // --- showing a failure ---
 
@@ -212,7 +211,8 @@ bool TErrlistForm::eventFilter(QObject* watched, QEvent* e) {
     } else if (watched == u.ErrListLV->viewport() && e->type() == QEvent::MouseButtonPress &&
                static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
         // Shown once the list has moved its selection to the pressed row.
-        QMetaObject::invokeMethod(this, [this] { ShowSelected(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ShowSelected(); }, Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, e);
 }

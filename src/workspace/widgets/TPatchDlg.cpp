@@ -34,8 +34,7 @@ int selectedItem(QWidget* group) {
 
 }  // namespace
 
-TPatchDlg::TPatchDlg(platform::ui::PromptService& prompts, DefaultsProvider defaults, int defaultDpi,
-                     QWidget* parent)
+TPatchDlg::TPatchDlg(platform::ui::PromptService& prompts, DefaultsProvider defaults, int defaultDpi, QWidget* parent)
     : QDialog(parent),
       ui_(std::make_unique<Ui::PatchDlg>()),
       prompts_(prompts),

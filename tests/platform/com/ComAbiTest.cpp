@@ -125,8 +125,8 @@ TEST(EventSink, AnswersItsInterfacesAndCountsWithoutDeletingItself) {
         Guid iid;
         bool answers;
     } cases[] = {
-        {&plain, IUnknown::iid, true},        {&plain, IDispatch::iid, true}, {&plain, kEvents, false},
-        {&plain, IConnectionPoint::iid, false}, {&typed, kEvents, true},      {&typed, IDispatch::iid, true},
+        {&plain, IUnknown::iid, true},          {&plain, IDispatch::iid, true}, {&plain, kEvents, false},
+        {&plain, IConnectionPoint::iid, false}, {&typed, kEvents, true},        {&typed, IDispatch::iid, true},
     };
     for (const Case& c : cases) {
         void* out = &calls;  // not null, so a refusal must clear it

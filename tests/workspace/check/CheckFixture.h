@@ -89,7 +89,8 @@ protected:
                                              formRow(kMax2, "Capped form", "", "0", "2"),
                                          });
         Lines ruleRows = {"WORK_NO,CHECK_NO,CHECK_RULE_DESC,MESG_SHOW_TYPE,MESG_DISP_TYPE,CHECK_MESG,SCAN_MODE"};
-        const char* messages[] = {"應有%s頁,實有%s頁", "缺少%s", "不可有%s", "", "", "", "", "", "%s無效", "%s超過%s頁", ""};
+        const char* messages[] = {"應有%s頁,實有%s頁", "缺少%s", "不可有%s", "", "", "", "", "", "%s無效",
+                                  "%s超過%s頁",        ""};
         for (int n = 1; n <= 11; ++n)
             ruleRows.push_back("W1!@!" + std::string(n < 10 ? "00" : "0") + std::to_string(n) + "!@!desc!@!1!@!2!@!" +
                                messages[n - 1] + "!@!NSCAN,FSCAN");
@@ -117,9 +118,7 @@ protected:
         control::writeListFile(root / "CaseList.dat", cases, "CP950");
     }
 
-    static std::string page(int n, const std::string& form) {
-        return control::zeroPad(n, 3) + "_" + form + ".tif";
-    }
+    static std::string page(int n, const std::string& form) { return control::zeroPad(n, 3) + "_" + form + ".tif"; }
 
     // The "Reason" texts of Checkerr.ini, in record order.
     Lines reasons(const std::string& c) const {

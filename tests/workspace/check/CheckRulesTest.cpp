@@ -30,8 +30,9 @@ TEST(CheckRules, RowsOneToElevenFillTheEntriesAndOddFlagsKeepTheirValue) {
         bool blocking, ignorable;
         const char *message, *modes;
     } expected[] = {
-        {1, true, false, "應有%s頁", "NSCAN,FSCAN"}, {2, false, true, "memo", "FSCAN"}, {3, false, false, "odd flags", ""},
-        {4, false, false, "", ""},                  {11, true, true, "last", "FSCAN"},
+        {1, true, false, "應有%s頁", "NSCAN,FSCAN"}, {2, false, true, "memo", "FSCAN"},
+        {3, false, false, "odd flags", ""},          {4, false, false, "", ""},
+        {11, true, true, "last", "FSCAN"},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(e.n);
@@ -75,7 +76,7 @@ TEST(CheckRules, OnlyHlnCasesWithThreeOrFourAsNinthCharacterSkipThePageRules) {
         const char *work, *caseNo;
         bool exempt;
     } cases[] = {
-        {"HLN", "ABCDEFGH3XYZ", true}, {"HLN", "ABCDEFGH4", true},  {"HLN", "ABCDEFGH5XYZ", false},
+        {"HLN", "ABCDEFGH3XYZ", true}, {"HLN", "ABCDEFGH4", true},     {"HLN", "ABCDEFGH5XYZ", false},
         {"HLN", "ABCDEFGH", false},    {"hln", "ABCDEFGH3XYZ", false}, {"HLN1", "ABCDEFGH3XYZ", false},
     };
     for (const auto& c : cases)

@@ -49,8 +49,8 @@ protected:
         control::writeListFile(upload / "Context.dat", {"001_F.tif", "002_R.tif"});
     }
 
-    void add(const std::string& reason, bool ignorable, const std::string& site = "",
-             const std::string& relaSite = "", const std::string& relaAnchor = "") {
+    void add(const std::string& reason, bool ignorable, const std::string& site = "", const std::string& relaSite = "",
+             const std::string& relaAnchor = "") {
         CheckRecord r;
         r.Reason = reason;
         r.Ingnore = ignorable;
@@ -183,10 +183,10 @@ TEST_F(ErrlistFormTest, IgnoringARowShowsTheNextAndCtrlDActsOnlyInTheDialogsWind
 
 TEST_F(ErrlistFormTest, RegionsAreSteppedThroughWithTheirCounterAndEachIsFramed) {
     std::string sites, many;
-    for (int i = 0; i < 3; ++i) sites += std::string(i ? "@" : "") + std::to_string(1 + 2 * i) + ",1,"
-                                         + std::to_string(2 + 2 * i) + ",2";
-    for (int i = 0; i < 31; ++i) many += std::string(i ? "@" : "") + "1," + std::to_string(i % 25) + ",2," +
-                                        std::to_string(i % 25 + 1);
+    for (int i = 0; i < 3; ++i)
+        sites += std::string(i ? "@" : "") + std::to_string(1 + 2 * i) + ",1," + std::to_string(2 + 2 * i) + ",2";
+    for (int i = 0; i < 31; ++i)
+        many += std::string(i ? "@" : "") + "1," + std::to_string(i % 25) + ",2," + std::to_string(i % 25 + 1);
     add("three regions", true, sites);
     add("rule ten", false);
     add("thirty-one regions", true, many);
@@ -217,8 +217,8 @@ TEST_F(ErrlistFormTest, RegionsAreSteppedThroughWithTheirCounterAndEachIsFramed)
     form->ErrListLVClick();
     for (int i = 0; i < 30; ++i) u.SiteNextBt->click();
     EXPECT_EQ(text(u.Label3), "31/31");
-    const auto field = imaging::MeasureFieldZoom("1,5,2,6", imaging::MarkPoint{}, 200, 200,
-                                                 u.ImageScrollBox1->width(), u.ImageScrollBox1->height());
+    const auto field = imaging::MeasureFieldZoom("1,5,2,6", imaging::MarkPoint{}, 200, 200, u.ImageScrollBox1->width(),
+                                                 u.ImageScrollBox1->height());
     ASSERT_TRUE(u.ImageScrollBox1->FieldFrame().has_value());
     EXPECT_EQ(u.ImageScrollBox1->FieldFrame()->height(), field.frameHeight);
     EXPECT_GT(u.ImageScrollBox1->FieldFrame()->top(), 0);

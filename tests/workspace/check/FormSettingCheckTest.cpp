@@ -42,14 +42,12 @@ protected:
             formRow(kPlain, "Plain form", ""),
             formRow(kNeeded, "Needed form", ""),
         });
-        state.tables.docInf = control::ServerTable(Lines{dokarscan::test::kDocInfHeader,
-                                                         docRow("F0000001", "Marked doc", ""),
-                                                         docRow("R0000002", "Related doc", ""),
-                                                         docRow("P0000003", "Plain doc", ""),
-                                                         docRow("N0000004", "Needed doc", "")});
+        state.tables.docInf = control::ServerTable(Lines{
+            dokarscan::test::kDocInfHeader, docRow("F0000001", "Marked doc", ""), docRow("R0000002", "Related doc", ""),
+            docRow("P0000003", "Plain doc", ""), docRow("N0000004", "Needed doc", "")});
         control::BuildFormDocLists(state.tables);
-        const char* templates[] = {"", "", "", "%s未勾選", "%s須附%s", "%s不可附%s", "%s須勾選%s", "%s須有備註",
-                                   "", "", "%s與%s擇一"};
+        const char* templates[] = {"",           "",           "", "%s未勾選", "%s須附%s",  "%s不可附%s",
+                                   "%s須勾選%s", "%s須有備註", "", "",         "%s與%s擇一"};
         for (int n = 4; n <= 11; ++n) rules.rule(n).Message = templates[n - 1];
     }
 
@@ -109,17 +107,15 @@ std::string option(const char* region, const std::string& extra = "") {
 }
 
 TEST_F(FormSettingCheckTest, RequiredItemsPassOnAMarkAboveThresholdPlusTolerance) {
-    const std::string xml = "<settype1><item coldesc=\"婚姻狀況123456\">" + option(kA) + option(kB) +
-                            "</item></settype1>";
+    const std::string xml =
+        "<settype1><item coldesc=\"婚姻狀況123456\">" + option(kA) + option(kB) + "</item></settype1>";
     const struct {
         const char* name;
         std::vector<SyntheticFormPage::Block> blocks;
         bool fails;
     } cases[] = {
-        {"second option 30 above", {at(kB, 100 + 30)}, false},
-        {"first option marked", {at(kA, kMark)}, false},
-        {"exactly pixel + 20", {at(kB, kEdge)}, true},
-        {"nothing marked", {}, true},
+        {"second option 30 above", {at(kB, 100 + 30)}, false}, {"first option marked", {at(kA, kMark)}, false},
+        {"exactly pixel + 20", {at(kB, kEdge)}, true},         {"nothing marked", {}, true},
         {"mark outside both regions", {at(kC, 500)}, true},
     };
     for (const auto& c : cases) {
@@ -140,8 +136,8 @@ TEST_F(FormSettingCheckTest, RequiredItemsPassOnAMarkAboveThresholdPlusTolerance
 TEST_F(FormSettingCheckTest, RelatedItemsNeedAMarkOnTheRelatedFormsPageFromItsOwnFrame) {
     // The related page has a frame whose corner lies at (150, 180), not at the
     // corner of the page: its regions are found only from that frame.
-    const std::string group = "<settype2><grp coldesc=\"撥款方式123456\">" + option(kA) + option(kB) +
-                              "</grp></settype2>";
+    const std::string group =
+        "<settype2><grp coldesc=\"撥款方式123456\">" + option(kA) + option(kB) + "</grp></settype2>";
     const std::string item = std::string("<item coldesc=\"自動扣款123456\" pixel=\"100\" colxy=\"") + kC +
                              "\"><rel relaformid=\"" + kRelated +
                              "\" rela_col_name=\"grp\" relacoldesc=\"撥款方式123456\"/></item>";
@@ -157,11 +153,23 @@ TEST_F(FormSettingCheckTest, RelatedItemsNeedAMarkOnTheRelatedFormsPageFromItsOw
     } cases[] = {
         {"item not marked", false, true, true, relatedEmpty, {}},
         {"related option marked", true, true, true, relatedMarked, {}},
-        {"no related mark", true, true, true, relatedEmpty,
+        {"no related mark",
+         true,
+         true,
+         true,
+         relatedEmpty,
          {{7, "自動扣款須勾選撥款方式", kC, "", std::string(kA) + "@" + kB, "FRAME"}}},
-        {"no related page", true, false, true, relatedEmpty,
+        {"no related page",
+         true,
+         false,
+         true,
+         relatedEmpty,
          {{7, "自動扣款須勾選撥款方式(未附Related form)", kC, u, std::string(kA) + "@" + kB, "FRAME"}}},
-        {"related form without settings", true, true, false, relatedMarked,
+        {"related form without settings",
+         true,
+         true,
+         false,
+         relatedMarked,
          {{7, "自動扣款須勾選撥款方式(未定位)", kC, "", "", "FRAME"}}},
     };
     for (const auto& c : cases) {
@@ -225,8 +233,7 @@ TEST_F(FormSettingCheckTest, DocumentItemsAndTheScanMemoFollowTheMarkedItem) {
                "\"><coldesc/><doc relaformid=\"N0000004\" relaformname=\"必附文件\"/></item></" + settype + ">";
     };
     settings(kForm, item("settype4", kA) + item("settype5", kB) +
-                        "<settype6><item coldesc=\"備註項目123456\" pixel=\"100\" colxy=\"" + kC +
-                        "\"/></settype6>");
+                        "<settype6><item coldesc=\"備註項目123456\" pixel=\"100\" colxy=\"" + kC + "\"/></settype6>");
     const struct {
         const char* name;
         std::vector<SyntheticFormPage::Block> blocks;

@@ -32,8 +32,8 @@ struct SyntheticFormPage {
         imaging::Page p(1700, 2300, imaging::PixelFormat::Bw1, 200, 200);
         if (marks == Marks::Dots) {
             const int r = 12;
-            for (auto [cx, cy] : {std::pair{originX, originY}, std::pair{originX + 1500, originY},
-                                  std::pair{originX, originY + 2100}})
+            for (auto [cx, cy] :
+                 {std::pair{originX, originY}, std::pair{originX + 1500, originY}, std::pair{originX, originY + 2100}})
                 for (int y = cy - r; y <= cy + r; ++y)
                     for (int x = cx - r; x <= cx + r; ++x)
                         if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) p.setBlack(x, y, true);

@@ -15,8 +15,8 @@
 namespace dokarscan::workspace::test {
 namespace {
 
-using ::testing::ElementsAre;
 using imaging::MarkPoint;
+using ::testing::ElementsAre;
 
 constexpr const char* kDotForm = "A0000001011112A";
 

@@ -55,9 +55,9 @@ inline constexpr int kMaxPoints = 150;
 
 // What the mending may move aside after a crash of the operation under test.
 enum class Aside {
-    Nothing,   // the operation leaves nothing unlisted at any point
-    Pages,     // single page files (a page written or deleted at the kill)
-    Folders,   // also whole document folders (a folder being deleted)
+    Nothing,  // the operation leaves nothing unlisted at any point
+    Pages,    // single page files (a page written or deleted at the kill)
+    Folders,  // also whole document folders (a folder being deleted)
 };
 
 // The window around the tree; it answers nothing and keeps the log.
@@ -211,13 +211,12 @@ protected:
             for (const auto& d : fs::directory_iterator(c.path())) {
                 const std::string docDir = d.path().filename().string();
                 if (!d.is_directory() || docDir == control::UploadFolder::kFolderName || docDir == "Download") continue;
-                const Lines pages = support::ListContains(folders, docDir)
-                                        ? store.readList(d.path() / control::kContextFile)
-                                        : Lines{};
+                const Lines pages =
+                    support::ListContains(folders, docDir) ? store.readList(d.path() / control::kContextFile) : Lines{};
                 for (const auto& f : fs::directory_iterator(d.path())) {
                     const std::string name = f.path().filename().string();
-                    const bool pageLike = control::UnlistedPages::isPageName(name) ||
-                                          control::PageCommit::isPendingName(name);
+                    const bool pageLike =
+                        control::UnlistedPages::isPageName(name) || control::PageCommit::isPendingName(name);
                     if (pageLike && !support::ListContains(pages, name)) out.push_back(f.path().string());
                 }
             }
@@ -251,7 +250,8 @@ protected:
                 if (!e.is_regular_file()) continue;
                 const bool told = std::any_of(mended.begin(), mended.end(), [&](const std::string& line) {
                     for (fs::path p = e.path(); p != aside && p.has_relative_path(); p = p.parent_path())
-                        if (line.find(std::string("\"").append(p.string()).append("\"")) != std::string::npos) return true;
+                        if (line.find(std::string("\"").append(p.string()).append("\"")) != std::string::npos)
+                            return true;
                     return false;
                 });
                 EXPECT_TRUE(told) << e.path() << " moved aside without a word";
@@ -259,7 +259,8 @@ protected:
         }
         for (const std::string& line : mended) {
             if (allowedAside == Aside::Nothing) ADD_FAILURE() << "moved aside: " << line;
-            if (allowedAside == Aside::Pages && (line.rfind("case folder", 0) == 0 || line.rfind("document folder", 0) == 0))
+            if (allowedAside == Aside::Pages &&
+                (line.rfind("case folder", 0) == 0 || line.rfind("document folder", 0) == 0))
                 ADD_FAILURE() << "a whole folder moved aside: " << line;
             if (allowedAside == Aside::Folders && line.rfind("case folder", 0) == 0)
                 ADD_FAILURE() << "a whole case moved aside: " << line;
@@ -282,7 +283,8 @@ protected:
             TreeWorkspace ws(controlState, prompts, ui);
             EXPECT_NO_THROW(ws.builder().RefreshCaseList());
             for (const std::string& line : ui.lines)
-                EXPECT_TRUE(line.find("not renumbered") == std::string::npos && line.find("not shown") == std::string::npos)
+                EXPECT_TRUE(line.find("not renumbered") == std::string::npos &&
+                            line.find("not shown") == std::string::npos)
                     << line;
             for (const std::string& c : cases()) {
                 const DocTreeNode* caseNode = nullptr;
@@ -312,7 +314,8 @@ protected:
         if (serverStarted) return;
         fakeserver::ServiceRegistry::installAll(server, {});
         // Every send is taken as new, so a case sent before a crash can be sent again.
-        server.handle("GET", "/service/dokarc/DOKARC05/isnew", [](auto&) { return fakeserver::Reply::text("0\r\n0\r\n"); });
+        server.handle("GET", "/service/dokarc/DOKARC05/isnew",
+                      [](auto&) { return fakeserver::Reply::text("0\r\n0\r\n"); });
         server.start();
         session.url = server.baseUrl() + "/";
         session.workNo = "W1";
@@ -326,8 +329,8 @@ protected:
         StoreUploadUi ui(store);
         platform::ui::ScriptedPromptService prompts;
         PassingChecks checks;
-        control::UploadEnvironment env{session, props, controlState.params, tables, store, lookup, customDocs,
-                                       parts.useCase, ops, lastInitFormIds, ftpLog, true};
+        control::UploadEnvironment env{session,       props, controlState.params, tables, store, lookup, customDocs,
+                                       parts.useCase, ops,   lastInitFormIds,     ftpLog, true};
         const auto result = control::CaseUploader(env, ui, prompts, checks).TransBtnClick();
         messages = prompts.messages;
         uploadLog = ui.lines;
@@ -352,7 +355,8 @@ protected:
         };
         restore();
         std::set<int> points;
-        for (int i = 0; i < kMaxPoints; ++i) points.insert(static_cast<int>(static_cast<long long>(i) * total / kMaxPoints));
+        for (int i = 0; i < kMaxPoints; ++i)
+            points.insert(static_cast<int>(static_cast<long long>(i) * total / kMaxPoints));
         points.insert(total - 1);
         int tried = 0, inconsistent = 0;
         for (int at : points) {

@@ -7,42 +7,41 @@ namespace {
 // Twenty pages with dividers and divided documents, into two cases.
 const std::vector<Lines> kBatch = {
     {"A0000001010001A", kCase1}, {"B0000001010001A"}, {"B0000001020001A"}, {"C0000001010001A"}, {},
-    {"D0000001010001A"},        {"B0000001010001A"}, {"B0000001020001A"}, {"E0000001010001A"}, {"XYZ"},
+    {"D0000001010001A"},         {"B0000001010001A"}, {"B0000001020001A"}, {"E0000001010001A"}, {"XYZ"},
     {"A0000001010001A", kCase2}, {"C0000001010001A"}, {"C0000001020001A"}, {"B0000001010001A"}, {},
-    {"D0000001010001A"},        {"E0000001010001A"}, {"B0000001010001A"}, {"C0000001010001A"}, {"G0000001010001A"},
+    {"D0000001010001A"},         {"E0000001010001A"}, {"B0000001010001A"}, {"C0000001010001A"}, {"G0000001010001A"},
 };
 
 TEST_F(CrashSafetyTest, FilingABatchLeavesEveryFiledPageReachable) {
     // A page written under its pending name but not yet listed may go aside.
-    crashEverywhere([&] { fileRun(kBatch); },
-                    [&](const std::string& where) {
-                        expectStoreWhole(where);
-                        // Every folder that holds listed pages is reachable from the case list.
-                        const Lines listedCases = cases();
-                        for (const auto& c : fs::directory_iterator(root)) {
-                            const std::string name = c.path().filename().string();
-                            if (!c.is_directory() || name == control::UnlistedPages::kFolderName) continue;
-                            for (const auto& d : fs::directory_iterator(c.path())) {
-                                if (!d.is_directory() || store.readList(d.path() / control::kContextFile).empty())
-                                    continue;
-                                EXPECT_NE(std::find(listedCases.begin(), listedCases.end(), name), listedCases.end()) << where;
-                                const Lines folders = listedFolders(name);
-                                EXPECT_NE(std::find(folders.begin(), folders.end(), d.path().filename().string()),
-                                          folders.end())
-                                    << where << ": " << d.path();
-                            }
-                        }
-                        // Filing goes on after the start-up, into the same documents.
-                        state = ScanState{};
-                        state.kind = ScanKind::AddPages;
-                        if (store.readList(root / control::kCaseListFile).empty()) return;
-                        state.caseNo = store.readList(root / control::kCaseListFile).front();
-                        state.caseNodeSelected = true;
-                        PageFiling filing{state, store, lookup, ops, scope, filingSettings};
-                        EXPECT_NO_THROW(fileOne(filing, {"C0000001010001A"})) << where;
-                        EXPECT_NO_THROW(fileOne(filing, {"B0000001020001A"})) << where;
-                        expectStoreWhole(where + ", then two pages more");
-                    });
+    crashEverywhere(
+        [&] { fileRun(kBatch); },
+        [&](const std::string& where) {
+            expectStoreWhole(where);
+            // Every folder that holds listed pages is reachable from the case list.
+            const Lines listedCases = cases();
+            for (const auto& c : fs::directory_iterator(root)) {
+                const std::string name = c.path().filename().string();
+                if (!c.is_directory() || name == control::UnlistedPages::kFolderName) continue;
+                for (const auto& d : fs::directory_iterator(c.path())) {
+                    if (!d.is_directory() || store.readList(d.path() / control::kContextFile).empty()) continue;
+                    EXPECT_NE(std::find(listedCases.begin(), listedCases.end(), name), listedCases.end()) << where;
+                    const Lines folders = listedFolders(name);
+                    EXPECT_NE(std::find(folders.begin(), folders.end(), d.path().filename().string()), folders.end())
+                        << where << ": " << d.path();
+                }
+            }
+            // Filing goes on after the start-up, into the same documents.
+            state = ScanState{};
+            state.kind = ScanKind::AddPages;
+            if (store.readList(root / control::kCaseListFile).empty()) return;
+            state.caseNo = store.readList(root / control::kCaseListFile).front();
+            state.caseNodeSelected = true;
+            PageFiling filing{state, store, lookup, ops, scope, filingSettings};
+            EXPECT_NO_THROW(fileOne(filing, {"C0000001010001A"})) << where;
+            EXPECT_NO_THROW(fileOne(filing, {"B0000001020001A"})) << where;
+            expectStoreWhole(where + ", then two pages more");
+        });
 }
 
 TEST_F(CrashSafetyTest, RenumberingAndMovingPagesLoseNoPage) {
@@ -75,21 +74,22 @@ TEST_F(CrashSafetyTest, AScannedAgainCaseIsWholeOldOrWholeNewOrGone) {
     fileRun({{"A0000001010001A", kCase1}, {"C0000001010001A"}, {"C0000001020001A"}, {"D0000001010001A"}, {}});
     fileRun({{"A0000001010001A", kCase2}, {"E0000001010001A"}});
     const auto before = reachablePages();
-    crashEverywhere([&] { fileRun({{"A0000001010001A", kCase1}, {"B0000001010001A"}, {"D0000001010001A"}}); },
-                    [&](const std::string& where) {
-                        expectStoreWhole(where);
-                        const auto now = reachablePages();
-                        EXPECT_EQ(now.count(kCase2) ? now.at(kCase2) : std::multiset<std::string>{},
-                                  before.at(kCase2))
-                            << where;
-                        // The old case is whole or gone: never a part of it.
-                        if (now.count(kCase1)) {
-                            std::multiset<std::string> old;
-                            for (const auto& p : now.at(kCase1))
-                                if (before.at(kCase1).count(p)) old.insert(p);
-                            EXPECT_TRUE(old.empty() || old == before.at(kCase1)) << where;
-                        }
-                    });
+    crashEverywhere(
+        [&] {
+            fileRun({{"A0000001010001A", kCase1}, {"B0000001010001A"}, {"D0000001010001A"}});
+        },
+        [&](const std::string& where) {
+            expectStoreWhole(where);
+            const auto now = reachablePages();
+            EXPECT_EQ(now.count(kCase2) ? now.at(kCase2) : std::multiset<std::string>{}, before.at(kCase2)) << where;
+            // The old case is whole or gone: never a part of it.
+            if (now.count(kCase1)) {
+                std::multiset<std::string> old;
+                for (const auto& p : now.at(kCase1))
+                    if (before.at(kCase1).count(p)) old.insert(p);
+                EXPECT_TRUE(old.empty() || old == before.at(kCase1)) << where;
+            }
+        });
 }
 
 TEST_F(CrashSafetyTest, ARemovedCaseIsWholeAndListedOrGone) {
@@ -139,16 +139,15 @@ TEST_F(CrashSafetyOperatorTest, DeletingAllCasesFromTheTreeLeavesNoListedHalfCas
 TEST_F(CrashSafetyOperatorTest, AnImportReplacingACaseLeavesTheOldOneWholeOrGone) {
     const fs::path file = snapshot.path() / "divider.tif";
     barcodeTiff(file, {"A0000001010001A", kCase1});
-    crashEverywhere(
-        [&] { importFile(parts, controlState, file, ImportTarget::Root, ""); },
-        [&](const std::string& where) {
-            expectStoreWhole(where);
-            const auto now = reachablePages();
-            EXPECT_EQ(now.at(kCase2), before.at(kCase2)) << where;
-            if (now.count(kCase1) && now.at(kCase1).size() > 1) {
-                EXPECT_EQ(now.at(kCase1), before.at(kCase1)) << where;
-            }
-        });
+    crashEverywhere([&] { importFile(parts, controlState, file, ImportTarget::Root, ""); },
+                    [&](const std::string& where) {
+                        expectStoreWhole(where);
+                        const auto now = reachablePages();
+                        EXPECT_EQ(now.at(kCase2), before.at(kCase2)) << where;
+                        if (now.count(kCase1) && now.at(kCase1).size() > 1) {
+                            EXPECT_EQ(now.at(kCase1), before.at(kCase1)) << where;
+                        }
+                    });
     EXPECT_EQ(reachablePages().at(kCase1).size(), 1u);
 }
 

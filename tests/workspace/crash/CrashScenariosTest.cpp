@@ -104,7 +104,8 @@ protected:
         return fakeserver::DownloadBackOffice::zip(files);
     }
     bool download() {
-        session.clock = control::ServerClock(support::Clock::system(), [] { return std::chrono::steady_clock::time_point{}; });
+        session.clock =
+            control::ServerClock(support::Clock::system(), [] { return std::chrono::steady_clock::time_point{}; });
         session.clock.set(stamp);
         return control::SettingsArchives(session).DownloadOmrSettings(folder);
     }
@@ -132,30 +133,30 @@ TEST_F(CrashSafetySettingsTest, ASettingsInstallIsAllOldOrAllNew) {
     ASSERT_TRUE(download()) << session.lastError;
     office.putSettings("3", archive("2"), "20240102110000");
     stamp = "20240102120000";
-    crashEverywhere([&] { download(); },
-                    [&](const std::string& where) {
-                        expectStoreWhole(where);
-                        EXPECT_EQ(xmlCount(), 12) << where;
-                        const auto v = versions();
-                        EXPECT_EQ(v.size(), 1u) << where << ": " << ::testing::PrintToString(v);
-                        const std::string stampNow =
-                            dokarscan::test::readFileBytes(folder / control::SettingsArchives::kStampFile);
-                        EXPECT_EQ(stampNow, v.count("<form v='2'/>") ? "20240102120000\r\n" : "20240102100130\r\n")
-                            << where;
-                    },
-                    false);
+    crashEverywhere(
+        [&] { download(); },
+        [&](const std::string& where) {
+            expectStoreWhole(where);
+            EXPECT_EQ(xmlCount(), 12) << where;
+            const auto v = versions();
+            EXPECT_EQ(v.size(), 1u) << where << ": " << ::testing::PrintToString(v);
+            const std::string stampNow = dokarscan::test::readFileBytes(folder / control::SettingsArchives::kStampFile);
+            EXPECT_EQ(stampNow, v.count("<form v='2'/>") ? "20240102120000\r\n" : "20240102100130\r\n") << where;
+        },
+        false);
     EXPECT_EQ(versions(), std::set<std::string>{"<form v='2'/>"});
 }
 
 // Each check record is written whole, with its count, or not at all.
 TEST_F(CrashSafetyOperatorTest, WritingCheckResultsLeavesNoRecordWithoutItsReason) {
     const fs::path caseFolder = root / kCase1;
-    CheckResultFiles::AddCheckResult(caseFolder, {"first reason", "f1", "1@2", "", "", "ANCHOR", "", false, true}, true);
+    CheckResultFiles::AddCheckResult(caseFolder, {"first reason", "f1", "1@2", "", "", "ANCHOR", "", false, true},
+                                     true);
     crashEverywhere(
         [&] {
             for (const char* reason : {"second reason", "third reason"})
-                CheckResultFiles::AddCheckResult(caseFolder, {reason, "f", "1@2", "r", "3@4", "NONE", "FRAME", false, false},
-                                                 true);
+                CheckResultFiles::AddCheckResult(caseFolder,
+                                                 {reason, "f", "1@2", "r", "3@4", "NONE", "FRAME", false, false}, true);
         },
         [&](const std::string& where) {
             expectListedCasesAsBefore(where);

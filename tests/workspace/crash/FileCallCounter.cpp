@@ -51,13 +51,13 @@ using dokarscan::test::crash::writes;
 
 extern "C" {
 
-#define DOKARSCAN_MODE_ARG(flags)                 \
-    mode_t mode = 0;                              \
-    if ((flags) & (O_CREAT | O_TMPFILE)) {        \
-        va_list ap;                               \
-        va_start(ap, flags);                      \
+#define DOKARSCAN_MODE_ARG(flags)                    \
+    mode_t mode = 0;                                 \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {           \
+        va_list ap;                                  \
+        va_start(ap, flags);                         \
         mode = static_cast<mode_t>(va_arg(ap, int)); \
-        va_end(ap);                               \
+        va_end(ap);                                  \
     }
 
 int open(const char* path, int flags, ...) {

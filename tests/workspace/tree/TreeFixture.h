@@ -144,9 +144,7 @@ protected:
     // The server holds this page from now on.
     void serverHolds(const fs::path& page) { state.existImgList.push_back(control::GetFileMD5(page)); }
 
-    void refresh() {
-        builder().RefreshCaseList();
-    }
+    void refresh() { builder().RefreshCaseList(); }
     DocTreeBuilder& builder() { return ws->builder(); }
     DocTree& tree() { return ws->tree; }
     TreeSelection& sel() { return ws->sel; }

@@ -18,8 +18,7 @@ public:
     static OldCaseBackOffice& of(const FakeServer& server);
 
     // The old case `caseNo` with its pair and its archive bytes.
-    void putOldCase(const std::string& caseNo, const std::string& data, const std::string& verify,
-                    std::string archive);
+    void putOldCase(const std::string& caseNo, const std::string& data, const std::string& verify, std::string archive);
     // Any reply for the old case (a refusal, the login page...), whatever the pair.
     void putOldCaseReply(const std::string& caseNo, Reply reply);
 

@@ -22,6 +22,4 @@ Reply sampleUpload(const RecordedRequest& r) {
 
 }  // namespace
 
-FAKESERVER_SERVICE(sample_upload) {
-    server.handle("POST", "/service/dokarc/DOKARC02/sample", sampleUpload);
-}
+FAKESERVER_SERVICE(sample_upload) { server.handle("POST", "/service/dokarc/DOKARC02/sample", sampleUpload); }
