@@ -1,5 +1,6 @@
 // The check-result dialog on the offscreen platform, fed by result files
 // written as the check writes them, over synthetic 200-dpi pages.
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -251,14 +252,21 @@ TEST_F(ErrlistFormTest, SendingIsOfferedOnceEmptiedAndRefusedWhenTheFolderChange
     EXPECT_EQ(readAll("OMRCheckOk.dat"), "Y\r\n");
 
     // A page rewritten after the check: the folder is not what was checked.
-    SyntheticFormPage{Marks::Dots, 100, 100, {{1, 1, 50}}}.write(upload / "002_R.tif");
+    const fs::path page = upload / "002_R.tif";
+    std::string checked;
+    {
+        std::ifstream in(page, std::ios::binary);
+        checked.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    SyntheticFormPage{Marks::Dots, 100, 100, {{1, 1, 50}}}.write(page);
     form->ui().ImmediateBt->click();
     EXPECT_EQ(prompts.messages, Lines{"上傳資料夾在檢核後已變動,請重新傳送以再次檢核"});
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(logLines.empty());
 
-    // As checked, it closes for sending and logs it.
-    SyntheticFormPage{Marks::Frame, 150, 180, {}}.write(upload / "002_R.tif");
+    // As checked (the same bytes: a page written anew carries the time it was written), it
+    // closes for sending and logs it.
+    std::ofstream(page, std::ios::binary | std::ios::trunc) << checked;
     form->ui().ImmediateBt->click();
     EXPECT_EQ(form->result(), QDialog::Accepted);
     ASSERT_EQ(logLines.size(), 1u);
