@@ -1,6 +1,5 @@
 // The check-result dialog on the offscreen platform, fed by result files
 // written as the check writes them, over synthetic 200-dpi pages.
-#include <fstream>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <fstream>
 
 #include "SyntheticFormPage.h"
 #include "control/store/ListFile.h"
