@@ -1,12 +1,7 @@
 // The window under a real X server (Xvfb) while a slow scanner delivers a
 // batch: the screen is read back from the server before and after each page
 // is filed, so only what was really painted counts.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -17,55 +12,14 @@
 
 #include "DemoScanFixture.h"
 #include "platform/twain/SourceManager.h"
+#include "testsupport/XServer.h"
 #include "ui_LN_DOKARScanX.h"
-
-extern char** environ;
 
 namespace dokarscan::test {
 namespace {
 
 namespace fs = std::filesystem;
 namespace twain = platform::twain;
-
-// An X server of the test's own, on a display number it picks itself.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        // Its output would hold the test's own pipes open after the test.
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        // Xvfb writes the display number it took to the pipe.
-        std::string fd = std::to_string(fds[1]);
-        char prog[] = "Xvfb", displayfd[] = "-displayfd", screen[] = "-screen", zero[] = "0", size[] = "1280x800x24",
-             nolisten[] = "-nolisten", tcp[] = "tcp";
-        char* argv[] = {prog, displayfd, fd.data(), screen, zero, size, nolisten, tcp, nullptr};
-        if (posix_spawnp(&pid_, prog, &actions, nullptr, argv, environ) != 0) pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        char buf[32] = {};
-        ssize_t n = 0, got = 0;
-        while (pid_ && got < static_cast<ssize_t>(sizeof buf) - 1 && (n = read(fds[0], buf + got, 1)) == 1 &&
-               buf[got] != '\n')
-            ++got;
-        close(fds[0]);
-        if (got > 0) display_ = std::string(":").append(buf, static_cast<std::size_t>(got));
-    }
-    ~Xvfb() {
-        if (!pid_) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string display_;
-};
 
 // The screen as another X client sees it (as a screenshot tool does): what
 // the form only buffered on its own connection is not there.
@@ -94,7 +48,7 @@ struct Shot {
 class XvfbEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        x_ = std::make_unique<Xvfb>();
+        x_ = std::make_unique<XServer>(false);
         if (x_->display().empty()) return;
         setenv("DISPLAY", x_->display().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -108,7 +62,7 @@ public:
     static std::string display() { return std::getenv("DISPLAY"); }
 
 private:
-    std::unique_ptr<Xvfb> x_;
+    std::unique_ptr<XServer> x_;
 };
 
 [[maybe_unused]] const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
