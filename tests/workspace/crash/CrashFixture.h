@@ -172,6 +172,12 @@ protected:
         ++state.pageCount;
     }
 
+    // Two cases filed by a scan: the first with a divider, two documents, a divided
+    // document's copy folder, an unclassified page and a fourth document.
+    void fileTwoCases() {
+        fileRun({{"A0000001010001A", kCase1}, {"C0000001010001A"}, {"B0000001010001A"}, {}, {"D0000001010001A"}});
+        fileRun({{"A0000001010001A", kCase2}, {"E0000001010001A"}});
+    }
     void fileRun(const std::vector<Lines>& pages, ScanKind kind = ScanKind::NewCase) {
         state = ScanState{};
         state.kind = kind;
@@ -432,8 +438,7 @@ class CrashSafetyOperatorTest : public CrashSafetyTest {
 protected:
     void SetUp() override {
         CrashSafetyTest::SetUp();
-        fileRun({{"A0000001010001A", kCase1}, {"C0000001010001A"}, {"B0000001010001A"}, {}, {"D0000001010001A"}});
-        fileRun({{"A0000001010001A", kCase2}, {"E0000001010001A"}});
+        fileTwoCases();
         before = reachablePages();
     }
     // Each case still listed has all the pages it had.

@@ -174,8 +174,7 @@ class CrashSafetyUploadTest : public CrashSafetyTest {
 protected:
     void SetUp() override {
         CrashSafetyTest::SetUp();
-        fileRun({{"A0000001010001A", kCase1}, {"C0000001010001A"}, {"B0000001010001A"}, {}, {"D0000001010001A"}});
-        fileRun({{"A0000001010001A", kCase2}, {"E0000001010001A"}});
+        fileTwoCases();
         before = reachablePages();
         startServer();
     }
