@@ -179,9 +179,13 @@ protected:
         startServer();
     }
 
-    // Every case the back office holds has all the pages it had when the upload began.
+    // Every case the back office received since the last look has all the pages it
+    // had when the upload began. Each archive is opened once: the back office keeps
+    // every case of every crash point.
     void expectNoPartialCaseReceived(const std::string& where) {
-        for (const auto& got : fakeserver::UploadBackOffice::of(server).received()) {
+        const auto received = fakeserver::UploadBackOffice::of(server).received();
+        for (; checkedReceived < received.size(); ++checkedReceived) {
+            const auto& got = received[checkedReceived];
             const fs::path file = snapshot.path() / "received.zip";
             dokarscan::test::writeFileBytes(file, got.archive);
             const Lines entries = control::UploadFolder::archiveEntryNames(file);
@@ -193,6 +197,7 @@ protected:
     }
 
     std::map<std::string, std::multiset<std::string>> before;
+    std::size_t checkedReceived = 0;
 };
 
 TEST_F(CrashSafetyUploadTest, AnUploadWithTheLocalDeletionLeavesEachCaseWholeOrGoneAndTheNextSendsItWhole) {

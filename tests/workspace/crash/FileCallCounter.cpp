@@ -166,6 +166,13 @@ int mkdirat(int dir, const char* path, mode_t mode) {
     return real(dir, path, mode);
 }
 
+// A killed process loses nothing the kernel already holds: syncing guards only
+// against a power loss, which these tests do not model, and costs most of their
+// time on a slow disk.
+int fsync(int) { return 0; }
+
+int fdatasync(int) { return 0; }
+
 int rmdir(const char* path) {
     fileChangingCall();
     static auto real = next<int (*)(const char*)>("rmdir");
