@@ -123,6 +123,25 @@ std::unique_ptr<FileGraphic> LoadGraphicFile(const std::filesystem::path& file, 
     }
 }
 
+std::unique_ptr<FileGraphic> LoadGraphicReduced(std::istream& stream, const std::filesystem::path& fileName, int page,
+                                                const DecodeTarget& target) {
+    stream.clear();
+    const auto start = stream.tellg();
+    if (SignatureFormat(stream) == ".JPG") {
+        auto jpeg = std::make_unique<TJpegGraphic>();
+        jpeg->Reduction = target;
+        try {
+            jpeg->LoadPageFromStream(stream, page <= 0 ? 1 : page);
+            return jpeg;
+        } catch (const std::exception&) {
+            // The whole read below reports the failure, as it would have without the reduction.
+            stream.clear();
+            stream.seekg(start);
+        }
+    }
+    return LoadGraphic(stream, fileName, page);
+}
+
 std::string SignatureFormat(std::istream& stream) {
     stream.clear();
     for (const char* extension : {".TIF", ".JPG", ".PNG", ".BMP"})

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "imaging/DecodeTarget.h"
 #include "imaging/FileGraphic.h"
 
 namespace dokarscan::imaging {
@@ -35,6 +36,14 @@ std::string ProbeGraphicFile(const std::filesystem::path& file);
 // not supported or not registered" when neither applies, or the reader's error.
 std::unique_ptr<FileGraphic> LoadGraphic(std::istream& stream, const std::filesystem::path& fileName, int page);
 std::unique_ptr<FileGraphic> LoadGraphicFile(const std::filesystem::path& file, int page = 1);
+
+// As LoadGraphic, for a picture of no more than `target`: JPEG content (by its
+// signature, whatever the name) is decoded at reduced size with its resolution
+// reduced alike (TJpegGraphic::Reduction); other content is read whole. The
+// page then serves that picture only. A page that cannot be read this way fails
+// as LoadGraphic fails, with its error.
+std::unique_ptr<FileGraphic> LoadGraphicReduced(std::istream& stream, const std::filesystem::path& fileName, int page,
+                                                const DecodeTarget& target);
 
 // The format the stream's first bytes announce (".TIF", ".JPG", ".PNG",
 // ".BMP"), without decoding anything; "" when none. The position is kept.

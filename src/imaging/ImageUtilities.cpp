@@ -9,6 +9,7 @@
 
 #include "imaging/Bw1QuarterTurn.h"
 #include "imaging/ImagingError.h"
+#include "imaging/PictureSize.h"
 #include "imaging/PixelAccess.h"
 
 namespace dokarscan::imaging {
@@ -323,11 +324,7 @@ void ResizeImage(Page& page, int width, int height) {
 void SetImageDpi(Page& page, int dpi, bool onlyReduce) {
     if (page.empty() || dpi <= 0 || page.dpiX() <= 0 || page.dpiY() <= 0) return;
     if (onlyReduce && !(dpi < page.dpiX() && dpi < page.dpiY())) return;
-    auto scaled = [dpi](int size, int from) {
-        return std::max(1, static_cast<int>(std::nearbyint(static_cast<double>(size) * dpi / from)));
-    };
-    int w = scaled(page.width(), page.dpiX()), h = scaled(page.height(), page.dpiY());
-    ResizeImage(page, w, h);
+    ResizeImage(page, SideAtDpi(page.width(), page.dpiX(), dpi), SideAtDpi(page.height(), page.dpiY(), dpi));
     page.setDpi(dpi, dpi);
 }
 

@@ -26,6 +26,11 @@ std::size_t Page::strideFor(int width, PixelFormat format) {
     return (bits + 31) / 32 * 4;
 }
 
+bool Page::sizeAllowed(int width, int height, PixelFormat format) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+           strideFor(width, format) * static_cast<std::size_t>(height) <= kMaxBytes;
+}
+
 std::vector<PaletteEntry> Page::greyRamp(int entries) {
     std::vector<PaletteEntry> ramp(static_cast<std::size_t>(entries));
     for (int i = 0; i < entries; ++i) {

@@ -67,6 +67,8 @@ public:
     }
 
     static std::size_t strideFor(int width, PixelFormat format);
+    // Whether the constructor accepts that size and format.
+    static bool sizeAllowed(int width, int height, PixelFormat format);
     static std::vector<PaletteEntry> greyRamp(int entries);
 
 private:

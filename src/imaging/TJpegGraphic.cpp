@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "imaging/ImageUtilities.h"
 #include "imaging/ImagingError.h"
+#include "imaging/PictureSize.h"
 
 extern "C" {
 #include <jpeglib.h>
@@ -51,6 +53,8 @@ struct Header {
     int width = 0, height = 0, components = 0;
     bool grey = false, cmyk = false, adobe = false;
     int dpiX = Page::kDefaultDpi, dpiY = Page::kDefaultDpi;
+    // The size libjpeg decodes to at the scale asked for (scale / 8).
+    int outWidth = 0, outHeight = 0;
 };
 
 int densityToDpi(int unit, int value) {
@@ -60,7 +64,8 @@ int densityToDpi(int unit, int value) {
 }
 
 // Only plain C objects live in the frames between setjmp and a longjmp.
-bool decode(const std::string& bytes, Header& header, Page* page, char* error) {
+// `scale` (1..8) asks libjpeg for scale / 8 of the page's size, by its DCT scaling.
+bool decode(const std::string& bytes, Header& header, Page* page, int scale, char* error) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     jpeg_progress_mgr progress;
@@ -87,12 +92,23 @@ bool decode(const std::string& bytes, Header& header, Page* page, char* error) {
         header.dpiX = densityToDpi(cinfo.density_unit, cinfo.X_density);
         header.dpiY = densityToDpi(cinfo.density_unit, cinfo.Y_density);
     }
+    cinfo.scale_num = static_cast<unsigned int>(scale);
+    cinfo.scale_denom = 8;
+    jpeg_calc_output_dimensions(&cinfo);
+    header.outWidth = static_cast<int>(cinfo.output_width);
+    header.outHeight = static_cast<int>(cinfo.output_height);
     if (!page) {
         jpeg_destroy_decompress(&cinfo);
         return true;
     }
     cinfo.out_color_space = header.grey ? JCS_GRAYSCALE : header.cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
+    if (cinfo.output_width != static_cast<JDIMENSION>(page->width()) ||
+        cinfo.output_height != static_cast<JDIMENSION>(page->height())) {
+        std::snprintf(error, JMSG_LENGTH_MAX, "unexpected decoded size");
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                 cinfo.output_width * cinfo.output_components, 1);
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -116,6 +132,48 @@ bool decode(const std::string& bytes, Header& header, Page* page, char* error) {
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return true;
+}
+
+// libjpeg scales by n / 8; 8 / 8 is the whole page.
+constexpr int kWholeScale = 8;
+
+// The page a target's picture is made from: resampled to the target's
+// resolution when it has one, else the page itself.
+struct Extent {
+    int width = 0, height = 0;
+    bool operator==(const Extent&) const = default;
+};
+Extent pictureSource(const DecodeTarget& target, int width, int height, int dpiX, int dpiY) {
+    if (target.dpi <= 0) return {width, height};
+    return {SideAtDpi(width, dpiX, target.dpi), SideAtDpi(height, dpiY, target.dpi)};
+}
+
+// The smallest scale whose page still holds everything the target's picture
+// shows: at least the page resampled to the target's resolution and at least
+// the page fitted into the target's box, so the picture loses nothing. Only
+// scales that keep both resolutions whole numbers and lead to the same
+// resampled page (or, without a resolution, the same fitted size) as the whole
+// page are taken: libjpeg rounds reduced sides up, which may shift a side by a pixel.
+int reducedScale(const Header& header, const DecodeTarget& target) {
+    if (target.width <= 0 || target.height <= 0) return kWholeScale;
+    const std::int64_t w = header.width, h = header.height, dpiX = header.dpiX, dpiY = header.dpiY;
+    auto fitted = [&target](Extent e) {
+        const BoxFit fit = FitIntoBox(e.width, e.height, target.width, target.height);
+        return Extent{fit.width, fit.height};
+    };
+    const Extent whole = pictureSource(target, header.width, header.height, header.dpiX, header.dpiY);
+    for (std::int64_t n = 1; n < kWholeScale; ++n) {
+        if ((dpiX * n) % kWholeScale != 0 || (dpiY * n) % kWholeScale != 0) continue;
+        const bool holdsResample =
+            target.dpi <= 0 || (dpiX * n >= kWholeScale * target.dpi && dpiY * n >= kWholeScale * target.dpi);
+        // The fit scales by the smaller of the two ratios box / page.
+        const bool holdsFit = w * n >= kWholeScale * target.width || h * n >= kWholeScale * target.height;
+        if (!holdsResample || !holdsFit) continue;
+        const auto reduced = [n](std::int64_t v) { return static_cast<int>((v * n + kWholeScale - 1) / kWholeScale); };
+        const Extent source = pictureSource(target, reduced(w), reduced(h), reduced(dpiX), reduced(dpiY));
+        if (target.dpi > 0 ? source == whole : fitted(source) == fitted(whole)) return static_cast<int>(n);
+    }
+    return kWholeScale;
 }
 
 struct Output {
@@ -167,15 +225,22 @@ void TJpegGraphic::LoadPageFromStream(std::istream& stream, int page) {
     const std::string bytes = readRest(stream, Page::kMaxBytes);
     Header header;
     char error[JMSG_LENGTH_MAX] = {};
-    if (!decode(bytes, header, nullptr, error)) throw ImagingError(std::string("JPEG: ") + error);
+    if (!decode(bytes, header, nullptr, kWholeScale, error)) throw ImagingError(std::string("JPEG: ") + error);
+    const PixelFormat format = header.grey ? PixelFormat::Grey8 : PixelFormat::Rgb24;
+    // A page too large to be read whole is refused as always, however small its picture.
+    const int scale = Reduction && Page::sizeAllowed(header.width, header.height, format)
+                          ? reducedScale(header, *Reduction)
+                          : kWholeScale;
+    if (scale != kWholeScale && !decode(bytes, header, nullptr, scale, error))
+        throw ImagingError(std::string("JPEG: ") + error);
     Page result;
     try {
-        result = Page(header.width, header.height, header.grey ? PixelFormat::Grey8 : PixelFormat::Rgb24, header.dpiX,
-                      header.dpiY);
+        result = Page(header.outWidth, header.outHeight, format, header.dpiX * scale / kWholeScale,
+                      header.dpiY * scale / kWholeScale);
     } catch (const std::invalid_argument& e) {
         throw ImagingError(std::string("JPEG: ") + e.what());
     }
-    if (!decode(bytes, header, &result, error)) throw ImagingError(std::string("JPEG: ") + error);
+    if (!decode(bytes, header, &result, scale, error)) throw ImagingError(std::string("JPEG: ") + error);
     setPage(std::move(result));
     progress(100);
 }
@@ -189,7 +254,7 @@ FileGraphic::Size TJpegGraphic::PageSize(std::istream& stream, int page) {
     stream.seekg(start);
     Header header;
     char error[JMSG_LENGTH_MAX] = {};
-    if (!decode(bytes, header, nullptr, error)) throw ImagingError(std::string("JPEG: ") + error);
+    if (!decode(bytes, header, nullptr, kWholeScale, error)) throw ImagingError(std::string("JPEG: ") + error);
     return {header.width, header.height};
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "imaging/DecodeTarget.h"
 #include "imaging/FileGraphic.h"
 
 namespace dokarscan::imaging {
@@ -11,6 +14,10 @@ class TJpegGraphic : public FileGraphic {
 public:
     // Quality used by SaveToStream, 1..100.
     int Quality = 75;
+    // When set, a page is read only as large as this picture needs: by libjpeg's
+    // DCT scaling at the largest reduction (down to 1/8) that still gives at
+    // least the picture's pixels, its resolution reduced alike. Unset: whole.
+    std::optional<DecodeTarget> Reduction;
 
     bool IsValidFormat(std::istream& stream) const override;
     void LoadPageFromStream(std::istream& stream, int page) override;

@@ -15,6 +15,8 @@
 #include "imaging/CleanupFixtures.h"
 #include "imaging/DeskewTransform.h"
 #include "imaging/GraphicFormats.h"
+#include "imaging/ImageUtilities.h"
+#include "imaging/PagePatterns.h"
 #include "imaging/TJpegGraphic.h"
 #include "support/StringHelpers.h"
 #include "workspace/check/CheckResultFiles.h"
@@ -321,6 +323,66 @@ TEST_F(FormPagesTest, ThumbnailsFitTheirCell) {
                                       double(PageStripModel::kPictureHeight) / c.height);
         EXPECT_NEAR(img.width(), std::max(1.0, c.width * scale), 1.5) << c.width << "x" << c.height;
         EXPECT_NEAR(img.height(), std::max(1.0, c.height * scale), 1.5) << c.width << "x" << c.height;
+    }
+}
+
+// Mean difference of the colour channels of two pictures of one size.
+double meanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// A JPEG page's thumbnail, read at reduced size, has the size of the one made
+// from the whole page, at 36 dpi and at the page's own resolution, whatever the
+// file's name, and looks no further from the page than that one: at 36 dpi it
+// nearly matches it; at the page's own resolution the whole page's thumbnail
+// samples only part of what each of its pixels covers, so both are measured
+// against the page's true average. A page smaller than the cell is the same.
+TEST(PageStripThumbnails, ReducedJpegPagesLookAsWhenReadWhole) {
+    struct Case {
+        const char* name;
+        imaging::PixelFormat format;
+        int width, height, dpi;
+    };
+    const Case cases[] = {
+        {"a4_600.jpg", imaging::PixelFormat::Grey8, 4960, 7016, 600},
+        {"001_A4_300.tif", imaging::PixelFormat::Rgb24, 2480, 3508, 300},
+        {"odd_200.jpg", imaging::PixelFormat::Rgb24, 1701, 2203, 200},
+        {"landscape_300.jpg", imaging::PixelFormat::Grey8, 3508, 1001, 300},
+        {"tall_600.jpg", imaging::PixelFormat::Rgb24, 803, 7000, 600},
+        {"tiny_600.jpg", imaging::PixelFormat::Grey8, 100, 60, 600},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const fs::path file = dir / c.name;
+        imaging::TJpegGraphic jpeg;
+        jpeg.Assign(tiledPage(c.format, c.width, c.height, c.dpi));
+        jpeg.SaveToFile(file);
+        const std::unique_ptr<imaging::FileGraphic> whole = imaging::LoadGraphicFile(file);
+        for (bool resample : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (resample ? " at 36 dpi" : " at its own resolution"));
+            const QImage reduced = PageStripModel::thumbnailOf(file.string(), resample);
+            imaging::Page page = *whole;
+            const QImage reference = PageStripModel::pictureOf(page, resample);
+            ASSERT_FALSE(reference.isNull());
+            ASSERT_EQ(reduced.size(), reference.size());
+            if (c.width < PageStripModel::kPictureWidth) {
+                EXPECT_EQ(reduced, reference);
+                continue;
+            }
+            imaging::Page average = *whole;
+            imaging::ResizeImage(average, reference.width(), reference.height());
+            const QImage truth = PageStripModel::pictureOf(average, false);
+            EXPECT_LE(meanDifference(reduced, truth), meanDifference(reference, truth) + 3.0);
+            if (resample) {
+                EXPECT_LT(meanDifference(reduced, reference), 6.0);
+            }
+        }
     }
 }
 

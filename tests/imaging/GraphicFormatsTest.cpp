@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -323,6 +324,91 @@ TEST(GraphicFormats, PageCountsAndPagesOfAForeignTiff) {
     EXPECT_EQ(first->row(15)[25], 255);
     auto second = imaging::LoadGraphicFile(fixture("good/two_pages.tif"), 2);
     EXPECT_NE(second->row(0)[0], second->row(19)[0]);  // the gradient
+}
+
+// ---- reduced decoding ----------------------------------------------------------
+
+// A JPEG page read for a thumbnail (36 dpi, fitted into 146 x 246) decodes at the
+// largest reduction that still holds that picture, whatever the file's name, with
+// its resolution reduced alike.
+TEST(ReducedDecoding, JpegPagesDecodeOnlyWhatThePictureNeeds) {
+    struct Case {
+        const char* name;
+        PixelFormat format;
+        int width, height, dpi;
+        imaging::DecodeTarget target;
+        int scale;  // of 8
+    };
+    const imaging::DecodeTarget thumb{36, 146, 246}, fitOnly{0, 146, 246};
+    const Case cases[] = {
+        {"a4_600.jpg", PixelFormat::Grey8, 4960, 7016, 600, thumb, 1},
+        {"a4_600_attached.jpg", PixelFormat::Grey8, 4960, 7016, 600, fitOnly, 1},
+        // 300 / 8 is no whole resolution, so a quarter it is.
+        {"001_A4_300.tif", PixelFormat::Rgb24, 2481, 3507, 300, thumb, 2},
+        {"a4_150.jpg", PixelFormat::Grey8, 1240, 1754, 150, thumb, 4},
+        // At 2/8 the sides, rounded up, would give a 36-dpi page a pixel wider than the whole page's.
+        {"odd_200.jpg", PixelFormat::Rgb24, 1701, 2203, 200, thumb, 3},
+        // Smaller than the cell, or no finer than 36 dpi: read whole.
+        {"tiny_600.jpg", PixelFormat::Grey8, 120, 90, 600, thumb, 8},
+        {"coarse_36.jpg", PixelFormat::Rgb24, 1000, 1400, 36, thumb, 8},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(dir / c.name, saved<imaging::TJpegGraphic>(tiledPage(c.format, c.width, c.height, c.dpi)));
+        std::ifstream in(dir / c.name, std::ios::binary);
+        std::unique_ptr<FileGraphic> page = imaging::LoadGraphicReduced(in, dir / c.name, 1, c.target);
+        ASSERT_NE(dynamic_cast<imaging::TJpegGraphic*>(page.get()), nullptr);
+        EXPECT_EQ(page->format(), c.format);
+        EXPECT_EQ(page->width(), (c.width * c.scale + 7) / 8);
+        EXPECT_EQ(page->height(), (c.height * c.scale + 7) / 8);
+        EXPECT_EQ(page->dpiX(), c.dpi * c.scale / 8);
+        EXPECT_EQ(page->dpiY(), c.dpi * c.scale / 8);
+        if (c.scale < 8) {
+            EXPECT_LE(std::int64_t{page->width()} * page->height(), std::int64_t{c.width} * c.height / 3);
+        }
+    }
+}
+
+// A page the reduced read cannot take fails with the error of the whole read,
+// and a page too large to be read whole is not read reduced either.
+TEST(ReducedDecoding, FailuresAreThoseOfTheWholeRead) {
+    std::string tooLarge = saved<imaging::TJpegGraphic>(gradientPage(PixelFormat::Grey8, 64, 8));
+    // Walk the markers to the frame header (SOF0), whose size follows its length and precision.
+    std::size_t sof = 2;
+    while (sof + 4 < tooLarge.size() && static_cast<unsigned char>(tooLarge[sof + 1]) != 0xC0)
+        sof += 2 + (static_cast<unsigned char>(tooLarge[sof + 2]) << 8 | static_cast<unsigned char>(tooLarge[sof + 3]));
+    ASSERT_LT(sof + 9, tooLarge.size());
+    // 20000 x 20000 grey fits libjpeg and each side, but not the pixel budget.
+    tooLarge.replace(sof + 5, 4, std::string("\x4E\x20\x4E\x20", 4));
+    const std::string garbage = std::string("\xFF\xD8\xFF\xE0", 4) + "not really a JPEG";
+    const std::string fine = saved<imaging::TJpegGraphic>(gradientPage(PixelFormat::Grey8, 64, 8));
+    const struct {
+        const char* name;
+        std::string bytes;
+        int page;
+    } cases[] = {
+        {"large.jpg", tooLarge, 1},  {"large.tif", tooLarge, 1}, {"garbage.jpg", garbage, 1},
+        {"garbage.tif", garbage, 1}, {"second.jpg", fine, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto message = [&](bool reduced) {
+            std::istringstream in(c.bytes, std::ios::binary);
+            try {
+                if (reduced)
+                    imaging::LoadGraphicReduced(in, c.name, c.page, {36, 146, 246});
+                else
+                    imaging::LoadGraphic(in, c.name, c.page);
+            } catch (const ImagingError& e) {
+                return std::string(e.what());
+            }
+            return std::string("read");
+        };
+        const std::string whole = message(false);
+        EXPECT_NE(whole, "read");
+        EXPECT_EQ(message(true), whole);
+    }
 }
 
 // ---- untrusted files ---------------------------------------------------------

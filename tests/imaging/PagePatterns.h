@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -46,6 +49,34 @@ inline Page gradientPage(PixelFormat format, int width, int height) {
             setter.set(x, y,
                        {static_cast<std::uint8_t>(x * 255 / width), static_cast<std::uint8_t>(y * 255 / height),
                         static_cast<std::uint8_t>(128)});
+    return page;
+}
+
+// A grey or colour page of any size tiled from a half-inch pattern of a
+// gradient with lines of printed text and a rule, so that it looks alike at
+// every resolution, as a filled-in form does. Tiling keeps large pages cheap.
+inline Page tiledPage(PixelFormat format, int width, int height, int dpi) {
+    const int side = std::max(1, dpi / 2);
+    Page tile(side, side, format, dpi, dpi);
+    imaging::PixelColourSetter setter(tile);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double u = double(x) / dpi, v = double(y) / dpi;  // inches
+            const bool letters = std::fmod(v, 1.0 / 6) >= 0.03 && std::fmod(v, 1.0 / 6) < 0.10 &&
+                                 std::fmod(u, 0.1) < 0.08 && std::fmod(u, 0.02) < 0.008;
+            const bool rule = u >= 0.45 && u < 0.46;
+            setter.set(x, y,
+                       letters || rule ? imaging::Rgb{20, 20, 60}
+                                       : imaging::Rgb{static_cast<std::uint8_t>(150 + 200 * u),
+                                                      static_cast<std::uint8_t>(250 - 240 * v), 200});
+        }
+    Page page(width, height, format, dpi, dpi);
+    const std::size_t bytesPerPixel = static_cast<std::size_t>(page.bitsPerPixel() / 8);
+    const std::size_t tileRow = static_cast<std::size_t>(side) * bytesPerPixel;
+    const std::size_t pageRow = static_cast<std::size_t>(width) * bytesPerPixel;
+    for (int y = 0; y < height; ++y)
+        for (std::size_t x = 0; x < pageRow; x += tileRow)
+            std::memcpy(page.row(y) + x, tile.row(y % side), std::min(tileRow, pageRow - x));
     return page;
 }
 

@@ -1,29 +1,36 @@
 #include "workspace/widgets/PageStripModel.h"
 
 #include <algorithm>
-#include <cmath>
+#include <fstream>
 
+#include "imaging/GraphicFormats.h"
 #include "imaging/ImageUtilities.h"
+#include "imaging/ImagingError.h"
+#include "imaging/PictureSize.h"
 #include "imaging/viewer/ViewRenderer.h"
-#include "imaging/viewer/ViewerDocument.h"
+#include "support/FormatMsg.h"
+#include "support/MessageLookup.h"
 
 namespace dokarscan::workspace {
 
 PageStripModel::PageStripModel(QObject* parent) : QAbstractListModel(parent) {}
 
 QImage PageStripModel::thumbnailOf(const std::string& file, bool resample) {
-    imaging::ViewerDocument doc;
-    doc.LoadPageFile(file, 1);
-    imaging::Page& page = doc.Graphic();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw imaging::ImagingError(support::FormatMsg(support::GetMsg("無法開啟檔案\"%s\""), {file}));
+    const imaging::DecodeTarget target{resample ? kThumbDpi : 0, kPictureWidth, kPictureHeight};
+    std::unique_ptr<imaging::FileGraphic> page = imaging::LoadGraphicReduced(in, file, 1, target);
+    return pictureOf(*page, resample);
+}
+
+QImage PageStripModel::pictureOf(imaging::Page& page, bool resample) {
     if (page.empty()) return {};
     // The strip holds pages at 36 dpi so that a whole case fits in memory.
     if (resample) imaging::SetImageDpi(page, kThumbDpi, false);
     // The whole page fits the thumbnail's cell, however narrow or tall it is.
-    const float zoom = 100.0f * std::min(static_cast<float>(kPictureWidth) / static_cast<float>(page.width()),
-                                         static_cast<float>(kPictureHeight) / static_cast<float>(page.height()));
-    const int w = std::clamp(static_cast<int>(std::lround(page.width() * zoom / 100.0f)), 1, kPictureWidth);
-    const int h = std::clamp(static_cast<int>(std::lround(page.height() * zoom / 100.0f)), 1, kPictureHeight);
-    const std::vector<std::uint32_t> px = imaging::RenderViewRect(page, zoom, true, 0, 0, w, h);
+    const imaging::BoxFit fit = imaging::FitIntoBox(page.width(), page.height(), kPictureWidth, kPictureHeight);
+    const int w = fit.width, h = fit.height;
+    const std::vector<std::uint32_t> px = imaging::RenderViewRect(page, fit.zoomPercent, true, 0, 0, w, h);
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         std::copy_n(px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w), w,

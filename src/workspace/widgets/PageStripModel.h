@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/Page.h"
 #include "workspace/pages/PageStrip.h"
 
 namespace dokarscan::workspace {
@@ -42,7 +43,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // The picture of a page file as a thumbnail shows it; null on failure (throws).
+    // Only as much of the page is decoded as the picture needs, where its format allows.
     static QImage thumbnailOf(const std::string& file, bool resample);
+    // The thumbnail's picture of a page already read (changes the page).
+    static QImage pictureOf(imaging::Page& page, bool resample);
 
 private:
     PageStrip strip_;
