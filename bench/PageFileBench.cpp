@@ -1,12 +1,17 @@
 // Time to write and read an A4 page file at 300 dpi the way the scan pipeline
-// does (1-bit CCITT Group 4, grey JPEG), and of the page utilities it calls.
+// does (1-bit CCITT Group 4, grey JPEG), and of the page utilities it calls;
+// and to read a 600-dpi A4 JPEG page for a thumbnail (at 36 dpi), whole as the
+// viewer reads it (probe and read) and at reduced size.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <random>
 #include <sstream>
 
+#include "imaging/GraphicFormats.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/PixelAccess.h"
+#include "imaging/TJpegGraphic.h"
 #include "imaging/TTiffGraphic.h"
 
 using namespace dokarscan::imaging;
@@ -67,8 +72,42 @@ void BM_HalveGrey(benchmark::State& state) {
     }
 }
 
+// A4 at 600 dpi as a JPEG file: a light gradient with text-like specks.
+std::string a4JpegAt600(PixelFormat format) {
+    Page page(4960, 7016, format, 600, 600);
+    const std::size_t rowBytes = static_cast<std::size_t>(page.width()) * (format == PixelFormat::Rgb24 ? 3 : 1);
+    for (int y = 0; y < page.height(); ++y) std::memset(page.row(y), 200 + y * 55 / page.height(), rowBytes);
+    std::mt19937 rng(1);
+    std::uniform_int_distribution<int> pos(0, 4960 * 7016 - 1);
+    PixelColourSetter setter(page);
+    for (int i = 0; i < 800000; ++i) {
+        int p = pos(rng);
+        setter.set(p % 4960, p / 4960, {0, 0, 0});
+    }
+    TJpegGraphic jpeg;
+    jpeg.Assign(page);
+    std::ostringstream out(std::ios::binary);
+    jpeg.SaveToStream(out);
+    return out.str();
+}
+
+void thumbnailPage(benchmark::State& state, PixelFormat format, bool reduced) {
+    const std::string bytes = a4JpegAt600(format);
+    for (auto _ : state) {
+        std::istringstream in(bytes, std::ios::binary);
+        std::unique_ptr<FileGraphic> page =
+            reduced ? LoadGraphicReduced(in, "p.jpg", 1, {36, 146, 246}) : LoadGraphic(in, "p.jpg", 1);
+        SetImageDpi(*page, 36, false);
+        benchmark::DoNotOptimize(page->data());
+    }
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(thumbnailPage, grey_jpeg_600_whole, PixelFormat::Grey8, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(thumbnailPage, grey_jpeg_600_reduced, PixelFormat::Grey8, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(thumbnailPage, colour_jpeg_600_whole, PixelFormat::Rgb24, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(thumbnailPage, colour_jpeg_600_reduced, PixelFormat::Rgb24, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiffG4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiffGreyJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateQuarter)->Unit(benchmark::kMillisecond);
