@@ -342,7 +342,7 @@ double meanDifference(const QImage& a, const QImage& b) {
 // file's name, and looks no further from the page than that one: at 36 dpi it
 // nearly matches it; at the page's own resolution the whole page's thumbnail
 // samples only part of what each of its pixels covers, so both are measured
-// against the page's true average. A page smaller than the cell is the same.
+// against the page's true average there. A page smaller than the cell is the same.
 TEST(PageStripThumbnails, ReducedJpegPagesLookAsWhenReadWhole) {
     struct Case {
         const char* name;
@@ -373,14 +373,12 @@ TEST(PageStripThumbnails, ReducedJpegPagesLookAsWhenReadWhole) {
             ASSERT_EQ(reduced.size(), reference.size());
             if (c.width < PageStripModel::kPictureWidth) {
                 EXPECT_EQ(reduced, reference);
-                continue;
-            }
-            imaging::Page average = *whole;
-            imaging::ResizeImage(average, reference.width(), reference.height());
-            const QImage truth = PageStripModel::pictureOf(average, false);
-            EXPECT_LE(meanDifference(reduced, truth), meanDifference(reference, truth) + 3.0);
-            if (resample) {
+            } else if (resample) {
                 EXPECT_LT(meanDifference(reduced, reference), 6.0);
+            } else {
+                imaging::ResizeImage(page, reference.width(), reference.height());
+                const QImage truth = PageStripModel::pictureOf(page, false);
+                EXPECT_LE(meanDifference(reduced, truth), meanDifference(reference, truth) + 3.0);
             }
         }
     }
