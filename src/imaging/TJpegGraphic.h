@@ -16,7 +16,8 @@ public:
     int Quality = 75;
     // When set, a page is read only as large as this picture needs: by libjpeg's
     // DCT scaling at the largest reduction (down to 1/8) that still gives at
-    // least the picture's pixels, its resolution reduced alike. Unset: whole.
+    // least the picture's pixels and a picture of the same size as the whole
+    // page's, its resolution reduced by the same factor. Unset: whole.
     std::optional<DecodeTarget> Reduction;
 
     bool IsValidFormat(std::istream& stream) const override;
