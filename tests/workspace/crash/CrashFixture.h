@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "../ScanningFixture.h"
 #include "BarcodeTestPages.h"
@@ -393,7 +395,9 @@ protected:
     }
 
     // The number of calls a finished child counted; -1 when it was killed.
-    static int runChild(const std::function<void()>& op, int crashAt) {
+    int runChild(const std::function<void()>& op, int crashAt) {
+        // A server thread inside a request at the fork may hold a lock the child needs.
+        if (serverStarted) server.waitIdle();
         int fds[2];
         if (pipe(fds) != 0) return -2;
         const pid_t pid = fork();
@@ -410,12 +414,29 @@ protected:
         }
         close(fds[1]);
         int status = 0;
-        waitpid(pid, &status, 0);
+        if (!waitForChild(pid, status)) {
+            close(fds[0]);
+            ADD_FAILURE() << "the child stopped answering (killed before file call " << crashAt << ")";
+            return -4;
+        }
         int calls = -1;
         const bool finished = read(fds[0], &calls, sizeof calls) == static_cast<ssize_t>(sizeof calls);
         close(fds[0]);
         if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
         return finished ? calls : -3;
+    }
+
+    // False when the child had not ended after several minutes (it is then killed):
+    // a hang fails the point instead of the whole run.
+    static bool waitForChild(pid_t pid, int& status) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return false;
     }
 
     dokarscan::test::TempDir snapshot;
