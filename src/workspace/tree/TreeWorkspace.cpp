@@ -5,6 +5,7 @@
 #include "workspace/tree/DocTreeBuilder.h"
 #include "workspace/tree/TreeMenu.h"
 #include "workspace/tree/TreeViewHandlers.h"
+#include "workspace/tree/TreeWorkspaceMenuPort.h"
 
 namespace dokarscan::workspace {
 
@@ -16,7 +17,8 @@ TreeWorkspace::TreeWorkspace(control::ControlState& s, platform::ui::PromptServi
       sel(s.curCaseNo),
       builder_(std::make_unique<DocTreeBuilder>(*this)),
       handlers_(std::make_unique<TreeViewHandlers>(*this)),
-      menu_(std::make_unique<TreeMenu>(*this)),
+      menuPort_(std::make_unique<TreeWorkspaceMenuPort>(*this)),
+      menu_(std::make_unique<TreeMenu>(*menuPort_)),
       classification_(std::make_unique<PageClassification>(*this)) {}
 
 TreeWorkspace::~TreeWorkspace() = default;

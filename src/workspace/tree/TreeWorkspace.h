@@ -17,6 +17,7 @@ namespace dokarscan::workspace {
 class DocTreeBuilder;
 class TreeViewHandlers;
 class TreeMenu;
+class TreeWorkspaceMenuPort;
 class PageClassification;
 
 // The document tree with everything its rules work on: the control's state,
@@ -60,6 +61,8 @@ public:
 private:
     std::unique_ptr<DocTreeBuilder> builder_;
     std::unique_ptr<TreeViewHandlers> handlers_;
+    // The menu's view of this workspace; made before the menu.
+    std::unique_ptr<TreeWorkspaceMenuPort> menuPort_;
     std::unique_ptr<TreeMenu> menu_;
     std::unique_ptr<PageClassification> classification_;
 };
