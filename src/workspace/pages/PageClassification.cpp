@@ -3,15 +3,19 @@
 #include <stdexcept>
 
 #include "control/server/FormIdentifiers.h"
+#include "control/server/FormLookup.h"
 #include "control/server/ServerTable.h"
 #include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/CustomDocs.h"
+#include "control/store/DocOperations.h"
 #include "control/store/StoreFiles.h"
+#include "control/store/WarehouseScope.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
-#include "workspace/tree/DocTreeBuilder.h"
-#include "workspace/tree/TreeViewHandlers.h"
-#include "workspace/tree/TreeWorkspace.h"
+#include "workspace/pages/PageClassificationPort.h"
+#include "workspace/tree/AttachFolder.h"
 
 namespace dokarscan::workspace {
 
@@ -21,130 +25,133 @@ using control::existsAtAll;
 using support::FormatMsg;
 using support::GetMsg;
 
-PageClassification::PageClassification(TreeWorkspace& w) : w_(w) {}
+PageClassification::PageClassification(PageClassificationPort& port) : port_(port) {}
 
 std::vector<std::string> PageClassification::offeredRows() const {
     std::vector<std::string> rows;
-    const control::ServerTable& forms = w_.state.tables.formInf;
-    const std::string pageForm = control::formCodeOfFile(w_.ui.currentPageFile());
+    const control::ServerTable& forms = port_.formTable();
+    const std::string pageForm = control::formCodeOfFile(port_.currentPageFile());
     for (int r = 1; r <= forms.rowCount(); ++r) {
         const std::string id = control::GetTableValue(forms, "T1.FORM_ID", r);
-        if (!w_.scope.isDocInWarehouseScope(id) || id == pageForm) continue;
+        if (!port_.scope().isDocInWarehouseScope(id) || id == pageForm) continue;
         rows.push_back(id + "#@#" + control::GetTableValue(forms, "T1.FORM_DESC", r));
     }
     return rows;
 }
 
 int PageClassification::attachLevelToRestore() const {
-    const DocTreeNode* doc = w_.tree.find(w_.sel.FDocNode);
-    if (!doc || !TreeWorkspace::isAttachFolder(doc->docDir)) return 0;
-    const DocTreeNode* s = w_.tree.selected();
+    const DocTreeNode* doc = port_.node(port_.selection().FDocNode);
+    if (!doc || !isAttachFolder(doc->docDir)) return 0;
+    const DocTreeNode* s = port_.selectedNode();
     return s && (s->level == NodeLevel::Document || s->level == NodeLevel::Form) ? s->levelNo() : 0;
 }
 
 void PageClassification::movePage(const std::string& page, const std::string& docDir, const std::string& name) {
-    const std::string& caseNo = w_.sel.FCurCaseNo;
+    const std::string& caseNo = port_.selection().FCurCaseNo;
     const fs::path source(page);
     // Only pages of the selected case are moved.
-    if (!support::isInsideRoot(source, w_.store.caseFolder(caseNo)))
+    if (!support::isInsideRoot(source, port_.store().caseFolder(caseNo)))
         throw std::runtime_error("the page \"" + page + "\" is not a page of the case \"" + caseNo + "\"");
-    w_.handlers().copyPageInto(page, caseNo, docDir, name);
-    w_.ops.deletePageFile(source.parent_path(), source.filename().string(), caseNo);
+    port_.copyPageInto(page, caseNo, docDir, name);
+    port_.ops().deletePageFile(source.parent_path(), source.filename().string(), caseNo);
 }
 
 void PageClassification::finish(const std::vector<std::string>& marked, int attachLevel) {
-    const std::string caseNo = w_.sel.FCurCaseNo;
-    const fs::path caseFolder = w_.store.caseFolder(caseNo);
+    const std::string caseNo = port_.selection().FCurCaseNo;
+    const fs::path caseFolder = port_.store().caseFolder(caseNo);
     for (const std::string& p : marked) {
         try {
-            if (support::isInsideRoot(p, caseFolder)) w_.ops.renumberPages(fs::path(p).parent_path());
+            if (support::isInsideRoot(p, caseFolder)) port_.ops().renumberPages(fs::path(p).parent_path());
         } catch (const std::exception& e) {
-            w_.log(std::string("pages not renumbered: ") + e.what());
+            port_.log(std::string("pages not renumbered: ") + e.what());
         }
     }
-    w_.builder().BuildDocTree(w_.tree.find(w_.sel.FCaseNode), caseNo);
-    w_.ClearCaseCheckResults(caseNo, w_.sel.FCaseNode);
-    if (attachLevel) w_.builder().SelectAttachNode(attachLevel);
-    w_.handlers().TreeView1Click();
+    port_.rebuildCase(port_.selection().FCaseNode, caseNo);
+    port_.clearCheckResults(caseNo, port_.selection().FCaseNode);
+    if (attachLevel) port_.selectAttachNode(attachLevel);
+    port_.showSelection();
 }
 
 void PageClassification::PM601Click() {
     const int attachLevel = attachLevelToRestore();
     // 1.
-    w_.ui.showBusy(true, GetMsg("文件歸類中,請稍候"));
-    w_.log("縮圖  歸類開始");
+    port_.showBusy(true, GetMsg("文件歸類中,請稍候"));
+    port_.log("縮圖  歸類開始");
     // 2.
-    const DocChoice choice = w_.ui.chooseDoc(offeredRows(), false);
+    const DocChoice choice = port_.chooseForm(offeredRows());
     if (choice.ok && !choice.formId.empty()) {
-        const std::string caseNo = w_.sel.FCurCaseNo;
-        const fs::path caseFolder = w_.store.caseFolder(caseNo);
+        const std::string caseNo = port_.selection().FCurCaseNo;
+        const fs::path caseFolder = port_.store().caseFolder(caseNo);
         // 3.
         const std::string& f = choice.formId;
-        const std::string n = w_.lookup.docNoOfForm(f);
-        const std::vector<std::string> marked = w_.ui.markedPageFiles();
+        const std::string n = port_.lookup().docNoOfForm(f);
+        const std::vector<std::string> marked = port_.markedPageFiles();
         // 4.
         try {
             for (const std::string& p : marked) {
-                const std::string s = w_.ops.getDocDirByPath(fs::path(p).parent_path(), caseNo);
-                std::string t = control::baseDocDir(s) == n ? s : w_.ops.findDocDir(caseNo, n);
-                if (w_.lookup.isDocDivided(n)) {
+                const std::string s = port_.ops().getDocDirByPath(fs::path(p).parent_path(), caseNo);
+                std::string t = control::baseDocDir(s) == n ? s : port_.ops().findDocDir(caseNo, n);
+                if (port_.lookup().isDocDivided(n)) {
                     // Each copy of a divided document has a folder of its own.
                     bool newCopy = t.empty();
-                    if (!newCopy && control::formPartOfCode(f) == "01" && w_.ops.getDocPageCount(caseNo, t) > 0)
+                    if (!newCopy && control::formPartOfCode(f) == "01" && port_.ops().getDocPageCount(caseNo, t) > 0)
                         newCopy = true;
                     if (!newCopy) {
-                        const auto pages = w_.store.readList(w_.store.contextFile(caseNo, t));
-                        newCopy = !pages.empty() && support::isPlainComponent(pages.front()) &&
-                                  w_.lookup.isExistingServerImage(w_.store.docFolder(caseNo, t) / pages.front());
+                        const auto pages = port_.store().readList(port_.store().contextFile(caseNo, t));
+                        newCopy =
+                            !pages.empty() && support::isPlainComponent(pages.front()) &&
+                            port_.lookup().isExistingServerImage(port_.store().docFolder(caseNo, t) / pages.front());
                     }
-                    if (newCopy) t = w_.ops.makeUniqueDirName(caseFolder, n);
+                    if (newCopy) t = port_.ops().makeUniqueDirName(caseFolder, n);
                 } else {
                     t = n;
                 }
-                const fs::path folder = w_.store.docFolder(caseNo, t);
-                if (!existsAtAll(folder) && t != w_.attachDir()) w_.store.editCaseDocList('A', -1, "1", t, caseNo);
-                w_.log("縮圖  FormID=" + f);
+                const fs::path folder = port_.store().docFolder(caseNo, t);
+                if (!existsAtAll(folder) && t != port_.attachDir())
+                    port_.store().editCaseDocList('A', -1, "1", t, caseNo);
+                port_.log("縮圖  FormID=" + f);
                 if (!existsAtAll(folder)) createFolder(folder);
-                w_.sel.FContextList = w_.store.readList(folder / control::kContextFile);
-                const std::string name = control::makePageFileName(
-                    static_cast<long long>(w_.sel.FContextList.size()) + 1, f, fs::path(p).extension().string());
+                port_.setContextList(port_.store().readList(folder / control::kContextFile));
+                const std::string name =
+                    control::makePageFileName(static_cast<long long>(port_.selection().FContextList.size()) + 1, f,
+                                              fs::path(p).extension().string());
                 movePage(p, t, name);
             }
         } catch (const std::exception& e) {
-            w_.reportError(GetMsg("部分影像未歸類"), e);
+            port_.reportError(GetMsg("部分影像未歸類"), e);
         }
         // 5.
         finish(marked, attachLevel);
     }
     // 6.
-    w_.ui.showBusy(false, {});
+    port_.showBusy(false, {});
 }
 
 void PageClassification::PM602Click() {
     const int attachLevel = attachLevelToRestore();
-    const std::string caseNo = w_.sel.FCurCaseNo;
+    const std::string caseNo = port_.selection().FCurCaseNo;
     // 1.
     std::string name;
-    if (!w_.ui.inputQuery(GetMsg("輸入其他文件名稱"), GetMsg("文件名稱"), name)) return;
+    if (!port_.inputQuery(GetMsg("輸入其他文件名稱"), GetMsg("文件名稱"), name)) return;
     try {
-        const fs::path caseFolder = w_.store.caseFolder(caseNo);
+        const fs::path caseFolder = port_.store().caseFolder(caseNo);
         // 2.
-        if (w_.customDocs.nameExists(caseFolder, name)) {
-            w_.prompts.showMessage(FormatMsg(GetMsg("文件名稱:\"%s\"己存在"), {name}));
+        if (port_.customDocs().nameExists(caseFolder, name)) {
+            port_.tell(FormatMsg(GetMsg("文件名稱:\"%s\"己存在"), {name}));
             return;
         }
         // 3.
-        const std::string s = w_.customDocs.add(caseFolder, name);
+        const std::string s = port_.customDocs().add(caseFolder, name);
         if (s.empty()) return;
         // 4.
-        w_.log("縮圖 歸類自訂文件 DocDir=" + s);
-        const fs::path folder = w_.store.docFolder(caseNo, s);
+        port_.log("縮圖 歸類自訂文件 DocDir=" + s);
+        const fs::path folder = port_.store().docFolder(caseNo, s);
         if (!existsAtAll(folder)) createFolder(folder);
-        w_.store.editCaseDocList('A', -1, "1", s, caseNo);
-        std::vector<std::string> list = w_.store.readList(folder / control::kContextFile);
+        port_.store().editCaseDocList('A', -1, "1", s, caseNo);
+        std::vector<std::string> list = port_.store().readList(folder / control::kContextFile);
         // 5.
-        const std::string formId = w_.customDocs.formId(caseFolder, s);
-        const std::vector<std::string> marked = w_.ui.markedPageFiles();
+        const std::string formId = port_.customDocs().formId(caseFolder, s);
+        const std::vector<std::string> marked = port_.markedPageFiles();
         try {
             for (const std::string& p : marked) {
                 const std::string page = control::makePageFileName(static_cast<long long>(list.size()) + 1, formId,
@@ -153,14 +160,13 @@ void PageClassification::PM602Click() {
                 list.push_back(page);
             }
         } catch (const std::exception& e) {
-            w_.reportError(GetMsg("部分影像未歸類"), e);
+            port_.reportError(GetMsg("部分影像未歸類"), e);
         }
         // 6.
         finish(marked, attachLevel);
-        if (DocTreeNode* c = w_.tree.find(w_.sel.FCaseNode)) DocTree::expandAll(c);
-        w_.ui.treeChanged();
+        port_.expandCase(port_.selection().FCaseNode);
     } catch (const std::exception& e) {
-        w_.reportError(GetMsg("自訂文件未建立"), e);
+        port_.reportError(GetMsg("自訂文件未建立"), e);
     }
 }
 

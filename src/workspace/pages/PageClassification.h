@@ -5,14 +5,14 @@
 
 namespace dokarscan::workspace {
 
-class TreeWorkspace;
+class PageClassificationPort;
 
 // Classification of marked pages from the thumbnail menu: into a form of the
 // form table chosen in the document-choice dialog, or into a new custom
-// document named by the operator.
+// document named by the operator. It sees only its port.
 class PageClassification {
 public:
-    explicit PageClassification(TreeWorkspace& w);
+    explicit PageClassification(PageClassificationPort& port);
 
     // Rows the document-choice dialog offers ("form id#@#description", in the
     // order of the form table): forms in the side's scope, except the form of
@@ -30,7 +30,7 @@ private:
     // Copies the page into the folder under `name`, lists it, and deletes it from its document.
     void movePage(const std::string& page, const std::string& docDir, const std::string& name);
 
-    TreeWorkspace& w_;
+    PageClassificationPort& port_;
 };
 
 }  // namespace dokarscan::workspace

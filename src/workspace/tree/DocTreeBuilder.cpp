@@ -14,6 +14,7 @@
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
 #include "workspace/check/CheckResultFiles.h"
+#include "workspace/tree/AttachFolder.h"
 #include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::workspace {
@@ -368,7 +369,7 @@ void DocTreeBuilder::SelectAttachNode(int level) {
     DocTreeNode* caseNode = w_.tree.find(w_.sel.FCaseNode);
     if (!caseNode || (level != 2 && level != 3)) return;
     for (const auto& d : caseNode->children) {
-        if (!TreeWorkspace::isAttachFolder(d->docDir)) continue;
+        if (!isAttachFolder(d->docDir)) continue;
         if (level == 2)
             w_.tree.select(d.get());
         else if (!d->children.empty())

@@ -5,23 +5,25 @@
 #include <stdexcept>
 
 #include "control/server/FormIdentifiers.h"
+#include "control/server/FormLookup.h"
+#include "control/store/CaseCounts.h"
 #include "control/store/CaseRemoval.h"
+#include "control/store/CaseStore.h"
+#include "control/store/CustomDocs.h"
+#include "control/store/DocOperations.h"
 #include "control/store/StoreFiles.h"
+#include "control/store/UseCaseMarks.h"
 #include "support/FolderHelpers.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
-#include "workspace/pages/PageClassification.h"
-#include "workspace/tree/DocTreeBuilder.h"
-#include "workspace/tree/TreeViewHandlers.h"
-#include "workspace/tree/TreeWorkspace.h"
+#include "workspace/tree/TreeMenuPort.h"
 
 namespace dokarscan::workspace {
 
 namespace fs = std::filesystem;
 using control::existsAtAll;
-using platform::ui::PromptService;
 using support::FormatMsg;
 using support::GetMsg;
 
@@ -39,37 +41,37 @@ bool parseInteger(const std::string& text, long long& value) {
 
 }  // namespace
 
-TreeMenu::TreeMenu(TreeWorkspace& w) : w_(w) {}
+TreeMenu::TreeMenu(TreeMenuPort& port) : port_(port) {}
 
 TreeMenuInput TreeMenu::popupInput() const {
     TreeMenuInput in;
-    const auto& props = w_.state.props;
-    const TreeSelection& sel = w_.sel;
+    const auto& props = port_.props();
+    const TreeSelection& sel = port_.selection();
     in.mode = props.mode;
     in.modeName = props.modeName;
     in.imgDelete = props.imgDelete;
     in.changeModeName = GetMsg("異動件");
-    const DocTreeNode* node = w_.tree.selected();
+    const DocTreeNode* node = port_.selectedNode();
     if (!node) return in;
     in.hasSelection = true;
     in.level = node->level;
     if (in.mode == control::ScanMode::SampleScan || node->level == NodeLevel::Root) return in;
-    const fs::path caseFolder = w_.store.caseFolder(sel.FCurCaseNo);
+    const fs::path caseFolder = port_.store().caseFolder(sel.FCurCaseNo);
     if (node->level == NodeLevel::Case) {
-        in.caseNotQuoted = w_.useCase.isCaseNotQuoted(sel.FCurCaseNo, caseFolder);
+        in.caseNotQuoted = port_.useCase().isCaseNotQuoted(sel.FCurCaseNo, caseFolder);
         return in;
     }
-    in.docHandedOn = !w_.useCase.read('T', caseFolder, sel.FCurDocDir).empty();
+    in.docHandedOn = !port_.useCase().read('T', caseFolder, sel.FCurDocDir).empty();
     in.curDocNo = sel.FCurDocNo;
-    in.docCopies = w_.store.getDocCopies(sel.FCurCaseNo, sel.FCurDocDir);
-    in.docDivided = w_.lookup.isDocDivided(sel.FCurDocNo);
+    in.docCopies = port_.store().getDocCopies(sel.FCurCaseNo, sel.FCurDocDir);
+    in.docDivided = port_.lookup().isDocDivided(sel.FCurDocNo);
     in.formPages = control::CaseCounts::countFormPages(sel.FContextList, sel.FCurFormID);
     return in;
 }
 
 void TreeMenu::PM101Click() {
-    w_.log("Tree 按下刪除");
-    const DocTreeNode* node = w_.tree.selected();
+    port_.log("Tree 按下刪除");
+    const DocTreeNode* node = port_.selectedNode();
     if (!node) return;
     try {
         switch (node->level) {
@@ -87,92 +89,90 @@ void TreeMenu::PM101Click() {
                 break;
         }
     } catch (const std::exception& e) {
-        w_.reportError(GetMsg("刪除時發生錯誤"), e);
+        port_.reportError(GetMsg("刪除時發生錯誤"), e);
     }
 }
 
 void TreeMenu::deleteAllCases() {
-    w_.log("Tree 全部刪除");
-    if (w_.prompts.confirm(GetMsg("是否刪除所有案件?")) != PromptService::Answer::Yes) return;
-    w_.ui.clearViewers();
-    w_.ui.processEvents();
+    port_.log("Tree 全部刪除");
+    if (!port_.confirm(GetMsg("是否刪除所有案件?"))) return;
+    port_.clearViewers();
+    port_.processEvents();
     // Case by case, each whole and listed or on its way out (CaseRemoval), then the rest.
-    for (const std::string& c : w_.store.readList(w_.store.caseListFile()))
-        if (support::isPlainComponent(c)) control::CaseRemoval(w_.store).remove(c);
-    support::DeleteDirectory(w_.caseRoot().string());
-    if (w_.state.props.mode == control::ScanMode::Escan) {
-        const std::string& caseId = w_.state.props.caseId;
-        fs::create_directories(w_.store.caseFolder(caseId));
-        w_.store.initCaseFiles(caseId);
+    for (const std::string& c : port_.store().readList(port_.store().caseListFile()))
+        if (support::isPlainComponent(c)) control::CaseRemoval(port_.store()).remove(c);
+    support::DeleteDirectory(port_.caseRoot().string());
+    if (port_.props().mode == control::ScanMode::Escan) {
+        const std::string& caseId = port_.props().caseId;
+        fs::create_directories(port_.store().caseFolder(caseId));
+        port_.store().initCaseFiles(caseId);
     }
-    w_.builder().RefreshCaseList();
-    w_.prompts.showMessage(GetMsg("刪除完成"));
+    port_.rebuildAllCases();
+    port_.tell(GetMsg("刪除完成"));
 }
 
 void TreeMenu::deleteCase() {
-    TreeSelection& sel = w_.sel;
+    const TreeSelection& sel = port_.selection();
     const std::string cur = sel.FCurCaseNo;
-    w_.log("Tree 案件編號刪除 NowCaseno=" + cur);
-    if (w_.prompts.confirm(FormatMsg(GetMsg("編號(%s)是否刪除?"), {cur})) != PromptService::Answer::Yes) return;
-    w_.ui.clearViewers();
-    w_.ui.processEvents();
-    const bool escan = w_.state.props.mode == control::ScanMode::Escan;
-    const fs::path caseFolder = w_.store.caseFolder(cur);
+    port_.log("Tree 案件編號刪除 NowCaseno=" + cur);
+    if (!port_.confirm(FormatMsg(GetMsg("編號(%s)是否刪除?"), {cur}))) return;
+    port_.clearViewers();
+    port_.processEvents();
+    const bool escan = port_.props().mode == control::ScanMode::Escan;
+    const fs::path caseFolder = port_.store().caseFolder(cur);
     if (!escan) {
-        control::CaseRemoval(w_.store).remove(cur);
-    } else if (const DocTreeNode* caseNode = w_.tree.find(sel.FCaseNode)) {
+        control::CaseRemoval(port_.store()).remove(cur);
+    } else if (const DocTreeNode* caseNode = port_.node(sel.FCaseNode)) {
         // The page's own case stays: only its documents go.
         std::vector<std::string> folders;
         for (const auto& d : caseNode->children) folders.push_back(d->docDir);
         for (const std::string& d : folders) {
             // Off the list before the folder goes: what a crash leaves behind is unlisted and mended.
-            w_.store.editCaseDocList('D', -1, "", d, cur);
-            support::DeleteDirectory(w_.store.docFolder(cur, d).string());
-            w_.useCase.write('D', caseFolder, d, "", "");
+            port_.store().editCaseDocList('D', -1, "", d, cur);
+            support::DeleteDirectory(port_.store().docFolder(cur, d).string());
+            port_.useCase().write('D', caseFolder, d, "", "");
             const std::string base = control::baseDocDir(d);
-            if (control::startsWith(base, "ZZZZZ")) w_.customDocs.remove(caseFolder, base);
+            if (control::startsWith(base, "ZZZZZ")) port_.customDocs().remove(caseFolder, base);
         }
     }
-    w_.ClearCaseCheckResults(cur, sel.FCaseNode);
+    port_.clearCheckResults(cur, sel.FCaseNode);
     if (escan) {
-        const std::string& caseId = w_.state.props.caseId;
-        if (!existsAtAll(w_.store.caseFolder(caseId))) {
-            fs::create_directories(w_.store.caseFolder(caseId));
-            w_.store.initCaseFiles(caseId);
+        const std::string& caseId = port_.props().caseId;
+        if (!existsAtAll(port_.store().caseFolder(caseId))) {
+            fs::create_directories(port_.store().caseFolder(caseId));
+            port_.store().initCaseFiles(caseId);
         }
     }
-    w_.builder().RefreshCaseList();
+    port_.rebuildAllCases();
 }
 
 void TreeMenu::afterPagesDeleted() {
-    TreeSelection& sel = w_.sel;
-    DocTreeNode* caseNode = w_.tree.find(sel.FCaseNode);
-    w_.builder().BuildDocTree(caseNode, sel.FCurCaseNo);
-    w_.builder().UpdateCaseCaption(caseNode);
-    w_.ClearCaseCheckResults(sel.FCurCaseNo, sel.FCaseNode);
-    w_.builder().UpdateCaseListCaption();
+    const TreeSelection& sel = port_.selection();
+    const NodeId caseNode = sel.FCaseNode;
+    port_.rebuildCase(caseNode, sel.FCurCaseNo);
+    port_.updateCaseCaption(caseNode);
+    port_.clearCheckResults(sel.FCurCaseNo, sel.FCaseNode);
+    port_.updateRootCaption();
 }
 
 void TreeMenu::deleteDocument() {
-    TreeSelection& sel = w_.sel;
+    const TreeSelection& sel = port_.selection();
     const std::string cur = sel.FCurCaseNo;
-    if (w_.prompts.confirm(FormatMsg(GetMsg("文件(%s)是否刪除?"), {w_.lookup.getDocName(cur, sel.FCurDocNo)})) !=
-        PromptService::Answer::Yes)
-        return;
-    w_.ui.clearViewers();
-    w_.ui.processEvents();
-    w_.log("Tree 文件層號刪除 NowDocDir=" + sel.FCurDocDir);
-    const fs::path caseFolder = w_.store.caseFolder(cur);
+    if (!port_.confirm(FormatMsg(GetMsg("文件(%s)是否刪除?"), {port_.lookup().getDocName(cur, sel.FCurDocNo)}))) return;
+    port_.clearViewers();
+    port_.processEvents();
+    port_.log("Tree 文件層號刪除 NowDocDir=" + sel.FCurDocDir);
+    const fs::path caseFolder = port_.store().caseFolder(cur);
     try {
-        if (sel.FCurDocDir.size() == control::kDocNoLength || sel.FCurDocDir == w_.attachDir()) {
+        if (sel.FCurDocDir.size() == control::kDocNoLength || sel.FCurDocDir == port_.attachDir()) {
             // The first copy keeps its folder; only pages the server lacks go.
-            w_.ops.deleteDocPagesNotOnServer(cur, sel.FCurDocDir);
+            port_.ops().deleteDocPagesNotOnServer(cur, sel.FCurDocDir);
         } else {
-            w_.store.editCaseDocList('D', -1, "", sel.FCurDocDir, cur);
-            support::DeleteDirectory(w_.store.docFolder(cur, sel.FCurDocDir).string());
+            port_.store().editCaseDocList('D', -1, "", sel.FCurDocDir, cur);
+            support::DeleteDirectory(port_.store().docFolder(cur, sel.FCurDocDir).string());
         }
-        w_.useCase.write('D', caseFolder, sel.FCurDocDir, "", "");
-        if (control::startsWith(sel.FCurDocNo, "ZZZZZ")) w_.customDocs.remove(caseFolder, sel.FCurDocNo);
+        port_.useCase().write('D', caseFolder, sel.FCurDocDir, "", "");
+        if (control::startsWith(sel.FCurDocNo, "ZZZZZ")) port_.customDocs().remove(caseFolder, sel.FCurDocNo);
     } catch (...) {
         afterPagesDeleted();
         throw;
@@ -181,13 +181,12 @@ void TreeMenu::deleteDocument() {
 }
 
 void TreeMenu::deleteForm() {
-    TreeSelection& sel = w_.sel;
-    if (w_.prompts.confirm(FormatMsg(GetMsg("文件(%s)是否刪除?"), {sel.FCurFormCode})) != PromptService::Answer::Yes)
-        return;
-    w_.log("Tree FormID層號刪除 NowFormCode=" + sel.FCurFormID);
+    const TreeSelection& sel = port_.selection();
+    if (!port_.confirm(FormatMsg(GetMsg("文件(%s)是否刪除?"), {sel.FCurFormCode}))) return;
+    port_.log("Tree FormID層號刪除 NowFormCode=" + sel.FCurFormID);
     try {
-        w_.ops.deleteFormPages(sel.FCurCaseNo, sel.FCurDocDir, sel.FCurFormID);
-        w_.store.editEditedDocDir('A', sel.FCurCaseNo, sel.FCurDocDir);
+        port_.ops().deleteFormPages(sel.FCurCaseNo, sel.FCurDocDir, sel.FCurFormID);
+        port_.store().editEditedDocDir('A', sel.FCurCaseNo, sel.FCurDocDir);
     } catch (...) {
         afterPagesDeleted();
         throw;
@@ -196,130 +195,121 @@ void TreeMenu::deleteForm() {
 }
 
 void TreeMenu::PM102Click() {
-    TreeSelection& sel = w_.sel;
-    w_.ui.singleViewerFitWidth();
-    const std::string answer = w_.prompts.inputBox(GetMsg("修改案件編號"), GetMsg("新案件編號"), "");
+    const TreeSelection& sel = port_.selection();
+    port_.singleViewerFitWidth();
+    const std::string answer = port_.askText(GetMsg("修改案件編號"), GetMsg("新案件編號"), "");
     if (answer.empty()) return;
-    const int32_t wanted = control::caseNoLengthOf(w_.state.props);
+    const int32_t wanted = control::caseNoLengthOf(port_.props());
     // The new number names a folder: it must be one plain folder name.
     if (support::Utf8Length(answer) != static_cast<size_t>(wanted) || !support::isPlainComponent(answer)) {
-        w_.prompts.showMessage(GetMsg("輸入格式錯誤"));
+        port_.tell(GetMsg("輸入格式錯誤"));
         return;
     }
-    if (existsAtAll(w_.caseRoot() / answer)) {
-        w_.prompts.showMessage(answer + GetMsg("己存在,無法修改"));
+    if (existsAtAll(port_.caseRoot() / answer)) {
+        port_.tell(answer + GetMsg("己存在,無法修改"));
         return;
     }
-    DocTreeNode* caseNode = w_.tree.find(sel.FCaseNode);
-    if (!caseNode) return;
-    const std::string old = caseNode->caseNo;
-    if (w_.prompts.confirm(FormatMsg(GetMsg("是否將%s改為%s"), {old, answer})) != PromptService::Answer::Yes) return;
-    w_.ui.clearViewers();
-    const fs::path from = w_.store.caseFolder(old), to = w_.store.caseFolder(answer);
+    const NodeId caseNode = sel.FCaseNode;
+    const DocTreeNode* node = port_.node(caseNode);
+    if (!node) return;
+    const std::string old = node->caseNo;
+    if (!port_.confirm(FormatMsg(GetMsg("是否將%s改為%s"), {old, answer}))) return;
+    port_.clearViewers();
+    const fs::path from = port_.store().caseFolder(old), to = port_.store().caseFolder(answer);
     try {
         control::renameNoReplace(from, to);
     } catch (const std::exception& e) {
-        w_.reportError(GetMsg("案件編號未修改"), e);
+        port_.reportError(GetMsg("案件編號未修改"), e);
         return;
     }
     try {
-        const std::vector<std::string> cases = w_.store.readList(w_.store.caseListFile());
+        const std::vector<std::string> cases = port_.store().readList(port_.store().caseListFile());
         auto it = std::find(cases.begin(), cases.end(), old);
         if (it == cases.end()) throw std::runtime_error("the case list does not hold \"" + old + "\"");
-        w_.store.editCaseList('E', static_cast<int>(it - cases.begin()), answer);
+        port_.store().editCaseList('E', static_cast<int>(it - cases.begin()), answer);
     } catch (const std::exception& e) {
         try {
             control::renameNoReplace(to, from);
         } catch (const std::exception&) {
         }
-        w_.reportError(GetMsg("案件編號未修改"), e);
+        port_.reportError(GetMsg("案件編號未修改"), e);
         return;
     }
-    caseNode->caseNo = answer;
-    caseNode->name = answer;
-    w_.builder().UpdateCaseCaption(caseNode);
-    w_.builder().BuildDocTree(caseNode, answer);
-    // The selection follows the new number.
-    sel.FCurCaseNo = answer;
-    sel.FCurCaseDir = w_.caseDirText(answer);
-    w_.prompts.showMessage(GetMsg("修改完成"));
+    port_.followRenumberedCase(caseNode, answer);
+    port_.tell(GetMsg("修改完成"));
 }
 
 void TreeMenu::PM108Click() {
-    TreeSelection& sel = w_.sel;
-    w_.log("Tree 歸類開始");
-    const DocChoice choice = w_.ui.chooseDoc(w_.classification().offeredRows(), true);
+    const TreeSelection& sel = port_.selection();
+    port_.log("Tree 歸類開始");
+    const DocChoice choice = port_.chooseClassification();
     if (!choice.ok) return;
     const std::string cur = sel.FCurCaseNo;
-    const fs::path caseFolder = w_.store.caseFolder(cur);
+    const fs::path caseFolder = port_.store().caseFolder(cur);
     const std::string busyText = GetMsg("歸類中,請稍侯");
-    const std::string fromName = w_.lookup.getFormName(cur, sel.FCurFormID);
+    const std::string fromName = port_.lookup().getFormName(cur, sel.FCurFormID);
     try {
         if (choice.customDoc) {
             const std::string& name = choice.customName;
             if (support::TrimBlanks(name).empty()) {
-                w_.prompts.showMessage(GetMsg("未輸入文件名稱"));
+                port_.tell(GetMsg("未輸入文件名稱"));
                 return;
             }
-            if (w_.customDocs.nameExists(caseFolder, name)) {
-                w_.prompts.showMessage(FormatMsg(GetMsg("文件名稱:\"%s\"己存在"), {name}));
+            if (port_.customDocs().nameExists(caseFolder, name)) {
+                port_.tell(FormatMsg(GetMsg("文件名稱:\"%s\"己存在"), {name}));
                 return;
             }
-            if (w_.prompts.confirm(FormatMsg(GetMsg("是否將\"%s\"的所有影像歸類成\"%s\""), {fromName, name})) !=
-                PromptService::Answer::Yes)
-                return;
-            const std::string s = w_.customDocs.add(caseFolder, name);
-            w_.log("Tree 歸類到自訂文件 CustomDocNo=" + s);
-            w_.ui.showBusy(true, busyText);
-            w_.ops.moveFormPages(cur, sel.FCurDocDir, s + std::string(control::kCustomFormSuffix), sel.FCurFormID);
+            if (!port_.confirm(FormatMsg(GetMsg("是否將\"%s\"的所有影像歸類成\"%s\""), {fromName, name}))) return;
+            const std::string s = port_.customDocs().add(caseFolder, name);
+            port_.log("Tree 歸類到自訂文件 CustomDocNo=" + s);
+            port_.showBusy(true, busyText);
+            port_.ops().moveFormPages(cur, sel.FCurDocDir, s + std::string(control::kCustomFormSuffix), sel.FCurFormID);
         } else {
             const std::string& id = choice.formId;
-            if (w_.prompts.confirm(FormatMsg(GetMsg("是否將\"%s\"的所有影像歸類成\"%s\""),
-                                             {fromName, w_.lookup.getFormName(cur, id)})) != PromptService::Answer::Yes)
+            if (!port_.confirm(FormatMsg(GetMsg("是否將\"%s\"的所有影像歸類成\"%s\""),
+                                         {fromName, port_.lookup().getFormName(cur, id)})))
                 return;
-            w_.ui.showBusy(true, busyText);
-            w_.log("Tree 歸類到既有文件 NewFormID=" + id);
-            w_.ops.moveFormPages(cur, sel.FCurDocDir, id, sel.FCurFormID);
+            port_.showBusy(true, busyText);
+            port_.log("Tree 歸類到既有文件 NewFormID=" + id);
+            port_.ops().moveFormPages(cur, sel.FCurDocDir, id, sel.FCurFormID);
         }
     } catch (const std::exception& e) {
-        w_.ui.showBusy(false, {});
-        w_.reportError(GetMsg("影像未歸類"), e);
+        port_.showBusy(false, {});
+        port_.reportError(GetMsg("影像未歸類"), e);
     }
-    w_.ClearCaseCheckResults(cur, sel.FCaseNode);
-    DocTreeNode* caseNode = w_.tree.find(sel.FCaseNode);
-    w_.builder().BuildDocTree(caseNode, cur);
-    w_.ui.showBusy(false, {});
-    w_.tree.select(caseNode);
-    w_.handlers().TreeView1Click();
+    port_.clearCheckResults(cur, sel.FCaseNode);
+    const NodeId caseNode = sel.FCaseNode;
+    port_.rebuildCase(caseNode, cur);
+    port_.showBusy(false, {});
+    port_.selectAndShow(caseNode);
 }
 
 void TreeMenu::PM111Click() {
-    TreeSelection& sel = w_.sel;
-    const int copies = w_.store.getDocCopies(sel.FCurCaseNo, sel.FCurDocDir);
-    const std::string answer =
-        w_.prompts.inputBox(GetMsg("修改份數"), GetMsg("請輸入修改後的份數"), std::to_string(copies));
+    const TreeSelection& sel = port_.selection();
+    const int copies = port_.store().getDocCopies(sel.FCurCaseNo, sel.FCurDocDir);
+    const std::string answer = port_.askText(GetMsg("修改份數"), GetMsg("請輸入修改後的份數"), std::to_string(copies));
     long long value = 0;
     if (!parseInteger(answer, value)) {
-        w_.prompts.showMessage(GetMsg("輸入錯誤"));
+        port_.tell(GetMsg("輸入錯誤"));
         return;
     }
     if (value < 1 || value > 9999) {
-        w_.prompts.showMessage(GetMsg("輸入範圍錯誤"));
+        port_.tell(GetMsg("輸入範圍錯誤"));
         return;
     }
     if (value == copies) return;
-    if (value == 1 && w_.lookup.isDocDivided(sel.FCurDocNo) &&
-        w_.prompts.confirm(GetMsg("修改至1份後此文件將無法再進行份數修改,是否確定??")) != PromptService::Answer::Yes)
+    if (value == 1 && port_.lookup().isDocDivided(sel.FCurDocNo) &&
+        !port_.confirm(GetMsg("修改至1份後此文件將無法再進行份數修改,是否確定??")))
         return;
     try {
-        w_.store.setDocCopies(sel.FCurCaseNo, sel.FCurDocDir, static_cast<int>(value));
-        w_.store.editEditedDocDir('A', sel.FCurCaseNo, sel.FCurDocDir);
+        port_.store().setDocCopies(sel.FCurCaseNo, sel.FCurDocDir, static_cast<int>(value));
+        port_.store().editEditedDocDir('A', sel.FCurCaseNo, sel.FCurDocDir);
     } catch (const std::exception& e) {
-        w_.reportError(GetMsg("份數未修改"), e);
+        port_.reportError(GetMsg("份數未修改"), e);
         return;
     }
-    w_.builder().BuildDocTree(w_.tree.find(sel.FCaseNode), sel.FCurCaseNo);
-    w_.prompts.showMessage(GetMsg("修改完成"));
+    port_.rebuildCase(sel.FCaseNode, sel.FCurCaseNo);
+    port_.tell(GetMsg("修改完成"));
 }
 
 }  // namespace dokarscan::workspace

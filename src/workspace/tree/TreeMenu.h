@@ -6,13 +6,14 @@
 
 namespace dokarscan::workspace {
 
-class TreeWorkspace;
+class TreeMenuPort;
 
 // The tree's context menu: which items it offers for the selection, and the
-// operations behind delete, renumber case, copies and reclassify form.
+// operations behind delete, renumber case, copies and reclassify form. It sees
+// only its port.
 class TreeMenu {
 public:
-    explicit TreeMenu(TreeWorkspace& w);
+    explicit TreeMenu(TreeMenuPort& port);
 
     // The rule inputs as the selection and the store stand now.
     TreeMenuInput popupInput() const;
@@ -35,7 +36,7 @@ private:
     // After a document or form deletion: rebuild the case, its caption and the root's.
     void afterPagesDeleted();
 
-    TreeWorkspace& w_;
+    TreeMenuPort& port_;
 };
 
 }  // namespace dokarscan::workspace

@@ -5,6 +5,7 @@
 #include "workspace/tree/DocTreeBuilder.h"
 #include "workspace/tree/TreeMenu.h"
 #include "workspace/tree/TreeViewHandlers.h"
+#include "workspace/tree/TreeWorkspacePorts.h"
 
 namespace dokarscan::workspace {
 
@@ -16,8 +17,9 @@ TreeWorkspace::TreeWorkspace(control::ControlState& s, platform::ui::PromptServi
       sel(s.curCaseNo),
       builder_(std::make_unique<DocTreeBuilder>(*this)),
       handlers_(std::make_unique<TreeViewHandlers>(*this)),
-      menu_(std::make_unique<TreeMenu>(*this)),
-      classification_(std::make_unique<PageClassification>(*this)) {}
+      ports_(std::make_unique<TreeWorkspacePorts>(*this)),
+      menu_(std::make_unique<TreeMenu>(*ports_)),
+      classification_(std::make_unique<PageClassification>(*ports_)) {}
 
 TreeWorkspace::~TreeWorkspace() = default;
 

@@ -17,6 +17,7 @@ namespace dokarscan::workspace {
 class DocTreeBuilder;
 class TreeViewHandlers;
 class TreeMenu;
+class TreeWorkspacePorts;
 class PageClassification;
 
 // The document tree with everything its rules work on: the control's state,
@@ -54,12 +55,11 @@ public:
     // An error of an operation: logged and shown.
     void reportError(const std::string& what, const std::exception& e);
 
-    // The unclassified folders of either side.
-    static bool isAttachFolder(const std::string& docDir) { return docDir == "Attach" || docDir == "S_Attach"; }
-
 private:
     std::unique_ptr<DocTreeBuilder> builder_;
     std::unique_ptr<TreeViewHandlers> handlers_;
+    // What the menu and the classification see of this workspace; made before them.
+    std::unique_ptr<TreeWorkspacePorts> ports_;
     std::unique_ptr<TreeMenu> menu_;
     std::unique_ptr<PageClassification> classification_;
 };

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace dokarscan::workspace {
+
+// The unclassified folders of either side.
+inline bool isAttachFolder(const std::string& docDir) { return docDir == "Attach" || docDir == "S_Attach"; }
+
+}  // namespace dokarscan::workspace
