@@ -2,6 +2,7 @@
 
 #include "control/properties/ControlState.h"
 #include "control/server/FormIdentifiers.h"
+#include "control/store/AttachFolder.h"
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
 #include "control/store/FileDigest.h"
@@ -44,7 +45,7 @@ std::string FormLookup::findFileOfDoc(const std::string& docNo, const std::vecto
 }
 
 std::string FormLookup::getFormName(const std::string& caseNo, const std::string& formCode) const {
-    if (formCode.empty() || formCode == "Attach" || formCode == "S_Attach") return support::GetMsg("未歸類");
+    if (formCode.empty() || isAttachFolder(formCode)) return support::GetMsg("未歸類");
     std::string name = lookupValue(src_.tables.formInf, "T1.FORM_DESC", formCode, "T1.FORM_ID");
     if (!name.empty() || !support::isPlainComponent(caseNo)) return name;
     return CustomDocs(store_).name(store_.caseFolder(caseNo), docNoOfForm(formCode));

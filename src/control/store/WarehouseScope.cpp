@@ -5,6 +5,7 @@
 #include "control/server/FormIdentifiers.h"
 #include "control/server/FormLookup.h"
 #include "control/server/ServerTables.h"
+#include "control/store/AttachFolder.h"
 #include "control/store/CaseStore.h"
 
 namespace dokarscan::control {
@@ -27,7 +28,7 @@ bool WarehouseScope::isDocDirInWarehouseScope(const std::string& docNo) const {
 bool WarehouseScope::isDocInWarehouseScope(const std::string& formCode) const {
     const auto& s = store_.settings();
     std::string d = lookup_.docNoOfForm(formCode);
-    bool attach = d == "Attach" || d == "S_Attach";
+    bool attach = isAttachFolder(d);
     if (s.isInWh == "Y") return s.whCategory == "N" || isDocAllowed(d) || attach;
     if (s.isInWh == "N") return !isDocAllowed(d) || attach || isWarehouseCustomDoc(d);
     return true;

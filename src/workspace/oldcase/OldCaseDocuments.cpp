@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "control/server/FormIdentifiers.h"
+#include "control/store/AttachFolder.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
 #include "control/store/ListFile.h"
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 std::string OldCaseDocument::item() const { return support::FormatMsg("%s{%s}-%d", {folder, name, pages}); }
 
 bool OldCaseDocuments::mayBeTakenOver(const std::string& baseDoc, const Scope& scope) {
-    if (baseDoc == "Attach" || baseDoc == "S_Attach") return false;
+    if (control::isAttachFolder(baseDoc)) return false;
     const bool inWarehouse = control::isWarehouseCustomDoc(baseDoc) ||
                              std::find(scope.inWarehouseDocNos.begin(), scope.inWarehouseDocNos.end(), baseDoc) !=
                                  scope.inWarehouseDocNos.end();

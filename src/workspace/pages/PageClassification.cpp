@@ -5,6 +5,7 @@
 #include "control/server/FormIdentifiers.h"
 #include "control/server/FormLookup.h"
 #include "control/server/ServerTable.h"
+#include "control/store/AttachFolder.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
@@ -15,7 +16,6 @@
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
 #include "workspace/pages/PageClassificationPort.h"
-#include "workspace/tree/AttachFolder.h"
 
 namespace dokarscan::workspace {
 
@@ -41,7 +41,7 @@ std::vector<std::string> PageClassification::offeredRows() const {
 
 int PageClassification::attachLevelToRestore() const {
     const DocTreeNode* doc = port_.node(port_.selection().FDocNode);
-    if (!doc || !isAttachFolder(doc->docDir)) return 0;
+    if (!doc || !control::isAttachFolder(doc->docDir)) return 0;
     const DocTreeNode* s = port_.selectedNode();
     return s && (s->level == NodeLevel::Document || s->level == NodeLevel::Form) ? s->levelNo() : 0;
 }

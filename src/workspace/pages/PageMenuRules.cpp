@@ -1,5 +1,7 @@
 #include "workspace/pages/PageMenuRules.h"
 
+#include "control/store/AttachFolder.h"
+
 namespace dokarscan::workspace {
 
 TreeMenuState viewerMenuState(const ViewerMenuInput& in) {
@@ -12,7 +14,7 @@ TreeMenuState viewerMenuState(const ViewerMenuInput& in) {
 TreeMenuState thumbMenuState(const ThumbMenuInput& in) {
     TreeMenuState s;
     s.visible = {"PM601", "PM602", "PM605"};
-    const bool unclassified = in.curDocNo == "Attach" || in.curDocNo == "S_Attach";
+    const bool unclassified = control::isAttachFolder(in.curDocNo);
     if (unclassified && in.custDocYN != "N") s.visible.insert("PM604");
     bool deleteOn = true;
     if (in.modeName != in.changeModeName) {

@@ -5,6 +5,7 @@
 
 #include "control/server/FormIdentifiers.h"
 #include "control/server/FormLookup.h"
+#include "control/store/AttachFolder.h"
 #include "control/store/CaseRemoval.h"
 #include "control/store/CaseStore.h"
 #include "control/store/DocOperations.h"
@@ -187,7 +188,7 @@ void PageFiling::fileAddPages(std::vector<ScanAction>& actions) {
     } else {
         docDir = settings_.attachDir;
     }
-    enterDocFolder(docDir, docDir != "Attach" && docDir != "S_Attach");
+    enterDocFolder(docDir, !control::isAttachFolder(docDir));
     if (!choosePageFile(formId, actions)) return;
     s_.targetPath = control::PageCommit::pendingPath(s_.docPath, s_.pageFile);
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "control/server/FormIdentifiers.h"
+#include "control/store/AttachFolder.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
 #include "control/store/PageRenaming.h"
@@ -14,7 +15,6 @@
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
 #include "workspace/check/CheckResultFiles.h"
-#include "workspace/tree/AttachFolder.h"
 #include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::workspace {
@@ -319,7 +319,7 @@ void DocTreeBuilder::RenumberDocPagesByForm(const std::string& c, const std::str
     std::vector<std::string> codes;
     for (const auto& n : names) {
         const std::string code = control::formCodeOfFile(n);
-        if (code == "Attach" || code == "S_Attach") continue;
+        if (control::isAttachFolder(code)) continue;
         if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
     }
     std::stable_sort(codes.begin(), codes.end(), codeLess);
@@ -369,7 +369,7 @@ void DocTreeBuilder::SelectAttachNode(int level) {
     DocTreeNode* caseNode = w_.tree.find(w_.sel.FCaseNode);
     if (!caseNode || (level != 2 && level != 3)) return;
     for (const auto& d : caseNode->children) {
-        if (!isAttachFolder(d->docDir)) continue;
+        if (!control::isAttachFolder(d->docDir)) continue;
         if (level == 2)
             w_.tree.select(d.get());
         else if (!d->children.empty())

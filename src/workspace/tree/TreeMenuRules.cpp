@@ -1,6 +1,7 @@
 #include "workspace/tree/TreeMenuRules.h"
 
 #include "control/server/FormIdentifiers.h"
+#include "control/store/AttachFolder.h"
 
 namespace dokarscan::workspace {
 
@@ -28,7 +29,7 @@ TreeMenuState treeMenuState(const TreeMenuInput& in) {
             break;
         case NodeLevel::Document: {
             if (changeCase || in.imgDelete != "N") show("PM101");
-            const bool unclassified = in.curDocNo == "Attach" || in.curDocNo == "S_Attach";
+            const bool unclassified = control::isAttachFolder(in.curDocNo);
             const bool fixedCopies = in.docCopies <= 1 && in.docDivided && !control::startsWith(in.curDocNo, "ZZZZZ");
             if (!unclassified && !fixedCopies) show("PM111");
             if (nscan) show("PM102");

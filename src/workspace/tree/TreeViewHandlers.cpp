@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "control/server/FormIdentifiers.h"
+#include "control/store/AttachFolder.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseRemoval.h"
 #include "control/store/PageCommit.h"
@@ -13,7 +14,6 @@
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
 #include "workspace/check/CheckResultFiles.h"
-#include "workspace/tree/AttachFolder.h"
 #include "workspace/tree/DocTreeBuilder.h"
 #include "workspace/tree/TreeWorkspace.h"
 
@@ -147,7 +147,7 @@ void TreeViewHandlers::fillFromFormNode(const DocTreeNode& node, TreeClickView& 
     sel.FCurDocDir = node.docDir;
     sel.FCurDocNo = control::baseDocDir(sel.FCurDocDir);
     sel.FCurFormCode = node.formCode;
-    sel.FCurFormID = isAttachFolder(node.formCode) ? std::string() : node.formCode;
+    sel.FCurFormID = control::isAttachFolder(node.formCode) ? std::string() : node.formCode;
     loadDocPages(view, node.count, sel.FCurFormID);
 }
 
@@ -240,7 +240,7 @@ void TreeViewHandlers::TreeView1DragDrop(NodeId id) {
     // 1.
     const size_t childCount = caseNode->children.size();
     int attachLevel = 0;
-    if (const DocTreeNode* doc = w_.tree.find(sel.FDocNode); doc && isAttachFolder(doc->docDir))
+    if (const DocTreeNode* doc = w_.tree.find(sel.FDocNode); doc && control::isAttachFolder(doc->docDir))
         if (const DocTreeNode* s = w_.tree.selected()) attachLevel = s->levelNo();
     // 2. The target comes from the node's own data.
     const std::string targetCase = n->caseNo;
