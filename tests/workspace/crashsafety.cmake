@@ -9,8 +9,11 @@ target_link_libraries(crashsafety_test PRIVATE dokarscan_workspace_core fakeserv
 target_include_directories(crashsafety_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/imaging)
 # The C library's file calls defined in the test must be the ones every library reaches.
 set_target_properties(crashsafety_test PROPERTIES ENABLE_EXPORTS ON)
+# A scenario forks a process per crash point and may take minutes on a loaded machine
+# under the sanitizers; a child that hangs fails its point after five minutes instead.
 gtest_discover_tests(crashsafety_test
   TEST_PREFIX "crashsafety."
   DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS crashsafety
+             TIMEOUT 1800
              ENVIRONMENT "DOKARSCAN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QT_QPA_PLATFORM=offscreen")
