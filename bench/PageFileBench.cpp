@@ -18,16 +18,21 @@ using namespace dokarscan::imaging;
 
 namespace {
 
-// A4 at 300 dpi with text-like black specks on white.
+// Text-like black specks, the same for every run.
+void addSpecks(Page& page, int count) {
+    std::mt19937 rng(1);
+    std::uniform_int_distribution<int> pos(0, page.width() * page.height() - 1);
+    PixelColourSetter setter(page);
+    for (int i = 0; i < count; ++i) {
+        int p = pos(rng);
+        setter.set(p % page.width(), p / page.width(), {0, 0, 0});
+    }
+}
+
+// A4 at 300 dpi with specks on white.
 Page a4(PixelFormat format) {
     Page page(2480, 3508, format, 300, 300);
-    std::mt19937 rng(1);
-    std::uniform_int_distribution<int> pos(0, 2480 * 3508 - 1);
-    PixelColourSetter setter(page);
-    for (int i = 0; i < 200000; ++i) {
-        int p = pos(rng);
-        setter.set(p % 2480, p / 2480, {0, 0, 0});
-    }
+    addSpecks(page, 200000);
     return page;
 }
 
@@ -77,13 +82,7 @@ std::string a4JpegAt600(PixelFormat format) {
     Page page(4960, 7016, format, 600, 600);
     const std::size_t rowBytes = static_cast<std::size_t>(page.width()) * (format == PixelFormat::Rgb24 ? 3 : 1);
     for (int y = 0; y < page.height(); ++y) std::memset(page.row(y), 200 + y * 55 / page.height(), rowBytes);
-    std::mt19937 rng(1);
-    std::uniform_int_distribution<int> pos(0, 4960 * 7016 - 1);
-    PixelColourSetter setter(page);
-    for (int i = 0; i < 800000; ++i) {
-        int p = pos(rng);
-        setter.set(p % 4960, p / 4960, {0, 0, 0});
-    }
+    addSpecks(page, 800000);
     TJpegGraphic jpeg;
     jpeg.Assign(page);
     std::ostringstream out(std::ios::binary);
