@@ -140,6 +140,18 @@ struct FormSettingCheck::Related {
         if (unconfigured) return std::string("(").append(GetMsg("未定位")).append(")");
         return {};
     }
+
+    // A failure of the item at `region` that also names this page and its `sites`.
+    CheckRecord failure(const std::string& message, const std::string& desc, const std::string& region,
+                        std::string sites) const {
+        CheckRecord r;
+        r.Reason = FormatMsg(message, {desc, relatedDesc}) + suffix();
+        r.Site = region;
+        r.RelaFileName = pagePath.string();
+        r.RelaSite = std::move(sites);
+        r.RelaAnchor = kind;
+        return r;
+    }
 };
 
 FormSettingCheck::FormSettingCheck(const control::ControlState& state, const control::CaseParts& parts,
@@ -309,13 +321,7 @@ void FormSettingCheck::relatedItems(Run_& run) {
                 }
             }
             if (found) continue;
-            CheckRecord r;
-            r.Reason = FormatMsg(run.message(kRelated), {desc, rel.relatedDesc}) + rel.suffix();
-            r.Site = region;
-            r.RelaFileName = rel.pagePath.string();
-            r.RelaSite = sites;
-            r.RelaAnchor = rel.kind;
-            run.fail(kRelated, std::move(r));
+            run.fail(kRelated, rel.failure(run.message(kRelated), desc, region, std::move(sites)));
         }
     }
 }
@@ -336,13 +342,7 @@ void FormSettingCheck::exclusiveItems(Run_& run) {
                 if (rel.pageExists && marked(rel.pagePath, r, t, rel.origin)) ++marks;
             }
             if (marks <= 1) continue;
-            CheckRecord r;
-            r.Reason = FormatMsg(run.message(kExclusive), {desc, rel.relatedDesc}) + rel.suffix();
-            r.Site = region;
-            r.RelaFileName = rel.pagePath.string();
-            r.RelaSite = sites;
-            r.RelaAnchor = rel.kind;
-            run.fail(kExclusive, std::move(r));
+            run.fail(kExclusive, rel.failure(run.message(kExclusive), desc, region, std::move(sites)));
         }
     }
 }
