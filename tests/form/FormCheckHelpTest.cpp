@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 #include "FormTestSupport.h"
 #include "ServiceRegistry.h"
@@ -83,6 +84,26 @@ protected:
         control::writeListFile(root / kCase / "CaseDocNo_Copies.dat", copies);
     }
 
+    // The operator selects the case and presses the question mark; `act` works the
+    // modal dialog once it is up (it is closed afterwards if still open).
+    void onCheckHelpDialog(const std::function<void(workspace::TErrlistForm&)>& act) {
+        auto& ws = form->tree().ws();
+        ws.tree.select(ws.tree.root()->children.front().get());
+        form->TreeView1Click();
+        ASSERT_TRUE(form->ui().CaseHelpBtn->isVisibleTo(form.get()));
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* errlist = dynamic_cast<workspace::TErrlistForm*>(QApplication::activeModalWidget());
+            if (!errlist || !errlist->isVisible()) return;
+            poll.stop();
+            act(*errlist);
+            if (errlist->isVisible()) errlist->reject();
+        });
+        poll.start();
+        form->ui().CaseHelpBtn->click();
+    }
+
     dokarscan::test::ShellFixture fx;
     std::unique_ptr<form::TLN_DOKARScanX> form;
 };
@@ -101,36 +122,23 @@ TEST_F(FormCheckHelpTest, AnUntickedBoxFailsTheCaseAndTheOperatorIgnoresItAndSen
     EXPECT_EQ(ini.readString("1", "Site", ""), "1,1,2,2");
     EXPECT_EQ(ini.readString("1", "FileName", ""), (upload / ("003_" + kId + ".tif")).string());
 
-    // The operator selects the case, opens the dialog, ignores and sends.
-    auto& ws = form->tree().ws();
-    ws.tree.select(ws.tree.root()->children.front().get());
-    form->TreeView1Click();
-    ASSERT_TRUE(form->ui().CaseHelpBtn->isVisibleTo(form.get()));
     // The summary sends the operator to the question mark; its caption is the hint.
-    EXPECT_EQ(form->ui().CaseHelpBtn->text().toStdString(), "?");
-    EXPECT_FALSE(form->ui().CaseHelpBtn->toolTip().isEmpty());
+    // The operator opens the dialog, ignores and sends.
     Lines shownRows;
-    // The dialog is modal: act on it once it is up.
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* errlist = dynamic_cast<workspace::TErrlistForm*>(QApplication::activeModalWidget());
-        if (!errlist || !errlist->isVisible()) return;
-        poll.stop();
-        auto& u = errlist->ui();
+    onCheckHelpDialog([&](workspace::TErrlistForm& errlist) {
+        EXPECT_EQ(form->ui().CaseHelpBtn->text().toStdString(), "?");
+        EXPECT_FALSE(form->ui().CaseHelpBtn->toolTip().isEmpty());
+        auto& u = errlist.ui();
         // The demo's language file names no title for the dialog.
-        EXPECT_EQ(errlist->windowTitle().toStdString(), "檢核失敗原因畫面");
+        EXPECT_EQ(errlist.windowTitle().toStdString(), "檢核失敗原因畫面");
         EXPECT_EQ(u.ErrListLV->headerItem()->text(1).toStdString(), "序號");
         for (int i = 0; i < u.ErrListLV->topLevelItemCount(); ++i)
             shownRows.push_back(u.ErrListLV->topLevelItem(i)->text(0).toStdString());
-        errlist->Timer1Timer();
+        errlist.Timer1Timer();
         EXPECT_EQ(u.DeleteBt->text().toStdString(), "忽略(&D)");
         u.DeleteBt->click();
         u.ImmediateBt->click();
-        if (errlist->isVisible()) errlist->reject();
     });
-    poll.start();
-    form->ui().CaseHelpBtn->click();
 
     EXPECT_EQ(shownRows, Lines{"身分證正反面 未勾選"});
     const auto received = office.received();
@@ -153,22 +161,11 @@ TEST_F(FormCheckHelpTest, ACaseForcedInTheDialogButNotSentIsCheckedAgainByTheNex
     const fs::path upload = form->state().caseRoot / kCase / "Upload";
 
     // The operator forces the case in the dialog and leaves without sending.
-    auto& ws = form->tree().ws();
-    ws.tree.select(ws.tree.root()->children.front().get());
-    form->TreeView1Click();
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* errlist = dynamic_cast<workspace::TErrlistForm*>(QApplication::activeModalWidget());
-        if (!errlist || !errlist->isVisible()) return;
-        poll.stop();
-        errlist->ui().EnforceBt->click();
-        EXPECT_TRUE(errlist->ui().ImmediateBt->isEnabled());
-        errlist->ui().ExitBt->click();
-        if (errlist->isVisible()) errlist->reject();
+    onCheckHelpDialog([](workspace::TErrlistForm& errlist) {
+        errlist.ui().EnforceBt->click();
+        EXPECT_TRUE(errlist.ui().ImmediateBt->isEnabled());
+        errlist.ui().ExitBt->click();
     });
-    poll.start();
-    form->ui().CaseHelpBtn->click();
     ASSERT_TRUE(fs::exists(upload / "OMRCheckOk.dat"));
 
     // A later transfer, after the tree was read again, checks the case anew.
