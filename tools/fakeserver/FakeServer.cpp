@@ -10,8 +10,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "ServingPool.h"
-
 namespace dokarscan::fakeserver {
 
 namespace {
@@ -146,9 +144,6 @@ public:
     FakeServer::Options options;
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
-    // The running server's pool; httplib owns it.
-    std::mutex poolMutex;
-    ServingPool* pool = nullptr;
     int port = 0;
     std::atomic<bool> stopping{false};
 
@@ -313,13 +308,6 @@ void FakeServer::start() {
         impl_->server.reset();
         throw std::runtime_error("fakeserver: cannot load the certificate or key");
     }
-    impl_->server->new_task_queue = [impl = impl_.get()] {
-        const unsigned cores = std::thread::hardware_concurrency();
-        auto* pool = new ServingPool(std::max(8u, cores > 0 ? cores - 1 : 0u));
-        std::lock_guard lock(impl->poolMutex);
-        impl->pool = pool;
-        return pool;
-    };
     impl_->install();
     const auto& o = impl_->options;
     int port = o.port;
@@ -351,16 +339,7 @@ void FakeServer::stop() {
     impl_->stopSignal.notify_all();
     impl_->server->stop();
     if (impl_->thread.joinable()) impl_->thread.join();
-    {
-        std::lock_guard lock(impl_->poolMutex);
-        impl_->pool = nullptr;
-    }
     impl_->server.reset();
-}
-
-void FakeServer::waitIdle() const {
-    std::lock_guard lock(impl_->poolMutex);
-    if (impl_->pool) impl_->pool->waitIdle(std::chrono::milliseconds(5));
 }
 
 int FakeServer::port() const { return impl_->port; }

@@ -92,10 +92,6 @@ public:
     void start();
     // Stops and joins the server threads. Also done by the destructor.
     void stop();
-    // Returns once no connection is being served. A test that forks waits for it:
-    // a server thread in the middle of a request may hold a lock (the allocator's,
-    // a library's) that the child would then wait for forever.
-    void waitIdle() const;
 
     int port() const;
     bool isTls() const;

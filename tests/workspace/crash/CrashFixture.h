@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,10 +15,9 @@
 #include <thread>
 
 #include "../ScanningFixture.h"
+#include "BackOfficeProcess.h"
 #include "BarcodeTestPages.h"
-#include "FakeServer.h"
 #include "FileCallCounter.h"
-#include "ServiceRegistry.h"
 #include "control/server/ServerSession.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseWholeness.h"
@@ -319,16 +319,11 @@ protected:
     }
 
     void startServer() {
-        if (serverStarted) return;
-        fakeserver::ServiceRegistry::installAll(server, {});
-        // Every send is taken as new, so a case sent before a crash can be sent again.
-        server.handle("GET", "/service/dokarc/DOKARC05/isnew",
-                      [](auto&) { return fakeserver::Reply::text("0\r\n0\r\n"); });
-        server.start();
-        session.url = server.baseUrl() + "/";
+        if (backOffice.running()) return;
+        backOffice.start();
+        session.url = backOffice.baseUrl() + "/";
         session.workNo = "W1";
         session.client.socketTimeout = std::chrono::milliseconds(5000);
-        serverStarted = true;
     }
 
     control::CaseUploader::RunResult upload() {
@@ -396,13 +391,26 @@ protected:
 
     // The number of calls a finished child counted; -1 when it was killed.
     int runChild(const std::function<void()>& op, int crashAt) {
-        // A server thread inside a request at the fork may hold a lock the child needs.
-        if (serverStarted) server.waitIdle();
+        // A thread of this process inside a call at the fork may hold a lock that
+        // the child then waits for forever.
+        if (threadCount() != 1) {
+            ADD_FAILURE() << "the test process runs " << threadCount() << " threads; it forks only with one";
+            return -5;
+        }
         int fds[2];
         if (pipe(fds) != 0) return -2;
+        std::fflush(nullptr);
         const pid_t pid = fork();
+        if (pid < 0) {
+            close(fds[0]);
+            close(fds[1]);
+            ADD_FAILURE() << "cannot fork (killed before file call " << crashAt << ")";
+            return -6;
+        }
         if (pid == 0) {
             close(fds[0]);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);  // so that a hang can be traced
             dokarscan::test::crash::arm(crashAt);
             try {
                 op();
@@ -416,7 +424,10 @@ protected:
         int status = 0;
         if (!waitForChild(pid, status)) {
             close(fds[0]);
-            ADD_FAILURE() << "the child stopped answering (killed before file call " << crashAt << ")";
+            ADD_FAILURE() << "the child stopped answering (killed before file call " << crashAt << ")\n"
+                          << whereItWaits(pid);
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
             return -4;
         }
         int calls = -1;
@@ -426,17 +437,43 @@ protected:
         return finished ? calls : -3;
     }
 
-    // False when the child had not ended after several minutes (it is then killed):
-    // a hang fails the point instead of the whole run.
+    static int threadCount() {
+        int n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/task")) ++n;
+        return n;
+    }
+
+    // False when the child had not ended after several minutes: a hang fails the
+    // point instead of the whole run.
     static bool waitForChild(pid_t pid, int& status) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         while (std::chrono::steady_clock::now() < deadline) {
             if (waitpid(pid, &status, WNOHANG) == pid) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
         return false;
+    }
+
+    // What a hung child waits in, for the failure message: each thread's kernel
+    // wait and, where gdb is at hand, its stack.
+    static std::string whereItWaits(pid_t pid) {
+        std::string out;
+        const fs::path proc = "/proc/" + std::to_string(pid) + "/task";
+        std::error_code ec;
+        for (const auto& t : fs::directory_iterator(proc, ec))
+            out += "thread " + t.path().filename().string() + ": " +
+                   dokarscan::test::readFileBytes(t.path() / "wchan") + " syscall " +
+                   dokarscan::test::readFileBytes(t.path() / "syscall");
+        const std::string command = "timeout 120 gdb -nx -batch -p " + std::to_string(pid) +
+                                    " -ex 'thread apply all bt 30' 2>&1 | grep '^#\\|^Thread'";
+        if (FILE* gdb = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            std::size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, gdb)) > 0) out.append(buffer, n);
+            pclose(gdb);
+        }
+        constexpr std::size_t kKeep = 12000;
+        return out.size() > kKeep ? out.substr(0, kKeep) : out;
     }
 
     dokarscan::test::TempDir snapshot;
@@ -444,8 +481,7 @@ protected:
     Aside allowedAside = Aside::Pages;
     std::vector<std::string> mended;  // what the mending said since the last crash point
 
-    fakeserver::FakeServer server;
-    bool serverStarted = false;
+    BackOfficeProcess backOffice;
     control::ServerSession session;
     control::ControlProperties& props = controlState.props;
     Lines lastInitFormIds;

@@ -183,7 +183,7 @@ protected:
     // had when the upload began. Each archive is opened once: the back office keeps
     // every case of every crash point.
     void expectNoPartialCaseReceived(const std::string& where) {
-        const auto received = fakeserver::UploadBackOffice::of(server).received();
+        const auto received = backOffice.received();
         for (; checkedReceived < received.size(); ++checkedReceived) {
             const auto& got = received[checkedReceived];
             const fs::path file = snapshot.path() / "received.zip";
@@ -213,7 +213,7 @@ TEST_F(CrashSafetyUploadTest, AnUploadWithTheLocalDeletionLeavesEachCaseWholeOrG
                         EXPECT_TRUE(store.readList(root / control::kCaseListFile).empty()) << where;
                         expectNoPartialCaseReceived(where);
                     });
-    EXPECT_GE(fakeserver::UploadBackOffice::of(server).received().size(), 2u);
+    EXPECT_GE(backOffice.received().size(), 2u);
 }
 
 }  // namespace

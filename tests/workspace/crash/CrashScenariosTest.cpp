@@ -126,12 +126,14 @@ protected:
 };
 
 TEST_F(CrashSafetySettingsTest, ASettingsInstallIsAllOldOrAllNew) {
-    startServer();
     fs::create_directories(folder);
-    auto& office = fakeserver::DownloadBackOffice::of(server);
+    auto& office = fakeserver::DownloadBackOffice::of(backOffice.config());
     office.putSettings("3", archive("1"), "20240101120000");
+    startServer();
     ASSERT_TRUE(download()) << session.lastError;
     office.putSettings("3", archive("2"), "20240102110000");
+    backOffice.stop();
+    startServer();
     stamp = "20240102120000";
     crashEverywhere(
         [&] { download(); },
