@@ -4,18 +4,23 @@
 #include <stdexcept>
 
 #include "control/server/FormIdentifiers.h"
+#include "control/server/FormLookup.h"
 #include "control/store/AttachFolder.h"
+#include "control/store/CaseCounts.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
+#include "control/store/CustomDocs.h"
 #include "control/store/PageRenaming.h"
 #include "control/store/StoreFiles.h"
+#include "control/store/UseCaseMarks.h"
+#include "control/store/WarehouseScope.h"
 #include "support/FolderHelpers.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
 #include "workspace/check/CheckResultFiles.h"
-#include "workspace/tree/TreeWorkspace.h"
+#include "workspace/tree/DocTreeBuilderPort.h"
 
 namespace dokarscan::workspace {
 
@@ -37,7 +42,7 @@ bool codeLess(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-DocTreeBuilder::DocTreeBuilder(TreeWorkspace& w) : w_(w) {}
+DocTreeBuilder::DocTreeBuilder(DocTreeBuilderPort& port) : port_(port) {}
 
 std::string DocTreeBuilder::rootCaption(const std::string& modeName, int cases, int pages) {
     return FormatMsg(GetMsg("%s-共%d筆共%d頁"), {modeName, cases, pages});
@@ -75,42 +80,43 @@ std::string DocTreeBuilder::commaText(const std::vector<std::string>& items) {
 }
 
 void DocTreeBuilder::RefreshCaseList() {
-    TreeSelection& sel = w_.sel;
+    TreeSelection& sel = port_.selection();
     // 1.
-    w_.ui.resetForRefresh();
+    port_.resetForRefresh();
     sel.FCurCaseDir.clear();
     // 2-3.
-    w_.tree.clear();
+    port_.tree().clear();
     sel.FCaseNode = sel.FDocNode = sel.FFormNode = 0;
-    const std::string& modeName = w_.store.settings().modeName;
-    DocTreeNode* root = w_.tree.addRoot(rootCaption(modeName, 0, 0), kRootImage);
+    const std::string& modeName = port_.store().settings().modeName;
+    DocTreeNode* root = port_.tree().addRoot(rootCaption(modeName, 0, 0), kRootImage);
     root->name = modeName;
     // 4. Case folders that hold nothing go.
-    if (!w_.caseRoot().empty()) {
+    if (!port_.caseRoot().empty()) {
         try {
-            support::RemoveEmptySubDirs(w_.caseRoot().string());
+            support::RemoveEmptySubDirs(port_.caseRoot().string());
         } catch (const std::exception& e) {
-            w_.log(std::string("empty case folders not removed: ") + e.what());
+            port_.log(std::string("empty case folders not removed: ") + e.what());
         }
     }
     // Each list and mark file is read once for the whole refresh.
-    const control::CaseStore::ReadOnce readOnce(w_.store);
+    const control::CaseStore::ReadOnce readOnce(port_.store());
     // 5.
-    sel.FCaseList = w_.store.readList(w_.store.caseListFile());
+    sel.FCaseList = port_.store().readList(port_.store().caseListFile());
     // 6.
     for (const std::string& c : sel.FCaseList) {
         if (!support::isPlainComponent(c)) {
-            w_.log("case list line \"" + c + "\" is not a plain folder name; not shown");
+            port_.log("case list line \"" + c + "\" is not a plain folder name; not shown");
             continue;
         }
         try {
-            const fs::path caseFolder = w_.store.caseFolder(c);
-            sel.FDocNoList = w_.store.readList(w_.store.caseDocNoFile(c));
+            const fs::path caseFolder = port_.store().caseFolder(c);
+            sel.FDocNoList = port_.store().readList(port_.store().caseDocNoFile(c));
             std::error_code ec;
-            if (!existsAtAll(w_.store.copiesFile(c)) && fs::is_directory(caseFolder, ec))
-                w_.store.writeList(w_.store.copiesFile(c), std::vector<std::string>(sel.FDocNoList.size(), "1"));
-            const int pages = w_.counts.countCasePages(c);
-            DocTreeNode* node = w_.tree.addChild(root, NodeLevel::Case, caseCaption(c, pages), kCaseImage);
+            if (!existsAtAll(port_.store().copiesFile(c)) && fs::is_directory(caseFolder, ec))
+                port_.store().writeList(port_.store().copiesFile(c),
+                                        std::vector<std::string>(sel.FDocNoList.size(), "1"));
+            const int pages = port_.counts().countCasePages(c);
+            DocTreeNode* node = port_.tree().addChild(root, NodeLevel::Case, caseCaption(c, pages), kCaseImage);
             node->caseNo = c;
             node->name = c;
             node->count = pages;
@@ -120,53 +126,53 @@ void DocTreeBuilder::RefreshCaseList() {
             const CheckResultFiles::State checked = CheckResultFiles::stateOf(caseFolder);
             if (checked == CheckResultFiles::State::Accepted) {
                 node->image = kCaseAcceptedImage;
-                w_.ui.setCaseHelpVisible(false);
+                port_.setCaseHelpVisible(false);
             } else if (checked == CheckResultFiles::State::Failed) {
                 node->image = kCaseFailedImage;
             }
         } catch (const std::exception& e) {
-            w_.log("case \"" + c + "\" not fully shown: " + e.what());
+            port_.log("case \"" + c + "\" not fully shown: " + e.what());
         }
     }
     // 7.
     sel.FCaseNode = 0;
     sel.FDocNode = 0;
-    w_.tree.select(root);
+    port_.tree().select(root);
     root->expanded = true;
     // 8.
     if (!root->children.empty()) UpdateCaseListCaption();
-    w_.ui.treeChanged();
+    port_.treeChanged();
 }
 
 void DocTreeBuilder::UpdateCaseListCaption() {
-    DocTreeNode* root = w_.tree.root();
+    DocTreeNode* root = port_.tree().root();
     if (!root) return;
     int cases = 0, pages = 0;
     try {
-        w_.counts.countAllCases(cases, pages);
+        port_.counts().countAllCases(cases, pages);
     } catch (const std::exception& e) {
-        w_.log(std::string("cases not counted: ") + e.what());
+        port_.log(std::string("cases not counted: ") + e.what());
         return;
     }
     root->caption = rootCaption(root->name, cases, pages);
     root->count = pages;
-    w_.ui.treeChanged();
+    port_.treeChanged();
 }
 
 void DocTreeBuilder::UpdateCaseCaption(DocTreeNode* caseNode) {
     if (!caseNode || caseNode->level != NodeLevel::Case) return;
-    caseNode->count = w_.counts.countCasePages(caseNode->caseNo);
+    caseNode->count = port_.counts().countCasePages(caseNode->caseNo);
     caseNode->caption = caseCaption(caseNode->caseNo, caseNode->count);
-    w_.ui.treeChanged();
+    port_.treeChanged();
 }
 
 void DocTreeBuilder::RebuildCurrentCaseTree(const std::string& caseNo) {
-    BuildDocTree(w_.tree.find(w_.sel.FCaseNode), caseNo);
+    BuildDocTree(port_.tree().find(port_.selection().FCaseNode), caseNo);
 }
 
 DocTreeNode* DocTreeBuilder::addDocNode(DocTreeNode* caseNode, const std::string& caseNo, const std::string& docDir,
                                         const std::string& name, int copies, int image) {
-    DocTreeNode* n = w_.tree.addChild(caseNode, NodeLevel::Document, docCaption(name, docDir, copies), image);
+    DocTreeNode* n = port_.tree().addChild(caseNode, NodeLevel::Document, docCaption(name, docDir, copies), image);
     n->name = name;
     n->caseNo = caseNo;
     n->docDir = docDir;
@@ -176,9 +182,9 @@ DocTreeNode* DocTreeBuilder::addDocNode(DocTreeNode* caseNode, const std::string
 
 DocTreeNode* DocTreeBuilder::addFormNode(DocTreeNode* docNode, const std::string& caseNo, const std::string& formCode,
                                          const std::vector<std::string>& pages) {
-    const std::string name = w_.lookup.getFormName(caseNo, formCode);
+    const std::string name = port_.lookup().getFormName(caseNo, formCode);
     const int count = control::CaseCounts::countFormPages(pages, formCode);
-    DocTreeNode* n = w_.tree.addChild(docNode, NodeLevel::Form, formCaption(name, formCode, count), kFormImage);
+    DocTreeNode* n = port_.tree().addChild(docNode, NodeLevel::Form, formCaption(name, formCode, count), kFormImage);
     n->name = name;
     n->caseNo = caseNo;
     n->docDir = docNode->docDir;
@@ -197,52 +203,52 @@ bool DocTreeBuilder::HasChildDocNo(const DocTreeNode* node, const std::string& c
 void DocTreeBuilder::BuildDocTree(DocTreeNode* caseNode, const std::string& c) {
     if (!caseNode) return;
     // 1.
-    w_.log("產文件樹開始");
+    port_.log("產文件樹開始");
     caseNode->image = kCaseImage;
-    w_.tree.deleteChildren(caseNode);
-    const control::CaseStore::ReadOnce readOnce(w_.store);
+    port_.tree().deleteChildren(caseNode);
+    const control::CaseStore::ReadOnce readOnce(port_.store());
     // 2.
-    const std::vector<std::string> docs = w_.store.readList(w_.store.caseDocNoFile(c));
-    const std::vector<std::string> copies = w_.store.readList(w_.store.copiesFile(c));
+    const std::vector<std::string> docs = port_.store().readList(port_.store().caseDocNoFile(c));
+    const std::vector<std::string> copies = port_.store().readList(port_.store().copiesFile(c));
     // 3.
     for (size_t i = 0; i < docs.size(); ++i) {
         try {
             buildDocument(caseNode, c, docs[i], i < copies.size() ? copies[i] : "1");
         } catch (const std::exception& e) {
-            w_.log("document \"" + docs[i] + "\" not shown: " + e.what());
+            port_.log("document \"" + docs[i] + "\" not shown: " + e.what());
         }
     }
     // 4-5.
-    bool goOn = addAttachNode(caseNode, c, w_.attachDir());
-    if (goOn && w_.store.settings().modeName == "件" && w_.attachDir() != "Attach")
+    bool goOn = addAttachNode(caseNode, c, port_.attachDir());
+    if (goOn && port_.store().settings().modeName == "件" && port_.attachDir() != "Attach")
         goOn = addAttachNode(caseNode, c, "Attach");
     // 6.
-    if (goOn) w_.log("產文件樹結束");
-    w_.ui.treeChanged();
+    if (goOn) port_.log("產文件樹結束");
+    port_.treeChanged();
 }
 
 void DocTreeBuilder::buildDocument(DocTreeNode* caseNode, const std::string& c, const std::string& d,
                                    const std::string& copiesLine) {
-    const auto& settings = w_.store.settings();
-    const fs::path caseFolder = w_.store.caseFolder(c);
-    const fs::path docFolder = w_.store.docFolder(c, d);
+    const auto& settings = port_.store().settings();
+    const fs::path caseFolder = port_.store().caseFolder(c);
+    const fs::path docFolder = port_.store().docFolder(c, d);
     // 3.1-3.2
-    std::vector<std::string> pages = w_.store.readList(w_.store.contextFile(c, d));
+    std::vector<std::string> pages = port_.store().readList(port_.store().contextFile(c, d));
     const std::string base = control::baseDocDir(d);
     const bool listedEmpty = pages.empty();
-    w_.log("FileList.Text=" + commaText(pages));
+    port_.log("FileList.Text=" + commaText(pages));
     // 3.3 Warehouse filter.
-    if (w_.scope.warehouseFilter()) {
-        if (!w_.scope.isDocAllowed(base))
+    if (port_.scope().warehouseFilter()) {
+        if (!port_.scope().isDocAllowed(base))
             std::erase_if(pages, [&](const std::string& p) {
-                return support::isPlainComponent(p) && w_.lookup.isExistingServerImage(docFolder / p);
+                return support::isPlainComponent(p) && port_.lookup().isExistingServerImage(docFolder / p);
             });
-    } else if (!w_.scope.isDocDirInWarehouseScope(base)) {
+    } else if (!port_.scope().isDocDirInWarehouseScope(base)) {
         return;
     }
     // 3.4-3.5
-    w_.log("WH_category=" + settings.whCategory + ",Is_In_Wh=" + settings.isInWh +
-           ",FileList.Text=" + commaText(pages));
+    port_.log("WH_category=" + settings.whCategory + ",Is_In_Wh=" + settings.isInWh +
+              ",FileList.Text=" + commaText(pages));
     // A listed document without pages (or folder) keeps its node, so the
     // operator can delete it; one whose pages are all filtered out has none.
     if (pages.empty() && !listedEmpty) return;
@@ -251,56 +257,56 @@ void DocTreeBuilder::buildDocument(DocTreeNode* caseNode, const std::string& c, 
     try {
         copies = control::parseCopies(copiesLine);
     } catch (const std::exception&) {
-        w_.log("copies \"" + copiesLine + "\" of \"" + d + "\" is no number");
+        port_.log("copies \"" + copiesLine + "\" of \"" + d + "\" is no number");
     }
     int image = kDocImage;
-    if (!w_.useCase.read('F', caseFolder, d).empty())
+    if (!port_.useCase().read('F', caseFolder, d).empty())
         image = kDocFromImage;
-    else if (!w_.useCase.read('T', caseFolder, d).empty())
+    else if (!port_.useCase().read('T', caseFolder, d).empty())
         image = kDocToImage;
-    DocTreeNode* docNode = addDocNode(caseNode, c, d, w_.lookup.getDocName(c, base), copies, image);
+    DocTreeNode* docNode = addDocNode(caseNode, c, d, port_.lookup().getDocName(c, base), copies, image);
     // 3.7 A custom document shows its one form.
     if (contains(d, "ZZZZZ") || contains(d, "YYYYY")) {
-        addFormNode(docNode, c, w_.customDocs.formId(caseFolder, d), pages);
-        w_.tree.sortChildren(docNode);
+        addFormNode(docNode, c, port_.customDocs().formId(caseFolder, d), pages);
+        port_.tree().sortChildren(docNode);
     }
     // 3.8
     if (pages.empty()) return;
     try {
         RenumberDocPagesByForm(c, d);
     } catch (const std::exception& e) {
-        w_.log("pages of \"" + d + "\" not renumbered: " + e.what());
+        port_.log("pages of \"" + d + "\" not renumbered: " + e.what());
     }
     // 3.9 Every form of the document's number and version that the form table knows.
-    const auto& formIds = w_.state.tables.formIdList;
-    const auto& formDocNos = w_.state.tables.formDocNoList;
+    const auto& formIds = port_.formIdList();
+    const auto& formDocNos = port_.formDocNoList();
     for (const std::string& p : pages) {
         const std::string code = control::formCodeOfFile(p);
         if (HasChildDocNo(docNode, code)) continue;
-        const std::string docNo = w_.lookup.docNoOfForm(code);
+        const std::string docNo = port_.lookup().docNoOfForm(code);
         const std::string version = control::docVersionOfForm(code);
         for (size_t k = 0; k < formIds.size() && k < formDocNos.size(); ++k) {
             if (formDocNos[k] != docNo || control::docVersionOfForm(formIds[k]) != version) continue;
             if (HasChildDocNo(docNode, formIds[k])) continue;
             addFormNode(docNode, c, formIds[k], pages);
-            w_.tree.sortChildren(docNode);
+            port_.tree().sortChildren(docNode);
         }
     }
 }
 
 bool DocTreeBuilder::addAttachNode(DocTreeNode* caseNode, const std::string& c, const std::string& folder) {
-    const fs::path dir = w_.store.caseFolder(c) / folder;
+    const fs::path dir = port_.store().caseFolder(c) / folder;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return true;
     const fs::path context = dir / control::kContextFile;
     if (!existsAtAll(context)) {
         // Only an empty folder goes: files without a page list are kept.
         if (!fs::remove(dir, ec) && ec)
-            w_.log("unclassified folder \"" + dir.string() + "\" has no page list and is not empty; kept");
+            port_.log("unclassified folder \"" + dir.string() + "\" has no page list and is not empty; kept");
         return false;
     }
-    const std::vector<std::string> pages = w_.store.readList(context);
-    DocTreeNode* node = addDocNode(caseNode, c, folder, w_.lookup.getDocName(c, w_.attachDir()), 1, kDocImage);
+    const std::vector<std::string> pages = port_.store().readList(context);
+    DocTreeNode* node = addDocNode(caseNode, c, folder, port_.lookup().getDocName(c, port_.attachDir()), 1, kDocImage);
     for (const std::string& p : pages) {
         const std::string code = control::formCodeOfFile(p);
         if (!HasChildDocNo(node, code)) addFormNode(node, c, code, pages);
@@ -309,11 +315,11 @@ bool DocTreeBuilder::addAttachNode(DocTreeNode* caseNode, const std::string& c, 
 }
 
 void DocTreeBuilder::RenumberDocPagesByForm(const std::string& c, const std::string& d) {
-    const fs::path g = w_.store.docFolder(c, d);
+    const fs::path g = port_.store().docFolder(c, d);
     const fs::path context = g / control::kContextFile;
-    control::PageRenaming(w_.store).finishPending(g);
+    control::PageRenaming(port_.store()).finishPending(g);
     if (!existsAtAll(context)) return;
-    const std::vector<std::string> names = w_.store.readList(context);
+    const std::vector<std::string> names = port_.store().readList(context);
     for (const auto& n : names) support::requirePlainComponent(n, "頁面檔名");
 
     std::vector<std::string> codes;
@@ -343,11 +349,11 @@ void DocTreeBuilder::RenumberDocPagesByForm(const std::string& c, const std::str
     if (newNames == names) return;
 
     // The journaled renaming survives a crash between the renames and the list.
-    control::PageRenaming(w_.store).run(g, oldNames, newNames, newNames);
+    control::PageRenaming(port_.store()).run(g, oldNames, newNames, newNames);
 }
 
 bool DocTreeBuilder::HasNoUnassignedCase() const {
-    const DocTreeNode* root = w_.tree.root();
+    const DocTreeNode* root = port_.tree().root();
     if (!root) return true;
     const std::string mark = GetMsg("未配號");
     for (const auto& c : root->children)
@@ -356,7 +362,7 @@ bool DocTreeBuilder::HasNoUnassignedCase() const {
 }
 
 bool DocTreeBuilder::HasNoUnclassifiedDoc() const {
-    const DocTreeNode* root = w_.tree.root();
+    const DocTreeNode* root = port_.tree().root();
     if (!root) return true;
     const std::string mark = GetMsg("未歸類");
     for (const auto& c : root->children)
@@ -366,15 +372,15 @@ bool DocTreeBuilder::HasNoUnclassifiedDoc() const {
 }
 
 void DocTreeBuilder::SelectAttachNode(int level) {
-    DocTreeNode* caseNode = w_.tree.find(w_.sel.FCaseNode);
+    DocTreeNode* caseNode = port_.tree().find(port_.selection().FCaseNode);
     if (!caseNode || (level != 2 && level != 3)) return;
     for (const auto& d : caseNode->children) {
         if (!control::isAttachFolder(d->docDir)) continue;
         if (level == 2)
-            w_.tree.select(d.get());
+            port_.tree().select(d.get());
         else if (!d->children.empty())
-            w_.tree.select(d->children.front().get());
-        w_.ui.treeChanged();
+            port_.tree().select(d->children.front().get());
+        port_.treeChanged();
         return;
     }
 }
@@ -385,8 +391,8 @@ void DocTreeBuilder::SelectDocNode(DocTreeNode* caseNode, const std::string& doc
     for (const auto& d : caseNode->children)
         if (d->docDir == docDir) found = d.get();
     if (found) {
-        w_.tree.select(found);
-        w_.ui.treeChanged();
+        port_.tree().select(found);
+        port_.treeChanged();
     }
 }
 

@@ -7,14 +7,14 @@
 
 namespace dokarscan::workspace {
 
-class TreeWorkspace;
+class DocTreeBuilderPort;
 
 // Builds the document tree from the list files of the case store: the root
 // for the whole store, a node per case, per document and per form, with their
 // captions and images, and answers the questions other parts ask of the tree.
 class DocTreeBuilder {
 public:
-    explicit DocTreeBuilder(TreeWorkspace& w);
+    explicit DocTreeBuilder(DocTreeBuilderPort& port);
 
     // Image indexes of the tree's image list.
     enum Image {
@@ -73,7 +73,7 @@ private:
     void buildDocument(DocTreeNode* caseNode, const std::string& caseNo, const std::string& docDir,
                        const std::string& copiesLine);
 
-    TreeWorkspace& w_;
+    DocTreeBuilderPort& port_;
 };
 
 }  // namespace dokarscan::workspace

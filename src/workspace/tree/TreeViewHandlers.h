@@ -7,14 +7,14 @@
 
 namespace dokarscan::workspace {
 
-class TreeWorkspace;
+class TreeViewHandlersPort;
 
 // The tree's event handlers: the selection handler, which alone sets the
 // current case, document and form, the key and right-button handling, and the
 // drag and drop of marked pages onto a form node.
 class TreeViewHandlers {
 public:
-    explicit TreeViewHandlers(TreeWorkspace& w);
+    explicit TreeViewHandlers(TreeViewHandlersPort& port);
 
     // The selection handler: reads the selected node and shows it.
     void TreeView1Click();
@@ -48,7 +48,7 @@ private:
     // The views of the selected document folder: its page list (the pages of
     // formId only, or all when empty) and the case's custom document list.
     void loadDocPages(TreeClickView& view, int count, const std::string& formId);
-    TreeWorkspace& w_;
+    TreeViewHandlersPort& port_;
 };
 
 }  // namespace dokarscan::workspace

@@ -15,9 +15,9 @@ TreeWorkspace::TreeWorkspace(control::ControlState& s, platform::ui::PromptServi
       prompts(p),
       ui(u),
       sel(s.curCaseNo),
-      builder_(std::make_unique<DocTreeBuilder>(*this)),
-      handlers_(std::make_unique<TreeViewHandlers>(*this)),
       ports_(std::make_unique<TreeWorkspacePorts>(*this)),
+      builder_(std::make_unique<DocTreeBuilder>(*ports_)),
+      handlers_(std::make_unique<TreeViewHandlers>(*ports_)),
       menu_(std::make_unique<TreeMenu>(*ports_)),
       classification_(std::make_unique<PageClassification>(*ports_)) {}
 

@@ -56,10 +56,11 @@ public:
     void reportError(const std::string& what, const std::exception& e);
 
 private:
+    // What the builder, the handlers, the menu and the classification see of
+    // this workspace; made before them.
+    std::unique_ptr<TreeWorkspacePorts> ports_;
     std::unique_ptr<DocTreeBuilder> builder_;
     std::unique_ptr<TreeViewHandlers> handlers_;
-    // What the menu and the classification see of this workspace; made before them.
-    std::unique_ptr<TreeWorkspacePorts> ports_;
     std::unique_ptr<TreeMenu> menu_;
     std::unique_ptr<PageClassification> classification_;
 };

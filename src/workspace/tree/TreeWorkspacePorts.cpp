@@ -12,14 +12,22 @@ const std::filesystem::path& TreeWorkspacePorts::caseRoot() const { return w_.ca
 std::string TreeWorkspacePorts::attachDir() const { return w_.attachDir(); }
 const control::ServerTable& TreeWorkspacePorts::formTable() const { return w_.state.tables.formInf; }
 const control::WarehouseScope& TreeWorkspacePorts::scope() const { return w_.scope; }
+const std::vector<std::string>& TreeWorkspacePorts::formIdList() const { return w_.state.tables.formIdList; }
+const std::vector<std::string>& TreeWorkspacePorts::formDocNoList() const { return w_.state.tables.formDocNoList; }
+std::string TreeWorkspacePorts::caseDirText(const std::string& caseNo) const { return w_.caseDirText(caseNo); }
 
 control::CaseStore& TreeWorkspacePorts::store() { return w_.store; }
+const control::CaseCounts& TreeWorkspacePorts::counts() const { return w_.counts; }
 control::UseCaseMarks& TreeWorkspacePorts::useCase() { return w_.useCase; }
+const control::UseCaseMarks& TreeWorkspacePorts::useCase() const { return w_.useCase; }
 const control::FormLookup& TreeWorkspacePorts::lookup() const { return w_.lookup; }
 control::CustomDocs& TreeWorkspacePorts::customDocs() { return w_.customDocs; }
+const control::CustomDocs& TreeWorkspacePorts::customDocs() const { return w_.customDocs; }
 control::DocOperations& TreeWorkspacePorts::ops() { return w_.ops; }
 
+DocTree& TreeWorkspacePorts::tree() { return w_.tree; }
 const DocTreeNode* TreeWorkspacePorts::selectedNode() const { return w_.tree.selected(); }
+TreeSelection& TreeWorkspacePorts::selection() { return w_.sel; }
 const TreeSelection& TreeWorkspacePorts::selection() const { return w_.sel; }
 const DocTreeNode* TreeWorkspacePorts::node(NodeId id) const { return w_.tree.find(id); }
 void TreeWorkspacePorts::setContextList(std::vector<std::string> pages) { w_.sel.FContextList = std::move(pages); }
@@ -67,6 +75,10 @@ void TreeWorkspacePorts::expandCase(NodeId caseNode) {
     w_.ui.treeChanged();
 }
 
+void TreeWorkspacePorts::resetForRefresh() { w_.ui.resetForRefresh(); }
+void TreeWorkspacePorts::setCaseHelpVisible(bool visible) { w_.ui.setCaseHelpVisible(visible); }
+void TreeWorkspacePorts::applyClick(const TreeClickView& view) { w_.ui.applyClick(view); }
+void TreeWorkspacePorts::treeChanged() { w_.ui.treeChanged(); }
 void TreeWorkspacePorts::clearViewers() { w_.ui.clearViewers(); }
 void TreeWorkspacePorts::processEvents() { w_.ui.processEvents(); }
 void TreeWorkspacePorts::singleViewerFitWidth() { w_.ui.singleViewerFitWidth(); }

@@ -1,16 +1,22 @@
 #pragma once
 
 #include "workspace/pages/PageClassificationPort.h"
+#include "workspace/tree/DocTreeBuilderPort.h"
 #include "workspace/tree/TreeMenuPort.h"
+#include "workspace/tree/TreeViewHandlersPort.h"
 
 namespace dokarscan::workspace {
 
 class TreeWorkspace;
 
 // The ports of the workspace's helpers that see no more than they need (the
-// context menu, the classification of marked pages), over the workspace that
-// owns them: the only place where their terms meet the workspace's parts.
-class TreeWorkspacePorts final : public TreeMenuPort, public PageClassificationPort {
+// tree's builder and event handlers, the context menu, the classification of
+// marked pages), over the workspace that owns them: the only place where
+// their terms meet the workspace's parts.
+class TreeWorkspacePorts final : public DocTreeBuilderPort,
+                                 public TreeViewHandlersPort,
+                                 public TreeMenuPort,
+                                 public PageClassificationPort {
 public:
     explicit TreeWorkspacePorts(TreeWorkspace& w) : w_(w) {}
 
@@ -20,16 +26,24 @@ public:
     std::string attachDir() const override;
     const control::ServerTable& formTable() const override;
     const control::WarehouseScope& scope() const override;
+    const std::vector<std::string>& formIdList() const override;
+    const std::vector<std::string>& formDocNoList() const override;
+    std::string caseDirText(const std::string& caseNo) const override;
 
     // The case store.
     control::CaseStore& store() override;
+    const control::CaseCounts& counts() const override;
     control::UseCaseMarks& useCase() override;
+    const control::UseCaseMarks& useCase() const override;
     const control::FormLookup& lookup() const override;
     control::CustomDocs& customDocs() override;
+    const control::CustomDocs& customDocs() const override;
     control::DocOperations& ops() override;
 
     // The tree and its selection.
+    DocTree& tree() override;
     const DocTreeNode* selectedNode() const override;
+    TreeSelection& selection() override;
     const TreeSelection& selection() const override;
     const DocTreeNode* node(NodeId id) const override;
     void setContextList(std::vector<std::string> pages) override;
@@ -47,6 +61,10 @@ public:
     void expandCase(NodeId caseNode) override;
 
     // The window.
+    void resetForRefresh() override;
+    void setCaseHelpVisible(bool visible) override;
+    void applyClick(const TreeClickView& view) override;
+    void treeChanged() override;
     void clearViewers() override;
     void processEvents() override;
     void singleViewerFitWidth() override;
