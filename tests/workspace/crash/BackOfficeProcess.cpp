@@ -93,12 +93,12 @@ std::string BackOfficeProcess::baseUrl() const {
     return "http://" + server_.options().host + ":" + std::to_string(port_);
 }
 
-std::vector<BackOfficeProcess::Received> BackOfficeProcess::received() const {
+std::vector<BackOfficeProcess::Received> BackOfficeProcess::received(std::size_t from) const {
     std::vector<Received> out;
     if (!running()) return out;
     httplib::Client client(server_.options().host, port_);
     for (;;) {
-        const auto res = client.Get(kReceivedPath + std::to_string(out.size()));
+        const auto res = client.Get(kReceivedPath + std::to_string(from + out.size()));
         if (!res) throw std::runtime_error("back office: no answer");
         if (res->status == 404) return out;
         out.push_back({res->get_header_value("X-Case-No"), res->body});

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,8 @@ public:
     // "http://127.0.0.1:PORT"
     std::string baseUrl() const;
 
-    // The cases received since the start, oldest first.
-    std::vector<Received> received() const;
+    // The cases received since the start, oldest first, from the `from`-th on.
+    std::vector<Received> received(std::size_t from = 0) const;
 
 private:
     [[noreturn]] void serve(int reportFd);

@@ -183,9 +183,8 @@ protected:
     // had when the upload began. Each archive is opened once: the back office keeps
     // every case of every crash point.
     void expectNoPartialCaseReceived(const std::string& where) {
-        const auto received = backOffice.received();
-        for (; checkedReceived < received.size(); ++checkedReceived) {
-            const auto& got = received[checkedReceived];
+        for (const auto& got : backOffice.received(checkedReceived)) {
+            ++checkedReceived;
             const fs::path file = snapshot.path() / "received.zip";
             dokarscan::test::writeFileBytes(file, got.archive);
             const Lines entries = control::UploadFolder::archiveEntryNames(file);
