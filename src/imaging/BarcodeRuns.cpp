@@ -86,7 +86,7 @@ int RowRunLengths(const Page& page, int row, int fromX, int toX, RunArray& bars,
     for (int y = row - 2; y <= row + 2; ++y)
         if (y >= 0 && y < page.height()) rows[static_cast<std::size_t>(used++)] = page.row(y);
     static thread_local std::vector<std::uint8_t> voted;
-    voted.assign(static_cast<std::size_t>(lastByte - firstByte + 1), 0);
+    voted.assign(static_cast<std::size_t>(lastByte) - static_cast<std::size_t>(firstByte) + 1, 0);
     for (int b = firstByte; b <= lastByte; ++b) {
         std::uint8_t once = 0, twice = 0;
         for (int k = 0; k < used; ++k) {
@@ -127,7 +127,7 @@ int RowEdges(const Page& page, int row, int fromX, int toX, int half, std::vecto
     // the count of each bit position added up in three bit planes.
     const int firstByte = lo >> 3, lastByte = hi >> 3;
     static thread_local std::vector<std::uint8_t> bar;
-    bar.assign(static_cast<std::size_t>(lastByte - firstByte + 1), 0);
+    bar.assign(static_cast<std::size_t>(lastByte) - static_cast<std::size_t>(firstByte) + 1, 0);
     const int need = lines / 2 + 1;
     for (int b = firstByte; b <= lastByte; ++b) {
         unsigned c0 = 0, c1 = 0, c2 = 0, c3 = 0;

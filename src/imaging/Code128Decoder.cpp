@@ -205,7 +205,7 @@ bool symbolWidths(const RunArray& bars, const RunArray& spaces, int i, double (&
     if (i < 0 || i + 2 >= kMaxRuns) return false;
     double total = 0;
     for (int k = 0; k < 3; ++k) {
-        const auto at = static_cast<std::size_t>(i + k);
+        const auto at = static_cast<std::size_t>(i) + k;
         w[2 * k] = bars[at];
         w[2 * k + 1] = spaces[at];
     }
@@ -250,7 +250,7 @@ int edgeSymbolAt(const RunArray& bars, const RunArray& spaces, int i) {
     if (key >= 0 && kEdgeTable[static_cast<std::size_t>(key)].first >= 0) {
         const EdgeEntry entry = kEdgeTable[static_cast<std::size_t>(key)];
         if (entry.second < 0) return entry.first;
-        for (int v : {entry.first, entry.second})
+        for (int v : {static_cast<int>(entry.first), static_cast<int>(entry.second)})
             if (barModules(edgePattern(v)) == std::lrint(barsInModules)) return v;
     }
     // At less than two pixels a module, an edge placed to the nearest pixel moves
@@ -350,7 +350,7 @@ bool fitLattice(const std::vector<double>& edges, bool backwards, int groups, La
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     const double n = groups + 1;  // the group starts and the stop's
     for (int k = 0; k <= groups; ++k) {
-        const double x = 11.0 * k, y = at[static_cast<std::size_t>(6 * k)];
+        const double x = 11.0 * k, y = at[6 * static_cast<std::size_t>(k)];
         sx += x;
         sy += y;
         sxx += x * x;
@@ -361,7 +361,7 @@ bool fitLattice(const std::vector<double>& edges, bool backwards, int groups, La
     const double origin = (sy - module * sx) / n;
     for (auto& x : at) x = (x - origin) / module;
     for (int k = 0; k <= groups; ++k)
-        if (std::fabs(at[static_cast<std::size_t>(6 * k)] - 11.0 * k) > kLatticeStart) return false;
+        if (std::fabs(at[6 * static_cast<std::size_t>(k)] - 11.0 * k) > kLatticeStart) return false;
     auto meanFraction = [&](std::size_t first) {
         double c = 0, s = 0;
         for (std::size_t i = first; i < count; i += 2) {
@@ -384,7 +384,7 @@ Candidates latticeGroup(const Lattice& lattice, int k, double trail, int from, i
     double u[7]{};
     int place[7]{}, other[7]{};
     for (int j = 0; j <= 6; ++j) {
-        u[j] = lattice.at[static_cast<std::size_t>(6 * k + j)] - (j % 2 ? trail : lattice.lead);
+        u[j] = lattice.at[6 * static_cast<std::size_t>(k) + j] - (j % 2 ? trail : lattice.lead);
         place[j] = static_cast<int>(std::lrint(u[j]));
         other[j] = place[j];
         if (j > 0 && j < 6 && std::fabs(u[j] - place[j]) > kLatticeOff)
@@ -413,7 +413,7 @@ Candidates latticeGroup(const Lattice& lattice, int k, double trail, int from, i
         for (int j = 0; j < 6; ++j) w[j] = at[j + 1] - at[j];
         const int key = patternKey(w);
         if (key < 0) continue;
-        int v = kLookup[static_cast<std::size_t>(key)];
+        int v = kLookup[static_cast<std::size_t>(key)];  // NOLINT(bugprone-signed-char-misuse): a number, -1 for none
         if (key == kStartAKey) v = kStartA;
         if (key == kStartBKey) v = kStartB;
         if (key == kStartCKey) v = kStartC;

@@ -81,14 +81,14 @@ bool MarkThreeWidest39(const RunArray& bars, const RunArray& spaces, int r, Wide
         // Bars at even places, spaces at odd ones, as the character is printed.
         std::array<int, 9> w{};
         for (int i = 0; i < 9; ++i)
-            w[static_cast<std::size_t>(i)] = (i % 2 == 0 ? bars : spaces)[static_cast<std::size_t>(start + i / 2)];
+            w[static_cast<std::size_t>(i)] = (i % 2 == 0 ? bars : spaces)[static_cast<std::size_t>(start) + i / 2];
         std::array<int, 9> sorted = w;
         std::nth_element(sorted.begin(), sorted.begin() + 3, sorted.end(), std::greater<>());
         const int fourth = sorted[3];
         const int third = *std::min_element(sorted.begin(), sorted.begin() + 3);
         if (fourth == 0 || third <= fourth) return false;  // no clear three
         for (int i = 0; i < 9; ++i)
-            ((i % 2 == 0) ? wide.bars : wide.spaces)[static_cast<std::size_t>(start + i / 2)] =
+            ((i % 2 == 0) ? wide.bars : wide.spaces)[static_cast<std::size_t>(start) + i / 2] =
                 w[static_cast<std::size_t>(i)] > fourth;
     }
     return true;
@@ -153,8 +153,8 @@ std::optional<std::string> DecodeCode39(const WideFlags& wide, int r, bool trimB
     std::string text;
     for (int start = 0; start < r && start + 4 < kMaxRuns; start += 5) {
         unsigned pattern = 0;
-        for (int i = 0; i < 5; ++i) pattern = pattern << 1 | wide.bars[static_cast<std::size_t>(start + i)];
-        for (int i = 0; i < 4; ++i) pattern = pattern << 1 | wide.spaces[static_cast<std::size_t>(start + i)];
+        for (int i = 0; i < 5; ++i) pattern = pattern << 1 | wide.bars[static_cast<std::size_t>(start) + i];
+        for (int i = 0; i < 4; ++i) pattern = pattern << 1 | wide.spaces[static_cast<std::size_t>(start) + i];
         if (pattern == 0) break;
         char c = kLookup[pattern];
         if (c == '\0') return std::nullopt;  // a character outside the table spoils the line

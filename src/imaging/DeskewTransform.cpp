@@ -121,7 +121,7 @@ bandSpread(const RowChunkCounts& counts, int W, int rows, long long shift, int f
     bands.assign(static_cast<std::size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
         std::int64_t b = 0;
-        for (int r = 0; r < f; ++r) b += profile[static_cast<std::size_t>(i * f + r)];
+        for (int r = 0; r < f; ++r) b += profile[static_cast<std::size_t>(i) * f + r];
         bands[static_cast<std::size_t>(i)] = b;
     }
     return static_cast<double>(squaredSpread(bands.begin(), bands.end())) / n;

@@ -68,6 +68,7 @@ std::string GraphicFormatDescription(std::string_view extension) {
 
 std::vector<std::string> RegisteredGraphicExtensions() {
     std::vector<std::string> out;
+    out.reserve(kRegistry.size());
     for (const Registration& r : kRegistry) out.emplace_back(r.extension);
     return out;
 }

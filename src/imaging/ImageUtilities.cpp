@@ -140,7 +140,7 @@ void resampleBytes(const Page& src, Page& dst) {
                 for (int c = 0; c < ch; ++c) {
                     float v = 0;
                     for (const Tap& tx : xs[static_cast<std::size_t>(x)]) v += tx.weight * s[tx.index * ch + c];
-                    line[static_cast<std::size_t>(x * ch + c)] = v;
+                    line[static_cast<std::size_t>(x) * ch + c] = v;
                 }
             for (std::size_t i = 0; i < acc.size(); ++i) acc[i] += ty.weight * line[i];
         }

@@ -34,7 +34,7 @@ std::vector<std::uint32_t> RenderViewRect(const Page& page, float zoomPercent, b
         for (int s = 0; s < samples; ++s) {
             const double x = (left + i + (s + 0.5) / samples) * step;
             const int column = static_cast<int>(std::floor(x));
-            columns[static_cast<std::size_t>(i * samples + s)] = column < page.width() ? column : -1;
+            columns[static_cast<std::size_t>(i) * samples + s] = column < page.width() ? column : -1;
         }
     // Each shown pixel averages samples x samples page pixels; `sample` adds one page
     // pixel's red, green and blue (a row of nullptr or a column of -1 is white beyond
