@@ -230,6 +230,7 @@ std::string joinLogLine(const std::vector<Entry>& entries) {
 
 std::vector<std::string> asEntries(const std::vector<Entry>& entries) {
     std::vector<std::string> out;
+    out.reserve(entries.size());
     for (const auto& [name, value] : entries) out.push_back(std::string(name) + "=" + value);
     return out;
 }

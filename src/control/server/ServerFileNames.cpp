@@ -23,7 +23,7 @@ std::string shown(std::string name) {
 
 fs::path findServerFile(const fs::path& folder, std::string_view name) {
     if (!support::isPlainComponent(name)) return {};
-    const fs::path exact = folder / std::string(name);
+    fs::path exact = folder / std::string(name);
     if (isRegularNotLink(exact)) return exact;
     std::vector<fs::path> found;
     std::error_code ec;

@@ -4,7 +4,7 @@
 
 namespace dokarscan::control {
 
-std::string collapseDoubledSlashes(std::string path) {
+std::string collapseDoubledSlashes(const std::string& path) {
     std::string out;
     for (char c : path) {
         if (c == '/' && !out.empty() && out.back() == '/') continue;

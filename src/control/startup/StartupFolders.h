@@ -21,6 +21,6 @@ struct StartupFolders {
 
 // Joins a folder text and a name the way the start-up does: "/" appended when
 // missing, every doubled "/" made single.
-std::string collapseDoubledSlashes(std::string path);
+std::string collapseDoubledSlashes(const std::string& path);
 
 }  // namespace dokarscan::control

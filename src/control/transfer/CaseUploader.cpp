@@ -55,8 +55,8 @@ long long secondsOfTimeText(const std::string& text) {
 // The folder of an old case the case used: in the case's old-case folder, or
 // beside the documents where stores of earlier versions kept it.
 fs::path usedOldCaseFolder(const fs::path& caseFolder, const std::string& oldCaseNo) {
-    const fs::path folder = caseFolder / kOldCaseFolder / oldCaseNo;
-    const fs::path earlier = caseFolder / oldCaseNo;
+    fs::path folder = caseFolder / kOldCaseFolder / oldCaseNo;
+    fs::path earlier = caseFolder / oldCaseNo;
     if (!existsAtAll(folder) && isFile(earlier / kUseCaseDatFile)) return earlier;
     return folder;
 }

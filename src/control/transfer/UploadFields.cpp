@@ -38,7 +38,7 @@ bool ModeSendsMainForm(ScanMode mode) {
 
 std::string FindMainFormOfCase(const std::vector<std::string>& pages, const FormLookup& lookup) {
     for (const std::string& page : pages) {
-        const std::string code = formCodeOfFile(page);
+        std::string code = formCodeOfFile(page);
         if (!lookup.isDivPageForm(code) && lookup.isFormInScanMode(code)) return code;
     }
     return {};

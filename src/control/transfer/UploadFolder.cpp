@@ -78,7 +78,7 @@ void UploadFolder::copyPages(const std::string& caseNo, const std::string& docDi
 
 fs::path UploadFolder::buildUploadFolder(const std::string& caseNo) const {
     const fs::path caseDir = store_.caseFolder(caseNo);
-    const fs::path uploadDir = caseDir / kFolderName;
+    fs::path uploadDir = caseDir / kFolderName;
     // The check's results outlive the rebuild: only a new check of the case or
     // a change of its pages removes them, so a failed case keeps its reasons.
     std::vector<std::pair<std::string, std::string>> results;
