@@ -11,7 +11,7 @@ Variant::Variant(IDispatch* v) : value_(v) { retain(); }
 
 Variant::Variant(const Variant& other) : value_(other.value_) { retain(); }
 
-Variant::Variant(Variant&& other) noexcept : value_(std::move(other.value_)) { other.value_ = std::monostate{}; }
+Variant::Variant(Variant&& other) noexcept : value_(std::move(other.value_)) { other.value_ = {}; }
 
 Variant& Variant::operator=(const Variant& other) {
     if (this != &other) {
@@ -25,7 +25,7 @@ Variant& Variant::operator=(Variant&& other) noexcept {
     if (this != &other) {
         release();
         value_ = std::move(other.value_);
-        other.value_ = std::monostate{};
+        other.value_ = {};
     }
     return *this;
 }
@@ -38,7 +38,7 @@ void Variant::retain() {
 
 void Variant::release() {
     if (auto* d = std::get_if<IDispatch*>(&value_); d && *d) (*d)->Release();
-    value_ = std::monostate{};
+    value_ = {};
 }
 
 std::string Variant::toText() const {
