@@ -77,7 +77,7 @@ int pixelOf(TXMLTool& doc, const std::string& path) {
 
 // The "colxy" region of `path`: four numbers of centimetres within range.
 std::string regionOf(TXMLTool& doc, const std::string& path) {
-    const std::string text = attr(doc, path, "colxy");
+    std::string text = attr(doc, path, "colxy");
     std::array<long double, 4> cm{};
     try {
         cm = support::CmRectNumbers(text);

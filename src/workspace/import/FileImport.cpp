@@ -189,7 +189,7 @@ void FileImport::importPage(const fs::path& file, int page, ImportTarget target,
 std::string FileImport::docDirFor(const std::string& formId) {
     auto& lookup = parts_.lookup;
     auto& ops = parts_.ops;
-    const std::string docNo = lookup.docNoOfForm(formId);
+    std::string docNo = lookup.docNoOfForm(formId);
     if (docNo.empty()) return settings_.filing.attachDir;
     std::string docDir = ops.findDocDir(state_.caseNo, docNo);
     if (settings_.filing.mode == control::ScanMode::Escan && settings_.filing.modeName == GetMsg("補件掃描"))

@@ -168,6 +168,7 @@ void TOldCaseInfoForm::CheckListBox1Click(int row) {
     QListWidget* list = ui_->CheckListBox1;
     if (row < 0 || row >= list->count()) return;
     std::vector<std::string> items;
+    items.reserve(static_cast<std::size_t>(list->count()));
     for (int i = 0; i < list->count(); ++i) items.push_back(list->item(i)->text().toStdString());
     const Qt::CheckState state = list->item(row)->checkState();
     ticking_ = true;
