@@ -82,14 +82,15 @@ void FormPages::connectControls() {
                                                           {u.PM503, TZoomMode::zmFitToPage},
                                                           {u.PM504, TZoomMode::zmOriginalSize}};
     for (const auto& [action, mode] : viewerZooms)
-        connect(action, &QAction::triggered, this, [this, mode] { ZoomCurrentViewer(mode); });
+        connect(action, &QAction::triggered, this, [this, mode = mode] { ZoomCurrentViewer(mode); });
     const std::tuple<QToolButton*, TZoomMode, int> zooms[] = {
         {u.SpeedButton3, TZoomMode::zmFullPage, 0},   {u.SpeedButton17, TZoomMode::zmFitHeight, 0},
         {u.SpeedButton18, TZoomMode::zmFitWidth, 0},  {u.SpeedButton19, TZoomMode::zmOriginalSize, 0},
         {u.SpeedButton20, TZoomMode::zmFitToPage, 0}, {u.SpeedButton21, TZoomMode::zmPercent, 50},
         {u.SpeedButton22, TZoomMode::zmPercent, 25}};
     for (const auto& [button, mode, percent] : zooms)
-        connect(button, &QToolButton::clicked, this, [this, mode, percent] { ZoomFirstViewer(mode, percent); });
+        connect(button, &QToolButton::clicked, this,
+                [this, mode = mode, percent = percent] { ZoomFirstViewer(mode, percent); });
     connect(u.SpeedButton14, &QToolButton::clicked, this, [this] { RotateButtonClick(270); });
     connect(u.SpeedButton15, &QToolButton::clicked, this, [this] { RotateButtonClick(180); });
     connect(u.SpeedButton16, &QToolButton::clicked, this, [this] { RotateButtonClick(90); });

@@ -68,6 +68,7 @@ int FormPrint::PrtLbClick() {
                 form_.prompts().showMessage(GetMsg("尚未選擇欲列印文件"));
             } else {
                 std::vector<std::string> files;
+                files.reserve(ticked.size());
                 for (const std::string& p : ticked) files.push_back((dir / p).string());
                 workspace::PagePrinter printer;
                 if (ChoosePrinter) printer.ChoosePrinter = ChoosePrinter;
