@@ -35,13 +35,8 @@ std::string CaseWholeness::fault(const std::string& caseNo) const {
                 } catch (const std::exception&) {
                 }
                 if (copies < 0)
-                    return std::string(prefix)
-                        .append("\"")
-                        .append(copiesFile.string())
-                        .append("\" holds \"")
-                        .append(line)
-                        .append("\", not a number of copies from 0 to ")
-                        .append(std::to_string(kMaxDocCopies));
+                    return prefix + "\"" + copiesFile.string() + "\" holds \"" + line +
+                           "\", not a number of copies from 0 to " + std::to_string(kMaxDocCopies);
             }
         }
         std::vector<std::string> folders = docs;

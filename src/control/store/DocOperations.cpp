@@ -192,13 +192,8 @@ void DocOperations::moveFormPages(const std::string& caseNo, const std::string& 
             std::string name = makePageFileName(static_cast<long long>(targetPages.size()) + 1, newFormId,
                                                 fs::path(page).extension().string());
             if (std::find(targetPages.begin(), targetPages.end(), name) != targetPages.end())
-                throw std::runtime_error(std::string("cannot copy \"")
-                                             .append(page)
-                                             .append("\": the document \"")
-                                             .append(target)
-                                             .append("\" already lists a page \"")
-                                             .append(name)
-                                             .append("\""));
+                throw std::runtime_error("cannot copy \"" + page + "\": the document \"" + target +
+                                         "\" already lists a page \"" + name + "\"");
             // Under the pending name: the copies take their names with the list (PageCommit).
             copyFileReplacing(sourceFolder / page, PageCommit::pendingPath(targetFolder, name));
             copied.push_back(name);

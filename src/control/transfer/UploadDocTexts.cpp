@@ -50,13 +50,7 @@ std::string UploadDocTexts::docData(const std::string& caseNo, bool custom) cons
         const std::string customName = isCustomDoc(first) ? customDocs_.name(caseDir, first) : std::string();
         const std::string name = custom ? customName : docNo;
         const std::string flag = getDocChangedFlag(caseNo, docNo, customName);
-        lines.push_back(std::string(name)
-                            .append("\t")
-                            .append(std::to_string(copies))
-                            .append("\t")
-                            .append(std::to_string(pages))
-                            .append("\t")
-                            .append(flag));
+        lines.push_back(name + "\t" + std::to_string(copies) + "\t" + std::to_string(pages) + "\t" + flag);
     }
     return joinLines(lines);
 }
@@ -85,7 +79,7 @@ std::string UploadDocTexts::inDoc(const std::string& caseNo, bool custom) const 
             remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
         }
         const std::string name = custom ? customDocs_.name(caseDir, first) : docNo;
-        lines.push_back(std::string(name).append("\t").append(std::to_string(copies)).append("\t").append(source));
+        lines.push_back(name + "\t" + std::to_string(copies) + "\t" + source);
     }
     return joinLines(lines);
 }

@@ -163,20 +163,9 @@ int CaseCheck::CheckCaseDocNoPage(const std::string& caseNo, const std::string& 
                 if (n != copyNo) break;
             }
             const std::string fc = formCodeOfFile(page);
-            const std::string line = std::string("CheckCaseDocNoPage caseno=")
-                                         .append(caseNo)
-                                         .append(",")
-                                         .append(version)
-                                         .append(",")
-                                         .append(control::docVersionOfForm(fc))
-                                         .append(",")
-                                         .append(docNo)
-                                         .append(",")
-                                         .append(parts_.lookup.docNoOfForm(fc))
-                                         .append(",")
-                                         .append(part)
-                                         .append(",")
-                                         .append(control::formPartOfCode(fc));
+            const std::string line = "CheckCaseDocNoPage caseno=" + caseNo + "," + version + "," +
+                                     control::docVersionOfForm(fc) + "," + docNo + "," + parts_.lookup.docNoOfForm(fc) +
+                                     "," + part + "," + control::formPartOfCode(fc);
             log(line);
             if (control::docVersionOfForm(fc) == version && parts_.lookup.docNoOfForm(fc) == docNo &&
                 control::formPartOfCode(fc) == part) {
@@ -196,15 +185,8 @@ void CaseCheck::checkDocPages(const std::string& caseNo) {
         const std::string v = bar == std::string::npos ? std::string() : entry.substr(bar + 1);
         const int f = GetDocFormPages(d, v);
         const int n = CheckCaseDocNoPage(caseNo, d, v, f);
-        log(std::string(caseNo)
-                .append(",MainDocNo=")
-                .append(d)
-                .append(",MainVersion=")
-                .append(v)
-                .append(",MainFormPage=")
-                .append(std::to_string(f))
-                .append(",CaseFormPage=")
-                .append(std::to_string(n)));
+        log(caseNo + ",MainDocNo=" + d + ",MainVersion=" + v + ",MainFormPage=" + std::to_string(f) +
+            ",CaseFormPage=" + std::to_string(n));
         if (f > 0 && n != f)
             recordFailure(kDocPages, reasonOnly(d + FormatMsg(rules_.rule(kDocPages).Message, {f, n})));
     }

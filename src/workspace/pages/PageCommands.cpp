@@ -31,11 +31,7 @@ bool PageCommands::deleteMarkedPages(const std::vector<std::string>& marked) {
         for (const std::string& p : marked) {
             const fs::path page(p);
             if (!support::isInsideRoot(page, caseFolder))
-                throw std::runtime_error(std::string("the page \"")
-                                             .append(p)
-                                             .append("\" is not a page of the case \"")
-                                             .append(caseNo)
-                                             .append("\""));
+                throw std::runtime_error("the page \"" + p + "\" is not a page of the case \"" + caseNo + "\"");
             w_.log("縮圖刪除 iISB.FileName=" + p);
             w_.ops.deletePageFile(page.parent_path(), page.filename().string(), caseNo);
             deleted = true;

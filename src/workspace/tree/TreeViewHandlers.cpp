@@ -255,11 +255,7 @@ void TreeViewHandlers::TreeView1DragDrop(NodeId id) {
         for (const std::string& p : marked) {
             const fs::path page(p);
             if (!support::isInsideRoot(page, sourceCaseFolder))
-                throw std::runtime_error(std::string("the page \"")
-                                             .append(p)
-                                             .append("\" is not a page of the case \"")
-                                             .append(curCase)
-                                             .append("\""));
+                throw std::runtime_error("the page \"" + p + "\" is not a page of the case \"" + curCase + "\"");
             const std::string name =
                 control::makePageFileName(port_.ops().getDocPageCount(targetCase, d) + 1, k, page.extension().string());
             if (targetCase == curCase) {
