@@ -4,6 +4,7 @@ include(GoogleTest)
 add_executable(crashsafety_test
   ${CMAKE_CURRENT_LIST_DIR}/crash/CrashSafetyTest.cpp ${CMAKE_CURRENT_LIST_DIR}/crash/CrashScenariosTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/crash/FileCallCounter.cpp ${CMAKE_CURRENT_LIST_DIR}/crash/BackOfficeProcess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/crash/ChildProcess.cpp
   ${CMAKE_SOURCE_DIR}/tests/imaging/BarcodeTestPages.cpp)
 target_link_libraries(crashsafety_test PRIVATE dokarscan_workspace_core fakeserver_services fakeserver_lib
   ${CMAKE_DL_LIBS} dokarscan_testsupport GTest::gtest GTest::gmock GTest::gtest_main)

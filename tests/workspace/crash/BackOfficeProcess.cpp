@@ -2,20 +2,23 @@
 
 #include <httplib.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <stdexcept>
 
+#include "ChildProcess.h"
 #include "ServiceRegistry.h"
 #include "services/UploadServices.h"
 
 namespace dokarscan::workspace::test::crash {
 namespace {
+using dokarscan::test::crash::Child;
+using dokarscan::test::crash::forkChild;
+using dokarscan::test::crash::readReport;
 const char* const kReceivedPath = "/received/";
-}
+}  // namespace
 
 BackOfficeProcess::BackOfficeProcess() {
     fakeserver::ServiceRegistry::installAll(server_, {});
@@ -38,24 +41,10 @@ BackOfficeProcess::~BackOfficeProcess() { stop(); }
 
 void BackOfficeProcess::start() {
     if (running()) return;
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("back office: no pipe");
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        throw std::runtime_error("back office: cannot fork");
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        serve(fds[1]);
-    }
-    close(fds[1]);
+    Child child = forkChild([this](int reportFd) { serve(reportFd); });
     int port = 0;
-    const bool reported = read(fds[0], &port, sizeof port) == static_cast<ssize_t>(sizeof port);
-    close(fds[0]);
-    pid_ = pid;
+    const bool reported = readReport(child, port);
+    pid_ = child.pid;
     if (!reported || port <= 0) {
         stop();
         throw std::runtime_error("back office: the serving process did not start");
@@ -64,9 +53,6 @@ void BackOfficeProcess::start() {
 }
 
 void BackOfficeProcess::serve(int reportFd) {
-    // Ends with the test process, however that ends.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() == 1) _exit(1);
     int port = -1;
     try {
         server_.start();

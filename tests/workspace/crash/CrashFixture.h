@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,11 +11,11 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "../ScanningFixture.h"
 #include "BackOfficeProcess.h"
 #include "BarcodeTestPages.h"
+#include "ChildProcess.h"
 #include "FileCallCounter.h"
 #include "control/server/ServerSession.h"
 #include "control/store/CaseFileNames.h"
@@ -390,90 +389,41 @@ protected:
     }
 
     // The number of calls a finished child counted; -1 when it was killed.
-    int runChild(const std::function<void()>& op, int crashAt) {
-        // A thread of this process inside a call at the fork may hold a lock that
-        // the child then waits for forever.
+    static int runChild(const std::function<void()>& op, int crashAt) {
+        using namespace dokarscan::test::crash;
         if (threadCount() != 1) {
             ADD_FAILURE() << "the test process runs " << threadCount() << " threads; it forks only with one";
             return -5;
         }
-        int fds[2];
-        if (pipe(fds) != 0) return -2;
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid < 0) {
-            close(fds[0]);
-            close(fds[1]);
-            ADD_FAILURE() << "cannot fork (killed before file call " << crashAt << ")";
+        Child child;
+        try {
+            child = forkChild([&](int reportFd) {
+                arm(crashAt);
+                try {
+                    op();
+                } catch (const std::exception&) {
+                }
+                const int calls = disarm();
+                (void)!write(reportFd, &calls, sizeof calls);
+            });
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << " (killed before file call " << crashAt << ")";
             return -6;
         }
-        if (pid == 0) {
-            close(fds[0]);
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);  // so that a hang can be traced
-            dokarscan::test::crash::arm(crashAt);
-            try {
-                op();
-            } catch (const std::exception&) {
-            }
-            const int calls = dokarscan::test::crash::disarm();
-            (void)!write(fds[1], &calls, sizeof calls);
-            _exit(0);
-        }
-        close(fds[1]);
+        // A hang fails the point instead of the whole run.
         int status = 0;
-        if (!waitForChild(pid, status)) {
-            close(fds[0]);
+        if (!waitForChild(child.pid, status, std::chrono::minutes(5))) {
+            close(child.report);
             ADD_FAILURE() << "the child stopped answering (killed before file call " << crashAt << ")\n"
-                          << whereItWaits(pid);
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+                          << whereItWaits(child.pid);
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, &status, 0);
             return -4;
         }
         int calls = -1;
-        const bool finished = read(fds[0], &calls, sizeof calls) == static_cast<ssize_t>(sizeof calls);
-        close(fds[0]);
+        const bool finished = readReport(child, calls);
         if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
         return finished ? calls : -3;
-    }
-
-    static int threadCount() {
-        int n = 0;
-        for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/task")) ++n;
-        return n;
-    }
-
-    // False when the child had not ended after several minutes: a hang fails the
-    // point instead of the whole run.
-    static bool waitForChild(pid_t pid, int& status) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(pid, &status, WNOHANG) == pid) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-
-    // What a hung child waits in, for the failure message: each thread's kernel
-    // wait and, where gdb is at hand, its stack.
-    static std::string whereItWaits(pid_t pid) {
-        std::string out;
-        const fs::path proc = "/proc/" + std::to_string(pid) + "/task";
-        std::error_code ec;
-        for (const auto& t : fs::directory_iterator(proc, ec))
-            out += "thread " + t.path().filename().string() + ": " +
-                   dokarscan::test::readFileBytes(t.path() / "wchan") + " syscall " +
-                   dokarscan::test::readFileBytes(t.path() / "syscall");
-        const std::string command = "timeout 120 gdb -nx -batch -p " + std::to_string(pid) +
-                                    " -ex 'thread apply all bt 30' 2>&1 | grep '^#\\|^Thread'";
-        if (FILE* gdb = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, gdb)) > 0) out.append(buffer, n);
-            pclose(gdb);
-        }
-        constexpr std::size_t kKeep = 12000;
-        return out.size() > kKeep ? out.substr(0, kKeep) : out;
     }
 
     dokarscan::test::TempDir snapshot;
