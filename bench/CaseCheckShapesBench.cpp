@@ -241,7 +241,8 @@ void BM_CheckRetiredFormPages(benchmark::State& st) {
     st.SetComplexityN(st.range(0));
 }
 
-// `n` records written as a check writes them, then read back as the summary does.
+// `n` records written as a check writes them (all at once, when it ends), then
+// read back as the summary does.
 void BM_CheckRecordsWriteAndRead(benchmark::State& st) {
     CheckStore store;
     fs::create_directories(store.upload());
@@ -250,10 +251,11 @@ void BM_CheckRecordsWriteAndRead(benchmark::State& st) {
     r.FileName = (store.upload() / ("001_" + std::string(kForm) + ".tif")).string();
     r.Site = "1,2,2,3@4,2,5,3";
     r.Anchor = "NONE";
+    const std::vector<workspace::CheckRecord> records(static_cast<std::size_t>(st.range(0)), r);
     std::size_t read = 0;
     for (auto _ : st) {
         workspace::CheckResultFiles::removeForNewCheck(store.root / "C1");
-        for (int i = 0; i < st.range(0); ++i) workspace::CheckResultFiles::AddCheckResult(store.root / "C1", r, true);
+        workspace::CheckResultFiles::AddCheckResults(store.root / "C1", records, {});
         read = workspace::CheckResultFiles::records(store.root / "C1").size();
     }
     st.counters["read"] = static_cast<double>(read);
@@ -277,16 +279,21 @@ BENCHMARK(BM_CheckRelatedSettype8)->Apply(sizes);
 BENCHMARK(BM_CheckEntityInEveryItem)->Apply(sizes);
 BENCHMARK(BM_CheckManyAttributes)->Apply(sizes);
 BENCHMARK(BM_CheckRetiredFormPages)
-    ->RangeMultiplier(2)
-    ->Range(125, 1000)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Complexity();
 BENCHMARK(BM_CheckRecordsWriteAndRead)
-    ->RangeMultiplier(2)
-    ->Range(250, 2000)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
+    ->Iterations(3)
     ->Complexity();
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "support/AtomicFile.h"
 #include "support/StringHelpers.h"
@@ -47,13 +48,37 @@ bool keyLine(const std::string& line, std::string& key, std::string& value) {
 struct IniFile::Content {
     std::vector<std::string> lines;
     TextCodec::Bom bom = TextCodec::Bom::None;
+    // The first header line of each section by its name in ASCII lower case, so
+    // that a file of thousands of sections is not searched line by line per key.
+    std::unordered_map<std::string, size_t> headers;
+
+    void index() {
+        headers.clear();
+        std::string name;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (sectionHeader(lines[i], name)) headers.emplace(AsciiLower(name), i);
+    }
+    // Inserts a line that is not a section header.
+    void insertLine(size_t pos, std::string line) {
+        // A line added at the end, the common case, moves no header.
+        if (pos < lines.size())
+            for (auto& entry : headers)
+                if (entry.second >= pos) ++entry.second;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pos), std::move(line));
+    }
+    void appendSection(const std::string& section) {
+        headers.emplace(AsciiLower(section), lines.size());
+        lines.push_back("[" + section + "]");
+    }
+    void eraseLines(size_t from, size_t to) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.begin() + static_cast<std::ptrdiff_t>(to));
+        index();
+    }
 
     // Index of the first matching section header, or npos.
     size_t findSection(const std::string& section) const {
-        std::string name;
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (sectionHeader(lines[i], name) && EqualsIgnoreAsciiCase(name, section)) return i;
-        return std::string::npos;
+        const auto it = headers.find(AsciiLower(section));
+        return it == headers.end() ? std::string::npos : it->second;
     }
     // One past the last line of the section that starts at header index h.
     size_t sectionEnd(size_t h) const {
@@ -100,6 +125,7 @@ IniFile::Content IniFile::load() const {
         c.lines.push_back(text.substr(start, end - start));
         start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
+    c.index();
     return c;
 }
 
@@ -109,8 +135,11 @@ void IniFile::save(const Content& c) const {
     writeFileAtomically(file_, TextCodec(codepage_).encode(text, c.bom));
 }
 
-std::string IniFile::readString(const std::string& section, const std::string& key, const std::string& def) const {
-    Content c = load();
+IniFile::Snapshot IniFile::snapshot() const { return Snapshot(std::make_shared<const Content>(load())); }
+
+std::string IniFile::Snapshot::readString(const std::string& section, const std::string& key,
+                                          const std::string& def) const {
+    const Content& c = *content_;
     std::string value;
     if (c.findKey(c.findSection(section), key, &value) == std::string::npos) return def;
     // The profile reader drops one pair of matching quotes around a whole value.
@@ -119,7 +148,7 @@ std::string IniFile::readString(const std::string& section, const std::string& k
     return value;
 }
 
-long long IniFile::readInteger(const std::string& section, const std::string& key, long long def) const {
+long long IniFile::Snapshot::readInteger(const std::string& section, const std::string& key, long long def) const {
     std::string s = readString(section, key, "");
     if (s.empty()) return def;
     bool negative = s[0] == '-';
@@ -139,23 +168,22 @@ long long IniFile::readInteger(const std::string& section, const std::string& ke
     return negative ? -v : v;
 }
 
-bool IniFile::readBool(const std::string& section, const std::string& key, bool def) const {
+bool IniFile::Snapshot::readBool(const std::string& section, const std::string& key, bool def) const {
     return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
-bool IniFile::sectionExists(const std::string& section) const {
-    return load().findSection(section) != std::string::npos;
+bool IniFile::Snapshot::sectionExists(const std::string& section) const {
+    return content_->findSection(section) != std::string::npos;
 }
 
-bool IniFile::valueExists(const std::string& section, const std::string& key) const {
-    Content c = load();
-    return c.findKey(c.findSection(section), key) != std::string::npos;
+bool IniFile::Snapshot::valueExists(const std::string& section, const std::string& key) const {
+    return content_->findKey(content_->findSection(section), key) != std::string::npos;
 }
 
-std::vector<std::string> IniFile::readSections() const {
+std::vector<std::string> IniFile::Snapshot::readSections() const {
     std::vector<std::string> out;
     std::string name;
-    for (const auto& l : load().lines) {
+    for (const auto& l : content_->lines) {
         if (!sectionHeader(l, name)) continue;
         bool seen = std::any_of(out.begin(), out.end(), [&](const auto& s) { return EqualsIgnoreAsciiCase(s, name); });
         if (!seen) out.push_back(name);
@@ -163,14 +191,8 @@ std::vector<std::string> IniFile::readSections() const {
     return out;
 }
 
-std::vector<std::string> IniFile::readSection(const std::string& section) const {
-    std::vector<std::string> out;
-    for (const auto& kv : readSectionValues(section)) out.push_back(kv.substr(0, kv.find('=')));
-    return out;
-}
-
-std::vector<std::string> IniFile::readSectionValues(const std::string& section) const {
-    Content c = load();
+std::vector<std::string> IniFile::Snapshot::readSectionValues(const std::string& section) const {
+    const Content& c = *content_;
     std::vector<std::string> out;
     size_t h = c.findSection(section);
     if (h == std::string::npos) return out;
@@ -186,6 +208,36 @@ std::vector<std::string> IniFile::readSectionValues(const std::string& section) 
     return out;
 }
 
+std::string IniFile::readString(const std::string& section, const std::string& key, const std::string& def) const {
+    return snapshot().readString(section, key, def);
+}
+
+long long IniFile::readInteger(const std::string& section, const std::string& key, long long def) const {
+    return snapshot().readInteger(section, key, def);
+}
+
+bool IniFile::readBool(const std::string& section, const std::string& key, bool def) const {
+    return snapshot().readBool(section, key, def);
+}
+
+bool IniFile::sectionExists(const std::string& section) const { return snapshot().sectionExists(section); }
+
+bool IniFile::valueExists(const std::string& section, const std::string& key) const {
+    return snapshot().valueExists(section, key);
+}
+
+std::vector<std::string> IniFile::readSections() const { return snapshot().readSections(); }
+
+std::vector<std::string> IniFile::readSection(const std::string& section) const {
+    std::vector<std::string> out;
+    for (const auto& kv : readSectionValues(section)) out.push_back(kv.substr(0, kv.find('=')));
+    return out;
+}
+
+std::vector<std::string> IniFile::readSectionValues(const std::string& section) const {
+    return snapshot().readSectionValues(section);
+}
+
 void IniFile::setValue(Content& c, const Value& v) {
     if (v.section.find_first_of("\r\n") != std::string::npos || v.key.find_first_of("\r\n=") != std::string::npos ||
         v.value.find_first_of("\r\n") != std::string::npos)
@@ -193,7 +245,7 @@ void IniFile::setValue(Content& c, const Value& v) {
     size_t h = c.findSection(v.section);
     std::string line = v.key + "=" + v.value;
     if (h == std::string::npos) {
-        c.lines.push_back("[" + v.section + "]");
+        c.appendSection(v.section);
         c.lines.push_back(line);
     } else if (size_t k = c.findKey(h, v.key); k != std::string::npos) {
         std::string oldKey, oldValue;
@@ -203,7 +255,7 @@ void IniFile::setValue(Content& c, const Value& v) {
         // After the section's last non-empty line, so a blank separator stays below.
         size_t pos = c.sectionEnd(h);
         while (pos > h + 1 && trim(c.lines[pos - 1]).empty()) --pos;
-        c.lines.insert(c.lines.begin() + static_cast<std::ptrdiff_t>(pos), line);
+        c.insertLine(pos, line);
     }
 }
 
@@ -229,7 +281,7 @@ void IniFile::deleteKey(const std::string& section, const std::string& key) {
     Content c = load();
     size_t k = c.findKey(c.findSection(section), key);
     if (k == std::string::npos) return;
-    c.lines.erase(c.lines.begin() + static_cast<std::ptrdiff_t>(k));
+    c.eraseLines(k, k + 1);
     save(c);
 }
 
@@ -237,8 +289,7 @@ void IniFile::eraseSection(const std::string& section) {
     Content c = load();
     size_t h = c.findSection(section);
     if (h == std::string::npos) return;
-    c.lines.erase(c.lines.begin() + static_cast<std::ptrdiff_t>(h),
-                  c.lines.begin() + static_cast<std::ptrdiff_t>(c.sectionEnd(h)));
+    c.eraseLines(h, c.sectionEnd(h));
     save(c);
 }
 

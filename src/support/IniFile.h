@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,15 +10,38 @@ namespace dokarscan::support {
 // An INI file with the platform's profile semantics: section and key names match
 // ignoring ASCII case, the first match wins, values are trimmed, lines that are
 // not touched are kept as they were, lines end with CR LF, and the file is made
-// on the first write. Every call reads the file afresh; every write rewrites it
-// whole through a temporary file. Texts are UTF-8; on disk the file keeps its
+// on the first write. Every call reads the file afresh (a Snapshot reads it once
+// for many calls); every write rewrites it whole through a temporary file. Texts are UTF-8; on disk the file keeps its
 // byte-order mark, or is in the code page when it has none.
 class IniFile {
+    struct Content;
+
 public:
+    // The file as it was read once: every read answers from memory what the
+    // same read of the IniFile would have answered at that moment.
+    class Snapshot {
+    public:
+        std::string readString(const std::string& section, const std::string& key, const std::string& def) const;
+        long long readInteger(const std::string& section, const std::string& key, long long def) const;
+        bool readBool(const std::string& section, const std::string& key, bool def) const;
+        bool sectionExists(const std::string& section) const;
+        bool valueExists(const std::string& section, const std::string& key) const;
+        std::vector<std::string> readSections() const;
+        std::vector<std::string> readSectionValues(const std::string& section) const;
+
+    private:
+        friend class IniFile;
+        explicit Snapshot(std::shared_ptr<const Content> content) : content_(std::move(content)) {}
+        std::shared_ptr<const Content> content_;
+    };
+
     // codepage: empty means the `codepage` local setting.
     explicit IniFile(std::filesystem::path file, std::string codepage = {});
 
     const std::filesystem::path& fileName() const { return file_; }
+
+    // Reads the file once (a missing file reads as empty).
+    Snapshot snapshot() const;
 
     std::string readString(const std::string& section, const std::string& key, const std::string& def) const;
     // Decimal (or "0x"/"$" hexadecimal) integer; the default when absent or not a number.
@@ -49,7 +73,6 @@ public:
     void eraseSection(const std::string& section);
 
 private:
-    struct Content;
     Content load() const;
     void save(const Content& content) const;
     static void setValue(Content& content, const Value& value);

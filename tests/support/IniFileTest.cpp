@@ -42,6 +42,31 @@ TEST(IniFile, CreatedOnFirstWriteAndSectionErase) {
     EXPECT_THROW(ini.writeString("B", "k", "two\nlines"), std::invalid_argument);
 }
 
+TEST(IniFile, OneWriteOfManyValuesFindsSectionsMovedByInsertedKeys) {
+    TempDir dir;
+    writeFileBytes(dir / "a.ini", "[A]\nx=1\n[B]\ny=1\n[b]\ny=7\n");
+    IniFile ini(dir / "a.ini", "CP950");
+    const IniFile::Snapshot before = ini.snapshot();
+    ini.writeValues({{"A", "new", "1"},
+                     {"B", "y", "2"},
+                     {"b", "z", "3"},
+                     {"C", "k", "1"},
+                     {"a", "x", "5"},
+                     {"c", "m", "2"},
+                     {"A", "last", "6"}});
+    EXPECT_EQ(readFileBytes(dir / "a.ini"),
+              "[A]\r\nx=5\r\nnew=1\r\nlast=6\r\n[B]\r\ny=2\r\nz=3\r\n[b]\r\ny=7\r\n[C]\r\nk=1\r\nm=2\r\n");
+    // A snapshot answers as the file stood when it was read.
+    EXPECT_EQ(before.readString("b", "y", "?"), "1");
+    EXPECT_FALSE(before.valueExists("C", "k"));
+    const IniFile::Snapshot after = ini.snapshot();
+    EXPECT_EQ(after.readInteger("a", "LAST", 0), 6);
+    EXPECT_EQ(after.readSections(), (std::vector<std::string>{"A", "B", "C"}));
+    ini.eraseSection("A");
+    EXPECT_EQ(ini.readString("c", "m", "?"), "2");
+    EXPECT_EQ(ini.readString("A", "x", "gone"), "gone");
+}
+
 TEST(IniFile, ReadIntegerFallsBackOnJunk) {
     TempDir dir;
     writeFileBytes(dir / "a.ini", "[S]\r\na=12x\r\nb=-7\r\nc=0x1F\r\nd=\r\n");

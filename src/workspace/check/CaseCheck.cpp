@@ -66,6 +66,10 @@ void CaseCheck::log(const std::string& text) const {
     if (log_) log_(text);
 }
 
+void CaseCheck::progress(const std::string& page) const {
+    if (OnProgress) OnProgress(caseNo_, page);
+}
+
 bool CaseCheck::runs(int rule) const { return rules_.runs(rule, state_.props.mode.text()); }
 
 std::vector<std::string> CaseCheck::uploadList(const std::string& caseNo, const char* name) const {
@@ -91,17 +95,45 @@ void CaseCheck::recordFailure(int rule, CheckRecord record) {
     const CheckRuleInfo& r = rules_.rule(rule);
     record.Ingnore = r.Ignorable;
     record.Del = false;
-    CheckResultFiles::AddCheckResult(caseFolder_, record, r.Blocking);
-    if (r.Blocking) passed_ = false;
+    if (r.Blocking) {
+        blocking_.push_back(std::move(record));
+        passed_ = false;
+    } else {
+        memo_.push_back(std::move(record.Reason));
+    }
+}
+
+void CaseCheck::writeResults() {
+    std::vector<CheckRecord> blocking = std::move(blocking_);
+    std::vector<std::string> memo = std::move(memo_);
+    blocking_.clear();
+    memo_.clear();
+    CheckResultFiles::AddCheckResults(caseFolder_, blocking, memo);
 }
 
 bool CaseCheck::CheckCaseBeforeUpload(const std::string& caseNo) {
     passed_ = true;
     caseFolder_ = parts_.store.caseFolder(caseNo);
-    const fs::path u = uploadDirOf(caseNo);
+    caseNo_ = caseNo;
+    progress("");
     CheckResultFiles::removeForNewCheck(caseFolder_);
     omrFiles_.clear();
+    blocking_.clear();
+    memo_.clear();
+    // The failures are kept until the check ends, then written at once; those
+    // found before a rule could not be judged are written too.
+    try {
+        runRules(caseNo);
+    } catch (...) {
+        writeResults();
+        throw;
+    }
+    writeResults();
+    return passed_;
+}
 
+void CaseCheck::runRules(const std::string& caseNo) {
+    const fs::path u = uploadDirOf(caseNo);
     const std::vector<std::string> context = uploadList(caseNo, control::kContextFile);
     const std::string mainForm = control::FindMainFormOfCase(context, parts_.lookup);
     log(" " + state_.props.modeName + " " + caseNo + " MainFormID=" + mainForm);
@@ -116,7 +148,6 @@ bool CaseCheck::CheckCaseBeforeUpload(const std::string& caseNo) {
     BuildOmrFileList(caseNo);
     if (runs(kMaxPages)) checkMaxPages(caseNo);
     if (CheckFormSettings && !CheckFormSettings(*this, caseNo)) passed_ = false;
-    return passed_;
 }
 
 void CaseCheck::BuildDocVersionList(const fs::path& uploadDir) {
@@ -242,6 +273,7 @@ void CaseCheck::checkRelatedDocs(const std::string& caseNo, const std::string& m
 void CaseCheck::checkValidForms(const std::string& caseNo) {
     const fs::path u = uploadDirOf(caseNo);
     for (const std::string& page : uploadList(caseNo, control::kContextFile)) {
+        progress(page);
         const std::string fc = formCodeOfFile(page);
         if (runs(kValidForm) && !parts_.lookup.isFormValid(fc, true, 0) && !parts_.customDocs.isCustomFormId(u, fc))
             recordFailure(kValidForm, reasonOnly(FormatMsg(rules_.rule(kValidForm).Message,
@@ -252,6 +284,7 @@ void CaseCheck::checkValidForms(const std::string& caseNo) {
 void CaseCheck::BuildOmrFileList(const std::string& caseNo) {
     const fs::path u = uploadDirOf(caseNo);
     for (const std::string& page : uploadList(caseNo, control::kContextFile)) {
+        progress(page);
         const bool server = onServer(u, page), resized = resizedOnServer(u, page);
         log(page + " ISExistImg=" + (server ? "True" : "False"));
         log(page + " reSizeExistImgList=" + (resized ? "True" : "False"));

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "workspace/check/CheckResultFiles.h"
+
 namespace dokarscan::control {
 struct CaseParts;
 struct ControlState;
@@ -13,7 +15,6 @@ struct ControlState;
 namespace dokarscan::workspace {
 
 class CheckRules;
-struct CheckRecord;
 
 // The case check before an "FSCAN" case is sent: the document rules 1, 2, 3,
 // 9 and 10 on the case's upload folder, then the form-setting rules. Every
@@ -25,6 +26,9 @@ public:
     // Step 8, the per-page form-setting rules: false when it recorded a
     // blocking failure.
     using FormSettingRules = std::function<bool(CaseCheck& check, const std::string& caseNo)>;
+    // Told often while a case is checked: the case and the page in hand
+    // (empty between pages).
+    using Progress = std::function<void(const std::string& caseNo, const std::string& page)>;
 
     // `log` writes one line of the check log (the caller adds the prefix).
     CaseCheck(const control::ControlState& state, const control::CaseParts& parts, const CheckRules& rules,
@@ -50,7 +54,8 @@ public:
     const std::vector<std::string>& DocNo_VerinCase() const { return docVersions_; }
     const std::vector<std::string>& OMRFileList() const { return omrFiles_; }
 
-    // Records a failure of rule n with the rule's flags; a blocking one fails the check.
+    // Records a failure of rule n with the rule's flags; a blocking one fails
+    // the check. The records are written when the check ends.
     void recordFailure(int rule, CheckRecord record);
     const control::ControlState& state() const { return state_; }
     const CheckRules& rules() const { return rules_; }
@@ -60,8 +65,14 @@ public:
     // The form-setting rules (FormSettingCheck::Run, wired by the owner);
     // without them the check ends after rule 10.
     FormSettingRules CheckFormSettings;
+    // Who shows the check's progress; nobody when empty.
+    Progress OnProgress;
+    // Tells OnProgress that `page` of the case being checked is in hand.
+    void progress(const std::string& page) const;
 
 private:
+    void runRules(const std::string& caseNo);
+    void writeResults();
     std::vector<std::string> uploadList(const std::string& caseNo, const char* name) const;
     bool onServer(const std::filesystem::path& uploadDir, const std::string& page) const;
     bool resizedOnServer(const std::filesystem::path& uploadDir, const std::string& page) const;
@@ -81,7 +92,10 @@ private:
     std::vector<std::string> docVersions_;
     std::vector<std::string> omrFiles_;
     std::filesystem::path caseFolder_;  // of the case being checked
+    std::string caseNo_;
     bool passed_ = true;
+    std::vector<CheckRecord> blocking_;  // this check's records, written at its end
+    std::vector<std::string> memo_;      // reasons of its failures that do not block
 };
 
 }  // namespace dokarscan::workspace

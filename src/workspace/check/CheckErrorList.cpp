@@ -16,7 +16,7 @@ std::vector<CheckErrorList::Row> CheckErrorList::FillErrorListForm() const {
     const fs::path file = dir_ / control::kCheckErrFile;
     if (!control::isFile(file)) return rows;
     try {
-        const support::IniFile ini(file);
+        const support::IniFile::Snapshot ini = support::IniFile(file).snapshot();
         const long long count = ini.readInteger("OMRCount", "Count", 0);
         for (long long i = 1; i <= count; ++i) {
             const std::string s = std::to_string(i);
@@ -29,15 +29,31 @@ std::vector<CheckErrorList::Row> CheckErrorList::FillErrorListForm() const {
 }
 
 CheckRecord CheckErrorList::record(const std::string& section) const {
-    return CheckResultFiles::readRecord(support::IniFile(dir_ / control::kCheckErrFile), section, "NONE");
+    return CheckResultFiles::readRecord(support::IniFile(dir_ / control::kCheckErrFile).snapshot(), section, "NONE");
 }
 
 void CheckErrorList::ignore(const std::string& section) {
     support::IniFile ini(dir_ / control::kCheckErrFile);
+    const std::string reason = ini.readString(section, "Reason", "");
     ini.writeString(section, "Del", "1");
-    std::vector<std::string> memo = control::readListFile(dir_ / control::kRemoveMemoFile);
-    memo.push_back(ini.readString(section, "Reason", ""));
-    control::writeListFile(dir_ / control::kRemoveMemoFile, memo);
+    CheckResultFiles::appendLines(dir_ / control::kRemoveMemoFile, {reason});
+}
+
+std::vector<std::string> CheckErrorList::ignoreIgnorable(const std::vector<std::string>& sections) {
+    support::IniFile ini(dir_ / control::kCheckErrFile);
+    const support::IniFile::Snapshot read = ini.snapshot();
+    std::vector<std::string> ignored, reasons;
+    std::vector<support::IniFile::Value> dels;
+    for (const std::string& section : sections) {
+        if (!read.readBool(section, "Ingnore", false)) continue;
+        ignored.push_back(section);
+        reasons.push_back(read.readString(section, "Reason", ""));
+        dels.push_back({section, "Del", "1"});
+    }
+    if (dels.empty()) return ignored;
+    ini.writeValues(dels);
+    CheckResultFiles::appendLines(dir_ / control::kRemoveMemoFile, reasons);
+    return ignored;
 }
 
 void CheckErrorList::markAllIgnored() { control::writeListFile(dir_ / control::kCheckOkFile, {"Y"}); }

@@ -28,6 +28,10 @@ public:
     CheckRecord record(const std::string& section) const;
     // Sets "Del" of the section and appends its reason to "RemoveMemo.dat".
     void ignore(const std::string& section);
+    // Ignores, in the order given, every section whose rule lets the operator
+    // ignore it, in one rewrite of the file and one append to the memo; gives
+    // the sections that could be ignored.
+    std::vector<std::string> ignoreIgnorable(const std::vector<std::string>& sections);
     // Writes "OMRCheckOk.dat": every listed failure was ignored.
     void markAllIgnored();
 

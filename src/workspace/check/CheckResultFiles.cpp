@@ -1,5 +1,8 @@
 #include "workspace/check/CheckResultFiles.h"
 
+#include <fstream>
+#include <stdexcept>
+
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
 #include "control/store/ListFile.h"
@@ -7,6 +10,7 @@
 #include "control/transfer/UploadFolder.h"
 #include "support/IniFile.h"
 #include "support/PathGuard.h"
+#include "support/TextCodec.h"
 
 namespace dokarscan::workspace {
 
@@ -23,10 +27,15 @@ void removeNamed(const fs::path& folder, std::initializer_list<const char*> name
 
 // Texts from a setting file may hold line breaks; an INI value or a memo line
 // cannot, so each becomes a blank.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
 CheckRecord oneLine(CheckRecord r) {
     for (std::string* text : {&r.Reason, &r.FileName, &r.Site, &r.RelaFileName, &r.RelaSite, &r.Anchor, &r.RelaAnchor})
-        for (char& c : *text)
-            if (c == '\r' || c == '\n') c = ' ';
+        *text = oneLine(std::move(*text));
     return r;
 }
 
@@ -37,30 +46,62 @@ fs::path CheckResultFiles::folderOf(const fs::path& caseFolder) {
 }
 
 void CheckResultFiles::AddCheckResult(const fs::path& caseFolder, const CheckRecord& record, bool blocking) {
-    const CheckRecord r = oneLine(record);
+    if (blocking)
+        AddCheckResults(caseFolder, {record}, {});
+    else
+        AddCheckResults(caseFolder, {}, {record.Reason});
+}
+
+void CheckResultFiles::AddCheckResults(const fs::path& caseFolder, const std::vector<CheckRecord>& blocking,
+                                       const std::vector<std::string>& memo) {
+    if (blocking.empty() && memo.empty()) return;
     const fs::path folder = folderOf(caseFolder);
     control::createFolder(folder);
-    if (!blocking) {
-        std::vector<std::string> memo = control::readListFile(folder / control::kCheckMemoFile);
-        memo.push_back(r.Reason);
-        control::writeListFile(folder / control::kCheckMemoFile, memo);
-        return;
+    if (!memo.empty()) {
+        std::vector<std::string> lines;
+        for (const std::string& reason : memo) lines.push_back(oneLine(reason));
+        appendLines(folder / control::kCheckMemoFile, lines);
     }
+    if (blocking.empty()) return;
     support::IniFile ini(folder / control::kCheckErrFile);
-    const long long n = ini.readInteger(kCountSection, "Count", 0) + 1;
-    const std::string section = std::to_string(n);
-    // One rewrite per record: a crash leaves the record whole, with its count, or absent.
+    long long n = ini.readInteger(kCountSection, "Count", 0);
     auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
-    ini.writeValues({{section, "Reason", r.Reason},
-                     {section, "Ingnore", flag(r.Ingnore)},
-                     {section, "FileName", r.FileName},
-                     {section, "Site", r.Site},
-                     {section, "RelaFileName", r.RelaFileName},
-                     {section, "RelaSite", r.RelaSite},
-                     {section, "Anchor", r.Anchor},
-                     {section, "RelaAnchor", r.RelaAnchor},
-                     {section, "Del", flag(r.Del)},
-                     {kCountSection, "Count", std::to_string(n)}});
+    std::vector<support::IniFile::Value> values;
+    values.reserve(blocking.size() * 10);
+    for (const CheckRecord& record : blocking) {
+        const CheckRecord r = oneLine(record);
+        const std::string section = std::to_string(++n);
+        values.insert(values.end(), {{section, "Reason", r.Reason},
+                                     {section, "Ingnore", flag(r.Ingnore)},
+                                     {section, "FileName", r.FileName},
+                                     {section, "Site", r.Site},
+                                     {section, "RelaFileName", r.RelaFileName},
+                                     {section, "RelaSite", r.RelaSite},
+                                     {section, "Anchor", r.Anchor},
+                                     {section, "RelaAnchor", r.RelaAnchor},
+                                     {section, "Del", flag(r.Del)},
+                                     {kCountSection, "Count", std::to_string(n)}});
+    }
+    // One rewrite for all: a crash leaves every record with its count, or none.
+    ini.writeValues(values);
+}
+
+void CheckResultFiles::appendLines(const fs::path& file, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text.append(line).append("\r\n");
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > 0) {
+        // A file that does not end its last line gets the break first.
+        std::ifstream in(file, std::ios::binary);
+        in.seekg(-1, std::ios::end);
+        if (in.get() != '\n') text.insert(0, "\r\n");
+    }
+    const std::string bytes = support::TextCodec().encode(text);
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) throw std::runtime_error("cannot append to \"" + file.string() + "\"");
 }
 
 void CheckResultFiles::removeForNewCheck(const fs::path& caseFolder) {
@@ -83,7 +124,7 @@ bool CheckResultFiles::showsCaseHelp(const fs::path& caseFolder) {
     return isFile(folder / control::kCheckErrFile) && !isFile(folder / control::kCheckOkFile);
 }
 
-CheckRecord CheckResultFiles::readRecord(const support::IniFile& ini, const std::string& section,
+CheckRecord CheckResultFiles::readRecord(const support::IniFile::Snapshot& ini, const std::string& section,
                                          const std::string& anchorDefault) {
     CheckRecord r;
     r.Reason = ini.readString(section, "Reason", "");
@@ -103,7 +144,7 @@ std::vector<CheckRecord> CheckResultFiles::records(const fs::path& caseFolder) {
     const fs::path file = folderOf(caseFolder) / control::kCheckErrFile;
     if (!isFile(file)) return out;
     try {
-        const support::IniFile ini(file);
+        const support::IniFile::Snapshot ini = support::IniFile(file).snapshot();
         const long long count = ini.readInteger(kCountSection, "Count", 0);
         for (long long i = 1; i <= count; ++i) out.push_back(readRecord(ini, std::to_string(i), ""));
     } catch (const std::exception&) {

@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "support/IniFile.h"
+
 namespace dokarscan::control {
 class CaseStore;
-}
-namespace dokarscan::support {
-class IniFile;
 }
 
 namespace dokarscan::workspace {
@@ -37,6 +36,15 @@ public:
     // Records one failure: a blocking one as the next section of Checkerr.ini,
     // another one as a line of CheckMemo.dat.
     static void AddCheckResult(const std::filesystem::path& caseFolder, const CheckRecord& record, bool blocking);
+    // Records the failures of a whole check at once: the blocking ones as the
+    // next sections of Checkerr.ini in one rewrite of the file (a crash leaves
+    // all of them or none), the reasons of the others appended to
+    // CheckMemo.dat in one write.
+    static void AddCheckResults(const std::filesystem::path& caseFolder, const std::vector<CheckRecord>& blocking,
+                                const std::vector<std::string>& memo);
+    // Appends the lines to a list file of the code page in one write, without
+    // reading it: a long file costs no more than a short one.
+    static void appendLines(const std::filesystem::path& file, const std::vector<std::string>& lines);
 
     // Before a check: removes Checkerr.ini, RemoveMemo.dat and OMRCheckOk.dat
     // (the memo keeps growing). Throws when a file cannot be removed.
@@ -51,9 +59,9 @@ public:
 
     // The records 1..Count of Checkerr.ini; none when it is missing or unreadable.
     static std::vector<CheckRecord> records(const std::filesystem::path& caseFolder);
-    // Section `section` of an open Checkerr.ini; a missing "Anchor" or
+    // Section `section` of Checkerr.ini as read once; a missing "Anchor" or
     // "RelaAnchor" reads as `anchorDefault`.
-    static CheckRecord readRecord(const support::IniFile& ini, const std::string& section,
+    static CheckRecord readRecord(const support::IniFile::Snapshot& ini, const std::string& section,
                                   const std::string& anchorDefault);
     // The lines of CheckMemo.dat.
     static std::vector<std::string> memoLines(const std::filesystem::path& caseFolder);

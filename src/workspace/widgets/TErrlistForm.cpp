@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <set>
 
 #include "imaging/ImageUtilities.h"
 #include "imaging/viewer/TImageScrollBox.h"
@@ -250,17 +251,20 @@ void TErrlistForm::DeleteBtClick() {
 void TErrlistForm::EnforceBtClick() {
     auto* lv = ui_->ErrListLV;
     ResetView();
+    std::vector<std::string> sections;  // from the last row to the first
+    for (int row = lv->topLevelItemCount() - 1; row >= 0; --row) sections.push_back(rowSection(row));
+    std::set<std::string> ignored;
+    try {
+        const std::vector<std::string> done = list_.ignoreIgnorable(sections);
+        ignored.insert(done.begin(), done.end());
+    } catch (const std::exception& e) {
+        prompts_.showMessage(e.what());
+        return;
+    }
     for (int row = lv->topLevelItemCount() - 1; row >= 0; --row) {
-        const std::string section = rowSection(row);
-        try {
-            if (!list_.record(section).Ingnore) {
-                prompts_.showMessage(support::FormatMsg(GetMsg("%s有不可忽略項目無法強迫送件"), {""}));
-                continue;
-            }
-            list_.ignore(section);
-        } catch (const std::exception& e) {
-            prompts_.showMessage(e.what());
-            return;
+        if (!ignored.contains(rowSection(row))) {
+            prompts_.showMessage(support::FormatMsg(GetMsg("%s有不可忽略項目無法強迫送件"), {""}));
+            continue;
         }
         removeSelectedRow(row);
         if (lv->topLevelItemCount() == 0) allIgnored();

@@ -1,6 +1,12 @@
 // The document rules of the case check on hand-written upload folders.
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <map>
+
 #include "CheckFixture.h"
 #include "control/store/CaseStore.h"
+#include "support/TextCodec.h"
 #include "workspace/check/CaseCheck.h"
 #include "workspace/check/CaseCheckError.h"
 #include "workspace/check/CheckResultFiles.h"
@@ -12,6 +18,36 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+
+// What was written in a folder while it was watched: files given their name
+// by a rename, files closed after a write.
+class FolderWatch {
+public:
+    explicit FolderWatch(const fs::path& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    }
+    ~FolderWatch() { close(fd_); }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    std::map<std::string, int> renamed, written;
+
+    void collect() {
+        alignas(inotify_event) char buf[64 * 1024];
+        for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                const std::string name = e->len ? e->name : "";
+                if (e->mask & IN_MOVED_TO) ++renamed[name];
+                if (e->mask & IN_CLOSE_WRITE) ++written[name];
+                p += sizeof(inotify_event) + e->len;
+            }
+    }
+
+private:
+    int fd_;
+};
 
 class CaseCheckTest : public CheckFixture {
 protected:
@@ -83,6 +119,26 @@ TEST_F(CaseCheckTest, RuleTenFailsAFormOnceAndNotForAChangeCaseOrAsMemoOnly) {
     EXPECT_TRUE(check("C1"));
     EXPECT_FALSE(fs::exists(uploadDir("C1") / "Checkerr.ini"));
     EXPECT_THAT(CheckResultFiles::memoLines(caseDir("C1")), ElementsAre("Capped form超過2頁"));
+}
+
+TEST_F(CaseCheckTest, AWholeCheckWritesItsRecordsOnceAndAppendsToAMemoOfAnySize) {
+    writeUpload("C1", {page(1, kOld), page(2, kOld), page(3, kMax2), page(4, kMax2), page(5, kMax2)});
+    rules.rule(10).Blocking = false;
+    // A memo beyond what any list file may hold, without a final line break.
+    const std::string earlier(control::kMaxListFileBytes + 10, 'm');
+    dokarscan::test::writeFileBytes(uploadDir("C1") / "CheckMemo.dat", earlier);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        FolderWatch watch(uploadDir("C1"));
+        EXPECT_FALSE(check("C1"));
+        watch.collect();
+        EXPECT_EQ(watch.renamed["Checkerr.ini"], 1);
+        EXPECT_EQ(watch.written["CheckMemo.dat"], 1);
+        EXPECT_EQ(watch.renamed["CheckMemo.dat"], 0);
+        EXPECT_THAT(reasons("C1"), ElementsAre("Old form無效", "Old form無效"));
+    }
+    const std::string memo = dokarscan::test::readFileBytes(uploadDir("C1") / "CheckMemo.dat");
+    EXPECT_EQ(memo, earlier + support::TextCodec("CP950").encode("\r\nCapped form超過2頁\r\nCapped form超過2頁\r\n"));
 }
 
 TEST_F(CaseCheckTest, ARuleRunsOnlyWhereItsModeTextHoldsTheModeExactly) {
