@@ -1,5 +1,8 @@
 #include "workspace/check/FormSettingCheck.h"
 
+#include <map>
+#include <memory>
+
 #include "control/properties/ControlState.h"
 #include "control/server/FormIdentifiers.h"
 #include "control/server/ServerFileNames.h"
@@ -65,29 +68,64 @@ constexpr long double kMaxRegionCm = 1000;
 // A setting file of a form holds tens of items; thousands still read at once.
 constexpr std::uintmax_t kMaxSettingFileBytes = 4 * 1024 * 1024;
 
-int pixelOf(TXMLTool& doc, const std::string& path) {
-    const std::string text = attr(doc, path, "pixel");
+// A setting file once parsed, with the name its messages give it.
+struct SettingFile {
+    std::string name;  // the file's name, empty for none
+    TXMLTool doc;
+    // A setting as messages name it: the file, then the path within it.
+    std::string where(const std::string& path) const { return name + ":" + path; }
+};
+
+// A threshold below zero marks every region; only its size is bounded.
+int pixelOf(SettingFile& s, const std::string& path) {
+    const std::string text = attr(s.doc, path, "pixel");
     int n = 0;
     if (!control::ParseWholeNumber(text, n))
-        throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的pixel不是整數(%s),無法檢核"), {path, text}));
-    if (n < 0 || n > kMaxPixelThreshold)
-        throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的pixel超出範圍(%s),無法檢核"), {path, text}));
+        throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的pixel不是整數(%s),無法檢核"), {s.where(path), text}));
+    if (n < -kMaxPixelThreshold || n > kMaxPixelThreshold)
+        throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的pixel超出範圍(%s),無法檢核"), {s.where(path), text}));
     return n;
 }
 
 // The "colxy" region of `path`: four numbers of centimetres within range.
-std::string regionOf(TXMLTool& doc, const std::string& path) {
-    std::string text = attr(doc, path, "colxy");
+std::string regionOf(SettingFile& s, const std::string& path) {
+    std::string text = attr(s.doc, path, "colxy");
     std::array<long double, 4> cm{};
     try {
         cm = support::CmRectNumbers(text);
     } catch (const std::exception&) {
-        throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的colxy不是四個數字(%s),無法檢核"), {path, text}));
+        throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的colxy不是四個數字(%s),無法檢核"), {s.where(path), text}));
     }
     for (const long double v : cm)
         if (v < -kMaxRegionCm || v > kMaxRegionCm)
-            throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的colxy超出範圍(%s),無法檢核"), {path, text}));
+            throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s的colxy超出範圍(%s),無法檢核"), {s.where(path), text}));
     return text;
+}
+
+// A setting file that does not parse is an error of the check, never an empty
+// file that passes every rule. Each file is parsed once per run.
+SettingFile& parsedOnce(std::map<fs::path, std::unique_ptr<SettingFile>>& files, const fs::path& file) {
+    auto& held = files[file];
+    if (held) return *held;
+    // Every item costs a measurement on the page; a file far beyond what a
+    // form needs is refused before it is read.
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > kMaxSettingFileBytes)
+        throw CaseCheckError(
+            FormatMsg(GetMsg("檢核設定%s過大(%s位元組,上限%s),無法檢核"),
+                      {file.filename().string(), std::to_string(size), std::to_string(kMaxSettingFileBytes)}));
+    auto settings = std::make_unique<SettingFile>();
+    settings->name = file.filename().string();
+    settings->doc.SetRaiseErrors(true);
+    try {
+        settings->doc.LoadFromFile(file.string());
+    } catch (const std::exception& e) {
+        throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s無法讀取:%s"), {settings->name, e.what()}));
+    }
+    settings->doc.SetRaiseErrors(false);
+    held = std::move(settings);
+    return *held;
 }
 
 std::string lastName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
@@ -100,6 +138,10 @@ void appendSite(std::string& sites, const std::string& region) {
 }  // namespace
 
 struct FormSettingCheck::Run_ {
+    Run_(CaseCheck& c, std::string n, fs::path upload) : check(c), caseNo(std::move(n)), u(std::move(upload)) {}
+    Run_(const Run_&) = delete;
+    Run_& operator=(const Run_&) = delete;
+
     CaseCheck& check;
     std::string caseNo;
     fs::path u;
@@ -111,7 +153,12 @@ struct FormSettingCheck::Run_ {
     std::string page, formCode, kind;
     fs::path pagePath;
     imaging::MarkPoint origin;
-    TXMLTool settings, relatedSettings;
+    // The setting files of this run, each parsed once; `settings` is the page's
+    // form's, `related` the related form's of the entry in hand.
+    std::map<fs::path, std::unique_ptr<SettingFile>> files;
+    SettingFile none;
+    SettingFile* settings = &none;
+    SettingFile* related = &none;
 
     bool runs(int rule) const { return check.rules().runs(rule, check.state().props.mode.text()); }
     void fail(int rule, CheckRecord r) {
@@ -172,13 +219,15 @@ fs::path FormSettingCheck::settingFileOf(const std::string& formCode) const {
 
 fs::path FormSettingCheck::scanMemoFile(const fs::path& caseFolder) { return caseFolder / "ScanMemo.dat"; }
 
-bool FormSettingCheck::marked(const fs::path& page, const std::string& region, int threshold,
+bool FormSettingCheck::marked(Run_& run, const fs::path& page, const std::string& region, int threshold,
                               imaging::MarkPoint origin) {
+    run.check.progress(page.filename().string());
     return meter_.CountRegionPixels(page, region, origin) > threshold + kPixelTolerance;
 }
 
 bool FormSettingCheck::Run(CaseCheck& check, const std::string& caseNo) {
-    Run_ run{check, caseNo, check.uploadDirOf(caseNo), {}, {}, {}, true, {}, {}, {}, {}, {}, {}, {}};
+    Run_ run{check, caseNo, check.uploadDirOf(caseNo)};
+    // The pages were fitted just before; within the run none is rewritten.
     meter_.Clear();
     run.context = control::readListFile(run.u / control::kContextFile);
     check.BuildOmrFileList(caseNo);
@@ -195,6 +244,7 @@ bool FormSettingCheck::Run(CaseCheck& check, const std::string& caseNo) {
 }
 
 void FormSettingCheck::checkPage(Run_& run, const std::string& page) {
+    run.check.progress(page);
     run.page = page;
     run.pagePath = run.u / page;
     run.formCode = control::formCodeOfFile(page);
@@ -203,17 +253,16 @@ void FormSettingCheck::checkPage(Run_& run, const std::string& page) {
     // The transfer fitted every page just before the check; fitting again
     // would resample the page and record a second change of a pixel or two.
     anchors_.CheckPageAnchor(run.caseNo, page, false);
-    meter_.Clear();
     run.origin = anchors_.FAnchorTopLeft();
     run.check.log("OMRFile=" + page + ",OMRFormCode=" + run.formCode + ",OMRFormName=" + formName);
 
     const fs::path file = run.formCode.empty() ? fs::path() : settingFileOf(run.formCode);
     if (file.empty()) return;
-    loadSettings(run.settings, file);
-    run.relatedSettings.Clear();
+    run.settings = &parsedOnce(run.files, file);
+    run.related = &run.none;
     try {
         const auto hasItems = [&](const char* settype) {
-            return !childElements(run.settings, kSettingsRoot + std::string(settype)).empty();
+            return !childElements(run.settings->doc, kSettingsRoot + std::string(settype)).empty();
         };
         if (run.runs(kRequired) && hasItems("settype1")) requiredItems(run);
         if (run.runs(kRelated) && hasItems("settype3")) relatedItems(run);
@@ -234,38 +283,16 @@ void FormSettingCheck::saveValues(Run_& run) {
         run.values.SaveToFile((parts_.store.caseFolder(run.caseNo) / "GetValue.xml").string());
 }
 
-// A setting file that does not parse is an error of the check, never an empty
-// file that passes every rule.
-void FormSettingCheck::loadSettings(TXMLTool& doc, const fs::path& file) {
-    // Every item costs a measurement on the page; a file far beyond what a
-    // form needs is refused before it is read.
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (!ec && size > kMaxSettingFileBytes)
-        throw CaseCheckError(
-            FormatMsg(GetMsg("檢核設定%s過大(%s位元組,上限%s),無法檢核"),
-                      {file.filename().string(), std::to_string(size), std::to_string(kMaxSettingFileBytes)}));
-    doc.SetRaiseErrors(true);
-    try {
-        doc.LoadFromFile(file.string());
-    } catch (const std::exception& e) {
-        doc.SetRaiseErrors(false);
-        doc.Clear();
-        throw CaseCheckError(FormatMsg(GetMsg("檢核設定%s無法讀取:%s"), {file.filename().string(), e.what()}));
-    }
-    doc.SetRaiseErrors(false);
-}
-
 void FormSettingCheck::requiredItems(Run_& run) {
-    for (const std::string& item : childElements(run.settings, kSettingsRoot + std::string("settype1"))) {
-        const std::string desc = shortDesc(attr(run.settings, item, "coldesc"));
+    for (const std::string& item : childElements(run.settings->doc, kSettingsRoot + std::string("settype1"))) {
+        const std::string desc = shortDesc(attr(run.settings->doc, item, "coldesc"));
         std::string sites;
         bool found = false;
-        for (const std::string& option : childElements(run.settings, item)) {
-            const int threshold = pixelOf(run.settings, option);
-            const std::string region = regionOf(run.settings, option);
+        for (const std::string& option : childElements(run.settings->doc, item)) {
+            const int threshold = pixelOf(*run.settings, option);
+            const std::string region = regionOf(*run.settings, option);
             appendSite(sites, region);
-            if (marked(run.pagePath, region, threshold, run.origin)) {
+            if (marked(run, run.pagePath, region, threshold, run.origin)) {
                 found = true;
                 break;
             }
@@ -280,42 +307,38 @@ void FormSettingCheck::requiredItems(Run_& run) {
 
 FormSettingCheck::Related FormSettingCheck::related(Run_& run, const std::string& entry) {
     Related rel;
-    const std::string form = attr(run.settings, entry, "relaformid");
-    const std::string group = attr(run.settings, entry, "rela_col_name");
-    rel.relatedDesc = shortDesc(attr(run.settings, entry, "relacoldesc"));
+    const std::string form = attr(run.settings->doc, entry, "relaformid");
+    const std::string group = attr(run.settings->doc, entry, "rela_col_name");
+    rel.relatedDesc = shortDesc(attr(run.settings->doc, entry, "relacoldesc"));
     rel.page = control::findFileOfForm(form, run.context);
     rel.name = parts_.lookup.getFormName(run.caseNo, form);
     // The related page's marks are of its own form's kind.
     rel.kind = anchors_.GetFormAnchorKind(form);
     const fs::path file = form.empty() ? fs::path() : settingFileOf(form);
-    if (file.empty())
-        run.relatedSettings.Clear();
-    else
-        loadSettings(run.relatedSettings, file);
+    run.related = file.empty() ? &run.none : &parsedOnce(run.files, file);
     rel.pagePath = rel.page.empty() ? run.u / "" : run.u / rel.page;
     rel.pageExists = !rel.page.empty() && control::isFile(rel.pagePath);
     if (rel.pageExists) rel.origin = meter_.FindAnchors(rel.pagePath, rel.kind).topLeft;
-    if (!group.empty())
-        rel.options = childElements(run.relatedSettings, kSettingsRoot + std::string("settype2/") + group);
+    if (!group.empty()) rel.options = childElements(run.related->doc, kSettingsRoot + std::string("settype2/") + group);
     rel.unconfigured = rel.options.empty();
     return rel;
 }
 
 void FormSettingCheck::relatedItems(Run_& run) {
-    for (const std::string& item : childElements(run.settings, kSettingsRoot + std::string("settype3"))) {
-        const std::string desc = shortDesc(attr(run.settings, item, "coldesc"));
-        const std::string region = regionOf(run.settings, item);
-        const int threshold = pixelOf(run.settings, item);
-        if (!marked(run.pagePath, region, threshold, run.origin)) continue;
-        for (const std::string& entry : childElements(run.settings, item)) {
+    for (const std::string& item : childElements(run.settings->doc, kSettingsRoot + std::string("settype3"))) {
+        const std::string desc = shortDesc(attr(run.settings->doc, item, "coldesc"));
+        const std::string region = regionOf(*run.settings, item);
+        const int threshold = pixelOf(*run.settings, item);
+        if (!marked(run, run.pagePath, region, threshold, run.origin)) continue;
+        for (const std::string& entry : childElements(run.settings->doc, item)) {
             const Related rel = related(run, entry);
             std::string sites;
             bool found = false;
             for (const std::string& option : rel.options) {
-                const int t = pixelOf(run.relatedSettings, option);
-                const std::string r = regionOf(run.relatedSettings, option);
+                const int t = pixelOf(*run.related, option);
+                const std::string r = regionOf(*run.related, option);
                 appendSite(sites, r);
-                if (rel.pageExists && marked(rel.pagePath, r, t, rel.origin)) {
+                if (rel.pageExists && marked(run, rel.pagePath, r, t, rel.origin)) {
                     found = true;
                     break;
                 }
@@ -327,19 +350,19 @@ void FormSettingCheck::relatedItems(Run_& run) {
 }
 
 void FormSettingCheck::exclusiveItems(Run_& run) {
-    for (const std::string& item : childElements(run.settings, kSettingsRoot + std::string("settype8"))) {
-        const std::string desc = shortDesc(attr(run.settings, item, "coldesc"));
-        const std::string region = regionOf(run.settings, item);
-        const int threshold = pixelOf(run.settings, item);
-        int marks = marked(run.pagePath, region, threshold, run.origin) ? 1 : 0;
-        for (const std::string& entry : childElements(run.settings, item)) {
+    for (const std::string& item : childElements(run.settings->doc, kSettingsRoot + std::string("settype8"))) {
+        const std::string desc = shortDesc(attr(run.settings->doc, item, "coldesc"));
+        const std::string region = regionOf(*run.settings, item);
+        const int threshold = pixelOf(*run.settings, item);
+        int marks = marked(run, run.pagePath, region, threshold, run.origin) ? 1 : 0;
+        for (const std::string& entry : childElements(run.settings->doc, item)) {
             const Related rel = related(run, entry);
             std::string sites;
             for (const std::string& option : rel.options) {
-                const int t = pixelOf(run.relatedSettings, option);
-                const std::string r = regionOf(run.relatedSettings, option);
+                const int t = pixelOf(*run.related, option);
+                const std::string r = regionOf(*run.related, option);
                 appendSite(sites, r);
-                if (rel.pageExists && marked(rel.pagePath, r, t, rel.origin)) ++marks;
+                if (rel.pageExists && marked(run, rel.pagePath, r, t, rel.origin)) ++marks;
             }
             if (marks <= 1) continue;
             run.fail(kExclusive, rel.failure(run.message(kExclusive), desc, region, std::move(sites)));
@@ -350,19 +373,19 @@ void FormSettingCheck::exclusiveItems(Run_& run) {
 void FormSettingCheck::documentItems(Run_& run, bool excluded) {
     const int rule = excluded ? kExcludesDoc : kNeedsDoc;
     for (const std::string& item :
-         childElements(run.settings, kSettingsRoot + std::string(excluded ? "settype5" : "settype4"))) {
-        const std::string desc = shortDesc(attr(run.settings, item, "coldesc"));
-        const std::string region = regionOf(run.settings, item);
-        const int threshold = pixelOf(run.settings, item);
-        const std::vector<std::string> entries = childElements(run.settings, item);
-        if (entries.empty() || !marked(run.pagePath, region, threshold, run.origin)) continue;
+         childElements(run.settings->doc, kSettingsRoot + std::string(excluded ? "settype5" : "settype4"))) {
+        const std::string desc = shortDesc(attr(run.settings->doc, item, "coldesc"));
+        const std::string region = regionOf(*run.settings, item);
+        const int threshold = pixelOf(*run.settings, item);
+        const std::vector<std::string> entries = childElements(run.settings->doc, item);
+        if (entries.empty() || !marked(run, run.pagePath, region, threshold, run.origin)) continue;
         for (const std::string& entry : entries) {
             if (lastName(entry) == "coldesc") continue;
-            const std::string doc = attr(run.settings, entry, "relaformid");
+            const std::string doc = attr(run.settings->doc, entry, "relaformid");
             const bool present = !parts_.lookup.findFileOfDoc(doc, run.context).empty();
             if (present != excluded) continue;
             CheckRecord r;
-            r.Reason = FormatMsg(run.message(rule), {desc, attr(run.settings, entry, "relaformname")});
+            r.Reason = FormatMsg(run.message(rule), {desc, attr(run.settings->doc, entry, "relaformname")});
             r.Site = region;
             run.fail(rule, std::move(r));
         }
@@ -371,11 +394,11 @@ void FormSettingCheck::documentItems(Run_& run, bool excluded) {
 
 void FormSettingCheck::memoItems(Run_& run) {
     const bool hasMemo = control::isFile(scanMemoFile(parts_.store.caseFolder(run.caseNo)));
-    for (const std::string& item : childElements(run.settings, kSettingsRoot + std::string("settype6"))) {
-        const std::string desc = shortDesc(attr(run.settings, item, "coldesc"));
-        const std::string region = regionOf(run.settings, item);
-        const int threshold = pixelOf(run.settings, item);
-        if (hasMemo || !marked(run.pagePath, region, threshold, run.origin)) continue;
+    for (const std::string& item : childElements(run.settings->doc, kSettingsRoot + std::string("settype6"))) {
+        const std::string desc = shortDesc(attr(run.settings->doc, item, "coldesc"));
+        const std::string region = regionOf(*run.settings, item);
+        const int threshold = pixelOf(*run.settings, item);
+        if (hasMemo || !marked(run, run.pagePath, region, threshold, run.origin)) continue;
         CheckRecord r;
         r.Reason = FormatMsg(run.message(kScanMemo), {desc});
         r.Site = region;
@@ -384,14 +407,14 @@ void FormSettingCheck::memoItems(Run_& run) {
 }
 
 void FormSettingCheck::valueItems(Run_& run) {
-    for (const std::string& item : childElements(run.settings, kSettingsRoot + std::string("settype7"))) {
+    for (const std::string& item : childElements(run.settings->doc, kSettingsRoot + std::string("settype7"))) {
         const std::string path = "/content/" + lastName(item) + "/@savevalue";
         run.values.SetValue(path, "");
-        for (const std::string& option : childElements(run.settings, item)) {
-            const int threshold = pixelOf(run.settings, option);
-            const std::string region = regionOf(run.settings, option);
-            run.lastGetValue = attr(run.settings, option, "getvalue");
-            if (marked(run.pagePath, region, threshold, run.origin)) {
+        for (const std::string& option : childElements(run.settings->doc, item)) {
+            const int threshold = pixelOf(*run.settings, option);
+            const std::string region = regionOf(*run.settings, option);
+            run.lastGetValue = attr(run.settings->doc, option, "getvalue");
+            if (marked(run, run.pagePath, region, threshold, run.origin)) {
                 run.values.SetValue(path, run.lastGetValue);
                 break;
             }

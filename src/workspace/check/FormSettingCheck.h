@@ -58,11 +58,11 @@ private:
     void documentItems(Run_& run, bool excluded);  // settype4/5, rules 5 and 6
     void memoItems(Run_& run);                     // settype6, rule 8
     void valueItems(Run_& run);                    // settype7
-    bool marked(const std::filesystem::path& page, const std::string& region, int threshold, imaging::MarkPoint origin);
+    bool marked(Run_& run, const std::filesystem::path& page, const std::string& region, int threshold,
+                imaging::MarkPoint origin);
     struct Related;
     Related related(Run_& run, const std::string& entry);
 
-    void loadSettings(support::TXMLTool& doc, const std::filesystem::path& file);
     void saveValues(Run_& run);
 
     const control::ControlState& state_;

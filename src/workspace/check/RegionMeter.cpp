@@ -14,50 +14,64 @@ namespace dokarscan::workspace {
 
 namespace fs = std::filesystem;
 
-void RegionMeter::Clear() {
-    path_.clear();
-    bwLines_ = {};
-    bw_ = {};
+void RegionMeter::Clear() { held_.clear(); }
+
+std::size_t RegionMeter::Held::bytes() const {
+    return bwLines.stride() * static_cast<std::size_t>(bwLines.height()) + table.bytes();
 }
 
-void RegionMeter::load(const fs::path& page) {
-    if (page == path_) return;
-    Clear();
+RegionMeter::Held& RegionMeter::load(const fs::path& page) {
+    ++uses_;
+    for (Held& h : held_)
+        if (h.path == page) {
+            h.lastUse = uses_;
+            return h;
+        }
+    Held h;
     try {
         imaging::Page copy = *imaging::LoadGraphicFile(page, 1);
         if (copy.format() != imaging::PixelFormat::Bw1) imaging::ToBlackWhite(copy);
-        bwLines_ = copy;
+        h.bwLines = copy;
         imaging::RemoveLines(copy, cornerLimit_);
-        bw_ = std::move(copy);
+        h.table = BlackPixelTable(std::move(copy));
     } catch (const std::exception& e) {
-        Clear();
         throw CaseCheckError(
             support::FormatMsg(support::GetMsg("影像檔%s無法讀取:%s"), {page.filename().string(), e.what()}));
     }
-    path_ = page;
+    h.path = page;
+    h.lastUse = uses_;
+    // The pages used longest ago make room, down to the budget.
+    std::size_t total = h.bytes();
+    for (const Held& k : held_) total += k.bytes();
+    while (total > kBudgetBytes && !held_.empty()) {
+        auto oldest = std::min_element(held_.begin(), held_.end(),
+                                       [](const Held& a, const Held& b) { return a.lastUse < b.lastUse; });
+        total -= oldest->bytes();
+        held_.erase(oldest);
+    }
+    held_.push_back(std::move(h));
+    return held_.back();
 }
 
 std::int64_t RegionMeter::CountRegionPixels(const fs::path& page, std::string_view region, imaging::MarkPoint origin) {
     if (page.empty()) return 0;
-    load(page);
+    const Held& h = load(page);
     support::PixelRect r;
     try {
-        r = support::CmRectToPixels(region, bw_.dpiX(), {origin.x, origin.y});
+        r = support::CmRectToPixels(region, h.bwLines.dpiX(), {origin.x, origin.y});
     } catch (const std::exception&) {
         throw CaseCheckError(support::FormatMsg(support::GetMsg("區域%s不是四個數字,無法檢核"), {std::string(region)}));
     }
-    r.left = std::max(r.left, 0);
-    r.top = std::max(r.top, 0);
-    r.right = std::min(r.right, bw_.width());
-    r.bottom = std::min(r.bottom, bw_.height());
-    if (r.right <= r.left || r.bottom <= r.top) return 0;
-    return imaging::CountBlackPixels(bw_, r.left, r.top, r.right, r.bottom);
+    return h.table.count(r.left, r.top, r.right, r.bottom);
 }
 
 imaging::AnchorMarks RegionMeter::FindAnchors(const fs::path& page, std::string_view kind) {
-    load(page);
+    Held& h = load(page);
+    const auto known = h.anchors.find(kind);
+    if (known != h.anchors.end()) return known->second;
     imaging::AnchorMarks marks;
-    imaging::FindAnchors(bwLines_, kind, marks);
+    imaging::FindAnchors(h.bwLines, kind, marks);
+    h.anchors.emplace(std::string(kind), marks);
     return marks;
 }
 

@@ -307,24 +307,40 @@ TEST_F(FormSettingCheckTest, ABadSettingStopsTheCaseAndALineBreakInAReasonBecome
     EXPECT_EQ(got[0], "第一行  第二行未勾選");
 }
 
-TEST_F(FormSettingCheckTest, ANumberOutOfRangeStopsTheCaseWithABlockingRecordNamingTheSetting) {
+TEST_F(FormSettingCheckTest, ANumberOutOfRangeStopsTheCaseWithABlockingRecordNamingTheFileAndSetting) {
     // A blank page: none of these regions is marked, so a setting that slipped
-    // through would let the required item pass or fail on garbage.
+    // through would let the required item pass or fail on garbage. A bad
+    // option of the related form is named in the related form's file.
+    const std::string main = std::string(kForm) + ".xml:/form/settype1/item/opt的";
+    const std::string related = std::string(kRelated) + ".xml:/form/settype2/grp/opt的";
     struct Case {
         const char* name;
         std::string option;
-        const char* named;
+        bool inRelated;
+        std::string named;
     } cases[] = {
-        {"a threshold that overflows with the tolerance", "<opt pixel=\"2147483647\" colxy=\"1,2,2,3\"/>", "pixel"},
-        {"a negative threshold", "<opt pixel=\"-5\" colxy=\"1,2,2,3\"/>", "pixel"},
-        {"an edge far off the page", "<opt pixel=\"100\" colxy=\"1,2,2,5454608463.38\"/>", "colxy"},
-        {"an edge far left of the anchor", "<opt pixel=\"100\" colxy=\"-1e6,2,2,3\"/>", "colxy"},
-        {"a region of three numbers", "<opt pixel=\"100\" colxy=\"1,2,2\"/>", "colxy"},
+        {"a threshold that overflows with the tolerance", "<opt pixel=\"2147483647\" colxy=\"1,2,2,3\"/>", false,
+         main + "pixel"},
+        {"a threshold far below zero", "<opt pixel=\"-100000001\" colxy=\"1,2,2,3\"/>", false, main + "pixel"},
+        {"an edge far off the page", "<opt pixel=\"100\" colxy=\"1,2,2,5454608463.38\"/>", false, main + "colxy"},
+        {"an edge far left of the anchor", "<opt pixel=\"100\" colxy=\"-1e6,2,2,3\"/>", false, main + "colxy"},
+        {"a region of three numbers", "<opt pixel=\"100\" colxy=\"1,2,2\"/>", false, main + "colxy"},
+        {"a related threshold out of range", "<opt pixel=\"100000001\" colxy=\"1,2,2,3\"/>", true, related + "pixel"},
+        {"a related region of three numbers", "<opt pixel=\"100\" colxy=\"1,2,2\"/>", true, related + "colxy"},
     };
+    const std::string entry = std::string("<item coldesc=\"自動扣款123456\" pixel=\"100\" colxy=\"") + kC +
+                              "\"><rel relaformid=\"" + kRelated +
+                              "\" rela_col_name=\"grp\" relacoldesc=\"撥款方式123456\"/></item>";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        upload({{kForm, dots({})}});
-        settings(kForm, "<settype1><item coldesc=\"必填項目123456\">" + c.option + "</item></settype1>");
+        if (c.inRelated) {
+            upload({{kForm, dots({at(kC, kMark)})}, {kRelated, {Marks::Frame, 150, 180, {}}}});
+            settings(kForm, "<settype3>" + entry + "</settype3>");
+            settings(kRelated, "<settype2><grp>" + c.option + "</grp></settype2>");
+        } else {
+            upload({{kForm, dots({})}});
+            settings(kForm, "<settype1><item coldesc=\"必填項目123456\">" + c.option + "</item></settype1>");
+        }
         UploadAnchors anchors(state, *parts, reSized);
         CaseCheck cc(state, *parts, rules, reSized, {});
         FormSettingCheck fsc(state, *parts, anchors);
@@ -333,9 +349,29 @@ TEST_F(FormSettingCheckTest, ANumberOutOfRangeStopsTheCaseWithABlockingRecordNam
         EXPECT_FALSE(transfer.CheckCaseBeforeUpload("C1"));
         const std::vector<CheckRecord> got = CheckResultFiles::records(caseDir("C1"));
         ASSERT_EQ(got.size(), 1u);
-        EXPECT_NE(got[0].Reason.find(std::string("/form/settype1/item/opt的") + c.named), std::string::npos)
-            << got[0].Reason;
+        EXPECT_NE(got[0].Reason.find(c.named), std::string::npos) << got[0].Reason;
         EXPECT_EQ(got[0].Ingnore, false);
+        fs::remove_all(caseDir("C1"));
+        fs::remove(root / "CaseList.dat");
+    }
+}
+
+TEST_F(FormSettingCheckTest, AThresholdBelowZeroIsAWholeNumberThatMarksEveryRegionFromMinusTwentyOne) {
+    // A blank page holds no black pixel: a region is marked once 0 exceeds
+    // the threshold plus the tolerance.
+    const struct {
+        const char* pixel;
+        bool passes;
+    } cases[] = {{"-20", false}, {"-21", true}, {"-100000000", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixel);
+        upload({{kForm, dots({})}});
+        settings(kForm, std::string("<settype1><item coldesc=\"必填項目123456\"><opt pixel=\"") + c.pixel +
+                            "\" colxy=\"" + kA + "\"/></item></settype1>");
+        EXPECT_EQ(check(), c.passes);
+        EXPECT_EQ(CheckResultFiles::records(caseDir("C1")).size(), c.passes ? 0u : 1u);
+        fs::remove_all(caseDir("C1"));
+        fs::remove(root / "CaseList.dat");
     }
 }
 
