@@ -269,6 +269,51 @@ TEST(XMLTool, EntitiesExpandOnceAndWithinABudget) {
     EXPECT_THROW(tool.LoadFromXML(bomb), XMLToolError);
 }
 
+TEST(XMLTool, EntitiesNestedTooDeeplyAreNamedSoWhoeverStopsThem) {
+    // A chain of `depth` entities, each using the next once.
+    const auto chain = [](int depth) {
+        std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE form [<!ENTITY e0 \"end\">";
+        for (int i = 1; i <= depth; ++i)
+            xml += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i - 1) + ";\">";
+        return xml + "]>\n<form v=\"&e" + std::to_string(depth) + ";\"/>";
+    };
+    TXMLTool tool;
+    tool.SetRaiseErrors(true);
+    tool.LoadFromXML(chain(5));
+    EXPECT_EQ(tool.GetNode("/form/@v").Text(), "end");
+    const std::string loop =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE form [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>\n"
+        "<form v=\"&a;\"/>";
+    for (const std::string& xml : {chain(45), chain(200), loop}) {
+        try {
+            tool.LoadFromXML(xml);
+            ADD_FAILURE() << "too deep a chain was read";
+        } catch (const XMLToolError& e) {
+            EXPECT_NE(std::string(e.what()).find("nest too deeply"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(XMLTool, AnElementOfVeryManyAttributesIsRefusedBeforeParsing) {
+    // Quotes, comments and character data hide what looks like attributes.
+    const auto element = [](int attributes) {
+        std::string xml = "<?xml version=\"1.0\"?>\n<!-- a=1 b=2 --><form><item note=\"x=1 y='2'\"";
+        for (int i = 1; i < attributes; ++i) xml += " a" + std::to_string(i) + "='1'";
+        return xml + "><![CDATA[ <c d=1 e=2> ]]></item></form>";
+    };
+    TXMLTool tool;
+    tool.SetRaiseErrors(true);
+    EXPECT_NO_THROW(tool.LoadFromXML(element(1000)));
+    EXPECT_EQ(tool.GetNode("/form/item/@a999").Text(), "1");
+    try {
+        tool.LoadFromXML(element(1001));
+        ADD_FAILURE() << "1001 attributes were read";
+    } catch (const XMLToolError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 1000 attributes"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(tool.NodeExists("/form/item"));
+}
+
 TEST(XMLTool, ManyNamesakesAreFoundByIndex) {
     std::string xml = "<form><s>";
     for (int i = 0; i < 3000; ++i) xml += "<item n=\"" + std::to_string(i) + "\"/><other/>";
