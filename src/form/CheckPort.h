@@ -13,6 +13,9 @@ class CheckPort : public virtual FormBasics {
 public:
     // The busy panel on with `text` (kept when off), or off.
     virtual void showBusyText(bool on, const std::string& text) = 0;
+    // While a case is checked: the busy panel names the case and the page in
+    // hand and the window repaints, taking no input. Cheap when called often.
+    virtual void showCheckProgress(const std::string& caseNo, const std::string& page) = 0;
     // Sends one case's upload folder; false after the upload has shown its failure.
     virtual bool UploadCase(const std::filesystem::path& uploadDir, const std::string& caseNo) = 0;
     virtual void RefreshCaseList() = 0;

@@ -45,6 +45,9 @@ struct FormCheck::Parts {
         check.CheckFormSettings = [this](workspace::CaseCheck& c, const std::string& caseNo) {
             return formSettings.Run(c, caseNo);
         };
+        check.OnProgress = [&owner](const std::string& caseNo, const std::string& page) {
+            owner.form_.showCheckProgress(caseNo, page);
+        };
     }
     workspace::UploadAnchors anchors;
     workspace::CaseCheck check;

@@ -1,11 +1,15 @@
 // The form's side of its helpers' ports: each call goes to the helper that
 // owns the thing asked for. The helpers are made here, each with its port.
+#include <QSignalBlocker>
+
 #include "form/FormPages.h"
 #include "form/FormPrint.h"
 #include "form/FormScan.h"
 #include "form/FormTree.h"
 #include "form/FormViewers.h"
 #include "form/TLN_DOKARScanX.h"
+#include "support/MessageLookup.h"
+#include "ui_LN_DOKARScanX.h"
 
 namespace dokarscan::form {
 
@@ -69,5 +73,17 @@ void TLN_DOKARScanX::setWorkPanelsEnabled(bool on) { scan().setWorkPanelsEnabled
 void TLN_DOKARScanX::StartTwainScan() { scan().StartTwainScan(); }
 
 void TLN_DOKARScanX::showBusyText(bool on, const std::string& text) { tree().showBusy(on, text); }
+
+void TLN_DOKARScanX::showCheckProgress(const std::string& caseNo, const std::string& page) {
+    // A few times a second is enough for the eye; the check calls far more often.
+    constexpr auto kEvery = std::chrono::milliseconds(200);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastCheckPaint_ < kEvery) return;
+    lastCheckPaint_ = now;
+    ui_->Panel22->setText(QString::fromStdString(caseNo + " " + page + " " + support::GetMsg("檢核中,請稍候")));
+    // Only what paints: the busy panel's own timer would let input in.
+    const QSignalBlocker quiet(Timer2);
+    processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 }  // namespace dokarscan::form

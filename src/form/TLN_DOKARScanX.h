@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -234,6 +235,7 @@ private:
     void StartTwainScan() override;
     // CheckPort
     void showBusyText(bool on, const std::string& text) override;
+    void showCheckProgress(const std::string& caseNo, const std::string& page) override;
 
     std::unique_ptr<Ui::LN_DOKARScanX> ui_;
     std::shared_ptr<platform::ui::PromptService> prompts_;
@@ -252,6 +254,7 @@ private:
     // event processing in progress (see release()).
     int hostLoopLevel_ = -1;
     int pumping_ = 0;
+    std::chrono::steady_clock::time_point lastCheckPaint_;
     bool released_ = false;
     std::map<QString, QMenu*> menus_;
     FormSelection selection_;         // outlives the helpers that observe it

@@ -111,7 +111,22 @@ protected:
 TEST_F(FormCheckHelpTest, AnUntickedBoxFailsTheCaseAndTheOperatorIgnoresItAndSends) {
     fileCase({{"10000001", {kApply1, kApply2}}, {"10000002", {kId}}, {"10000003", {kIncome}}});
     form->RefreshCaseList();
+    // The window lives while the case is checked: the busy panel names the
+    // case being checked, and timers run.
+    std::vector<std::string> busyTexts;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const std::string text = form->ui().Panel22->text().toStdString();
+        if (form->ui().Panel22->isVisible() && (busyTexts.empty() || busyTexts.back() != text))
+            busyTexts.push_back(text);
+    });
+    watch.start();
     form->ui().TransBtn->click();
+    watch.stop();
+    EXPECT_TRUE(std::any_of(busyTexts.begin(), busyTexts.end(), [&](const std::string& t) {
+        return t.starts_with(kCase + " ") && t.find("檢核中") != std::string::npos;
+    })) << ::testing::PrintToString(busyTexts);
 
     auto& office = fakeserver::UploadBackOffice::of(fx.server);
     EXPECT_TRUE(office.received().empty());
@@ -128,6 +143,12 @@ TEST_F(FormCheckHelpTest, AnUntickedBoxFailsTheCaseAndTheOperatorIgnoresItAndSen
     onCheckHelpDialog([&](workspace::TErrlistForm& errlist) {
         EXPECT_EQ(form->ui().CaseHelpBtn->text().toStdString(), "?");
         EXPECT_FALSE(form->ui().CaseHelpBtn->toolTip().isEmpty());
+        // The button sits right below the document tree.
+        const QWidget* tree = form->ui().TreeView1;
+        const QWidget* help = form->ui().CaseHelpBtn;
+        EXPECT_EQ(help->parentWidget(), tree->parentWidget());
+        EXPECT_GE(help->geometry().top(), tree->geometry().bottom());
+        EXPECT_LT(help->geometry().top() - tree->geometry().bottom(), 20);
         auto& u = errlist.ui();
         // The demo's language file names no title for the dialog.
         EXPECT_EQ(errlist.windowTitle().toStdString(), "檢核失敗原因畫面");
