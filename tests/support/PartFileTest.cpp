@@ -113,3 +113,18 @@ TEST(AtomicFile, WritesTheBytesWithTheGivenModeWhateverTheUmask) {
     }
     EXPECT_EQ(othersIn(dir.path(), "").size(), 4u);  // the four files, no parts
 }
+
+// A file replaced keeps its own permission bits, whatever mode a new one would get.
+TEST(AtomicFile, AFileReplacedKeepsItsPermissionBits) {
+    TempDir dir;
+    for (mode_t kept : {0444, 0640, 0600, 0755}) {
+        const fs::path file = dir / std::string("g").append(std::to_string(kept));
+        writeFileAtomically(file, "old", 0644);
+        ASSERT_EQ(chmod(file.c_str(), kept), 0);
+        writeFileAtomically(file, "new", 0644);
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, kept);
+        EXPECT_EQ(readFileBytes(file), "new");
+    }
+}
