@@ -171,10 +171,11 @@ bool StartupSequence::prepareFolders() {
     createFolders(s_.keyinSiteDir);
     createFolders(s_.caseRoot);
     createFolders(s_.sampleDir);
-    const StoreRecovery::Report mended = StoreRecovery::run(dataRoot, CaseStore(s_));
+    CaseStore store(s_);
+    const StoreRecovery::Report mended = StoreRecovery::run(dataRoot, store);
     if (mended.leftoversRemoved > 0 || mended.renamingsFinished > 0)
         mendedNotes_.push_back("store mended: " + std::to_string(mended.leftoversRemoved) + " leftovers removed, " +
-                               std::to_string(mended.renamingsFinished) + " page renamings finished");
+                               std::to_string(mended.renamingsFinished) + " renamings and moves finished");
     for (const std::string& line : mended.pagesMended) mendedNotes_.push_back("store mended: " + line);
     support::RemoveEmptySubDirs(s_.caseRoot.string());
     return true;

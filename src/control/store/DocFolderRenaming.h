@@ -8,10 +8,7 @@ namespace dokarscan::control {
 class CaseStore;
 
 // Renames a listed document folder of a case and its line in "CaseDocNo.dat"
-// so that a crash between the two leaves no listed folder missing: the pair
-// goes first into a journal in the case folder, the folder is renamed, the
-// list written and the journal removed last. A journal found later
-// (finishPending) is carried to its end.
+// as one step (ListedFolderRenaming, its journal in the case folder).
 class DocFolderRenaming {
 public:
     static constexpr const char* kJournalFile = "DocRenaming.dat";
@@ -28,8 +25,6 @@ public:
     int finishAllUnder(const std::filesystem::path& caseRoot) const;
 
 private:
-    void carryOut(const std::string& caseNo, const std::string& oldDir, const std::string& newDir) const;
-
     const CaseStore& store_;
 };
 

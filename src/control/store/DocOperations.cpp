@@ -10,7 +10,7 @@
 #include "control/store/CustomDocs.h"
 #include "control/store/DocFolderRenaming.h"
 #include "control/store/ListFile.h"
-#include "control/store/PageCommit.h"
+#include "control/store/PageMove.h"
 #include "control/store/PageRenaming.h"
 #include "control/store/StoreFiles.h"
 #include "support/FolderHelpers.h"
@@ -176,50 +176,37 @@ void DocOperations::moveFormPages(const std::string& caseNo, const std::string& 
     // would carry the old code and be deleted with the originals).
     if (newFormId == oldFormCode && normalFolder(sourceFolder) == normalFolder(targetFolder)) return;
 
-    bool created = false;
-    if (!existsAtAll(targetFolder)) {
-        createFolder(targetFolder);
-        created = true;
+    PageMove::Plan plan;
+    plan.targetCase = caseNo;
+    plan.targetDoc = targetFolder.filename().string();
+    plan.listTargetDoc = plan.targetDoc != attachDir && !existsAtAll(targetFolder);
+    const std::vector<std::string> sourcePages = store_.readList(sourceFolder / kContextFile);
+    // A supplementary scan keeps in the source what the server already has and
+    // every page of the form before it (as deleteFormPages does): those are copied.
+    const auto& s = store_.settings();
+    std::size_t kept = 0;
+    if (s.mode == ScanMode::Escan && s.modeName != support::GetMsg("異動件")) {
+        for (std::size_t i = sourcePages.size(); i-- > 0 && kept == 0;)
+            if (formCodeOfFile(sourcePages[i]) == oldFormCode &&
+                lookup_.isExistingServerImage(sourceFolder / sourcePages[i]))
+                kept = i + 1;
     }
-    std::vector<std::string> copied;
-    try {
-        if (created && target != attachDir) store_.editCaseDocList('A', -1, "1", target, caseNo);
-        std::vector<std::string> targetPages = store_.readList(targetFolder / kContextFile);
-        for (const auto& page : store_.readList(sourceFolder / kContextFile)) {
-            if (formCodeOfFile(page) != oldFormCode) continue;
-            requirePlainComponent(page, "頁面檔名");
-            if (!existsAtAll(sourceFolder / page)) continue;
-            std::string name = makePageFileName(static_cast<long long>(targetPages.size()) + 1, newFormId,
-                                                fs::path(page).extension().string());
-            if (std::find(targetPages.begin(), targetPages.end(), name) != targetPages.end())
-                throw std::runtime_error("cannot copy \"" + page + "\": the document \"" + target +
-                                         "\" already lists a page \"" + name + "\"");
-            // Under the pending name: the copies take their names with the list (PageCommit).
-            copyFileReplacing(sourceFolder / page, PageCommit::pendingPath(targetFolder, name));
-            copied.push_back(name);
-            targetPages.push_back(name);
-        }
-        if (!copied.empty()) {
-            store_.editEditedDocDir('A', caseNo, target);
-            PageCommit(store_).commitAll(targetFolder, targetPages, copied);
-            store_.contextList() = targetPages;
-        }
-    } catch (...) {
-        for (const auto& name : copied) {
-            std::error_code ec;
-            fs::remove(PageCommit::pendingPath(targetFolder, name), ec);
-        }
-        if (created) {
-            try {
-                if (target != attachDir) store_.editCaseDocList('D', -1, "", target, caseNo);
-            } catch (const std::exception&) {
-            }
-            std::error_code ec;
-            fs::remove(targetFolder, ec);
-        }
-        throw;
+    long long count = static_cast<long long>(getDocPageCount(caseNo, plan.targetDoc));
+    for (std::size_t i = 0; i < sourcePages.size(); ++i) {
+        const std::string& page = sourcePages[i];
+        if (formCodeOfFile(page) != oldFormCode) continue;
+        requirePlainComponent(page, "頁面檔名");
+        PageMove::Page p{caseNo, sourceFolder.filename().string(), page, {}, i < kept};
+        // A listed page without its file only leaves its list.
+        if (existsAtAll(sourceFolder / page))
+            p.newName = makePageFileName(++count, newFormId, fs::path(page).extension().string());
+        else if (p.keep)
+            continue;
+        plan.pages.push_back(p);
     }
-    deleteFormPages(caseNo, sourceDir, oldFormCode);
+    PageMove(store_).run(plan);
+    renumberPages(sourceFolder);
+    store_.contextList() = store_.readList(targetFolder / kContextFile);
 }
 
 void DocOperations::movePage(const fs::path& folder, int from, int to) {

@@ -48,8 +48,9 @@ public:
     // that the server does not hold; a folder left empty is removed with its
     // document list line. True when some page belonged to the document.
     bool deleteDocPagesNotOnServer(const std::string& caseNo, const std::string& docDir);
-    // Copies the source folder's pages of form `oldFormCode` into the document
-    // of `newFormId` under new names, then deletes them from the source.
+    // Moves the source folder's pages of form `oldFormCode` into the document
+    // of `newFormId` under new names as one step (PageMove), then renumbers the
+    // source. In "ESCAN" the pages deleteFormPages would keep stay and are copied.
     void moveFormPages(const std::string& caseNo, const std::string& sourceDir, const std::string& newFormId,
                        const std::string& oldFormCode);
     // Moves page `from` to position `to` (both from 1) within a document folder

@@ -37,16 +37,20 @@ std::string PageCommit::finalNameOf(std::string_view pendingName) {
     return isPendingName(pendingName) ? std::string(pendingName.substr(kPendingPrefix.size())) : std::string();
 }
 
+fs::path PageCommit::freeName(const CaseStore& store, const fs::path& folder, const std::string& caseNo,
+                              const std::string& name) {
+    requireNoFolderAt(folder / name);
+    if (!existsAtAll(folder / name)) return {};
+    return UnlistedPages(store).moveAside(folder / name, caseNo, folder.filename().string());
+}
+
 fs::path PageCommit::commit(const std::string& caseNo, const std::string& docDir, const std::string& name) {
     support::requirePlainComponent(name, "頁面檔名");
     const fs::path folder = store_.docFolder(caseNo, docDir);
     const fs::path pending = pendingPath(folder, name);
     if (!isRegularNotLink(pending))
         throw std::runtime_error("cannot file the page \"" + (folder / name).string() + "\": it was not written");
-    fs::path aside;
-    requireNoFolderAt(folder / name);
-    if (existsAtAll(folder / name))
-        aside = UnlistedPages(store_).moveAside(folder / name, caseNo, folder.filename().string());
+    const fs::path aside = freeName(store_, folder, caseNo, name);
     store_.editDocContext('A', 0, name, docDir, caseNo);
     renameNoReplace(pending, folder / name);
     return aside;
@@ -55,13 +59,11 @@ fs::path PageCommit::commit(const std::string& caseNo, const std::string& docDir
 void PageCommit::commitAll(const fs::path& folder, const std::vector<std::string>& listed,
                            const std::vector<std::string>& added) {
     const std::string caseNo = folder.parent_path().filename().string();
-    const std::string docDir = folder.filename().string();
     for (const std::string& name : added) {
         support::requirePlainComponent(name, "頁面檔名");
         if (!isRegularNotLink(pendingPath(folder, name)))
             throw std::runtime_error("cannot file the page \"" + (folder / name).string() + "\": it was not written");
-        requireNoFolderAt(folder / name);
-        if (existsAtAll(folder / name)) UnlistedPages(store_).moveAside(folder / name, caseNo, docDir);
+        freeName(store_, folder, caseNo, name);
     }
     store_.writeList(folder / kContextFile, listed);
     for (const std::string& name : added) renameNoReplace(pendingPath(folder, name), folder / name);

@@ -26,6 +26,13 @@ public:
     // The final name a pending file stands for; empty for another name.
     static std::string finalNameOf(std::string_view pendingName);
 
+    // Makes `name` free in a document folder of the case for a page about to
+    // take it: refuses (throws) when something that is no file holds it; a
+    // file there, which no list names, goes aside (UnlistedPages). Returns
+    // where it went (empty: nothing was there).
+    static std::filesystem::path freeName(const CaseStore& store, const std::filesystem::path& folder,
+                                          const std::string& caseNo, const std::string& name);
+
     // Lists the page written to its pending path in the document's
     // "Context.dat" (empty docDir: the unclassified folder) and gives it its
     // final name. A file that already holds the name is listed nowhere (names

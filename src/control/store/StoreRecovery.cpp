@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "control/store/CaseRemoval.h"
+#include "control/store/CaseRenumbering.h"
 #include "control/store/CaseStore.h"
 #include "control/store/DocFolderRenaming.h"
+#include "control/store/PageMove.h"
 #include "control/store/PageRenaming.h"
 #include "control/store/StoreFiles.h"
 #include "control/store/UnlistedPages.h"
@@ -41,7 +43,7 @@ bool StoreRecovery::isLeftoverName(std::string_view name, bool isFolder) {
     return at != std::string_view::npos && at > 0 && allDigits(name.substr(at + 5));
 }
 
-StoreRecovery::Report StoreRecovery::run(const fs::path& dataRoot, const CaseStore& store) {
+StoreRecovery::Report StoreRecovery::run(const fs::path& dataRoot, CaseStore& store) {
     Report report;
     std::vector<fs::path> files, folders;
     std::error_code ec;
@@ -66,7 +68,10 @@ StoreRecovery::Report StoreRecovery::run(const fs::path& dataRoot, const CaseSto
     }
     const fs::path caseRoot = store.settings().caseRoot;
     if (!caseRoot.empty() && isDirectoryNotLink(caseRoot)) {
-        report.renamingsFinished = DocFolderRenaming(store).finishAllUnder(caseRoot);
+        // A case's number first: the journals after it name cases by their numbers.
+        report.renamingsFinished = CaseRenumbering(store).finishPending() ? 1 : 0;
+        report.renamingsFinished += PageMove(store).finishPending() ? 1 : 0;
+        report.renamingsFinished += DocFolderRenaming(store).finishAllUnder(caseRoot);
         report.renamingsFinished += PageRenaming(store).finishAllUnder(caseRoot);
         report.pagesMended = UnlistedPages(store).mendCaseRoot();
     }

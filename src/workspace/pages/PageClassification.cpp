@@ -10,6 +10,7 @@
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
 #include "control/store/DocOperations.h"
+#include "control/store/PageMove.h"
 #include "control/store/StoreFiles.h"
 #include "control/store/WarehouseScope.h"
 #include "support/FormatMsg.h"
@@ -48,12 +49,14 @@ int PageClassification::attachLevelToRestore() const {
 
 void PageClassification::movePage(const std::string& page, const std::string& docDir, const std::string& name) {
     const std::string& caseNo = port_.selection().FCurCaseNo;
-    const fs::path source(page);
-    // Only pages of the selected case are moved.
-    if (!support::isInsideRoot(source, port_.store().caseFolder(caseNo)))
-        throw std::runtime_error("the page \"" + page + "\" is not a page of the case \"" + caseNo + "\"");
-    port_.copyPageInto(page, caseNo, docDir, name);
-    port_.ops().deletePageFile(source.parent_path(), source.filename().string(), caseNo);
+    // Only pages of the selected case are moved, each as one step for the store.
+    const control::PageMove move(port_.store());
+    control::PageMove::Plan plan;
+    plan.targetCase = caseNo;
+    plan.targetDoc = docDir.empty() ? port_.attachDir() : docDir;
+    plan.pages.push_back(move.pageAt(page, caseNo));
+    plan.pages.back().newName = name;
+    move.run(plan);
 }
 
 void PageClassification::finish(const std::vector<std::string>& marked, int attachLevel) {

@@ -45,9 +45,6 @@ public:
     // The selection's page list, as read from the folder pages are filed into.
     virtual void setContextList(std::vector<std::string> pages) = 0;
 
-    // Copies page p into the case's document folder as `name` and lists it.
-    virtual void copyPageInto(const std::string& p, const std::string& caseNo, const std::string& docDir,
-                              const std::string& name) = 0;
     // The case node's documents and forms again from the store.
     virtual void rebuildCase(NodeId caseNode, const std::string& caseNo) = 0;
     // Removes the case's check results and shows the case as not checked.

@@ -8,6 +8,7 @@
 #include "control/server/FormLookup.h"
 #include "control/store/CaseCounts.h"
 #include "control/store/CaseRemoval.h"
+#include "control/store/CaseRenumbering.h"
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
 #include "control/store/DocOperations.h"
@@ -215,23 +216,10 @@ void TreeMenu::PM102Click() {
     const std::string old = node->caseNo;
     if (!port_.confirm(FormatMsg(GetMsg("是否將%s改為%s"), {old, answer}))) return;
     port_.clearViewers();
-    const fs::path from = port_.store().caseFolder(old), to = port_.store().caseFolder(answer);
     try {
-        control::renameNoReplace(from, to);
+        // Folder and list line change as one step: a crash leaves the case under one number.
+        control::CaseRenumbering(port_.store()).run(old, answer);
     } catch (const std::exception& e) {
-        port_.reportError(GetMsg("案件編號未修改"), e);
-        return;
-    }
-    try {
-        const std::vector<std::string> cases = port_.store().readList(port_.store().caseListFile());
-        auto it = std::find(cases.begin(), cases.end(), old);
-        if (it == cases.end()) throw std::runtime_error("the case list does not hold \"" + old + "\"");
-        port_.store().editCaseList('E', static_cast<int>(it - cases.begin()), answer);
-    } catch (const std::exception& e) {
-        try {
-            control::renameNoReplace(to, from);
-        } catch (const std::exception&) {
-        }
         port_.reportError(GetMsg("案件編號未修改"), e);
         return;
     }

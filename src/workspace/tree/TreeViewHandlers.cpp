@@ -1,5 +1,6 @@
 #include "workspace/tree/TreeViewHandlers.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "control/server/FormIdentifiers.h"
@@ -8,7 +9,7 @@
 #include "control/store/CaseRemoval.h"
 #include "control/store/CaseStore.h"
 #include "control/store/DocOperations.h"
-#include "control/store/PageCommit.h"
+#include "control/store/PageMove.h"
 #include "control/store/StoreFiles.h"
 #include "control/store/UseCaseMarks.h"
 #include "control/transfer/UploadFolder.h"
@@ -217,20 +218,6 @@ int TreeViewHandlers::countAllCasePages(const std::string& caseNo) const {
     return n;
 }
 
-void TreeViewHandlers::copyPageInto(const std::string& p, const std::string& caseNo, const std::string& docDir,
-                                    const std::string& name) {
-    // Under the pending name; the copy takes its name with its list line.
-    const fs::path pending = control::PageCommit::pendingPath(port_.store().docFolder(caseNo, docDir), name);
-    control::copyFileReplacing(p, pending);
-    try {
-        control::PageCommit(port_.store()).commit(caseNo, docDir, name);
-    } catch (...) {
-        std::error_code ec;
-        fs::remove(pending, ec);
-        throw;
-    }
-}
-
 void TreeViewHandlers::TreeView1DragDrop(NodeId id) {
     TreeSelection& sel = port_.selection();
     DocTreeNode* n = port_.tree().find(id);
@@ -250,37 +237,45 @@ void TreeViewHandlers::TreeView1DragDrop(NodeId id) {
     const NodeId targetCaseNode = n->parent->parent->id;
     const std::vector<std::string> marked = port_.markedPageFiles();
     const fs::path sourceCaseFolder = port_.store().caseFolder(curCase);
-    // 3.
+    // 3. Every marked page moves in one step: a crash leaves each page in one
+    // place, and no page is renamed before all have moved.
     try {
+        const control::PageMove move(port_.store());
+        control::PageMove::Plan plan;
+        plan.targetCase = targetCase;
+        plan.targetDoc = d;
+        long long count = port_.ops().getDocPageCount(targetCase, d);
+        std::vector<fs::path> sourceFolders;
         for (const std::string& p : marked) {
-            const fs::path page(p);
-            if (!support::isInsideRoot(page, sourceCaseFolder))
-                throw std::runtime_error("the page \"" + p + "\" is not a page of the case \"" + curCase + "\"");
-            const std::string name =
-                control::makePageFileName(port_.ops().getDocPageCount(targetCase, d) + 1, k, page.extension().string());
-            if (targetCase == curCase) {
-                copyPageInto(p, targetCase, d, name);
-                port_.ops().deletePageFile(page.parent_path(), page.filename().string(), curCase);
-                port_.tree().select(caseNodeId);
-                continue;
-            }
-            const bool lastPage = modeDeletesEmptyCase(port_.props().mode) && countAllCasePages(curCase) == 1;
-            if (lastPage &&
-                !port_.confirm(FormatMsg(GetMsg("移動後(%s)案件無影像,將刪除此案件,是否確定移動?"), {curCase})))
-                return;
-            copyPageInto(p, targetCase, d, name);
+            control::PageMove::Page page = move.pageAt(p, curCase);
+            page.newName = control::makePageFileName(++count, k, fs::path(p).extension().string());
+            plan.pages.push_back(page);
+            const fs::path folder = fs::path(p).parent_path();
+            if (std::find(sourceFolders.begin(), sourceFolders.end(), folder) == sourceFolders.end())
+                sourceFolders.push_back(folder);
+        }
+        // The marked pages are all the source case has: it goes with them.
+        const bool emptiesSource = targetCase != curCase && !marked.empty() &&
+                                   modeDeletesEmptyCase(port_.props().mode) &&
+                                   countAllCasePages(curCase) <= static_cast<int>(marked.size());
+        if (emptiesSource) {
+            if (!port_.confirm(FormatMsg(GetMsg("移動後(%s)案件無影像,將刪除此案件,是否確定移動?"), {curCase}))) return;
+            plan.removeCase = curCase;
+        }
+        move.run(plan);
+        if (targetCase == curCase) {
+            port_.tree().select(caseNodeId);
+        } else {
             if (port_.tree().find(targetCaseNode)) {
                 port_.updateCaseCaption(targetCaseNode);
                 port_.rebuildCase(targetCaseNode, targetCase);
             }
             port_.clearCheckResults(targetCase, targetCaseNode);
-            if (lastPage) {
-                control::CaseRemoval(port_.store()).remove(curCase);
+            if (emptiesSource) {
                 port_.rebuildAllCases();
                 return;
             }
-            port_.ops().deletePageFile(page.parent_path(), page.filename().string(), curCase);
-            port_.ops().renumberPages(page.parent_path());
+            for (const fs::path& folder : sourceFolders) port_.ops().renumberPages(folder);
             port_.clearCheckResults(curCase, caseNodeId);
             port_.rebuildCase(sel.FCaseNode, curCase);
             // The source case shows the pages it has left.

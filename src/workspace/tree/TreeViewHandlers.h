@@ -34,11 +34,6 @@ public:
     // Every line of every page list of the case (documents and unclassified folders).
     int countAllCasePages(const std::string& caseNo) const;
 
-    // Copies page p into the case's document folder as `name` and lists it in
-    // the folder's page list; a failed listing removes the copy again.
-    void copyPageInto(const std::string& p, const std::string& caseNo, const std::string& docDir,
-                      const std::string& name);
-
 private:
     TreeClickView clickView();
     void fillFromCaseNode(const DocTreeNode& node, TreeClickView& view);

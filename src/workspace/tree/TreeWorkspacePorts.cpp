@@ -32,11 +32,6 @@ const TreeSelection& TreeWorkspacePorts::selection() const { return w_.sel; }
 const DocTreeNode* TreeWorkspacePorts::node(NodeId id) const { return w_.tree.find(id); }
 void TreeWorkspacePorts::setContextList(std::vector<std::string> pages) { w_.sel.FContextList = std::move(pages); }
 
-void TreeWorkspacePorts::copyPageInto(const std::string& p, const std::string& caseNo, const std::string& docDir,
-                                      const std::string& name) {
-    w_.handlers().copyPageInto(p, caseNo, docDir, name);
-}
-
 void TreeWorkspacePorts::rebuildAllCases() { w_.builder().RefreshCaseList(); }
 
 void TreeWorkspacePorts::rebuildCase(NodeId caseNode, const std::string& caseNo) {

@@ -47,8 +47,6 @@ public:
     const TreeSelection& selection() const override;
     const DocTreeNode* node(NodeId id) const override;
     void setContextList(std::vector<std::string> pages) override;
-    void copyPageInto(const std::string& p, const std::string& caseNo, const std::string& docDir,
-                      const std::string& name) override;
     void rebuildAllCases() override;
     void rebuildCase(NodeId caseNode, const std::string& caseNo) override;
     void updateCaseCaption(NodeId caseNode) override;

@@ -1,4 +1,5 @@
 #include "TreeFixture.h"
+#include "control/store/PageMove.h"
 
 namespace dokarscan::workspace::test {
 namespace {
@@ -118,6 +119,54 @@ TEST_F(TreeDragDropTest, APageMovesIntoAnotherCase) {
     // The source case is shown again through the selection handler.
     EXPECT_EQ(ui.clicks.size(), 2u);
     EXPECT_EQ(sel().FCurCaseNo, "C1");
+}
+
+// The source folders keep their page names until every marked page has moved.
+TEST_F(TreeDragDropTest, SeveralMarkedPagesOfTwoDocumentsAllMoveIntoAnotherCase) {
+    click(formNode("C1", "D1000001", kA1));
+    const std::string a = kA1, k = kK2, t = kA1;
+    ui.marked = {page("C1", "D1000001", "001_" + a + ".tif"), page("C1", "K0000001", "003_" + k + ".tif"),
+                 page("C1", "D1000001", "003_" + a + ".tif")};
+    ws->handlers().TreeView1DragDrop(formNode("C2", "D1000001", kA1)->id);
+    EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.back();
+    const fs::path target = docDir("C2", "D1000001");
+    EXPECT_EQ(lines(target / "Context.dat"),
+              (Lines{"001_" + t + ".tif", "002_" + t + ".tif", "003_" + t + ".tif", "004_" + t + ".tif"}));
+    EXPECT_EQ(pageTag(target / ("002_" + t + ".tif")), "D1000001/001_" + a + ".tif");
+    EXPECT_EQ(pageTag(target / ("003_" + t + ".tif")), "K0000001/003_" + k + ".tif");
+    EXPECT_EQ(pageTag(target / ("004_" + t + ".tif")), "D1000001/003_" + a + ".tif");
+    // Each source keeps the others, renumbered; no page is in two places.
+    EXPECT_EQ(lines(docDir("C1", "D1000001") / "Context.dat"),
+              (Lines{"001_" + a + ".jpg", "002_" + std::string(kA2) + ".tif"}));
+    EXPECT_EQ(pageTag(docDir("C1", "D1000001") / ("001_" + a + ".jpg")), "D1000001/002_" + a + ".jpg");
+    EXPECT_EQ(lines(docDir("C1", "K0000001") / "Context.dat"),
+              (Lines{"001_" + std::string(kK1) + ".tif", "002_" + k + ".tif", "003_" + k + ".tif"}));
+    EXPECT_EQ(pageTag(docDir("C1", "K0000001") / ("003_" + k + ".tif")), "K0000001/004_" + k + ".tif");
+    EXPECT_EQ(caseNode("C2")->caption, "C2-4頁");
+}
+
+// Marking every page of a case asks once, before anything moves.
+TEST_F(TreeDragDropTest, MovingEveryPageOfACaseAsksOnceAndTakesTheCaseWithThem) {
+    makeDoc("C2", "S_Attach", {"001.tif"});
+    refresh();
+    click(formNode("C2", "D1000001", kA1));
+    ui.marked = {page("C2", "S_Attach", "001.tif"), page("C2", "D1000001", "001_" + std::string(kA1) + ".tif")};
+    const NodeId target = formNode("C1", "D1000001", kA2)->id;
+    prompts.confirmAnswers = {Answer::Cancel};
+    ws->handlers().TreeView1DragDrop(target);
+    EXPECT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(lines(docDir("C2", "S_Attach") / "Context.dat"), Lines{"001.tif"});
+    EXPECT_EQ(lines(docDir("C1", "D1000001") / "Context.dat").size(), 4u);
+
+    prompts.confirmAnswers = {Answer::Yes};
+    ws->handlers().TreeView1DragDrop(target);
+    EXPECT_EQ(prompts.messages.size(), 2u);
+    EXPECT_FALSE(fs::exists(caseDir("C2")));
+    EXPECT_EQ(lines(root / "CaseList.dat"), Lines{"C1"});
+    const std::string b = kA2;
+    EXPECT_EQ(pageTag(docDir("C1", "D1000001") / ("005_" + b + ".tif")), "S_Attach/001.tif");
+    EXPECT_EQ(pageTag(docDir("C1", "D1000001") / ("006_" + b + ".tif")), "D1000001/001_" + std::string(kA1) + ".tif");
+    EXPECT_FALSE(fs::exists(root / control::PageMove::kJournalFile));
 }
 
 TEST_F(TreeDragDropTest, MovingTheLastPageOfACaseAsksBeforeDeletingIt) {
