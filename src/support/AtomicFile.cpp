@@ -13,12 +13,14 @@
 
 namespace dokarscan::support {
 
-namespace {
-
-void writeWithMode(const std::filesystem::path& file, std::string_view bytes, int mode) {
+void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, int mode) {
     auto fail = [&](const char* what, const std::error_code& ec) {
         throw std::runtime_error(std::string("cannot ") + what + " " + file.string() + ": " + ec.message());
     };
+    // A file replaced keeps its own permission bits (a read-only page stays
+    // read-only); `mode` is for a file made new.
+    struct stat old {};
+    if (::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = static_cast<int>(old.st_mode & 0777);
     std::optional<PartFile> part;
     try {
         part.emplace(file, 0600);
@@ -31,20 +33,6 @@ void writeWithMode(const std::filesystem::path& file, std::string_view bytes, in
         fail("set the mode of", {errno, std::generic_category()});
     if (std::error_code ec = part->close(PartFile::Durability::Synced)) fail("flush", ec);
     if (std::error_code ec = part->commit()) fail("replace", ec);
-}
-
-}  // namespace
-
-void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, int mode) {
-    // A file replaced keeps its own permission bits (a read-only page stays
-    // read-only); `mode` is for a file made new.
-    struct stat old {};
-    if (::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = static_cast<int>(old.st_mode & 0777);
-    writeWithMode(file, bytes, mode);
-}
-
-void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-    writeWithMode(file, bytes, 0600);
 }
 
 }  // namespace dokarscan::support

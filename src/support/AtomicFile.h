@@ -13,8 +13,4 @@ namespace dokarscan::support {
 // fails.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, int mode = 0644);
 
-// As writeFileAtomically, but the file is private to the user (0600) whatever
-// its bits were: for files that may hold secrets, such as logs.
-void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view bytes);
-
 }  // namespace dokarscan::support

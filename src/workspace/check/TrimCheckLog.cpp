@@ -27,7 +27,7 @@ void TrimCheckLog(const std::filesystem::path& logFile) {
     std::string kept;
     for (size_t i = kLinesDropped; i < lines.size(); ++i) kept += lines[i] + "\r\n";
     // The log tells what the operator did: it stays private to the user.
-    support::writePrivateFileAtomically(logFile, kept);
+    support::writeFileAtomically(logFile, kept, 0600);
 }
 
 }  // namespace dokarscan::workspace
