@@ -92,15 +92,22 @@ int FormPrint::PrtLbClick() {
 
 void FormPrint::reportPrint(const workspace::PagePrinter::Outcome& out, const std::vector<std::string>& ticked,
                             const std::vector<workspace::PrintRow>& rows) {
+    using Stop = workspace::PagePrinter::Stop;
     std::string text;
-    if (out.failedPage > 0) {
+    if (out.stop == Stop::Page) {
         // The operator knows the case's page, not its copy in the upload folder.
         const std::string& copy = ticked[static_cast<std::size_t>(out.failedPage - 1)];
         std::string page = copy;
         for (const workspace::PrintRow& r : rows)
             if (r.page == copy) page = r.casePage;
         form_.treeWorkspace().log("列印停止 " + copy + " (" + page + "): " + out.error);
-        text = FormatMsg(GetMsg("影像檔%s無法讀取,列印已停止,已列印%d頁"), {page, out.printed});
+        text = FormatMsg(GetMsg("影像檔%s無法讀取,列印已停止,已列印%d頁"), {page, out.printed}) + "\n" + out.error;
+    } else if (out.stop == Stop::Printer || out.stop == Stop::File) {
+        // Nothing is wrong with the pages: the operator is sent to the printer or the folder.
+        form_.treeWorkspace().log("列印停止 " + out.target);
+        text = out.stop == Stop::File
+                   ? FormatMsg(GetMsg("無法寫入PDF檔%s,列印已停止,已列印%d頁"), {out.target, out.printed})
+                   : FormatMsg(GetMsg("印表機%s無法開始列印,列印已停止,已列印%d頁"), {out.target, out.printed});
     }
     if (out.files.size() > 1) {
         // Each job of two pages went into a file of its own.

@@ -34,8 +34,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // One message: the case's page that ended printing and what printed
-    // before it, and the files a print into PDF files wrote.
+    // One message: what ended printing (the case's page that could not be
+    // read, with the reader's reason on a line of its own, or the printer or
+    // PDF file that could not take a job) and what printed before it, and the
+    // files a print into PDF files wrote.
     void reportPrint(const workspace::PagePrinter::Outcome& out, const std::vector<std::string>& ticked,
                      const std::vector<workspace::PrintRow>& rows);
 

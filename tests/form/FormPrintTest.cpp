@@ -136,11 +136,43 @@ TEST_F(FormPrintTest, APageThatCannotBeReadEndsThePrintLogsWhatPrintedAndNamesTh
         prompts->messages.clear();
         EXPECT_EQ(form->print().PrtLbClick(), 2);
         ASSERT_EQ(prompts->messages.size(), 1u);
-        EXPECT_EQ(prompts->messages[0], "影像檔D1000001/" + name + "無法讀取,列印已停止,已列印2頁");
+        // The reader's reason follows on a line of its own.
+        const std::string head = "影像檔D1000001/" + name + "無法讀取,列印已停止,已列印2頁\n";
+        EXPECT_EQ(prompts->messages[0].substr(0, head.size()), head);
+        EXPECT_GT(prompts->messages[0].size(), head.size() + 3);
         EXPECT_EQ(pdfPages(pdf), 2) << "the first job was printed";
         EXPECT_FALSE(fs::exists(tmp.path() / "out-2.pdf")) << "no part of the aborted job";
         EXPECT_EQ(logsPosted(), logsBefore + 1) << "what printed is logged";
     }
+}
+
+// Later jobs go to files of their own; a file of that name the operator has
+// (out-2.pdf, out-4.pdf) is passed over, never replaced.
+TEST_F(FormPrintTest, LaterJobsNeverReplaceTheOperatorsOwnFiles) {
+    const fs::path mine2 = tmp.path() / "out-2.pdf", mine4 = tmp.path() / "out-4.pdf";
+    writeFileBytes(mine2, "the operator's own");
+    writeFileBytes(mine4, "kept too");
+    EXPECT_EQ(form->print().PrtLbClick(), 5);
+    EXPECT_EQ(readFileBytes(mine2), "the operator's own");
+    EXPECT_EQ(readFileBytes(mine4), "kept too");
+    EXPECT_EQ(pdfPages(pdf), 2);
+    EXPECT_EQ(pdfPages(tmp.path() / "out-3.pdf"), 2);
+    EXPECT_EQ(pdfPages(tmp.path() / "out-5.pdf"), 1);
+    EXPECT_FALSE(fs::exists(tmp.path() / "out-6.pdf"));
+    EXPECT_EQ(prompts->messages.back(), "列印結果已存入下列檔案:\n" + pdf.string() + "\n" +
+                                            (tmp.path() / "out-3.pdf").string() + "\n" +
+                                            (tmp.path() / "out-5.pdf").string());
+}
+
+// A PDF file that cannot be written is named as such; no page is blamed and
+// nothing printed is logged.
+TEST_F(FormPrintTest, AFileThatCannotTakeTheJobIsNamedNotAPage) {
+    pdf = tmp.path() / "no-such-folder" / "out.pdf";
+    prompts->messages.clear();
+    EXPECT_EQ(form->print().PrtLbClick(), 0);
+    EXPECT_EQ(prompts->messages, (Lines{"無法寫入PDF檔" + pdf.string() + ",列印已停止,已列印0頁"}));
+    EXPECT_EQ(logsPosted(), 0);
+    EXPECT_FALSE(fs::exists(pdf.parent_path()));
 }
 
 TEST_F(FormPrintTest, NoCaseSelectedIsSaidInTheOperatorsLanguage) {
