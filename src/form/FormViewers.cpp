@@ -277,7 +277,9 @@ bool FormViewers::WriteBack(TImageScrollBox& v) {
         imaging::WriteBackPage(v.Document());
         return true;
     } catch (const std::exception& e) {
-        form_.prompts().showMessage(support::GetMsg("頁面存檔失敗") + ": " + e.what());
+        form_.prompts().showMessage(support::GetMsg("頁面存檔失敗") + "\n" + e.what());
+        // The viewer shows the page as its file holds it, not a turn that was not saved.
+        if (!v.FileName().empty()) v.Guard([&v] { v.LoadPageFile(v.FileName(), 1); });
         return false;
     }
 }

@@ -54,7 +54,8 @@ public:
     void ISB1ImageMouseMove(imaging::TImageScrollBox& v);
     void ISB1ImageMouseUp(imaging::TImageScrollBox& v);
     void ISB1EndScroll(imaging::TImageScrollBox& v);
-    // A turned page back to its file; false (with a message) when it was not written.
+    // A turned page back to its file; false (with a message, the page reloaded
+    // from its file) when it was not written.
     bool WriteBack(imaging::TImageScrollBox& v);
     // Keeps a viewer's scroll and zoom for its menus (none for other scroll boxes).
     void storeState(imaging::TImageScrollBox& v);

@@ -107,6 +107,7 @@ TEST_F(FormViewersTest, TurnedPageIsWrittenBackAndTheCaseCheckResultsGo) {
     fs::create_directories(results);
     std::ofstream(results / control::kCheckErrFile) << "[x]\r\n";
     form->tree().ws().sel.FCurCaseNo = "C1";
+    fs::permissions(page, fs::perms::owner_read | fs::perms::group_read);  // a read-only page
     isb1->LoadPageFile(page, 1);
     form->ui().FC5->click();  // a quarter turn right
     QTest::mouseClick(isb1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
@@ -117,20 +118,39 @@ TEST_F(FormViewersTest, TurnedPageIsWrittenBackAndTheCaseCheckResultsGo) {
     EXPECT_EQ(back.height(), 300);
     EXPECT_TRUE(back.isBlack(199, 100)) << "the top row is now the right edge";
     EXPECT_EQ(back.GetUserTag1(), "operator note");
+    EXPECT_EQ(fs::status(page).permissions(), fs::perms::owner_read | fs::perms::group_read) << "still read-only";
     EXPECT_FALSE(fs::exists(results / control::kCheckErrFile));
 }
 
-TEST_F(FormViewersTest, AFileOfSeveralPagesIsNotRewritten) {
+// A turn that cannot be saved (the file holds two pages) leaves the file as it
+// was, says so in one message, and the viewer shows the page as its file holds
+// it again, by the tool and by the buttons alike.
+TEST_F(FormViewersTest, ARefusedTurnLeavesTheFileAndTheViewerShowsItAgain) {
     const fs::path page = pageFile("multi.tif", 2);
-    std::ifstream in(page, std::ios::binary);
-    const std::string before{std::istreambuf_iterator<char>(in), {}};
-    isb1->LoadPageFile(page, 1);
-    form->ui().FC3->click();
-    QTest::mouseClick(isb1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-    ASSERT_EQ(fx.prompts->messages.size(), 1u);
-    EXPECT_NE(fx.prompts->messages[0].find("more than one page"), std::string::npos);
-    std::ifstream again(page, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), before);
+    const std::string before = readFileBytes(page);
+    const std::pair<const char*, std::function<void()>> turns[] = {
+        {"the quarter-turn tool",
+         [&] {
+             form->ui().FC3->click();
+             QTest::mouseClick(isb1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+         }},
+        {"the half-turn button", [&] { form->ui().SpeedButton15->click(); }},
+        {"the quarter-turn-left button", [&] { form->ui().SpeedButton14->click(); }},
+    };
+    for (const auto& [name, turn] : turns) {
+        SCOPED_TRACE(name);
+        isb1->LoadPageFile(page, 1);
+        fx.prompts->messages.clear();
+        turn();
+        ASSERT_EQ(fx.prompts->messages.size(), 1u);
+        EXPECT_EQ(fx.prompts->messages[0].rfind("頁面存檔失敗\n", 0), 0u) << fx.prompts->messages[0];
+        EXPECT_EQ(readFileBytes(page), before);
+        EXPECT_EQ(isb1->FileName(), page);
+        ASSERT_EQ(isb1->Graphic().width(), 300);
+        EXPECT_EQ(isb1->Graphic().height(), 200);
+        EXPECT_TRUE(isb1->Graphic().isBlack(150, 0)) << "the black row is at the top again";
+        EXPECT_FALSE(isb1->Graphic().isBlack(150, 199));
+    }
 }
 
 // A page stored as JPEG under a ".tif" name is turned by the tool and by the
