@@ -19,6 +19,7 @@
 #include "imaging/viewer/TImageScrollBox.h"
 #include "imaging/viewer/ViewerDocument.h"
 #include "platform/ui/PromptService.h"
+#include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/oldcase/OldCaseSelection.h"
@@ -36,7 +37,9 @@ using control::ControlState;
 
 using imaging::TImageScrollBox;
 using imaging::TZoomMode;
+using support::FormatMsg;
 using support::GetMsg;
+namespace fs = std::filesystem;
 
 FormPages::FormPages(PagesPort& form)
     : QObject(&form.formWidget()), form_(form), model_(new workspace::PageStripModel(this)) {
@@ -271,17 +274,22 @@ void FormPages::PopupMenu6Popup() {
 
 void FormPages::PM604Click() {
     const std::vector<int> marks = model_->strip().marks();
+    if (marks.empty()) return;
+    form_.state().busyText = GetMsg("歪斜矯正中,請稍候");
+    form_.ShowBusy(true, true);
     std::string failures;
     bool changed = false;
     for (int row : marks) {
-        const std::string file = model_->strip().file(row);
+        const fs::path file = model_->strip().file(row);
         try {
             // Every page of the file; written only when a page's pixels changed.
             if (!workspace::DeskewPageFile(file)) continue;
             changed = true;
             model_->reload(row);
         } catch (const std::exception& e) {
-            failures += "\n" + file + ": " + e.what();
+            // The page as the operator knows it (its document folder and name), then the reason.
+            const std::string page = (file.parent_path().filename() / file.filename()).string();
+            failures += "\n" + FormatMsg(GetMsg("影像檔%s歪斜矯正失敗"), {page}) + "\n" + e.what();
         }
     }
     if (changed) {
@@ -291,7 +299,8 @@ void FormPages::PM604Click() {
     }
     if (TImageScrollBox* v = form_.currentViewer(); v && !v->FileName().empty())
         v->Guard([v] { v->LoadPageFile(v->FileName(), 1); });
-    if (!failures.empty()) form_.prompts().showMessage(GetMsg("歪斜矯正失敗") + failures);
+    form_.ShowBusy(false, false);
+    if (!failures.empty()) form_.prompts().showMessage(failures.substr(1));
 }
 
 void FormPages::PM605Click() {

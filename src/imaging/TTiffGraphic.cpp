@@ -498,7 +498,9 @@ void readRgba(const TiffHandle& handle, Page& page, const std::function<void(int
 
 void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
     TIFF* tif = handle;
-    if (pageNumber < 1 || !TIFFSetDirectory(tif, static_cast<tdir_t>(pageNumber - 1)))
+    // A handle already at the page (a run over the pages) is not walked again from the first.
+    const auto dir = static_cast<tdir_t>(pageNumber - 1);
+    if (pageNumber < 1 || (TIFFCurrentDirectory(tif) != dir && !TIFFSetDirectory(tif, dir)))
         throw ETiffError("page " + std::to_string(pageNumber) + " not found" + libtiffError(handle));
 
     std::uint32_t width = 0, height = 0;

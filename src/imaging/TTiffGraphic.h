@@ -110,6 +110,10 @@ public:
     void AppendToFile(const std::filesystem::path& file);
 
 private:
+    // They read and write pages in a run through one handle.
+    friend class TiffPageReader;
+    friend class TiffPageWriter;
+
     static std::size_t textIndex(TiffTextTag tag);
     void writeImage(TiffHandle& tif);
     void readImage(TiffHandle& tif, int page);

@@ -18,6 +18,8 @@
 #include "imaging/ImageUtilities.h"
 #include "imaging/PagePatterns.h"
 #include "imaging/TJpegGraphic.h"
+#include "imaging/TiffPageReader.h"
+#include "imaging/TiffPageWriter.h"
 #include "support/StringHelpers.h"
 #include "workspace/check/CheckResultFiles.h"
 #include "workspace/pages/PageFileDeskew.h"
@@ -260,6 +262,85 @@ TEST_F(FormPagesTest, DeskewOfMarkedPagesKeepsEveryPageOfAFile) {
     }
     EXPECT_EQ(fileBytes(level), levelBytes) << "a file whose pages did not change is not written";
     EXPECT_EQ(workspace::CheckResultFiles::stateOf(root / "C1"), workspace::CheckResultFiles::State::None);
+}
+
+// Shows of a widget, each with the busy text of the moment.
+class ShowRecorder : public QObject {
+public:
+    ShowRecorder(QWidget* w, const std::string& text) : text_(text) { w->installEventFilter(this); }
+    std::vector<std::string> shown;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) shown.push_back(text_);
+        return false;
+    }
+
+private:
+    const std::string& text_;
+};
+
+// A long file of slanted and level pages: every page kept in its order with its
+// annotation text, slanted ones levelled, level ones untouched, the file's mode
+// kept, the busy panel up while the pages are worked and gone after; a file with
+// a JPEG page beside others is refused with one sentence naming the page.
+TEST_F(FormPagesTest, DeskewOfALongFileKeepsEveryPageInOrderUnderTheBusyPanel) {
+    const fs::path attach = root / "C1" / "S_Attach";
+    const fs::path multi = attach / "001.tif";
+    const fs::path mixed = attach / "002.tif";
+    constexpr int kPages = 30;
+    const imaging::Page slanted = dokarscan::test::makeTextPage(850, 550, 100, 2.5);
+    const imaging::Page level = dokarscan::test::makeTextPage(850, 550, 100, 0.0);
+    auto writeFile = [&](const fs::path& file, int pages, bool jpegLast) {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+        imaging::TiffPageWriter writer(out);
+        for (int k = 1; k <= pages; ++k) {
+            imaging::TTiffGraphic t;
+            t.Assign(k % 3 == 1 ? slanted : level);
+            if (jpegLast && k == pages) {
+                t.Assign(imaging::Page(100, 80, imaging::PixelFormat::Grey8));
+                t.SetCompression(imaging::TTiffCompression::tcJpeg);
+            }
+            t.SetUserTag1("page " + std::to_string(k));
+            writer.add(t);
+        }
+        writer.close();
+    };
+    writeFile(multi, kPages, false);
+    writeFile(mixed, 3, true);
+    fs::permissions(multi, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    control::writeListFile(attach / "Context.dat", {"001.tif", "002.tif"});
+    const std::string mixedBytes = fileBytes(mixed);
+
+    clickNode("未歸類");
+    ASSERT_EQ(pages().model().rowCount(), 2);
+    clickThumb(0);
+    clickThumb(1, Qt::ControlModifier);
+    prompts->messages.clear();
+    ShowRecorder busy(form->ui().Panel22, form->state().busyText);
+    form->ui().PM604->trigger();
+
+    EXPECT_EQ(busy.shown, (Lines{"歪斜矯正中,請稍候"}));
+    EXPECT_FALSE(form->ui().Panel22->isVisible());
+    EXPECT_EQ(prompts->messages,
+              (Lines{"影像檔S_Attach/002.tif歪斜矯正失敗\n檔案中有JPEG壓縮的頁面,整個檔案未做歪斜矯正"}));
+    EXPECT_EQ(fileBytes(mixed), mixedBytes);
+    EXPECT_EQ(fs::status(multi).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::ifstream in(multi, std::ios::binary);
+    imaging::TiffPageReader reader(in);
+    int k = 0;
+    imaging::TDeskewTransform measure;
+    for (imaging::TTiffGraphic t; reader.next(t); t = {}) {
+        ++k;
+        SCOPED_TRACE(k);
+        EXPECT_EQ(t.GetUserTag1(), "page " + std::to_string(k));
+        EXPECT_EQ(t.Compression(), imaging::TTiffCompression::tcCcittG4);
+        if (k % 3 == 1)
+            EXPECT_LT(std::abs(measure.FindSkewAngle(t)), 0.6) << "levelled";
+        else
+            EXPECT_TRUE(workspace::SamePixels(t, level)) << "as it was";
+    }
+    EXPECT_EQ(k, kPages) << "no page lost";
 }
 
 TEST(PageFileDeskewTest, PixelsAreComparedWithoutTheRowPadding) {

@@ -4,13 +4,15 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <vector>
 
 #include "imaging/DeskewTransform.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImagingError.h"
 #include "imaging/TTiffGraphic.h"
+#include "imaging/TiffPageReader.h"
+#include "imaging/TiffPageWriter.h"
 #include "support/AtomicFile.h"
+#include "support/MessageLookup.h"
 
 namespace dokarscan::workspace {
 
@@ -36,47 +38,43 @@ bool SamePixels(const Page& a, const Page& b) {
 }
 
 bool DeskewPageFile(const fs::path& file) {
-    std::vector<std::unique_ptr<FileGraphic>> pages;
-    bool changed = false;
-    {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) throw imaging::ImagingError("cannot open " + file.string());
-        const int count = imaging::PageCountOfStream(in, file);
-        for (int k = 1; k <= count; ++k) {
-            in.clear();
-            in.seekg(0);
-            std::unique_ptr<FileGraphic> page = imaging::LoadGraphic(in, file, k);
-            const Page before = *page;
-            imaging::DeskewImage(*page);
-            changed = changed || !SamePixels(before, *page);
-            pages.push_back(std::move(page));
-        }
-    }
-    if (!changed) return false;
-    if (pages.size() == 1) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw imaging::ImagingError(support::GetMsg("無法開啟檔案"));
+    if (imaging::PageCountOfStream(in, file) <= 1) {
+        in.clear();
+        in.seekg(0);
+        std::unique_ptr<FileGraphic> page = imaging::LoadGraphic(in, file, 1);
+        const Page before = *page;
+        imaging::DeskewImage(*page);
+        if (SamePixels(before, *page)) return false;
         std::ostringstream out(std::ios::binary);
-        pages.front()->SaveToStream(out);
+        page->SaveToStream(out);
         support::writeFileAtomically(file, out.view());
         return true;
     }
-    // Several pages are TIFF pages: the first starts the file, the others follow it.
+    // Several pages are TIFF pages, read and written again in one run: the
+    // cost grows with the pages, and only one page is held at a time.
+    in.clear();
+    in.seekg(0);
+    if (imaging::SignatureFormat(in) != ".TIF") throw imaging::ImagingError(support::GetMsg("多頁的檔案不是TIFF檔"));
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    imaging::TiffPageWriter writer(out);
+    imaging::TiffPageReader reader(in);
+    bool changed = false, jpeg = false;
+    for (;;) {
+        imaging::TTiffGraphic page;
+        if (!reader.next(page)) break;
+        const Page before = page;
+        imaging::DeskewImage(page);
+        changed = changed || !SamePixels(before, page);
+        jpeg = jpeg || page.Compression() == imaging::TTiffCompression::tcJpeg;
+        writer.add(page);
+    }
+    writer.close();
+    if (!changed) return false;
     // A JPEG-compressed page would lose quality by being written again, so such
     // a file is refused whole rather than changed.
-    for (const auto& page : pages) {
-        auto* tiff = dynamic_cast<imaging::TTiffGraphic*>(page.get());
-        if (!tiff) throw imaging::ImagingError(file.filename().string() + ": a page of several is not a TIFF page");
-        if (tiff->Compression() == imaging::TTiffCompression::tcJpeg)
-            throw imaging::ImagingError(file.filename().string() +
-                                        " holds JPEG-compressed pages beside others; it was not deskewed");
-    }
-    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        auto* tiff = static_cast<imaging::TTiffGraphic*>(pages[i].get());
-        if (i == 0)
-            tiff->SaveToStream(out);
-        else
-            tiff->AppendToStream(out);
-    }
+    if (jpeg) throw imaging::ImagingError(support::GetMsg("檔案中有JPEG壓縮的頁面,整個檔案未做歪斜矯正"));
     support::writeFileAtomically(file, out.view());
     return true;
 }

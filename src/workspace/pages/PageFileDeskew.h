@@ -13,9 +13,11 @@ namespace dokarscan::workspace {
 // changed the file is left untouched and false is returned; otherwise every
 // page is written again, in order, to a temporary file renamed over the old
 // one (TIFF pages keep their compression and annotation text), and true is
-// returned. A file of several pages with a JPEG-compressed one is refused
-// (written again, that page would lose quality). Throws the reader's or
-// writer's error, leaving the file as it was.
+// returned. The pages of a file are read and written in one run, one page
+// held at a time. A file of several pages with a JPEG-compressed one is
+// refused (written again, that page would lose quality). Throws the reader's
+// or writer's error, or the operator's sentence for a refusal, leaving the
+// file as it was.
 bool DeskewPageFile(const std::filesystem::path& file);
 
 // The pixels of two pages are the same: size, format, palette and each row's
