@@ -21,7 +21,7 @@ PartFile::PartFile(std::filesystem::path target, int createMode) : target_(std::
     int err = EEXIST;
     for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
         auto candidate = target_;
-        candidate += ".part" + std::to_string(rng() % 1000000000ULL);
+        candidate += ".part" + std::to_string(rng() % 1000000000ULL);  // within kNameSuffixBytes
         // O_EXCL also refuses a link standing under the chosen name.
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                         static_cast<mode_t>(createMode));

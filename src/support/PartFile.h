@@ -12,6 +12,9 @@ namespace dokarscan::support {
 // dropped without a commit is removed.
 class PartFile {
 public:
+    // Bytes the part's name adds to the target's at most: ".part" and up to nine digits.
+    static constexpr std::size_t kNameSuffixBytes = 14;
+
     // Whether close() forces the bytes to the disk before the rename.
     enum class Durability { Buffered, Synced };
 

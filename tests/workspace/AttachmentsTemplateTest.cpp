@@ -236,6 +236,31 @@ TEST_F(TemplateTest, ALocalFailureAndAnIdentifierTooLongForAFileNameAreSaidAsSuc
     EXPECT_TRUE(posts().empty()) << "nothing was sent";
 }
 
+// The longest identifier admitted is one whose part file, "<id>.tif.part" and
+// nine digits, still fits a file name of 255 bytes; one more is refused.
+TEST_F(TemplateTest, TheLengthBoundCountsThePartFileWrittenFirst) {
+    const std::string longest = "Z" + std::string(236, '2');  // 237 + 4 + 14 = 255
+    const std::string over = longest + "3";
+    auto rows = tables.formInf.lines();
+    for (const std::string& id : {longest, over})
+        rows.push_back("W1!@!" + id + "!@!" + id.substr(0, 8) + "!@!0001A!@!F!@!Form!@!NSCAN!@!!@!1!@!!@!!@!Y!@!1");
+    tables.formInf = control::ServerTable(rows);
+    for (int round = 0; round < 3; ++round) {  // the part's number varies from run to run
+        prompts.messages.clear();
+        prompts.inputAnswers = {over};
+        run.SampleScanBtnClick(scan);
+        EXPECT_EQ(prompts.messages.back(), "FormID:" + over + "過長,無法存成範本檔");
+        prompts.inputAnswers = {longest};
+        run.SampleScanBtnClick(scan);
+        EXPECT_EQ(prompts.messages.back(), "傳送完成");
+        EXPECT_TRUE(fs::exists(controlState.sampleDir / (longest + ".jpg")));
+        controlState.sampleFormIdList.clear();
+        fs::remove(controlState.sampleDir / (longest + ".tif"));
+    }
+    EXPECT_EQ(acquisitions, 3) << "the identifier over the bound is not scanned";
+    EXPECT_EQ(posts().size(), 6u);
+}
+
 TEST_F(TemplateTest, RefusalLoginPageAndUnknownForms) {
     const fs::path tif = controlState.sampleDir / "C0000001010001A.tif";
     imaging::TTiffGraphic t;

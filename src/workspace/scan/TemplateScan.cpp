@@ -12,6 +12,7 @@
 #include "support/FormatMsg.h"
 #include "support/HttpClient.h"
 #include "support/MessageLookup.h"
+#include "support/PartFile.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
 #include "workspace/scan/ScanState.h"
@@ -57,8 +58,8 @@ void TemplateScan::SampleScanBtnClick(ScanState& scan) {
         return;
     }
     // The identifier with ".tif" (or ".jpg") must fit one file name, or no
-    // page could be filed.
-    if (formId.size() + 4 > kMaxFileNameBytes) {
+    // page could be filed: so must the part file each is first written to.
+    if (formId.size() + 4 + support::PartFile::kNameSuffixBytes > kMaxFileNameBytes) {
         prompts_.showMessage(FormatMsg(GetMsg("FormID:%s過長,無法存成範本檔"), {formId}));
         ui_.setWorkPanelsEnabled(true);
         ui_.setBusy(false, {});
