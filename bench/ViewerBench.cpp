@@ -1,7 +1,8 @@
 // Time to draw one view of a page in the viewer: an A4 page at 300 dpi shown
 // whole in a 900 x 700 view, 1-bit anti-aliased and colour, and a view at the
 // largest zoom (the cost follows the view, not the zoom). Beside them the floor:
-// Qt's own smooth scaling of the same colour page to the same size.
+// Qt's own smooth scaling of the same colour page to the same size. Qt scales
+// on threads of its own, so every case counts the CPU time of the whole process.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -34,10 +35,12 @@ void BM_Floor_QtSmoothScaleColour(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Floor_QtSmoothScaleColour)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(renderView, bw_whole_page_smoothed, PixelFormat::Bw1, 19.9f, true);
-BENCHMARK_CAPTURE(renderView, bw_whole_page_plain, PixelFormat::Bw1, 19.9f, false);
-BENCHMARK_CAPTURE(renderView, colour_whole_page, PixelFormat::Rgb24, 19.9f, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(renderView, bw_largest_zoom, PixelFormat::Bw1, 1000.0f, false);
+BENCHMARK(BM_Floor_QtSmoothScaleColour)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderView, bw_whole_page_smoothed, PixelFormat::Bw1, 19.9f, true)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(renderView, bw_whole_page_plain, PixelFormat::Bw1, 19.9f, false)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(renderView, colour_whole_page, PixelFormat::Rgb24, 19.9f, false)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderView, bw_largest_zoom, PixelFormat::Bw1, 1000.0f, false)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

@@ -84,7 +84,7 @@ int FormPrint::PrtLbClick() {
             }
         }
     } catch (const std::exception& e) {
-        form_.prompts().showMessage(e.what());
+        form_.prompts().showMessage(GetMsg("列印失敗") + "\n" + e.what());
     }
     form_.ShowBusy(false, false);
     return printed;

@@ -41,7 +41,10 @@ FormViewers::FormViewers(FormBasics& form) : form_(form) {
     auto& u = form.ui();
     for (int n = 1; n <= 8; ++n) {
         TImageScrollBox* v = viewer(n);
-        v->OnError = [&form](const std::string& text) { form.prompts().showMessage(text); };
+        // What a viewer could not do is a page it could not show; the reason follows.
+        v->OnError = [&form](const std::string& text) {
+            form.prompts().showMessage(support::GetMsg("影像無法顯示") + "\n" + text);
+        };
         v->OnClick = [this](TImageScrollBox& s) { ISB1Click(s); };
         v->OnImageMouseDown = [this](TImageScrollBox& s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
             ISB1ImageMouseDown(s, b);

@@ -17,10 +17,10 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     auto fail = [&](const char* what, const std::error_code& ec) {
         throw std::runtime_error(std::string("cannot ") + what + " " + file.string() + ": " + ec.message());
     };
-    // A file replaced keeps its own permission bits (a read-only page stays
-    // read-only); `mode` is for a file made new.
-    struct stat old {};
-    if (::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = static_cast<int>(old.st_mode & 0777);
+    if (mode == kKeepFileMode) {
+        struct stat old {};
+        mode = ::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? static_cast<int>(old.st_mode & 0777) : 0644;
+    }
     std::optional<PartFile> part;
     try {
         part.emplace(file, 0600);

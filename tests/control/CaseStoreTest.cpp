@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "CaseStoreFixture.h"
 #include "control/properties/ControlState.h"
 #include "control/store/StoreFiles.h"
@@ -369,6 +371,38 @@ TEST_F(CaseStoreFixture, AStoreWiredToTheStateFollowsItsChanges) {
     EXPECT_EQ(bound.caseFolder("C1"), root / "C1");
     EXPECT_EQ(bound.docFolder("C1", ""), root / "C1" / "Attach");
     EXPECT_EQ(attachDirOf(state), "Attach");
+}
+
+// Each setting follows its property, however often the store was asked before.
+TEST_F(CaseStoreFixture, EverySettingFollowsALaterChangeOfItsProperty) {
+    ControlState state;
+    const CaseStore bound(state);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool(const CaseStoreSettings&)> holds;
+    };
+    const Case cases[] = {
+        {"caseId", [&] { state.props.caseId = "C9"; }, [](const auto& s) { return s.caseId == "C9"; }},
+        {"mode", [&] { state.props.mode = "DSCAN"; }, [](const auto& s) { return s.mode == ScanMode::Dscan; }},
+        {"modeName", [&] { state.props.modeName = "件"; }, [](const auto& s) { return s.modeName == "件"; }},
+        {"workNo", [&] { state.props.workNo = "W2"; }, [](const auto& s) { return s.workNo == "W2"; }},
+        {"whCategory", [&] { state.props.whCategory = "N"; }, [](const auto& s) { return s.whCategory == "N"; }},
+        {"isOldCase", [&] { state.props.isOldCase = "Y"; }, [](const auto& s) { return s.isOldCase == "Y"; }},
+        {"docNoList", [&] { state.props.cDocNoList = "X\tY"; }, [](const auto& s) { return s.docNoList == "X\tY"; }},
+        {"docNameList", [&] { state.props.cDocNameList = "甲"; }, [](const auto& s) { return s.docNameList == "甲"; }},
+        {"loanDocValue", [&] { state.props.loanDocValue = "Y"; }, [](const auto& s) { return s.loanDocValue == "Y"; }},
+        {"isInWh", [&] { state.props.isInWh = "Y"; },
+         [](const auto& s) { return s.isInWh == "Y" && s.attachDir == "Attach"; }},
+        {"attachDir", [&] { state.attachDir = "S_Attach"; }, [](const auto& s) { return s.attachDir == "S_Attach"; }},
+        {"caseRoot", [&] { state.caseRoot = root / "other"; },
+         [&](const auto& s) { return s.caseRoot == root / "other"; }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.holds(bound.settings())) << c.what << " before";
+        c.change();
+        EXPECT_TRUE(c.holds(bound.settings())) << c.what;
+    }
 }
 
 TEST_F(CaseStoreFixture, TreesAreRemovedOnlyInsideTheDataFolderAndNeverThroughLinks) {

@@ -114,17 +114,27 @@ TEST(AtomicFile, WritesTheBytesWithTheGivenModeWhateverTheUmask) {
     EXPECT_EQ(othersIn(dir.path(), "").size(), 4u);  // the four files, no parts
 }
 
-// A file replaced keeps its own permission bits, whatever mode a new one would get.
-TEST(AtomicFile, AFileReplacedKeepsItsPermissionBits) {
+// A file replaced keeps its own permission bits unless a mode is given (a log
+// is made private again); a new one gets 0644.
+TEST(AtomicFile, AFileReplacedKeepsItsPermissionBitsUnlessAModeIsGiven) {
     TempDir dir;
-    for (mode_t kept : {0444, 0640, 0600, 0755}) {
-        const fs::path file = dir / std::string("g").append(std::to_string(kept));
-        writeFileAtomically(file, "old", 0644);
-        ASSERT_EQ(chmod(file.c_str(), kept), 0);
-        writeFileAtomically(file, "new", 0644);
+    auto modeOf = [](const fs::path& f) {
         struct stat st {};
-        ASSERT_EQ(stat(file.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, kept);
+        EXPECT_EQ(stat(f.c_str(), &st), 0);
+        return st.st_mode & 07777;
+    };
+    const mode_t old = umask(022);
+    writeFileAtomically(dir / "new", "x");
+    EXPECT_EQ(modeOf(dir / "new"), 0644u);
+    umask(old);
+    for (mode_t kept : {0444, 0640, 0600, 0664}) {
+        const fs::path file = dir / std::string("g").append(std::to_string(kept));
+        writeFileAtomically(file, "old");
+        ASSERT_EQ(chmod(file.c_str(), kept), 0);
+        writeFileAtomically(file, "new");
+        EXPECT_EQ(modeOf(file), kept);
         EXPECT_EQ(readFileBytes(file), "new");
+        writeFileAtomically(file, "private", 0600);
+        EXPECT_EQ(modeOf(file), 0600u);
     }
 }

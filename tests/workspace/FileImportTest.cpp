@@ -365,7 +365,7 @@ TEST_F(FileImportTest, APageLargerThanAnyScannerPageIsRefusedBeforeItIsDecoded) 
         EXPECT_TRUE(r.written.empty()) << c.file;
         EXPECT_NE(r.error.find("過大"), std::string::npos) << r.error;
         EXPECT_NE(r.error.find(c.size), std::string::npos) << r.error;
-        EXPECT_EQ(FileImport::stopMessage(r), "檔案加入失敗:" + r.error);
+        EXPECT_EQ(FileImport::stopMessage(r), "檔案加入失敗\n" + r.error);
         EXPECT_TRUE(ui.messages.empty());
     }
     // The largest page a scanner makes (A3 at 600 dpi) is within the bound.
@@ -392,7 +392,7 @@ TEST_F(FileImportTest, AnImportEndsAtTheFirstPageThatCannotBeFiledWithOneMessage
     EXPECT_EQ(r.written.size(), 2u);
     EXPECT_TRUE(ui.messages.empty()) << "no message per page";
     const std::string message = FileImport::stopMessage(r);
-    EXPECT_EQ(message.rfind("已加入2頁,其餘頁面未加入:第3頁:", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("已加入2頁,其餘頁面未加入\n第3頁:", 0), 0u) << message;
     EXPECT_EQ(store.readList(attach / "Context.dat").size(), 999u);
 }
 

@@ -49,21 +49,38 @@ std::string attachDirOf(const ControlState& state) {
     return state.attachDir.empty() ? CaseStoreSettings::attachDirFor(state.props.isInWh) : state.attachDir;
 }
 
-CaseStoreSettings caseStoreSettingsOf(const ControlState& state) {
+namespace {
+
+// Copies what changed only: a store asks for its settings at every path it
+// makes, and most times nothing has changed since the last time.
+void keepCurrent(std::string& held, const std::string& now) {
+    if (held != now) held = now;
+}
+
+void keepCurrent(CaseStoreSettings& s, const ControlState& state) {
     const ControlProperties& p = state.props;
+    if (s.caseRoot.native() != state.caseRoot.native()) s.caseRoot = state.caseRoot;
+    if (state.attachDir.empty())
+        keepCurrent(s.attachDir, CaseStoreSettings::attachDirFor(p.isInWh));
+    else
+        keepCurrent(s.attachDir, state.attachDir);
+    keepCurrent(s.caseId, p.caseId);
+    if (s.mode.text() != p.mode.text()) s.mode = p.mode;
+    keepCurrent(s.modeName, p.modeName);
+    keepCurrent(s.workNo, p.workNo);
+    keepCurrent(s.isInWh, p.isInWh);
+    keepCurrent(s.whCategory, p.whCategory);
+    keepCurrent(s.isOldCase, p.isOldCase);
+    keepCurrent(s.docNoList, p.cDocNoList);
+    keepCurrent(s.docNameList, p.cDocNameList);
+    keepCurrent(s.loanDocValue, p.loanDocValue);
+}
+
+}  // namespace
+
+CaseStoreSettings caseStoreSettingsOf(const ControlState& state) {
     CaseStoreSettings s;
-    s.caseRoot = state.caseRoot;
-    s.attachDir = attachDirOf(state);
-    s.caseId = p.caseId;
-    s.mode = p.mode;
-    s.modeName = p.modeName;
-    s.workNo = p.workNo;
-    s.isInWh = p.isInWh;
-    s.whCategory = p.whCategory;
-    s.isOldCase = p.isOldCase;
-    s.docNoList = p.cDocNoList;
-    s.docNameList = p.cDocNameList;
-    s.loanDocValue = p.loanDocValue;
+    keepCurrent(s, state);
     return s;
 }
 
@@ -72,12 +89,12 @@ CaseStore::CaseStore(CaseStoreSettings settings) : settings_(std::move(settings)
 CaseStore::CaseStore(const ControlState& state) : state_(&state), settings_(caseStoreSettingsOf(state)) {}
 
 const CaseStoreSettings& CaseStore::settings() const {
-    if (state_) settings_ = caseStoreSettingsOf(*state_);
+    if (state_) keepCurrent(settings_, *state_);
     return settings_;
 }
 
 CaseStoreSettings& CaseStore::settings() {
-    if (state_) settings_ = caseStoreSettingsOf(*state_);
+    if (state_) keepCurrent(settings_, *state_);
     return settings_;
 }
 

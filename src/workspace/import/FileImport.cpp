@@ -99,8 +99,10 @@ void FileImport::checkPageSize(const fs::path& file, int page) {
 
 std::string FileImport::stopMessage(const FileImportResult& result) {
     if (result.error.empty()) return {};
-    if (result.written.empty()) return GetMsg("檔案加入失敗:") + result.error;
-    return FormatMsg(GetMsg("已加入%d頁,其餘頁面未加入:%s"), {static_cast<int>(result.written.size()), result.error});
+    // The sentence, then what stopped the import on a line of its own.
+    if (result.written.empty()) return GetMsg("檔案加入失敗") + "\n" + result.error;
+    return FormatMsg(GetMsg("已加入%d頁,其餘頁面未加入"), {static_cast<int>(result.written.size())}) + "\n" +
+           result.error;
 }
 
 void FileImport::readBarcodes(const Page& page) {

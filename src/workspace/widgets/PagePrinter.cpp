@@ -60,7 +60,7 @@ void drawPage(QPainter& painter, QPrinter& printer, const imaging::Page& page) {
 // the folder refuses a new file.
 std::string reserveJobFile(const std::string& chosen, int& next) {
     for (; next < 100000; ++next) {
-        const std::string name = PagePrinter::JobFileName(chosen, next);
+        std::string name = PagePrinter::JobFileName(chosen, next);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
             ::close(fd);
