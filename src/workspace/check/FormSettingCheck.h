@@ -58,6 +58,7 @@ private:
     void documentItems(Run_& run, bool excluded);  // settype4/5, rules 5 and 6
     void memoItems(Run_& run);                     // settype6, rule 8
     void valueItems(Run_& run);                    // settype7
+    const std::filesystem::path& settingFileOf(Run_& run, const std::string& formCode) const;
     bool marked(Run_& run, const std::filesystem::path& page, const std::string& region, int threshold,
                 imaging::MarkPoint origin);
     struct Related;
