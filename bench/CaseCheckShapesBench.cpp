@@ -225,7 +225,7 @@ void BM_CheckEntityInEveryItem(benchmark::State& st) {
 void BM_CheckManyAttributes(benchmark::State& st) {
     std::string head = kHead + "<form><settype1><item coldesc=\"勾選項目說明123456\"";
     std::string xml = head;
-    for (int i = 0; xml.size() < kib(st) - 64; ++i) xml += " a" + std::to_string(i) + "=\"1\"";
+    for (int i = 0; xml.size() < kib(st) - 128; ++i) xml += " a" + std::to_string(i) + "=\"1\"";
     runCheck(st, xml + ">" + optionXml(kMarked) + "</item></settype1></form>\n", true);
 }
 

@@ -156,6 +156,7 @@ struct FormSettingCheck::Run_ {
     // The setting files of this run, each parsed once; `settings` is the page's
     // form's, `related` the related form's of the entry in hand.
     std::map<fs::path, std::unique_ptr<SettingFile>> files;
+    std::map<std::string, fs::path> settingFiles;  // by form code
     SettingFile none;
     SettingFile* settings = &none;
     SettingFile* related = &none;
@@ -217,6 +218,13 @@ fs::path FormSettingCheck::settingFileOf(const std::string& formCode) const {
     return control::findServerFile(folder, formCode + ".xml");
 }
 
+// Looked up once per form and run: the folder may hold the files of many forms.
+const fs::path& FormSettingCheck::settingFileOf(Run_& run, const std::string& formCode) const {
+    const auto known = run.settingFiles.find(formCode);
+    if (known != run.settingFiles.end()) return known->second;
+    return run.settingFiles.emplace(formCode, formCode.empty() ? fs::path() : settingFileOf(formCode)).first->second;
+}
+
 fs::path FormSettingCheck::scanMemoFile(const fs::path& caseFolder) { return caseFolder / "ScanMemo.dat"; }
 
 bool FormSettingCheck::marked(Run_& run, const fs::path& page, const std::string& region, int threshold,
@@ -256,7 +264,7 @@ void FormSettingCheck::checkPage(Run_& run, const std::string& page) {
     run.origin = anchors_.FAnchorTopLeft();
     run.check.log("OMRFile=" + page + ",OMRFormCode=" + run.formCode + ",OMRFormName=" + formName);
 
-    const fs::path file = run.formCode.empty() ? fs::path() : settingFileOf(run.formCode);
+    const fs::path file = settingFileOf(run, run.formCode);
     if (file.empty()) return;
     run.settings = &parsedOnce(run.files, file);
     run.related = &run.none;
@@ -314,7 +322,7 @@ FormSettingCheck::Related FormSettingCheck::related(Run_& run, const std::string
     rel.name = parts_.lookup.getFormName(run.caseNo, form);
     // The related page's marks are of its own form's kind.
     rel.kind = anchors_.GetFormAnchorKind(form);
-    const fs::path file = form.empty() ? fs::path() : settingFileOf(form);
+    const fs::path file = settingFileOf(run, form);
     run.related = file.empty() ? &run.none : &parsedOnce(run.files, file);
     rel.pagePath = rel.page.empty() ? run.u / "" : run.u / rel.page;
     rel.pageExists = !rel.page.empty() && control::isFile(rel.pagePath);

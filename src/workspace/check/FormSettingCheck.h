@@ -13,10 +13,6 @@ struct CaseParts;
 struct ControlState;
 }  // namespace dokarscan::control
 
-namespace dokarscan::support {
-class TXMLTool;
-}
-
 namespace dokarscan::workspace {
 
 class CaseCheck;
@@ -26,7 +22,8 @@ class UploadAnchors;
 // case, the regions of the form's setting file ("<OMR folder><work_no>/<form
 // code>.xml") are measured from the page's top-left mark and the rules 4, 5,
 // 6, 7, 8 and 11 tested; values chosen by marks go into the case's
-// "GetValue.xml". The lists it works on are its own, made for each run.
+// "GetValue.xml". The lists it works on are its own, made for each run; within
+// a run each setting file is parsed once and each page loaded once.
 class FormSettingCheck {
 public:
     // A region is marked when it holds more black pixels than its "pixel" plus this.
@@ -58,6 +55,7 @@ private:
     void documentItems(Run_& run, bool excluded);  // settype4/5, rules 5 and 6
     void memoItems(Run_& run);                     // settype6, rule 8
     void valueItems(Run_& run);                    // settype7
+    const std::filesystem::path& settingFileOf(Run_& run, const std::string& formCode) const;
     bool marked(Run_& run, const std::filesystem::path& page, const std::string& region, int threshold,
                 imaging::MarkPoint origin);
     struct Related;
