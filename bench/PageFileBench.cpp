@@ -95,7 +95,7 @@ void thumbnailPage(benchmark::State& state, PixelFormat format, bool reduced) {
     for (auto _ : state) {
         std::istringstream in(bytes, std::ios::binary);
         std::unique_ptr<FileGraphic> page =
-            reduced ? LoadGraphicReduced(in, "p.jpg", 1, {36, 146, 246}) : LoadGraphic(in, "p.jpg", 1);
+            reduced ? LoadGraphicReduced(in, "p.jpg", 1, {146, 246}) : LoadGraphic(in, "p.jpg", 1);
         SetImageDpi(*page, 36, false);
         benchmark::DoNotOptimize(page->data());
     }

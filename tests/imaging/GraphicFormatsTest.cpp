@@ -328,42 +328,39 @@ TEST(GraphicFormats, PageCountsAndPagesOfAForeignTiff) {
 
 // ---- reduced decoding ----------------------------------------------------------
 
-// A JPEG page read for a thumbnail (36 dpi, fitted into 146 x 246) decodes at the
-// largest reduction that still holds that picture, whatever the file's name, with
-// its resolution reduced alike.
+// A JPEG page read for a thumbnail (fitted into 146 x 246) decodes at the
+// largest reduction that still holds that picture, whatever the file's name and
+// its resolution, with its resolution reduced alike.
 TEST(ReducedDecoding, JpegPagesDecodeOnlyWhatThePictureNeeds) {
     struct Case {
         const char* name;
         PixelFormat format;
         int width, height, dpi;
-        imaging::DecodeTarget target;
         int scale;  // of 8
     };
-    const imaging::DecodeTarget thumb{36, 146, 246}, fitOnly{0, 146, 246};
     const Case cases[] = {
-        {"a4_600.jpg", PixelFormat::Grey8, 4960, 7016, 600, thumb, 1},
-        {"a4_600_attached.jpg", PixelFormat::Grey8, 4960, 7016, 600, fitOnly, 1},
-        // 300 / 8 is no whole resolution, so a quarter it is.
-        {"001_A4_300.tif", PixelFormat::Rgb24, 2481, 3507, 300, thumb, 2},
-        {"a4_150.jpg", PixelFormat::Grey8, 1240, 1754, 150, thumb, 4},
-        // At 2/8 the sides, rounded up, would give a 36-dpi page a pixel wider than the whole page's.
-        {"odd_200.jpg", PixelFormat::Rgb24, 1701, 2203, 200, thumb, 3},
-        // Smaller than the cell, or no finer than 36 dpi: read whole.
-        {"tiny_600.jpg", PixelFormat::Grey8, 120, 90, 600, thumb, 8},
-        {"coarse_36.jpg", PixelFormat::Rgb24, 1000, 1400, 36, thumb, 8},
+        {"a4_600.jpg", PixelFormat::Grey8, 4960, 7016, 600, 1},
+        {"001_A4_300.tif", PixelFormat::Rgb24, 2481, 3507, 300, 1},
+        {"a4_301.jpg", PixelFormat::Grey8, 2490, 3522, 301, 1},
+        {"odd_200.jpg", PixelFormat::Rgb24, 1701, 2203, 200, 1},
+        {"narrow_300.jpg", PixelFormat::Grey8, 300, 5000, 300, 1},
+        // At 1/8 its width would be narrower than the cell.
+        {"coarse_36.jpg", PixelFormat::Rgb24, 1000, 1400, 36, 2},
+        // Smaller than the cell: read whole.
+        {"tiny_600.jpg", PixelFormat::Grey8, 120, 90, 600, 8},
     };
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFileBytes(dir / c.name, saved<imaging::TJpegGraphic>(tiledPage(c.format, c.width, c.height, c.dpi)));
         std::ifstream in(dir / c.name, std::ios::binary);
-        std::unique_ptr<FileGraphic> page = imaging::LoadGraphicReduced(in, dir / c.name, 1, c.target);
+        std::unique_ptr<FileGraphic> page = imaging::LoadGraphicReduced(in, dir / c.name, 1, {146, 246});
         ASSERT_NE(dynamic_cast<imaging::TJpegGraphic*>(page.get()), nullptr);
         EXPECT_EQ(page->format(), c.format);
         EXPECT_EQ(page->width(), (c.width * c.scale + 7) / 8);
         EXPECT_EQ(page->height(), (c.height * c.scale + 7) / 8);
-        EXPECT_EQ(page->dpiX(), c.dpi * c.scale / 8);
-        EXPECT_EQ(page->dpiY(), c.dpi * c.scale / 8);
+        EXPECT_EQ(page->dpiX(), (c.dpi * c.scale + 4) / 8);
+        EXPECT_EQ(page->dpiY(), (c.dpi * c.scale + 4) / 8);
         if (c.scale < 8) {
             EXPECT_LE(std::int64_t{page->width()} * page->height(), std::int64_t{c.width} * c.height / 3);
         }
@@ -397,7 +394,7 @@ TEST(ReducedDecoding, FailuresAreThoseOfTheWholeRead) {
             std::istringstream in(c.bytes, std::ios::binary);
             try {
                 if (reduced)
-                    imaging::LoadGraphicReduced(in, c.name, c.page, {36, 146, 246});
+                    imaging::LoadGraphicReduced(in, c.name, c.page, {146, 246});
                 else
                     imaging::LoadGraphic(in, c.name, c.page);
             } catch (const ImagingError& e) {
@@ -416,11 +413,11 @@ TEST(ReducedDecoding, FailuresAreThoseOfTheWholeRead) {
 TEST(UntrustedFiles, HostileFilesGiveClearErrorsAndPrintNothing) {
     const std::pair<const char*, const char*> cases[] = {
         {"huge.tif", "too large"},
-        {"zero_rows_per_strip.tif", "ETiffError"},
-        {"strip_beyond_end.tif", "ETiffError"},
-        {"no_bits_per_sample.tif", "ETiffError Bits per sample not specified"},
-        {"deflate_code_8.tif", "ETiffError Unsupported compression tag, 8"},
-        {"header_only.tif", "ETiffError"},
+        {"zero_rows_per_strip.tif", "TIFFOpen"},
+        {"strip_beyond_end.tif", "TIFFReadEncodedStrip"},
+        {"no_bits_per_sample.tif", "Bits per sample not specified"},
+        {"deflate_code_8.tif", "Unsupported compression tag, 8"},
+        {"header_only.tif", "TIFFOpen"},
         {"huge.png", "PNG: "},
         {"bad_crc.png", "PNG: "},
         {"truncated.png", "PNG: "},
@@ -443,6 +440,7 @@ TEST(UntrustedFiles, HostileFilesGiveClearErrorsAndPrintNothing) {
             ADD_FAILURE() << "accepted";
         } catch (const ImagingError& e) {
             EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("ETiffError"), std::string::npos) << e.what();
         }
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     }

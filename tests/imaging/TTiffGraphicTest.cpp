@@ -633,24 +633,26 @@ TEST(TTiffGraphic, ClearErrorsForFilesItCannotRead) {
             ADD_FAILURE() << "no error, expected " << text;
         } catch (const ImagingError& e) {
             EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+            // The operator reads these: no class names.
+            EXPECT_EQ(std::string(e.what()).find("ETiffError"), std::string::npos) << e.what();
         }
     };
     writeFileBytes(file, "GIF89a not a tiff at all");
-    expectError("ETiffError TIFFOpen");
+    expectError("TIFFOpen");
     writeFileBytes(file, "");
-    expectError("ETiffError TIFFOpen");
+    expectError("TIFFOpen");
 
     writeForeignTiff(
         file, 8, 8, [](int, int) { return 1; },
         [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE); });
-    expectError("ETiffError Unsupported compression tag, 8");
+    expectError("Unsupported compression tag, 8");
 
     // A full page cut short: the strip data is missing.
     writeForeignTiff(
         file, 64, 64, [](int x, int y) { return std::uint8_t(x ^ y); }, [](TIFF*) {});
     std::string bytes = readFileBytes(file);
     writeFileBytes(file, bytes.substr(0, bytes.size() / 3));
-    expectError("ETiffError");
+    expectError("TIFFOpen");
 }
 
 // Pages libtiff can only read through its colour reader: when that reader fails
