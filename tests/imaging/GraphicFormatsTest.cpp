@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <jpeglib.h>
+}
+
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 
+#include "DamagedPages.h"
 #include "PagePatterns.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImagingError.h"
@@ -406,6 +411,85 @@ TEST(ReducedDecoding, FailuresAreThoseOfTheWholeRead) {
         EXPECT_NE(whole, "read");
         EXPECT_EQ(message(true), whole);
     }
+}
+
+// ---- damaged and demanding JPEG data -------------------------------------------
+
+// Damaged JPEG data is an error, whether the page is read whole or for its
+// thumbnail: a .jpg cut at half its bytes, and a TIFF page with a damaged strip.
+TEST(DamagedJpeg, IsRefusedNotFilledWithGrey) {
+    TempDir dir;
+    writeCutJpeg(dir / "cut.jpg");
+    std::filesystem::copy_file(dir / "cut.jpg", dir / "cut_named.tif");
+    const std::string strip = writeDamagedJpegTiff(dir / "strip.tif");
+    const std::pair<const char*, std::string> cases[] = {
+        {"cut.jpg", "Premature end of JPEG file"},
+        {"cut_named.tif", "Premature end of JPEG file"},
+        {"strip.tif", strip},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        for (bool reduced : {false, true}) {
+            std::ifstream in(dir / name, std::ios::binary);
+            try {
+                if (reduced)
+                    imaging::LoadGraphicReduced(in, dir / name, 1, {146, 246});
+                else
+                    imaging::LoadGraphicFile(dir / name);
+                ADD_FAILURE() << "read" << (reduced ? " reduced" : "");
+            } catch (const ImagingError& e) {
+                EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+                EXPECT_FALSE(e.reason().empty()) << "libjpeg's words kept apart: " << e.what();
+            }
+        }
+    }
+}
+
+// A progressive colour JPEG of an A4 page at 600 dpi, which needs every
+// coefficient of the page in memory at once, decodes.
+TEST(ProgressiveJpeg, AnA4PageAt600DpiDecodes) {
+    constexpr int kWidth = 4961, kHeight = 7016;
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &data, &size);
+    cinfo.image_width = kWidth;
+    cinfo.image_height = kHeight;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 50, TRUE);
+    // Colour at full resolution, as scanners write it: 2 bytes per sample of coefficients.
+    for (int c = 0; c < 3; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(kWidth) * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const auto y = static_cast<int>(cinfo.next_scanline);
+        for (int x = 0; x < kWidth; ++x) {
+            row[3 * static_cast<std::size_t>(x)] = static_cast<JSAMPLE>(y * 255 / kHeight);
+            row[3 * static_cast<std::size_t>(x) + 1] = static_cast<JSAMPLE>(x * 255 / kWidth);
+            row[3 * static_cast<std::size_t>(x) + 2] = 128;
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::free(data);
+
+    std::istringstream in(bytes, std::ios::binary);
+    const std::unique_ptr<FileGraphic> page = imaging::LoadGraphic(in, "a4_600.jpg", 1);
+    ASSERT_EQ(page->width(), kWidth);
+    ASSERT_EQ(page->height(), kHeight);
+    const Rgb corner = imaging::pixelColour(*page, kWidth - 1, kHeight - 1);
+    EXPECT_NEAR(corner.red, 255, 8);
+    EXPECT_NEAR(corner.green, 255, 8);
+    EXPECT_NEAR(corner.blue, 128, 8);
 }
 
 // ---- untrusted files ---------------------------------------------------------
