@@ -1,6 +1,7 @@
 #include "imaging/JpegDecode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -68,8 +69,8 @@ void limitScans(j_common_ptr cinfo) {
 
 int densityToDpi(int unit, int value) {
     if (value <= 0 || (unit != 1 && unit != 2)) return 0;
-    const double dpi = unit == 2 ? value * 2.54 : value;
-    return dpi < 0.5 || dpi > 65535 ? 0 : static_cast<int>(dpi + 0.5);
+    const double dpi = unit == 2 ? std::nearbyint(value * 2.54) : value;
+    return dpi < 1 || dpi > 65535 ? 0 : static_cast<int>(dpi);
 }
 
 // The memory a stream needs beside its output rows: a progressive (or
