@@ -54,9 +54,9 @@ void writeRead(benchmark::State& state, PixelFormat format, TTiffCompression com
 void BM_TiffG4(benchmark::State& s) { writeRead(s, PixelFormat::Bw1, TTiffCompression::tcCcittG4); }
 void BM_TiffGreyJpeg(benchmark::State& s) { writeRead(s, PixelFormat::Grey8, TTiffCompression::tcJpeg); }
 
-void BM_RotateQuarter(benchmark::State& state) {
-    Page page = a4(PixelFormat::Bw1);
-    for (auto _ : state) RotateImage(page, 90);
+void rotateQuarter(benchmark::State& state, PixelFormat format, int angle) {
+    Page page = a4(format);
+    for (auto _ : state) RotateImage(page, angle);
 }
 
 void BM_RotateSmallAngle(benchmark::State& state) {
@@ -95,7 +95,7 @@ void thumbnailPage(benchmark::State& state, PixelFormat format, bool reduced) {
     for (auto _ : state) {
         std::istringstream in(bytes, std::ios::binary);
         std::unique_ptr<FileGraphic> page =
-            reduced ? LoadGraphicReduced(in, "p.jpg", 1, {36, 146, 246}) : LoadGraphic(in, "p.jpg", 1);
+            reduced ? LoadGraphicReduced(in, "p.jpg", 1, {146, 246}) : LoadGraphic(in, "p.jpg", 1);
         SetImageDpi(*page, 36, false);
         benchmark::DoNotOptimize(page->data());
     }
@@ -109,7 +109,10 @@ BENCHMARK_CAPTURE(thumbnailPage, colour_jpeg_600_whole, PixelFormat::Rgb24, fals
 BENCHMARK_CAPTURE(thumbnailPage, colour_jpeg_600_reduced, PixelFormat::Rgb24, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiffG4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiffGreyJpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RotateQuarter)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rotateQuarter, bw_90, PixelFormat::Bw1, 90)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rotateQuarter, grey_90, PixelFormat::Grey8, 90)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rotateQuarter, grey_180, PixelFormat::Grey8, 180)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rotateQuarter, colour_270, PixelFormat::Rgb24, 270)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateSmallAngle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HalveGrey)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

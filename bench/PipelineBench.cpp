@@ -2,7 +2,8 @@
 // deskew, border clean-up, blank test, Group 4 or JPEG writing, filing into a
 // case store) for an A4 page at 300 dpi in black and white, turned upside
 // down, with a form barcode and a case-number barcode; and the same page as a
-// 200-dpi grey page, with deskew and border clean-up on. Beside them the floor on
+// 200-dpi grey page, as scanned and slanted by 2 degrees, with deskew and border
+// clean-up on. Beside them the floor on
 // the same page: the Group 4 decode and encode of the black-and-white page, the
 // JPEG encode of the grey one; and the steps of the road one by one. BM_Batch500
 // files 500 pages into one store and reports how much the resident memory grew
@@ -61,6 +62,16 @@ const imaging::Page& greyPage() {
         imaging::Page p = platform::twain::ConvertForTransfer(bwPage(), platform::twain::TWPT_GRAY, 8);
         imaging::ResizeImage(p, p.width() * 2 / 3, p.height() * 2 / 3);
         p.setDpi(200, 200);
+        return p;
+    }();
+    return page;
+}
+
+// The grey page slanted by 2 degrees, as a sheet fed askew: deskew turns it back.
+const imaging::Page& slantedGreyPage() {
+    static imaging::Page page = [] {
+        imaging::Page p = greyPage();
+        imaging::RotateImage(p, 2.0);
         return p;
     }();
     return page;
@@ -132,6 +143,7 @@ void runPages(benchmark::State& st, const imaging::Page& page) {
 
 void BM_BlackWhite300(benchmark::State& st) { runPages(st, bwPage()); }
 void BM_Grey200(benchmark::State& st) { runPages(st, greyPage()); }
+void BM_Grey200_Slanted(benchmark::State& st) { runPages(st, slantedGreyPage()); }
 
 std::string encoded(const imaging::Page& page, imaging::TTiffCompression compression) {
     imaging::TTiffGraphic g;
@@ -226,6 +238,7 @@ void BM_Batch500(benchmark::State& st) {
 
 BENCHMARK(BM_BlackWhite300)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Grey200)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Grey200_Slanted)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Floor_BlackWhite300_G4DecodeEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_Grey200_JpegEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step_BlackWhite300_Turn180)->Unit(benchmark::kMillisecond);

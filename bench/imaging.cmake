@@ -1,3 +1,4 @@
 # page_file_bench: writing and reading scanned page files and the page utilities.
-add_executable(page_file_bench ${CMAKE_CURRENT_LIST_DIR}/PageFileBench.cpp)
-target_link_libraries(page_file_bench PRIVATE dokarscan_imaging benchmark::benchmark)
+# Its document cases read pages the way the thumbnail strip and the viewer do.
+add_executable(page_file_bench ${CMAKE_CURRENT_LIST_DIR}/PageFileBench.cpp ${CMAKE_CURRENT_LIST_DIR}/PageDocumentBench.cpp)
+target_link_libraries(page_file_bench PRIVATE dokarscan_imaging dokarscan_workspace_widgets benchmark::benchmark)

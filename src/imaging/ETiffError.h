@@ -7,19 +7,16 @@
 
 namespace dokarscan::imaging {
 
-// Failure of the TIFF reader or writer; the message is "ETiffError " and the
-// failure's text.
+// Failure of the TIFF reader or writer: what failed, and libtiff's own words
+// about it when it gave any.
 class ETiffError : public ImagingError {
 public:
-    explicit ETiffError(const std::string& text) : ImagingError("ETiffError " + text), text_(text) {}
-    const std::string& text() const { return text_; }
+    explicit ETiffError(const std::string& text, const std::string& reason = {}) : ImagingError(text, reason) {}
+    const std::string& text() const { return message(); }
     // The same failure naming the file it came from, for readers of files.
     ETiffError inFile(const std::filesystem::path& file) const {
-        return ETiffError(text_ + " in \"" + file.string() + "\"");
+        return ETiffError(text() + " in \"" + file.string() + "\"", reason());
     }
-
-private:
-    std::string text_;
 };
 
 }  // namespace dokarscan::imaging

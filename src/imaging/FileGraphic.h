@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "imaging/DecodeTarget.h"
 #include "imaging/Page.h"
 
 namespace dokarscan::imaging {
@@ -51,6 +53,13 @@ public:
     // Called with 0..100 while a page is read or written.
     Progress OnProgress;
 
+    // When set, a reader that can decodes a page only as large as this picture
+    // needs (ReducedJpegScale, ReductionFactor), its resolution reduced alike;
+    // the page then serves that picture only. Unset: whole.
+    std::optional<DecodeTarget> Reduction;
+    // The size of the page in its file, which a reduced read does not have.
+    Size WholeSize() const { return wholeSize_.width > 0 ? wholeSize_ : Size{width(), height()}; }
+
 protected:
     FileGraphic(const FileGraphic&) = default;
     FileGraphic& operator=(const FileGraphic&) = default;
@@ -63,8 +72,16 @@ protected:
     // Compares the next bytes of the stream with `signature`; the position is kept.
     static bool startsWith(std::istream& stream, std::string_view signature);
 
-    // Replaces the page model part (pixels, palette, dpi) of this object.
-    void setPage(Page page) { static_cast<Page&>(*this) = std::move(page); }
+    // Replaces the page model part (pixels, palette, dpi) of this object; a
+    // reduced read gives the size the page has in its file.
+    void setPage(Page page, Size whole) {
+        static_cast<Page&>(*this) = std::move(page);
+        wholeSize_ = whole;
+    }
+    void setPage(Page page) { setPage(std::move(page), Size{}); }
+
+private:
+    Size wholeSize_;
 };
 
 }  // namespace dokarscan::imaging

@@ -104,12 +104,22 @@ std::string ProbeGraphicFile(const std::filesystem::path& file) {
     return in ? ProbeGraphicFormat(in) : std::string();
 }
 
-std::unique_ptr<FileGraphic> LoadGraphic(std::istream& stream, const std::filesystem::path& fileName, int page) {
+namespace {
+
+// A reader by the format the content's first bytes announce, else by the name's extension.
+std::unique_ptr<FileGraphic> readerFor(std::istream& stream, const std::filesystem::path& fileName) {
     const std::string own = fileName.extension().string();
-    std::string probed = ProbeGraphicFormat(stream);
-    std::unique_ptr<FileGraphic> graphic = CreateGraphicForExtension(probed.empty() ? own : probed);
+    const std::string format = SignatureFormat(stream);
+    std::unique_ptr<FileGraphic> graphic = CreateGraphicForExtension(format.empty() ? own : format);
     if (!graphic)
         throw ImagingError("Graphic files of " + normalise(own) + " format are not supported or not registered");
+    return graphic;
+}
+
+}  // namespace
+
+std::unique_ptr<FileGraphic> LoadGraphic(std::istream& stream, const std::filesystem::path& fileName, int page) {
+    std::unique_ptr<FileGraphic> graphic = readerFor(stream, fileName);
     graphic->LoadPageFromStream(stream, page <= 0 ? 1 : page);
     return graphic;
 }
@@ -126,21 +136,10 @@ std::unique_ptr<FileGraphic> LoadGraphicFile(const std::filesystem::path& file, 
 
 std::unique_ptr<FileGraphic> LoadGraphicReduced(std::istream& stream, const std::filesystem::path& fileName, int page,
                                                 const DecodeTarget& target) {
-    stream.clear();
-    const auto start = stream.tellg();
-    if (SignatureFormat(stream) == ".JPG") {
-        auto jpeg = std::make_unique<TJpegGraphic>();
-        jpeg->Reduction = target;
-        try {
-            jpeg->LoadPageFromStream(stream, page <= 0 ? 1 : page);
-            return jpeg;
-        } catch (const std::exception&) {
-            // The whole read below reports the failure, as it would have without the reduction.
-            stream.clear();
-            stream.seekg(start);
-        }
-    }
-    return LoadGraphic(stream, fileName, page);
+    std::unique_ptr<FileGraphic> graphic = readerFor(stream, fileName);
+    graphic->Reduction = target;
+    graphic->LoadPageFromStream(stream, page <= 0 ? 1 : page);
+    return graphic;
 }
 
 std::string SignatureFormat(std::istream& stream) {
@@ -151,12 +150,7 @@ std::string SignatureFormat(std::istream& stream) {
 }
 
 FileGraphic::Size PageSizeOfStream(std::istream& stream, const std::filesystem::path& fileName, int page) {
-    const std::string own = fileName.extension().string();
-    const std::string format = SignatureFormat(stream);
-    std::unique_ptr<FileGraphic> graphic = CreateGraphicForExtension(format.empty() ? own : format);
-    if (!graphic)
-        throw ImagingError("Graphic files of " + normalise(own) + " format are not supported or not registered");
-    return graphic->PageSize(stream, page <= 0 ? 1 : page);
+    return readerFor(stream, fileName)->PageSize(stream, page <= 0 ? 1 : page);
 }
 
 int PageCountOfStream(std::istream& stream, const std::filesystem::path& fileName) {

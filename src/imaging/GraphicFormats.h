@@ -31,17 +31,15 @@ std::string ProbeGraphicFormat(std::istream& stream);
 std::string ProbeGraphicFile(const std::filesystem::path& file);
 
 // Reads page `page` (1-based; 0 also means the first) of a file named
-// `fileName` from the stream: by the class of its probed content, else by the
-// class of its extension. Throws ImagingError "Graphic files of <ext> format are
-// not supported or not registered" when neither applies, or the reader's error.
+// `fileName` from the stream: by the class of the format its first bytes
+// announce (nothing is decoded twice), else by the class of its extension. Throws ImagingError "Graphic files of <ext>
+// format are not supported or not registered" when neither applies, or the reader's error.
 std::unique_ptr<FileGraphic> LoadGraphic(std::istream& stream, const std::filesystem::path& fileName, int page);
 std::unique_ptr<FileGraphic> LoadGraphicFile(const std::filesystem::path& file, int page = 1);
 
-// As LoadGraphic, for a picture of no more than `target`: JPEG content (by its
-// signature, whatever the name) is decoded at reduced size with its resolution
-// reduced alike (TJpegGraphic::Reduction); other content is read whole. The
-// page then serves that picture only. A page that cannot be read this way fails
-// as LoadGraphic fails, with its error.
+// As LoadGraphic, for a picture of no more than `target` (FileGraphic::Reduction):
+// the page then serves that picture only. A page that cannot be read fails as
+// LoadGraphic fails, with its error.
 std::unique_ptr<FileGraphic> LoadGraphicReduced(std::istream& stream, const std::filesystem::path& fileName, int page,
                                                 const DecodeTarget& target);
 

@@ -54,6 +54,45 @@ int whiteIndex(const Page& page) {
     return best;
 }
 
+template <int Bytes>
+void copyPixel(std::uint8_t* d, const std::uint8_t* s) {
+    for (int i = 0; i < Bytes; ++i) d[i] = s[i];
+}
+
+// Quarter and half turns of 1- and 3-byte pixels: a half turn reverses each
+// row; a quarter turn goes through tiles small enough that the rows read stay
+// in the cache while the rows written are filled.
+template <int Bytes>
+void turnByteRows(const Page& page, Page& out, int quarters) {
+    const int w = page.width(), h = page.height();
+    if (quarters == 2) {
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* s = page.row(h - 1 - y) + static_cast<std::ptrdiff_t>(w - 1) * Bytes;
+            std::uint8_t* d = out.row(y);
+            for (int x = 0; x < w; ++x, s -= Bytes, d += Bytes) copyPixel<Bytes>(d, s);
+        }
+        return;
+    }
+    constexpr int kTile = 64;
+    const int ow = out.width(), oh = out.height();
+    for (int ty = 0; ty < oh; ty += kTile)
+        for (int tx = 0; tx < ow; tx += kTile) {
+            const int yEnd = std::min(ty + kTile, oh), xEnd = std::min(tx + kTile, ow);
+            // Clockwise the output row y is the source column y read upwards;
+            // anticlockwise the source column w - 1 - y read downwards.
+            std::array<const std::uint8_t*, kTile> rows{};
+            for (int x = tx; x < xEnd; ++x)
+                rows[static_cast<std::size_t>(x - tx)] = page.row(quarters == 1 ? h - 1 - x : x);
+            const int count = xEnd - tx;
+            for (int y = ty; y < yEnd; ++y) {
+                std::uint8_t* d = out.row(y) + static_cast<std::ptrdiff_t>(tx) * Bytes;
+                const std::ptrdiff_t column = static_cast<std::ptrdiff_t>(quarters == 1 ? y : w - 1 - y) * Bytes;
+                for (int i = 0; i < count; ++i, d += Bytes)
+                    copyPixel<Bytes>(d, rows[static_cast<std::size_t>(i)] + column);
+            }
+        }
+}
+
 // Exact quarter turns: quarters = 1 is 90 degrees clockwise.
 void rotateQuarters(Page& page, int quarters) {
     if (page.format() == PixelFormat::Bw1) {
@@ -62,32 +101,16 @@ void rotateQuarters(Page& page, int quarters) {
     }
     const int w = page.width(), h = page.height();
     Page out = quarters == 2 ? blankLike(page, w, h) : blankLike(page, h, w);
-    const int ow = out.width(), oh = out.height();
-    // The source pixel of output pixel (x, y).
-    auto source = [&](int x, int y, int& sx, int& sy) {
-        if (quarters == 1)
-            sx = y, sy = h - 1 - x;
-        else if (quarters == 2)
-            sx = w - 1 - x, sy = h - 1 - y;
-        else
-            sx = w - 1 - y, sy = x;
-    };
-    if (page.format() == PixelFormat::Grey8 || page.format() == PixelFormat::Palette8 ||
-        page.format() == PixelFormat::Rgb24) {
-        const int bpp = channelsOf(page.format());
-        for (int y = 0; y < oh; ++y) {
-            std::uint8_t* dst = out.row(y);
-            for (int x = 0; x < ow; ++x) {
-                int sx, sy;
-                source(x, y, sx, sy);
-                std::memcpy(dst + bpp * x, page.row(sy) + bpp * sx, static_cast<std::size_t>(bpp));
-            }
-        }
+    if (page.format() == PixelFormat::Rgb24) {
+        turnByteRows<3>(page, out, quarters);
+    } else if (page.format() == PixelFormat::Grey8 || page.format() == PixelFormat::Palette8) {
+        turnByteRows<1>(page, out, quarters);
     } else {
-        for (int y = 0; y < oh; ++y)
-            for (int x = 0; x < ow; ++x) {
-                int sx, sy;
-                source(x, y, sx, sy);
+        // 4-bit pixels, rare on this road, one at a time.
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const int sx = quarters == 1 ? y : quarters == 2 ? w - 1 - x : w - 1 - y;
+                const int sy = quarters == 1 ? h - 1 - x : quarters == 2 ? h - 1 - y : x;
                 setPixelIndex(out, x, y, pixelIndex(page, sx, sy));
             }
     }

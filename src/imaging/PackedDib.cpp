@@ -82,35 +82,64 @@ void decodeRle(const std::uint8_t* p, std::size_t n, Page& page, bool topDown, b
 
 }  // namespace
 
-Page ReadPackedDib(const std::uint8_t* data, std::size_t size, std::size_t bitsOffset) {
-    if (size < 12) throw ImagingError("bitmap: header is cut short");
-    const std::uint32_t headerSize = u32(data);
-    std::int64_t width, height;
-    int bits;
+namespace {
+
+// The fields of the bitmap information header that say what the rows hold.
+struct DibHeader {
+    std::uint32_t headerSize = 0;
+    std::int64_t width = 0, height = 0;
+    int bits = 0;
     std::uint32_t compression = kRgb, colours = 0;
     std::int32_t xppm = 0, yppm = 0;
     std::size_t paletteEntrySize = 4;
-    if (headerSize == 12) {
-        width = u16(data + 4), height = static_cast<std::int16_t>(u16(data + 6));
-        bits = u16(data + 10);
-        paletteEntrySize = 3;
-    } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 || headerSize == 108 ||
-               headerSize == 124) {
-        if (size < headerSize) throw ImagingError("bitmap: header is cut short");
-        width = static_cast<std::int32_t>(u32(data + 4));
-        height = static_cast<std::int32_t>(u32(data + 8));
-        bits = u16(data + 14);
-        compression = u32(data + 16);
-        xppm = static_cast<std::int32_t>(u32(data + 24));
-        yppm = static_cast<std::int32_t>(u32(data + 28));
-        colours = u32(data + 32);
+    bool topDown = false;
+};
+
+DibHeader readDibHeader(const std::uint8_t* data, std::size_t size) {
+    DibHeader d;
+    if (size < 12) throw ImagingError("bitmap: header is cut short");
+    d.headerSize = u32(data);
+    if (d.headerSize == 12) {
+        d.width = u16(data + 4), d.height = static_cast<std::int16_t>(u16(data + 6));
+        d.bits = u16(data + 10);
+        d.paletteEntrySize = 3;
+    } else if (d.headerSize == 40 || d.headerSize == 52 || d.headerSize == 56 || d.headerSize == 64 ||
+               d.headerSize == 108 || d.headerSize == 124) {
+        if (size < d.headerSize) throw ImagingError("bitmap: header is cut short");
+        d.width = static_cast<std::int32_t>(u32(data + 4));
+        d.height = static_cast<std::int32_t>(u32(data + 8));
+        d.bits = u16(data + 14);
+        d.compression = u32(data + 16);
+        d.xppm = static_cast<std::int32_t>(u32(data + 24));
+        d.yppm = static_cast<std::int32_t>(u32(data + 28));
+        d.colours = u32(data + 32);
     } else {
-        throw ImagingError("bitmap: unknown header size " + std::to_string(headerSize));
+        throw ImagingError("bitmap: unknown header size " + std::to_string(d.headerSize));
     }
-    const bool topDown = height < 0;
-    if (topDown) height = -height;
-    if (width <= 0 || height <= 0 || width > Page::kMaxSide || height > Page::kMaxSide)
-        throw ImagingError("bitmap: size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range");
+    d.topDown = d.height < 0;
+    if (d.topDown) d.height = -d.height;
+    if (d.width <= 0 || d.height <= 0 || d.width > Page::kMaxSide || d.height > Page::kMaxSide)
+        throw ImagingError("bitmap: size " + std::to_string(d.width) + "x" + std::to_string(d.height) +
+                           " is out of range");
+    return d;
+}
+
+}  // namespace
+
+PageSizeFromHeader PackedDibSize(const std::uint8_t* data, std::size_t size) {
+    const DibHeader d = readDibHeader(data, size);
+    return {static_cast<int>(d.width), static_cast<int>(d.height)};
+}
+
+Page ReadPackedDib(const std::uint8_t* data, std::size_t size, std::size_t bitsOffset) {
+    const DibHeader d = readDibHeader(data, size);
+    const std::uint32_t headerSize = d.headerSize;
+    const std::int64_t width = d.width, height = d.height;
+    const int bits = d.bits;
+    const std::uint32_t compression = d.compression, colours = d.colours;
+    const std::int32_t xppm = d.xppm, yppm = d.yppm;
+    const std::size_t paletteEntrySize = d.paletteEntrySize;
+    const bool topDown = d.topDown;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         throw ImagingError("bitmap: " + std::to_string(bits) + " bits per pixel not supported");

@@ -18,4 +18,37 @@ BoxFit FitIntoBox(int width, int height, int boxWidth, int boxHeight) {
     return fit;
 }
 
+namespace {
+
+// Whether a page of reduced sides still has a pixel for every pixel of the whole page's picture.
+bool holdsPicture(int width, int height, int reducedWidth, int reducedHeight, const DecodeTarget& target) {
+    const BoxFit whole = FitIntoBox(width, height, target.width, target.height);
+    return reducedWidth >= whole.width && reducedHeight >= whole.height;
+}
+
+int roundedUp(long long side, long long num, long long denom) {
+    return static_cast<int>((side * num + denom - 1) / denom);
+}
+
+}  // namespace
+
+int ReducedJpegScale(int width, int height, const DecodeTarget& target) {
+    constexpr int kWhole = 8;
+    if (target.width <= 0 || target.height <= 0 || width <= 0 || height <= 0) return kWhole;
+    for (int n = 1; n < kWhole; ++n)
+        if (holdsPicture(width, height, roundedUp(width, n, kWhole), roundedUp(height, n, kWhole), target)) return n;
+    return kWhole;
+}
+
+int ReductionFactor(int width, int height, const DecodeTarget& target) {
+    if (target.width <= 0 || target.height <= 0 || width <= 0 || height <= 0) return 1;
+    const double ratio =
+        std::max(static_cast<double>(width) / target.width, static_cast<double>(height) / target.height);
+    for (int k = static_cast<int>(ratio); k > 1; --k)
+        if (holdsPicture(width, height, roundedUp(width, 1, k), roundedUp(height, 1, k), target)) return k;
+    return 1;
+}
+
+int ReducedDpi(int dpi, int scale) { return std::max(1, static_cast<int>(std::lround(dpi * scale / 8.0))); }
+
 }  // namespace dokarscan::imaging

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/DecodeTarget.h"
+
 namespace dokarscan::imaging {
 
 // Sizes of the pictures made from a page, reckoned without its pixels.
@@ -15,5 +17,15 @@ struct BoxFit {
     int height = 0;
 };
 BoxFit FitIntoBox(int width, int height, int boxWidth, int boxHeight);
+
+// The smallest n of libjpeg's n / 8 scales whose reduced page (sides rounded
+// up) still has a pixel for every pixel of the whole page's picture in the
+// target; 8 when none does.
+int ReducedJpegScale(int width, int height, const DecodeTarget& target);
+// The largest whole k for which a page reduced k times (sides rounded up)
+// still has a pixel for every pixel of that picture; 1 when none.
+int ReductionFactor(int width, int height, const DecodeTarget& target);
+// A resolution reduced by n / 8, at least 1.
+int ReducedDpi(int dpi, int scale);
 
 }  // namespace dokarscan::imaging

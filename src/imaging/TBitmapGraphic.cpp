@@ -27,6 +27,21 @@ void TBitmapGraphic::LoadPageFromStream(std::istream& stream, int page) {
     progress(100);
 }
 
+FileGraphic::Size TBitmapGraphic::PageSize(std::istream& stream, int page) {
+    if (page > 1) throw ImagingError("bitmap: page " + std::to_string(page) + " not found");
+    stream.clear();
+    const auto start = stream.tellg();
+    std::string head(kFileHeader + 124, '\0');
+    stream.read(head.data(), static_cast<std::streamsize>(head.size()));
+    const auto got = static_cast<std::size_t>(stream.gcount());
+    stream.clear();
+    stream.seekg(start);
+    if (got < kFileHeader + 12 || head.compare(0, 2, "BM") != 0) throw ImagingError("bitmap: not a bitmap file");
+    const PageSizeFromHeader size =
+        PackedDibSize(reinterpret_cast<const std::uint8_t*>(head.data()) + kFileHeader, got - kFileHeader);
+    return {size.width, size.height};
+}
+
 void TBitmapGraphic::SaveToStream(std::ostream& stream) {
     progress(0);
     std::string dib = EncodePackedDib(*this);

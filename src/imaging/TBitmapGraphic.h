@@ -9,6 +9,8 @@ class TBitmapGraphic : public FileGraphic {
 public:
     bool IsValidFormat(std::istream& stream) const override;
     void LoadPageFromStream(std::istream& stream, int page) override;
+    // From the header alone, before any pixel is read.
+    Size PageSize(std::istream& stream, int page) override;
     void SaveToStream(std::ostream& stream) override;
 };
 

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <optional>
-
-#include "imaging/DecodeTarget.h"
 #include "imaging/FileGraphic.h"
 
 namespace dokarscan::imaging {
@@ -10,15 +7,11 @@ namespace dokarscan::imaging {
 // JPEG files through libjpeg-turbo. Grey files read as 8-bit grey, all others
 // as 24-bit colour. Writing takes 8-bit grey pages as grey and every other
 // page as colour (1-bit and 4-bit grey pages as 8-bit grey).
+// A Reduction is met by libjpeg's DCT scaling, down to 1/8.
 class TJpegGraphic : public FileGraphic {
 public:
     // Quality used by SaveToStream, 1..100.
     int Quality = 75;
-    // When set, a page is read only as large as this picture needs: by libjpeg's
-    // DCT scaling at the largest reduction (down to 1/8) that still gives at
-    // least the picture's pixels and a picture of the same size as the whole
-    // page's, its resolution reduced by the same factor. Unset: whole.
-    std::optional<DecodeTarget> Reduction;
 
     bool IsValidFormat(std::istream& stream) const override;
     void LoadPageFromStream(std::istream& stream, int page) override;

@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "imaging/ImageUtilities.h"
+#include "imaging/JpegDecode.h"
+#include "imaging/PictureSize.h"
 #include "imaging/PixelAccess.h"
+#include "imaging/RowReducer.h"
 #include "imaging/TiffHandle.h"
 #include "support/AtomicFile.h"
 #include "support/FormatMsg.h"
@@ -232,7 +235,7 @@ FileGraphic::Size TTiffGraphic::PageSize(std::istream& stream, int page) {
     {
         TiffHandle h = TiffHandle::openRead(stream);
         if (page < 1 || !TIFFSetDirectory(h, static_cast<tdir_t>(page - 1)))
-            throw ETiffError("page " + std::to_string(page) + " not found" + libtiffError(h));
+            throw ETiffError("page " + std::to_string(page) + " not found", h.lastError());
         std::uint32_t width = 0, height = 0;
         if (!TIFFGetField(h, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(h, TIFFTAG_IMAGELENGTH, &height) ||
             width == 0 || height == 0)
@@ -414,7 +417,7 @@ void TTiffGraphic::writeImage(TiffHandle& handle) {
             }
         }
         if (TIFFWriteScanline(tif, out, static_cast<std::uint32_t>(y), 0) < 0)
-            throw ETiffError("TIFFWriteScanLine" + libtiffError(handle));
+            throw ETiffError("TIFFWriteScanLine", handle.lastError());
     }
 }
 
@@ -463,9 +466,9 @@ TTiffCompression compressionFromFile(TIFF* tif, std::uint16_t code) {
 void readRgba(const TiffHandle& handle, Page& page, const std::function<void(int)>& progress) {
     TIFF* tif = handle;
     char message[1024] = {};
-    if (!TIFFRGBAImageOK(tif, message)) throw ETiffError(std::string("TIFFRGBAImageOK: ") + message);
+    if (!TIFFRGBAImageOK(tif, message)) throw ETiffError("TIFFRGBAImageOK", message);
     TIFFRGBAImage img{};
-    if (!TIFFRGBAImageBegin(&img, tif, 1, message)) throw ETiffError(std::string("TIFFRGBAImageBegin: ") + message);
+    if (!TIFFRGBAImageBegin(&img, tif, 1, message)) throw ETiffError("TIFFRGBAImageBegin", message);
     std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> guard(&img, TIFFRGBAImageEnd);
     // Orientation is applied by the caller; read the rows as stored, top first.
     img.req_orientation = ORIENTATION_TOPLEFT;
@@ -480,8 +483,12 @@ void readRgba(const TiffHandle& handle, Page& page, const std::function<void(int
         int rows = std::min(kBand, height - top);
         img.row_offset = top;
         img.col_offset = 0;
+        const int warningsBefore = handle.warningCount();
         if (!TIFFRGBAImageGet(&img, raster.data(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(rows)))
-            throw ETiffError("TIFFRGBAImageGet" + libtiffError(handle));
+            throw ETiffError("TIFFRGBAImageGet", handle.lastError());
+        // The decoders only warn about damaged data and make up the rest.
+        if (handle.warningCount() != warningsBefore)
+            throw ETiffError("damaged page data at row " + std::to_string(top), handle.lastWarning());
         for (int r = 0; r < rows; ++r) {
             const std::uint32_t* px = raster.data() + static_cast<std::size_t>(r) * width;
             for (int x = 0; x < width; ++x)
@@ -494,6 +501,60 @@ void readRgba(const TiffHandle& handle, Page& page, const std::function<void(int
     if (progress) progress(90);
 }
 
+// The raw strips of a JPEG-compressed page, handed to the decoder one by one.
+struct RawStrips {
+    TIFF* tif;
+    const TiffHandle* handle;
+    std::uint32_t rowsPerStrip;
+    std::size_t current = 0;
+    std::vector<std::uint8_t> buffer;
+};
+
+bool nextRawStrip(void* context, std::size_t index, JpegBytes& stream, std::string& error) {
+    auto& strips = *static_cast<RawStrips*>(context);
+    strips.current = index;
+    try {
+        const auto strip = static_cast<std::uint32_t>(index);
+        const tmsize_t size = TIFFRawStripSize(strips.tif, strip);
+        if (size <= 0 || static_cast<std::uint64_t>(size) > Page::kMaxBytes) {
+            error = "strip " + std::to_string(index + 1) + " has no usable data" + libtiffError(*strips.handle);
+            return false;
+        }
+        strips.buffer.resize(static_cast<std::size_t>(size));
+        if (TIFFReadRawStrip(strips.tif, strip, strips.buffer.data(), size) != size) {
+            error = "strip " + std::to_string(index + 1) + " cannot be read" + libtiffError(*strips.handle);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    stream = {strips.buffer.data(), strips.buffer.size()};
+    return true;
+}
+
+// Decodes each JPEG strip once, straight into the page (at `scale` / 8 of its size).
+void readJpegStrips(const TiffHandle& handle, Page& page, std::uint16_t photometric, int scale,
+                    std::uint32_t rowsPerStrip) {
+    TIFF* tif = handle;
+    RawStrips strips{tif, &handle, rowsPerStrip, 0, {}};
+    JpegPicture picture;
+    std::uint32_t tablesSize = 0;
+    void* tables = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_JPEGTABLES, &tablesSize, &tables) && tables && tablesSize > 0)
+        picture.tables = {static_cast<const std::uint8_t*>(tables), tablesSize};
+    picture.streams = TIFFNumberOfStrips(tif);
+    picture.next = nextRawStrip;
+    picture.context = &strips;
+    picture.colour = photometric == PHOTOMETRIC_YCBCR ? JpegColour::YCbCr
+                     : photometric == PHOTOMETRIC_RGB ? JpegColour::Rgb
+                                                      : JpegColour::Grey;
+    picture.scale = scale;
+    std::string error;
+    if (!DecodeJpegPicture(picture, page, error))
+        throw ETiffError("damaged page data at row " + std::to_string(strips.current * rowsPerStrip), error);
+}
+
 }  // namespace
 
 void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
@@ -501,7 +562,7 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
     // A handle already at the page (a run over the pages) is not walked again from the first.
     const auto dir = static_cast<tdir_t>(pageNumber - 1);
     if (pageNumber < 1 || (TIFFCurrentDirectory(tif) != dir && !TIFFSetDirectory(tif, dir)))
-        throw ETiffError("page " + std::to_string(pageNumber) + " not found" + libtiffError(handle));
+        throw ETiffError("page " + std::to_string(pageNumber) + " not found", handle.lastError());
 
     std::uint32_t width = 0, height = 0;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) ||
@@ -533,13 +594,20 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
 
     const bool tiled = TIFFIsTiled(tif) != 0;
     const tmsize_t scanline = TIFFScanlineSize(tif);
-    if (scanline <= 0) throw ETiffError("bad scanline size" + libtiffError(handle));
+    if (scanline <= 0) throw ETiffError("bad scanline size", handle.lastError());
     const int bytesPerPixel =
         std::max(1, static_cast<int>(std::nearbyint(static_cast<double>(scanline) / static_cast<double>(width))));
     const int depth = bits * bytesPerPixel;
-    bool rgba = compressionCode == COMPRESSION_JPEG || tiled || photometric == PHOTOMETRIC_SEPARATED ||
-                photometric == PHOTOMETRIC_YCBCR || bits > 8 || planar > PLANARCONFIG_CONTIG ||
-                (depth != 1 && depth != 4 && depth != 8 && depth != 24);
+    // JPEG strips of grey, RGB or YCbCr samples are decoded here, each once;
+    // other JPEG pages (tiled, planes apart) go through the RGBA interface.
+    const bool greyPhotometric = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    const bool jpegStrips = compressionCode == COMPRESSION_JPEG && !tiled && planar == PLANARCONFIG_CONTIG &&
+                            bits == 8 &&
+                            ((greyPhotometric && samples == 1) ||
+                             ((photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_YCBCR) && samples == 3));
+    bool rgba = !jpegStrips && (compressionCode == COMPRESSION_JPEG || tiled || photometric == PHOTOMETRIC_SEPARATED ||
+                                photometric == PHOTOMETRIC_YCBCR || bits > 8 || planar > PLANARCONFIG_CONTIG ||
+                                (depth != 1 && depth != 4 && depth != 8 && depth != 24));
     if (ccitt && photometric == PHOTOMETRIC_MINISBLACK) photometric = PHOTOMETRIC_MINISWHITE;
 
     PixelFormat format = PixelFormat::Rgb24;
@@ -568,20 +636,15 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
     if (grey && bits == 16) format = PixelFormat::Grey8, sixteen = true, invert = whiteIsZero;
     // The RGBA interface already turns white-is-zero grey into ordinary grey, so
     // a JPEG page of that kind must not be inverted a second time.
-    if (whiteIsZero && compressionCode == COMPRESSION_JPEG) invert = false;
+    if (whiteIsZero && compressionCode == COMPRESSION_JPEG) invert = jpegStrips;
     // The 16-bit row reader handles one contiguous grey sample per pixel only.
     if (sixteen && (tiled || planar != PLANARCONFIG_CONTIG || samples != 1)) sixteen = false, invert = false;
     // Whatever the RGBA interface reads (tiled 1- and 4-bit pages too) comes out as
     // it looks, so it is never inverted afterwards.
     if (rgba && !sixteen && !(ccitt && !tiled)) invert = false;
 
-    Page page;
-    try {
-        page = Page(static_cast<int>(width), static_cast<int>(height), format, dpiX, dpiY);
-        if (!palette.empty()) page.setPalette(palette);
-    } catch (const std::invalid_argument& e) {
-        throw ETiffError(e.what());
-    }
+    if (!Page::sizeAllowed(static_cast<int>(width), static_cast<int>(height), format))
+        throw ETiffError("image size " + std::to_string(width) + "x" + std::to_string(height) + " is too large");
 
     std::array<std::string, kPrivateTagCount> tags;
     for (int i = 0; i < kPrivateTagCount; ++i)
@@ -604,13 +667,58 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
                            : static_cast<std::int32_t>(fileRowsPerStrip);
     }
 
+    // A page read for a smaller picture is decoded no larger than the picture
+    // needs: JPEG strips by libjpeg's scaling (whole blocks of rows per strip),
+    // 1-bit, grey and colour rows by averaging while they are decoded.
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    const bool rowsReducible =
+        !rgba && !sixteen && !tiled && !jpegStrips && planar == PLANARCONFIG_CONTIG &&
+        ((format == PixelFormat::Bw1 && bits == 1) || (format == PixelFormat::Grey8 && samples == 1) ||
+         (format == PixelFormat::Rgb24 && bytesPerPixel == 3 && samples == 3 && bits == 8));
+    const bool wholeRowBlocks =
+        rowsPerStrip % kJpegWholeScale == 0 || static_cast<std::uint32_t>(rowsPerStrip) >= height;
+    const int jpegScale =
+        Reduction && jpegStrips && wholeRowBlocks ? ReducedJpegScale(w, h, *Reduction) : kJpegWholeScale;
+    const int factor = Reduction && rowsReducible ? ReductionFactor(w, h, *Reduction) : 1;
+
+    Page page;
+    if (factor == 1) {
+        const auto side = [jpegScale](int v) {
+            return static_cast<int>((static_cast<long long>(v) * jpegScale + kJpegWholeScale - 1) / kJpegWholeScale);
+        };
+        page = Page(side(w), side(h), format, ReducedDpi(dpiX, jpegScale), ReducedDpi(dpiY, jpegScale));
+        if (!palette.empty()) page.setPalette(palette);
+    }
+
     const auto copyLength =
         static_cast<std::size_t>(std::min<tmsize_t>(scanline, static_cast<tmsize_t>(page.stride())));
-    if (sixteen) {
+    if (factor > 1) {
+        const RowReducer::Rows rows = format == PixelFormat::Bw1     ? RowReducer::Rows::Bits
+                                      : format == PixelFormat::Grey8 ? RowReducer::Rows::Grey
+                                                                     : RowReducer::Rows::Rgb;
+        RowReducer reducer(w, h, rows, invert, factor, dpiX, dpiY);
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(scanline));
+        const int warningsBefore = handle.warningCount();
+        for (std::uint32_t y = 0; y < height; ++y) {
+            if (TIFFReadScanline(tif, buffer.data(), y, 0) < 0)
+                throw ETiffError("TIFFReadScanline", handle.lastError());
+            if (handle.warningCount() != warningsBefore)
+                throw ETiffError("damaged page data at row " + std::to_string(y), handle.lastWarning());
+            reducer.add(buffer.data());
+        }
+        page = reducer.take();
+        invert = false;
+    } else if (jpegStrips) {
+        progress(5);
+        progress(10);
+        readJpegStrips(handle, page, photometric, jpegScale, static_cast<std::uint32_t>(rowsPerStrip));
+        progress(80);
+        progress(90);
+    } else if (sixteen) {
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(scanline));
         for (std::uint32_t y = 0; y < height; ++y) {
             if (TIFFReadScanline(tif, buffer.data(), y, 0) < 0)
-                throw ETiffError("TIFFReadScanline" + libtiffError(handle));
+                throw ETiffError("TIFFReadScanline", handle.lastError());
             const auto* samples16 = reinterpret_cast<const std::uint16_t*>(buffer.data());
             std::uint8_t* out = page.row(static_cast<int>(y));
             std::size_t count = std::min<std::size_t>(width, static_cast<std::size_t>(scanline) / 2);
@@ -627,23 +735,23 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
         const int warningsBefore = handle.warningCount();
         for (std::uint32_t y = 0; y < height; ++y) {
             if (TIFFReadScanline(tif, buffer.data(), y, 0) < 0)
-                throw ETiffError("TIFFReadScanline" + libtiffError(handle));
+                throw ETiffError("TIFFReadScanline", handle.lastError());
             if (handle.warningCount() != warningsBefore)
-                throw ETiffError("damaged page data at row " + std::to_string(y) + ": " + handle.lastWarning());
+                throw ETiffError("damaged page data at row " + std::to_string(y), handle.lastWarning());
             std::memcpy(page.row(static_cast<int>(y)), buffer.data(), copyLength);
         }
     } else if (rgba) {
         readRgba(handle, page, OnProgress);
     } else {
         const tmsize_t stripSize = TIFFStripSize(tif);
-        if (stripSize <= 0) throw ETiffError("bad strip size" + libtiffError(handle));
+        if (stripSize <= 0) throw ETiffError("bad strip size", handle.lastError());
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(stripSize));
         const std::uint32_t stripRows = std::min<std::uint32_t>(static_cast<std::uint32_t>(rowsPerStrip), height);
         const bool nibbles = format == PixelFormat::Palette4 && bits < 4;
         PixelColourSetter setter(page);
         for (std::uint32_t top = 0, strip = 0; top < height; top += stripRows, ++strip) {
             tmsize_t got = TIFFReadEncodedStrip(tif, strip, buffer.data(), stripSize);
-            if (got < 0) throw ETiffError("TIFFReadEncodedStrip" + libtiffError(handle));
+            if (got < 0) throw ETiffError("TIFFReadEncodedStrip", handle.lastError());
             std::uint32_t rows = std::min(stripRows, height - top);
             for (std::uint32_t r = 0; r < rows; ++r) {
                 std::size_t offset = static_cast<std::size_t>(r) * static_cast<std::size_t>(scanline);
@@ -665,7 +773,7 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
     if (invert) NegativeImage(page);
     if (orientation == ORIENTATION_BOTRIGHT) RotateImage(page, 180);
 
-    setPage(std::move(page));
+    setPage(std::move(page), {w, h});
     compression_ = compression;
     rowsPerStrip_ = rowsPerStrip;
     for (int i = 0; i < kPrivateTagCount; ++i)

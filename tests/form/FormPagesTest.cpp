@@ -395,7 +395,7 @@ TEST_F(FormPagesTest, ThumbnailsFitTheirCell) {
         imaging::TTiffGraphic t;
         t.Assign(imaging::Page(c.width, c.height, imaging::PixelFormat::Bw1, 200, 200));
         t.SaveToFile(f);
-        const QImage img = PageStripModel::thumbnailOf(f.string(), true);
+        const QImage img = PageStripModel::thumbnailOf(f.string());
         ASSERT_FALSE(img.isNull());
         EXPECT_LE(img.width(), PageStripModel::kPictureWidth) << c.width << "x" << c.height;
         EXPECT_LE(img.height(), PageStripModel::kPictureHeight) << c.width << "x" << c.height;
@@ -419,11 +419,10 @@ double meanDifference(const QImage& a, const QImage& b) {
 }
 
 // A JPEG page's thumbnail, read at reduced size, has the size of the one made
-// from the whole page, at 36 dpi and at the page's own resolution, whatever the
-// file's name, and looks no further from the page than that one: at 36 dpi it
-// nearly matches it; at the page's own resolution the whole page's thumbnail
-// samples only part of what each of its pixels covers, so both are measured
-// against the page's true average there. A page smaller than the cell is the same.
+// from the whole page, whatever the file's name, and looks no further from the
+// page than that one: the whole page's thumbnail samples only part of what each
+// of its pixels covers, so both are measured against the page's true average.
+// A page smaller than the cell is the same.
 TEST(PageStripThumbnails, ReducedJpegPagesLookAsWhenReadWhole) {
     struct Case {
         const char* name;
@@ -445,22 +444,18 @@ TEST(PageStripThumbnails, ReducedJpegPagesLookAsWhenReadWhole) {
         jpeg.Assign(tiledPage(c.format, c.width, c.height, c.dpi));
         jpeg.SaveToFile(file);
         const std::unique_ptr<imaging::FileGraphic> whole = imaging::LoadGraphicFile(file);
-        for (bool resample : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (resample ? " at 36 dpi" : " at its own resolution"));
-            const QImage reduced = PageStripModel::thumbnailOf(file.string(), resample);
-            imaging::Page page = *whole;
-            const QImage reference = PageStripModel::pictureOf(page, resample);
-            ASSERT_FALSE(reference.isNull());
-            ASSERT_EQ(reduced.size(), reference.size());
-            if (c.width < PageStripModel::kPictureWidth) {
-                EXPECT_EQ(reduced, reference);
-            } else if (resample) {
-                EXPECT_LT(meanDifference(reduced, reference), 6.0);
-            } else {
-                imaging::ResizeImage(page, reference.width(), reference.height());
-                const QImage truth = PageStripModel::pictureOf(page, false);
-                EXPECT_LE(meanDifference(reduced, truth), meanDifference(reference, truth) + 3.0);
-            }
+        SCOPED_TRACE(c.name);
+        const QImage reduced = PageStripModel::thumbnailOf(file.string());
+        imaging::Page page = *whole;
+        const QImage reference = PageStripModel::pictureOf(page);
+        ASSERT_FALSE(reference.isNull());
+        ASSERT_EQ(reduced.size(), reference.size());
+        if (c.width < PageStripModel::kPictureWidth) {
+            EXPECT_EQ(reduced, reference);
+        } else {
+            imaging::ResizeImage(page, reference.width(), reference.height());
+            const QImage truth = PageStripModel::pictureOf(page);
+            EXPECT_LE(meanDifference(reduced, truth), meanDifference(reference, truth) + 3.0);
         }
     }
 }

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <jpeglib.h>
+}
+
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 
+#include "DamagedPages.h"
 #include "PagePatterns.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImagingError.h"
@@ -328,42 +333,39 @@ TEST(GraphicFormats, PageCountsAndPagesOfAForeignTiff) {
 
 // ---- reduced decoding ----------------------------------------------------------
 
-// A JPEG page read for a thumbnail (36 dpi, fitted into 146 x 246) decodes at the
-// largest reduction that still holds that picture, whatever the file's name, with
-// its resolution reduced alike.
+// A JPEG page read for a thumbnail (fitted into 146 x 246) decodes at the
+// largest reduction that still holds that picture, whatever the file's name and
+// its resolution, with its resolution reduced alike.
 TEST(ReducedDecoding, JpegPagesDecodeOnlyWhatThePictureNeeds) {
     struct Case {
         const char* name;
         PixelFormat format;
         int width, height, dpi;
-        imaging::DecodeTarget target;
         int scale;  // of 8
     };
-    const imaging::DecodeTarget thumb{36, 146, 246}, fitOnly{0, 146, 246};
     const Case cases[] = {
-        {"a4_600.jpg", PixelFormat::Grey8, 4960, 7016, 600, thumb, 1},
-        {"a4_600_attached.jpg", PixelFormat::Grey8, 4960, 7016, 600, fitOnly, 1},
-        // 300 / 8 is no whole resolution, so a quarter it is.
-        {"001_A4_300.tif", PixelFormat::Rgb24, 2481, 3507, 300, thumb, 2},
-        {"a4_150.jpg", PixelFormat::Grey8, 1240, 1754, 150, thumb, 4},
-        // At 2/8 the sides, rounded up, would give a 36-dpi page a pixel wider than the whole page's.
-        {"odd_200.jpg", PixelFormat::Rgb24, 1701, 2203, 200, thumb, 3},
-        // Smaller than the cell, or no finer than 36 dpi: read whole.
-        {"tiny_600.jpg", PixelFormat::Grey8, 120, 90, 600, thumb, 8},
-        {"coarse_36.jpg", PixelFormat::Rgb24, 1000, 1400, 36, thumb, 8},
+        {"a4_600.jpg", PixelFormat::Grey8, 4960, 7016, 600, 1},
+        {"001_A4_300.tif", PixelFormat::Rgb24, 2481, 3507, 300, 1},
+        {"a4_301.jpg", PixelFormat::Grey8, 2490, 3522, 301, 1},
+        {"odd_200.jpg", PixelFormat::Rgb24, 1701, 2203, 200, 1},
+        {"narrow_300.jpg", PixelFormat::Grey8, 300, 5000, 300, 1},
+        // At 1/8 its width would be narrower than the cell.
+        {"coarse_36.jpg", PixelFormat::Rgb24, 1000, 1400, 36, 2},
+        // Smaller than the cell: read whole.
+        {"tiny_600.jpg", PixelFormat::Grey8, 120, 90, 600, 8},
     };
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFileBytes(dir / c.name, saved<imaging::TJpegGraphic>(tiledPage(c.format, c.width, c.height, c.dpi)));
         std::ifstream in(dir / c.name, std::ios::binary);
-        std::unique_ptr<FileGraphic> page = imaging::LoadGraphicReduced(in, dir / c.name, 1, c.target);
+        std::unique_ptr<FileGraphic> page = imaging::LoadGraphicReduced(in, dir / c.name, 1, {146, 246});
         ASSERT_NE(dynamic_cast<imaging::TJpegGraphic*>(page.get()), nullptr);
         EXPECT_EQ(page->format(), c.format);
         EXPECT_EQ(page->width(), (c.width * c.scale + 7) / 8);
         EXPECT_EQ(page->height(), (c.height * c.scale + 7) / 8);
-        EXPECT_EQ(page->dpiX(), c.dpi * c.scale / 8);
-        EXPECT_EQ(page->dpiY(), c.dpi * c.scale / 8);
+        EXPECT_EQ(page->dpiX(), (c.dpi * c.scale + 4) / 8);
+        EXPECT_EQ(page->dpiY(), (c.dpi * c.scale + 4) / 8);
         if (c.scale < 8) {
             EXPECT_LE(std::int64_t{page->width()} * page->height(), std::int64_t{c.width} * c.height / 3);
         }
@@ -397,7 +399,7 @@ TEST(ReducedDecoding, FailuresAreThoseOfTheWholeRead) {
             std::istringstream in(c.bytes, std::ios::binary);
             try {
                 if (reduced)
-                    imaging::LoadGraphicReduced(in, c.name, c.page, {36, 146, 246});
+                    imaging::LoadGraphicReduced(in, c.name, c.page, {146, 246});
                 else
                     imaging::LoadGraphic(in, c.name, c.page);
             } catch (const ImagingError& e) {
@@ -411,16 +413,95 @@ TEST(ReducedDecoding, FailuresAreThoseOfTheWholeRead) {
     }
 }
 
+// ---- damaged and demanding JPEG data -------------------------------------------
+
+// Damaged JPEG data is an error, whether the page is read whole or for its
+// thumbnail: a .jpg cut at half its bytes, and a TIFF page with a damaged strip.
+TEST(DamagedJpeg, IsRefusedNotFilledWithGrey) {
+    TempDir dir;
+    writeCutJpeg(dir / "cut.jpg");
+    std::filesystem::copy_file(dir / "cut.jpg", dir / "cut_named.tif");
+    const std::string strip = writeDamagedJpegTiff(dir / "strip.tif");
+    const std::pair<const char*, std::string> cases[] = {
+        {"cut.jpg", "Premature end of JPEG file"},
+        {"cut_named.tif", "Premature end of JPEG file"},
+        {"strip.tif", strip},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        for (bool reduced : {false, true}) {
+            std::ifstream in(dir / name, std::ios::binary);
+            try {
+                if (reduced)
+                    imaging::LoadGraphicReduced(in, dir / name, 1, {146, 246});
+                else
+                    imaging::LoadGraphicFile(dir / name);
+                ADD_FAILURE() << "read" << (reduced ? " reduced" : "");
+            } catch (const ImagingError& e) {
+                EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+                EXPECT_FALSE(e.reason().empty()) << "libjpeg's words kept apart: " << e.what();
+            }
+        }
+    }
+}
+
+// A progressive colour JPEG of an A4 page at 600 dpi, which needs every
+// coefficient of the page in memory at once, decodes.
+TEST(ProgressiveJpeg, AnA4PageAt600DpiDecodes) {
+    constexpr int kWidth = 4961, kHeight = 7016;
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &data, &size);
+    cinfo.image_width = kWidth;
+    cinfo.image_height = kHeight;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 50, TRUE);
+    // Colour at full resolution, as scanners write it: 2 bytes per sample of coefficients.
+    for (int c = 0; c < 3; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(kWidth) * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const auto y = static_cast<int>(cinfo.next_scanline);
+        for (int x = 0; x < kWidth; ++x) {
+            row[3 * static_cast<std::size_t>(x)] = static_cast<JSAMPLE>(y * 255 / kHeight);
+            row[3 * static_cast<std::size_t>(x) + 1] = static_cast<JSAMPLE>(x * 255 / kWidth);
+            row[3 * static_cast<std::size_t>(x) + 2] = 128;
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::free(data);
+
+    std::istringstream in(bytes, std::ios::binary);
+    const std::unique_ptr<FileGraphic> page = imaging::LoadGraphic(in, "a4_600.jpg", 1);
+    ASSERT_EQ(page->width(), kWidth);
+    ASSERT_EQ(page->height(), kHeight);
+    const Rgb corner = imaging::pixelColour(*page, kWidth - 1, kHeight - 1);
+    EXPECT_NEAR(corner.red, 255, 8);
+    EXPECT_NEAR(corner.green, 255, 8);
+    EXPECT_NEAR(corner.blue, 128, 8);
+}
+
 // ---- untrusted files ---------------------------------------------------------
 
 TEST(UntrustedFiles, HostileFilesGiveClearErrorsAndPrintNothing) {
     const std::pair<const char*, const char*> cases[] = {
         {"huge.tif", "too large"},
-        {"zero_rows_per_strip.tif", "ETiffError"},
-        {"strip_beyond_end.tif", "ETiffError"},
-        {"no_bits_per_sample.tif", "ETiffError Bits per sample not specified"},
-        {"deflate_code_8.tif", "ETiffError Unsupported compression tag, 8"},
-        {"header_only.tif", "ETiffError"},
+        {"zero_rows_per_strip.tif", "TIFFOpen"},
+        {"strip_beyond_end.tif", "TIFFReadEncodedStrip"},
+        {"no_bits_per_sample.tif", "Bits per sample not specified"},
+        {"deflate_code_8.tif", "Unsupported compression tag, 8"},
+        {"header_only.tif", "TIFFOpen"},
         {"huge.png", "PNG: "},
         {"bad_crc.png", "PNG: "},
         {"truncated.png", "PNG: "},
@@ -443,6 +524,7 @@ TEST(UntrustedFiles, HostileFilesGiveClearErrorsAndPrintNothing) {
             ADD_FAILURE() << "accepted";
         } catch (const ImagingError& e) {
             EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("ETiffError"), std::string::npos) << e.what();
         }
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     }

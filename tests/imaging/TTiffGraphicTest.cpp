@@ -20,6 +20,7 @@ namespace {
 
 using imaging::ETiffError;
 using imaging::ImagingError;
+using imaging::Rgb;
 using imaging::TiffTextTag;
 using imaging::TTiffCompression;
 using imaging::TTiffGraphic;
@@ -633,24 +634,155 @@ TEST(TTiffGraphic, ClearErrorsForFilesItCannotRead) {
             ADD_FAILURE() << "no error, expected " << text;
         } catch (const ImagingError& e) {
             EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+            // The operator reads these: no class names.
+            EXPECT_EQ(std::string(e.what()).find("ETiffError"), std::string::npos) << e.what();
         }
     };
     writeFileBytes(file, "GIF89a not a tiff at all");
-    expectError("ETiffError TIFFOpen");
+    expectError("TIFFOpen");
     writeFileBytes(file, "");
-    expectError("ETiffError TIFFOpen");
+    expectError("TIFFOpen");
 
     writeForeignTiff(
         file, 8, 8, [](int, int) { return 1; },
         [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE); });
-    expectError("ETiffError Unsupported compression tag, 8");
+    expectError("Unsupported compression tag, 8");
 
     // A full page cut short: the strip data is missing.
     writeForeignTiff(
         file, 64, 64, [](int x, int y) { return std::uint8_t(x ^ y); }, [](TIFF*) {});
     std::string bytes = readFileBytes(file);
     writeFileBytes(file, bytes.substr(0, bytes.size() / 3));
-    expectError("ETiffError");
+    expectError("TIFFOpen");
+}
+
+// JPEG-compressed pages as this program and others write them (grey, RGB,
+// YCbCr with 2x2 subsampling; strips of 8 or 16 rows, or one strip) read in
+// their true colours, whole and reduced for a thumbnail.
+TEST(TTiffGraphic, JpegStripsOfEveryKindReadWholeAndReduced) {
+    constexpr int kWidth = 640, kHeight = 480;
+    // Four quadrants: red, green, blue, light grey.
+    const Rgb kColours[4] = {{220, 30, 30}, {30, 200, 40}, {40, 50, 210}, {200, 200, 200}};
+    auto colourAt = [&](int x, int y) { return kColours[(y * 2 / kHeight) * 2 + x * 2 / kWidth]; };
+    struct Case {
+        const char* name;
+        std::uint16_t photometric;
+        int samples;
+        std::uint32_t rowsPerStrip;
+    };
+    const Case cases[] = {
+        {"YCbCr 2x2, 16 rows", PHOTOMETRIC_YCBCR, 3, 16},
+        {"YCbCr 2x2, one strip", PHOTOMETRIC_YCBCR, 3, kHeight},
+        {"RGB, 8 rows", PHOTOMETRIC_RGB, 3, 8},
+        {"grey, 8 rows", PHOTOMETRIC_MINISBLACK, 1, 8},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir / "page.tif";
+        TIFF* tif = TIFFOpen(file.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, c.samples);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.photometric);
+        if (c.photometric == PHOTOMETRIC_YCBCR) {
+            TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+            TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        }
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, c.rowsPerStrip);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(kWidth * c.samples));
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const Rgb rgb = colourAt(x, y);
+                std::uint8_t* px = row.data() + static_cast<std::size_t>(x * c.samples);
+                if (c.samples == 1)
+                    px[0] = rgb.green;
+                else
+                    px[0] = rgb.red, px[1] = rgb.green, px[2] = rgb.blue;
+            }
+            ASSERT_GE(TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0), 0);
+        }
+        TIFFClose(tif);
+        for (bool reduced : {false, true}) {
+            std::ifstream in(file, std::ios::binary);
+            const std::unique_ptr<imaging::FileGraphic> page =
+                reduced ? imaging::LoadGraphicReduced(in, file, 1, {146, 246}) : imaging::LoadGraphic(in, file, 1);
+            EXPECT_EQ(page->WholeSize().width, kWidth);
+            EXPECT_EQ(page->WholeSize().height, kHeight);
+            // 2 / 8 of the sides still holds a 146-pixel-wide picture.
+            EXPECT_EQ(page->width(), reduced ? kWidth / 4 : kWidth);
+            EXPECT_EQ(page->height(), reduced ? kHeight / 4 : kHeight);
+            for (int q = 0; q < 4; ++q) {
+                const int x = (q % 2 * 2 + 1) * page->width() / 4, y = (q / 2 * 2 + 1) * page->height() / 4;
+                const Rgb got = imaging::pixelColour(*page, x, y), want = kColours[q];
+                if (c.samples == 1) {
+                    EXPECT_NEAR(got.green, want.green, 6) << q;
+                } else {
+                    EXPECT_NEAR(got.red, want.red, 12) << q << (reduced ? " reduced" : "");
+                    EXPECT_NEAR(got.green, want.green, 12) << q << (reduced ? " reduced" : "");
+                    EXPECT_NEAR(got.blue, want.blue, 12) << q << (reduced ? " reduced" : "");
+                }
+            }
+        }
+    }
+}
+
+// A page read for a thumbnail is averaged down while its rows are decoded, so
+// the page is never held whole: 1-bit pages (Group 4 and plain), white-is-zero
+// grey and colour, an odd width's last narrow block included.
+TEST(TTiffGraphic, RowsOfLargePagesAreAveragedDownWhileDecoded) {
+    constexpr int kWidth = 1201, kHeight = 1600;
+    // The left half dark, the right half light.
+    auto dark = [](int x) { return x < 600; };
+    struct Case {
+        const char* name;
+        PixelFormat format;
+        TTiffCompression compression;
+        bool whiteIsZero;
+    };
+    const Case cases[] = {
+        {"Group 4", PixelFormat::Bw1, TTiffCompression::tcCcittG4, false},
+        {"1-bit plain", PixelFormat::Bw1, TTiffCompression::tcNone, false},
+        {"grey white-is-zero", PixelFormat::Grey8, TTiffCompression::tcNone, true},
+        {"colour LZW", PixelFormat::Rgb24, TTiffCompression::tcLzw, false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir / "page.tif";
+        if (c.whiteIsZero) {
+            writeForeignTiff(
+                file, kWidth, kHeight, [&](int x, int) { return std::uint8_t(dark(x) ? 235 : 10); },
+                [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE); });
+        } else {
+            Page page(kWidth, kHeight, c.format, 300, 300);
+            imaging::PixelColourSetter setter(page);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) setter.set(x, y, dark(x) ? Rgb{20, 20, 20} : Rgb{250, 250, 250});
+            TTiffGraphic g;
+            g.Assign(page);
+            g.SetCompression(c.compression);
+            g.SaveToFile(file);
+        }
+        std::ifstream in(file, std::ios::binary);
+        const std::unique_ptr<imaging::FileGraphic> page = imaging::LoadGraphicReduced(in, file, 1, {146, 246});
+        // Eight times smaller still holds the 146 x 195 picture.
+        ASSERT_EQ(page->width(), (kWidth + 7) / 8);
+        ASSERT_EQ(page->height(), kHeight / 8);
+        EXPECT_EQ(page->WholeSize().width, kWidth);
+        EXPECT_EQ(page->format(), c.format == PixelFormat::Rgb24 ? PixelFormat::Rgb24 : PixelFormat::Grey8);
+        for (int y : {0, page->height() / 2, page->height() - 1}) {
+            EXPECT_LT(imaging::pixelColour(*page, 0, y).green, 30) << y;
+            EXPECT_LT(imaging::pixelColour(*page, 74, y).green, 30) << y;
+            EXPECT_GT(imaging::pixelColour(*page, 75, y).green, 240) << y;
+            EXPECT_GT(imaging::pixelColour(*page, page->width() - 1, y).green, 240) << y;
+        }
+    }
 }
 
 // Pages libtiff can only read through its colour reader: when that reader fails

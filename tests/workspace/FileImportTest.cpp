@@ -6,8 +6,10 @@
 #include <fstream>
 
 #include "BarcodeTestPages.h"
+#include "DamagedPages.h"
 #include "ScanningFixture.h"
 #include "imaging/GraphicFormats.h"
+#include "imaging/TBitmapGraphic.h"
 #include "imaging/TJpegGraphic.h"
 #include "imaging/TPngGraphic.h"
 #include "imaging/TTiffGraphic.h"
@@ -338,7 +340,83 @@ fs::path pngAnnouncing(const fs::path& file, std::uint32_t width, std::uint32_t 
     return file;
 }
 
+fs::path bmpAnnouncing(const fs::path& file, std::int32_t width, std::int32_t height) {
+    save<imaging::TBitmapGraphic>(greyPage(16, 16), file);
+    std::string b = readAll(file);
+    for (int i = 0; i < 4; ++i) {
+        b[18 + static_cast<std::size_t>(i)] = static_cast<char>(width >> (8 * i));
+        b[22 + static_cast<std::size_t>(i)] = static_cast<char>(height >> (8 * i));
+    }
+    writeAll(file, b);
+    return file;
+}
+
 }  // namespace
+
+// Every reader gives a page's size from its header alone, whatever the file's
+// name: a page at the bound passes the check, one a row over it is refused
+// and nothing is filed. The files are small: their pixels are never decoded.
+TEST_F(FileImportTest, EachReaderSizesAPageFromItsHeaderAtAndOverTheBound) {
+    makeCase("CASE000000000001");
+    const fs::path dir = tmp.path();
+    constexpr int kSide = FileImport::kMaxPageSide;
+    constexpr int kRows = static_cast<int>(FileImport::kMaxPagePixels / kSide);
+    struct Case {
+        fs::path file;
+        int width, height;
+    };
+    writeWhiteG4(dir / "at.tif", kSide, kRows);
+    writeWhiteG4(dir / "over.tif", kSide, kRows + 1);
+    const Case cases[] = {
+        {dir / "at.tif", kSide, kRows},
+        {dir / "over.tif", kSide, kRows + 1},
+        {jpegAnnouncing(dir / "at.jpg", kSide, kRows), kSide, kRows},
+        {jpegAnnouncing(dir / "over.jpg", kRows + 1, kSide), kRows + 1, kSide},
+        {pngAnnouncing(dir / "at.png", kRows, kSide), kRows, kSide},
+        {pngAnnouncing(dir / "over.png", kSide + 1, 100), kSide + 1, 100},
+        {bmpAnnouncing(dir / "at.bmp", kSide, kRows), kSide, kRows},
+        {bmpAnnouncing(dir / "over.bmp", kSide, kRows + 1), kSide, kRows + 1},
+        // Bitmap content under other names is still sized by its own header.
+        {bmpAnnouncing(dir / "bitmap-named.png", kSide, -(kRows + 1)), kSide, kRows + 1},
+        {bmpAnnouncing(dir / "bitmap-named.tif", kRows, kSide), kRows, kSide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        EXPECT_LT(fs::file_size(c.file), 64u * 1024u);
+        std::ifstream in(c.file, std::ios::binary);
+        const auto size = imaging::PageSizeOfStream(in, c.file, 1);
+        EXPECT_EQ(size.width, c.width);
+        EXPECT_EQ(size.height, c.height);
+        const bool over = static_cast<long long>(c.width) * c.height > FileImport::kMaxPagePixels || c.width > kSide ||
+                          c.height > kSide;
+        EXPECT_EQ(FileImport::pageSizeRefusal(size.width, size.height).empty(), !over);
+        if (!over) continue;
+        const auto r = run(c.file, ImportTarget::Case, "CASE000000000001");
+        EXPECT_TRUE(r.written.empty());
+        EXPECT_NE(r.error.find("過大"), std::string::npos) << r.error;
+    }
+    EXPECT_FALSE(fs::exists(root / "CASE000000000001" / "S_Attach"));
+}
+
+// Damaged JPEG data, in a .jpg or in a strip of a JPEG-compressed TIFF page,
+// ends the import with an error naming the page, as damaged Group 4 data
+// does: nothing is filed.
+TEST_F(FileImportTest, DamagedJpegDataIsAnErrorAndNothingIsFiled) {
+    makeCase("CASE000000000001");
+    const fs::path cut = tmp.path() / "cut.jpg", strip = tmp.path() / "strip.tif";
+    dokarscan::test::writeCutJpeg(cut);
+    const std::string stripText = dokarscan::test::writeDamagedJpegTiff(strip);
+    const std::pair<fs::path, std::string> cases[] = {{cut, "Premature end of JPEG file"}, {strip, stripText}};
+    for (const auto& [file, text] : cases) {
+        SCOPED_TRACE(file.filename().string());
+        const auto r = run(file, ImportTarget::Case, "CASE000000000001");
+        EXPECT_TRUE(r.written.empty());
+        EXPECT_EQ(r.error.rfind("第1頁", 0), 0u) << r.error;
+        EXPECT_NE(r.error.find(text), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find("ETiffError"), std::string::npos) << r.error;
+    }
+    EXPECT_FALSE(fs::exists(root / "CASE000000000001" / "S_Attach"));
+}
 
 // Pages no scanner makes are refused from their header, before their pixels
 // cost memory or time, with the size named; nothing is filed.

@@ -1,5 +1,8 @@
 #include "imaging/viewer/PageWriteBack.h"
 
+#include <fstream>
+
+#include "imaging/GraphicFormats.h"
 #include "imaging/ImagingError.h"
 #include "imaging/TJpegGraphic.h"
 
@@ -13,7 +16,12 @@ void WriteBackPage(ViewerDocument& document) {
         throw ImagingError(file.filename().string() + " holds more than one page; the turned page was not saved");
     FileGraphic& page = document.Graphic();
     if (page.format() == PixelFormat::Bw1) {
-        document.SavePageFile(file);
+        // In the format the file holds, whatever its name says: a 1-bit TIFF
+        // under a ".jpg" name stays a 1-bit TIFF with its annotation.
+        std::ifstream in(file, std::ios::binary);
+        const std::string content = in ? SignatureFormat(in) : std::string();
+        in.close();
+        document.SavePageFile(file, content.empty() ? file.extension().string() : content);
         return;
     }
     if (auto* jpeg = dynamic_cast<TJpegGraphic*>(&page)) jpeg->Quality = kWriteBackJpegQuality;

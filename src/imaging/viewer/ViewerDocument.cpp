@@ -52,10 +52,12 @@ void ViewerDocument::newGraphicLoaded() {
     if (auto* tiff = dynamic_cast<TTiffGraphic*>(graphic_.get())) annotationText_ = tiff->GetUserTag1();
 }
 
-void ViewerDocument::SavePageFile(const std::filesystem::path& file) {
+void ViewerDocument::SavePageFile(const std::filesystem::path& file) { SavePageFile(file, file.extension().string()); }
+
+void ViewerDocument::SavePageFile(const std::filesystem::path& file, std::string_view extension) {
     if (Empty()) throw ImagingError("an empty page is not saved over " + file.string());
     std::ostringstream out(std::ios::binary);
-    SaveToStream(out, file.extension().string());
+    SaveToStream(out, extension);
     support::writeFileAtomically(file, out.view());
     fileName_ = file;
 }

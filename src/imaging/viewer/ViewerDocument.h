@@ -41,6 +41,8 @@ public:
     // ImagingError for an empty page or an extension without a format class,
     // before the file is touched.
     void SavePageFile(const std::filesystem::path& file);
+    // The same in the format registered for `extension`, whatever the file's name.
+    void SavePageFile(const std::filesystem::path& file, std::string_view extension);
     // Writes the page in the format registered for `extension`; TIFF pages
     // carry the annotation text in tag 40000.
     void SaveToStream(std::ostream& stream, std::string_view extension) const;

@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "imaging/GraphicFormats.h"
-#include "imaging/ImageUtilities.h"
 #include "imaging/ImagingError.h"
 #include "imaging/PictureSize.h"
 #include "imaging/viewer/ViewRenderer.h"
@@ -15,22 +14,29 @@ namespace dokarscan::workspace {
 
 PageStripModel::PageStripModel(QObject* parent) : QAbstractListModel(parent) {}
 
-QImage PageStripModel::thumbnailOf(const std::string& file, bool resample) {
+QImage PageStripModel::thumbnailOf(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw imaging::ImagingError(support::FormatMsg(support::GetMsg("無法開啟檔案\"%s\""), {file}));
-    const imaging::DecodeTarget target{resample ? kThumbDpi : 0, kPictureWidth, kPictureHeight};
-    std::unique_ptr<imaging::FileGraphic> page = imaging::LoadGraphicReduced(in, file, 1, target);
-    return pictureOf(*page, resample);
+    std::unique_ptr<imaging::FileGraphic> page =
+        imaging::LoadGraphicReduced(in, file, 1, {kPictureWidth, kPictureHeight});
+    const imaging::FileGraphic::Size whole = page->WholeSize();
+    return pictureOf(*page, whole.width, whole.height);
 }
 
-QImage PageStripModel::pictureOf(imaging::Page& page, bool resample) {
-    if (page.empty()) return {};
-    // The strip holds pages at 36 dpi so that a whole case fits in memory.
-    if (resample) imaging::SetImageDpi(page, kThumbDpi, false);
-    // The whole page fits the thumbnail's cell, however narrow or tall it is.
-    const imaging::BoxFit fit = imaging::FitIntoBox(page.width(), page.height(), kPictureWidth, kPictureHeight);
+QImage PageStripModel::pictureOf(const imaging::Page& page) { return pictureOf(page, page.width(), page.height()); }
+
+QImage PageStripModel::pictureOf(const imaging::Page& page, int wholeWidth, int wholeHeight) {
+    if (page.empty() || wholeWidth <= 0 || wholeHeight <= 0) return {};
+    // The whole page is fitted straight into the thumbnail's cell, however
+    // narrow, tall or coarse it is: a page is never enlarged first. A page
+    // read reduced is drawn at the size the whole page's picture has.
+    const imaging::BoxFit fit = imaging::FitIntoBox(wholeWidth, wholeHeight, kPictureWidth, kPictureHeight);
     const int w = fit.width, h = fit.height;
-    const std::vector<std::uint32_t> px = imaging::RenderViewRect(page, fit.zoomPercent, true, 0, 0, w, h);
+    float zoom = fit.zoomPercent;
+    if (page.width() != wholeWidth || page.height() != wholeHeight)
+        zoom *= std::max(static_cast<float>(wholeWidth) / static_cast<float>(page.width()),
+                         static_cast<float>(wholeHeight) / static_cast<float>(page.height()));
+    const std::vector<std::uint32_t> px = imaging::RenderViewRect(page, zoom, true, 0, 0, w, h);
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         std::copy_n(px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w), w,
@@ -38,15 +44,14 @@ QImage PageStripModel::pictureOf(imaging::Page& page, bool resample) {
     return img;
 }
 
-std::vector<std::string> PageStripModel::setPages(const std::vector<std::string>& files, int fullResolutionFrom) {
+std::vector<std::string> PageStripModel::setPages(const std::vector<std::string>& files, int /*fullResolutionFrom*/) {
     beginResetModel();
     strip_.setPages(files);
-    fullResolutionFrom_ = fullResolutionFrom;
     pictures_.assign(files.size(), QImage());
     std::vector<std::string> errors;
     for (std::size_t i = 0; i < files.size(); ++i) {
         try {
-            pictures_[i] = thumbnailOf(files[i], fullResolutionFrom < 0 || static_cast<int>(i) < fullResolutionFrom);
+            pictures_[i] = thumbnailOf(files[i]);
         } catch (const std::exception& e) {
             errors.push_back(files[i] + ": " + e.what());
         }
@@ -66,7 +71,7 @@ void PageStripModel::reload(int row) {
     if (row < 0 || row >= strip_.count()) return;
     const std::size_t i = static_cast<std::size_t>(row);
     pictures_[i] = QImage();
-    pictures_[i] = thumbnailOf(strip_.file(row), fullResolutionFrom_ < 0 || row < fullResolutionFrom_);
+    pictures_[i] = thumbnailOf(strip_.file(row));
     emit dataChanged(index(row), index(row));
 }
 

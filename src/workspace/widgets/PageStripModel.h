@@ -11,11 +11,10 @@
 namespace dokarscan::workspace {
 
 // The thumbnail strip as an item model: one row per page of the strip, its
-// picture drawn from the page at 36 dots per inch (or at its own resolution),
-// and whether it is marked or current. The marking rules are the strip's.
+// picture the whole page fitted into the thumbnail's cell, and whether it is
+// marked or current. The marking rules are the strip's.
 class PageStripModel : public QAbstractListModel {
 public:
-    static constexpr int kThumbDpi = 36;
     // Width of a thumbnail's picture (the strip's panels are 150 wide).
     static constexpr int kPictureWidth = 146;
     // Tallest picture a thumbnail shows (its panel is at most 250 high).
@@ -28,9 +27,10 @@ public:
     PageStrip& strip() { return strip_; }
     const PageStrip& strip() const { return strip_; }
 
-    // Shows the pages; those from `fullResolutionFrom` on are not resampled.
-    // A page that cannot be read keeps an empty placeholder; the returned
-    // texts name each such page and why.
+    // Shows the pages. Every page, the whole-case view's attachments from
+    // `fullResolutionFrom` on too, is fitted straight into its cell, so the
+    // position no longer changes how a page is read. A page that cannot be
+    // read keeps an empty placeholder; the returned texts name each such page and why.
     std::vector<std::string> setPages(const std::vector<std::string>& files, int fullResolutionFrom = -1);
     void clear();
     // Reads one thumbnail's page again (after it was written).
@@ -42,16 +42,18 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // The picture of a page file as a thumbnail shows it; null on failure (throws).
-    // Only as much of the page is decoded as the picture needs, where its format allows.
-    static QImage thumbnailOf(const std::string& file, bool resample);
-    // The thumbnail's picture of a page already read (changes the page).
-    static QImage pictureOf(imaging::Page& page, bool resample);
+    // The picture of a page file as a thumbnail shows it (throws when the page
+    // cannot be read). Only as much of the page is decoded as the picture
+    // needs, where its format allows: the memory is bounded by the picture.
+    static QImage thumbnailOf(const std::string& file);
+    // The thumbnail's picture of a page already read.
+    static QImage pictureOf(const imaging::Page& page);
+    // The same of a page read reduced from one of wholeWidth x wholeHeight.
+    static QImage pictureOf(const imaging::Page& page, int wholeWidth, int wholeHeight);
 
 private:
     PageStrip strip_;
     std::vector<QImage> pictures_;
-    int fullResolutionFrom_ = -1;
 };
 
 }  // namespace dokarscan::workspace

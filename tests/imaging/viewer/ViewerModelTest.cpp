@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "imaging/GraphicFormats.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/ImagingError.h"
 #include "imaging/TJpegGraphic.h"
@@ -264,6 +265,29 @@ TEST_F(ViewerDocumentTest, WriteBackOfTurnedPages) {
     RotateImage(d.Graphic(), 90);
     EXPECT_THROW(WriteBackPage(d), ImagingError);
     EXPECT_EQ(readAll(multi), before);
+}
+
+// A 1-bit page is written back in the format its file holds, whatever the
+// file's name: a TIFF under ".jpg" stays a Group 4 TIFF with its annotation.
+TEST_F(ViewerDocumentTest, WriteBackOfA1BitPageFollowsTheContentNotTheName) {
+    const fs::path named = tmp / "004_C.jpg";
+    TTiffGraphic tiff = barPage(64, 32);
+    tiff.SetUserTag1("kept text");
+    tiff.SaveToFile(named);
+    const auto sizeBefore = fs::file_size(named);
+    ViewerDocument d;
+    d.LoadPageFile(named, 1);
+    RotateImage(d.Graphic(), 90);
+    WriteBackPage(d);
+    std::ifstream in(named, std::ios::binary);
+    EXPECT_EQ(SignatureFormat(in), ".TIF");
+    TTiffGraphic back;
+    back.LoadPageFromFile(named);
+    EXPECT_EQ(back.format(), PixelFormat::Bw1);
+    EXPECT_EQ(back.Compression(), TTiffCompression::tcCcittG4);
+    EXPECT_EQ(back.width(), 32);
+    EXPECT_EQ(tag40000(named), "kept text");
+    EXPECT_LT(fs::file_size(named), 2 * sizeBefore);
 }
 
 }  // namespace

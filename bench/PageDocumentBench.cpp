@@ -1,0 +1,295 @@
+// Time to show page files the way the operator meets them, each beside a floor
+// measured in the same run: a document of 30 A4 300-dpi JPEG-compressed TIFF
+// pages (its thumbnails and its first page) beside the same pages as .jpg
+// files; a one-strip 10000x7000 JPEG TIFF page read whole and for its
+// thumbnail beside libtiff's own decode of its strip; thumbnails of a
+// 46000x46000 Group 4 page and of an 8-dpi page beside libtiff's decode of
+// their rows, with the peak memory of one thumbnail (a child process's).
+// Counters: floor_ms, x_floor (time / floor) and, where printed, peak_MiB.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "imaging/GraphicFormats.h"
+#include "imaging/TJpegGraphic.h"
+#include "imaging/TTiffGraphic.h"
+#include "workspace/widgets/PageStripModel.h"
+
+using namespace dokarscan::imaging;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Generated page files live here for the run.
+struct Scratch {
+    fs::path dir = fs::temp_directory_path() / ("page_document_bench_" + std::to_string(::getpid()));
+    Scratch() { fs::create_directories(dir); }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+const fs::path& scratch() {
+    static const Scratch s;
+    return s.dir;
+}
+
+void writeFile(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+// Grey level of a page with a light gradient, lines of "text" and specks.
+std::uint8_t shade(int x, int y, int height) {
+    const bool line = (y / 12) % 5 < 2 && (x / 9) % 7 < 5 && ((x * 7 + y * 13) % 97) < 60;
+    return static_cast<std::uint8_t>(line ? 40 : 200 + y * 50 / height);
+}
+
+// A4 at 300 dpi, grey or colour.
+Page a4Page(PixelFormat format) {
+    Page page(2480, 3508, format, 300, 300);
+    const int channels = format == PixelFormat::Rgb24 ? 3 : 1;
+    for (int y = 0; y < page.height(); ++y) {
+        std::uint8_t* row = page.row(y);
+        for (int x = 0; x < page.width(); ++x)
+            for (int c = 0; c < channels; ++c)
+                row[x * channels + c] = static_cast<std::uint8_t>(shade(x, y, page.height()) - c * 20);
+    }
+    return page;
+}
+
+constexpr int kQuality = 30;
+constexpr int kDocumentPages = 30;
+
+std::vector<std::string> document(PixelFormat format, bool tiff) {
+    const Page page = a4Page(format);
+    std::ostringstream out(std::ios::binary);
+    if (tiff) {
+        TTiffGraphic g;
+        g.Assign(page);
+        g.SetCompression(TTiffCompression::tcJpeg);
+        g.JpegQuality = kQuality;
+        g.SaveToStream(out);
+    } else {
+        TJpegGraphic g;
+        g.Assign(page);
+        g.Quality = kQuality;
+        g.SaveToStream(out);
+    }
+    const std::string name = std::string(format == PixelFormat::Rgb24 ? "colour" : "grey") + (tiff ? ".tif" : ".jpg");
+    std::vector<std::string> files;
+    for (int i = 1; i <= kDocumentPages; ++i) {
+        const fs::path file = scratch() / (std::to_string(i) + "_" + name);
+        writeFile(file, out.str());
+        files.push_back(file.string());
+    }
+    return files;
+}
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The best of a few runs of the floor.
+double floorSeconds(const std::function<void()>& floor, int runs) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) best = std::min(best, secondsOf(floor));
+    return best;
+}
+
+// Times the loop and reports it beside the floor.
+void measure(benchmark::State& state, const std::function<void()>& work, double floor) {
+    double total = 0;
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        total += secondsOf(work);
+        ++runs;
+    }
+    state.counters["floor_ms"] = floor * 1000;
+    state.counters["x_floor"] = runs > 0 && floor > 0 ? total / static_cast<double>(runs) / floor : 0;
+}
+
+// Peak resident memory one run of `work` adds, measured in child processes
+// against one that does nothing.
+void printPeak(benchmark::State& state, const std::function<void()>& work) {
+    auto childPeakKiB = [&work](bool run) -> long {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int code = 0;
+            if (run) try {
+                    work();
+                } catch (...) {
+                    code = 1;
+                }
+            ::_exit(code);
+        }
+        int status = 0;
+        rusage usage{};
+        if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return -1;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+        return usage.ru_maxrss;
+    };
+    const long base = childPeakKiB(false), used = childPeakKiB(true);
+    state.counters["peak_MiB"] = base < 0 || used < 0 ? -1.0 : static_cast<double>(used - base) / 1024.0;
+}
+
+void clickDocument(const std::vector<std::string>& files) {
+    for (const std::string& file : files)
+        benchmark::DoNotOptimize(dokarscan::workspace::PageStripModel::thumbnailOf(file));
+    benchmark::DoNotOptimize(LoadGraphicFile(files.front(), 1)->data());
+}
+
+// Clicking a document: every thumbnail and the first page whole, beside the same pages as .jpg.
+void documentClick(benchmark::State& state, PixelFormat format) {
+    const std::vector<std::string> tiff = document(format, true), jpg = document(format, false);
+    const double floor = floorSeconds([&] { clickDocument(jpg); }, 2);
+    measure(
+        state, [&] { clickDocument(tiff); }, floor);
+}
+
+struct TiffFile {
+    TIFF* tif;
+    explicit TiffFile(const fs::path& file, const char* mode) : tif(TIFFOpen(file.c_str(), mode)) {
+        if (!tif) throw std::runtime_error("TIFFOpen " + file.string());
+    }
+    ~TiffFile() { TIFFClose(tif); }
+    TiffFile(const TiffFile&) = delete;
+    TiffFile& operator=(const TiffFile&) = delete;
+};
+
+// A colour page of 10000x7000 in one JPEG strip, as other programs write them (YCbCr, 2x2).
+const fs::path& oneStripPage() {
+    static const fs::path file = [] {
+        const fs::path f = scratch() / "one_strip.tif";
+        constexpr int kWidth = 10000, kHeight = 7000;
+        TiffFile t(f, "w");
+        TIFFSetField(t.tif, TIFFTAG_IMAGEWIDTH, kWidth);
+        TIFFSetField(t.tif, TIFFTAG_IMAGELENGTH, kHeight);
+        TIFFSetField(t.tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t.tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t.tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t.tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(t.tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(t.tif, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+        TIFFSetField(t.tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        TIFFSetField(t.tif, TIFFTAG_JPEGQUALITY, 75);
+        TIFFSetField(t.tif, TIFFTAG_ROWSPERSTRIP, kHeight);
+        TIFFSetField(t.tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(t.tif, TIFFTAG_XRESOLUTION, 300.0);
+        TIFFSetField(t.tif, TIFFTAG_YRESOLUTION, 300.0);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(kWidth) * 3);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x)
+                for (int c = 0; c < 3; ++c)
+                    row[static_cast<std::size_t>(x) * 3 + static_cast<std::size_t>(c)] =
+                        static_cast<std::uint8_t>(shade(x, y, kHeight) - c * 20);
+            if (TIFFWriteScanline(t.tif, row.data(), static_cast<std::uint32_t>(y), 0) < 0)
+                throw std::runtime_error("TIFFWriteScanline");
+        }
+        return f;
+    }();
+    return file;
+}
+
+// libtiff's own decode of a page's strips (JPEG as RGB).
+void libtiffStrips(const fs::path& file) {
+    TiffFile t(file, "r");
+    std::uint16_t compression = 0;
+    TIFFGetFieldDefaulted(t.tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_JPEG) TIFFSetField(t.tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(TIFFStripSize(t.tif)));
+    for (tstrip_t s = 0; s < TIFFNumberOfStrips(t.tif); ++s)
+        if (TIFFReadEncodedStrip(t.tif, s, buffer.data(), static_cast<tmsize_t>(buffer.size())) < 0)
+            throw std::runtime_error("TIFFReadEncodedStrip");
+    benchmark::DoNotOptimize(buffer.data());
+}
+
+void oneStripImport(benchmark::State& state) {
+    const fs::path& file = oneStripPage();
+    const double floor = floorSeconds([&] { libtiffStrips(file); }, 2);
+    measure(
+        state, [&] { benchmark::DoNotOptimize(LoadGraphicFile(file, 1)->data()); }, floor);
+}
+
+void oneStripThumbnail(benchmark::State& state) {
+    const fs::path& file = oneStripPage();
+    const double floor = floorSeconds([&] { libtiffStrips(file); }, 2);
+    measure(
+        state, [&] { dokarscan::workspace::PageStripModel::thumbnailOf(file.string()); }, floor);
+}
+
+// A mostly white 1-bit Group 4 page with a black line every 500 rows.
+fs::path g4Page(const std::string& name, int width, int height, float dpi) {
+    const fs::path f = scratch() / name;
+    TiffFile t(f, "w");
+    TIFFSetField(t.tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(t.tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(t.tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t.tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t.tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t.tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t.tif, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFSetField(t.tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(t.tif, TIFFTAG_XRESOLUTION, dpi);
+    TIFFSetField(t.tif, TIFFTAG_YRESOLUTION, dpi);
+    std::vector<std::uint8_t> white(static_cast<std::size_t>(width + 7) / 8, 0), black(white.size(), 0xFF);
+    for (int y = 0; y < height; ++y)
+        if (TIFFWriteScanline(t.tif, (y % 500 == 250 ? black : white).data(), static_cast<std::uint32_t>(y), 0) < 0)
+            throw std::runtime_error("TIFFWriteScanline");
+    return f;
+}
+
+// libtiff's decode of every row of a page, one row buffer.
+void libtiffRows(const fs::path& file) {
+    TiffFile t(file, "r");
+    std::uint32_t height = 0;
+    TIFFGetField(t.tif, TIFFTAG_IMAGELENGTH, &height);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(t.tif)));
+    for (std::uint32_t y = 0; y < height; ++y)
+        if (TIFFReadScanline(t.tif, row.data(), y, 0) < 0) throw std::runtime_error("TIFFReadScanline");
+    benchmark::DoNotOptimize(row.data());
+}
+
+void g4Thumbnail(benchmark::State& state, const fs::path& file) {
+    const double floor = floorSeconds([&] { libtiffRows(file); }, 2);
+    const auto thumbnail = [&] { dokarscan::workspace::PageStripModel::thumbnailOf(file.string()); };
+    measure(state, thumbnail, floor);
+    printPeak(state, thumbnail);
+}
+
+void hugeG4Thumbnail(benchmark::State& state) {
+    static const fs::path file = g4Page("huge_g4.tif", 46000, 46000, 300);
+    g4Thumbnail(state, file);
+}
+
+void lowDpiThumbnail(benchmark::State& state) {
+    static const fs::path file = g4Page("eight_dpi.tif", 10000, 7000, 8);
+    g4Thumbnail(state, file);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(documentClick, grey_30_pages, PixelFormat::Grey8)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(documentClick, colour_30_pages, PixelFormat::Rgb24)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(oneStripImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(oneStripThumbnail)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(hugeG4Thumbnail)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(lowDpiThumbnail)->Unit(benchmark::kMillisecond)->Iterations(1);
