@@ -6,6 +6,7 @@
 #include "control/server/ServerReads.h"
 #include "control/startup/StartupFolders.h"
 #include "control/store/CaseStore.h"
+#include "control/store/CaseWorkFolders.h"
 #include "control/store/StoreRecovery.h"
 #include "support/Clock.h"
 #include "support/FolderHelpers.h"
@@ -191,7 +192,7 @@ bool StartupSequence::preparePageCase() {
     const auto caseDir = s_.caseRoot / p.caseId;
     createFolders(caseDir);
     services_.initCaseFiles(s_);
-    const auto downloadDir = caseDir / "Download" / "";
+    const auto downloadDir = caseDir / kDownloadFolder / "";
     createFolders(downloadDir);
     if (!m.downloadsCase()) return true;
     s_.busyText = GetMsg("案件下載中,請稍候");

@@ -4,9 +4,9 @@
 
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
+#include "control/store/CaseWorkFolders.h"
 #include "control/store/PageCommit.h"
 #include "control/store/StoreFiles.h"
-#include "control/transfer/UploadFolder.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::control {
@@ -107,8 +107,8 @@ std::vector<std::string> UnlistedPages::mendCaseRoot() const {
         known.insert(known.end(), {"Attach", "S_Attach"});
         for (const fs::path& docFolder : entriesOf(caseDir)) {
             const std::string docDir = docFolder.filename().string();
-            if (isHidden(docDir) || !isDirectoryNotLink(docFolder) || docDir == UploadFolder::kFolderName ||
-                docDir == "Download" || existsAtAll(docFolder / kUseCaseDatFile))
+            if (isHidden(docDir) || !isDirectoryNotLink(docFolder) || isCaseWorkFolder(docDir) ||
+                existsAtAll(docFolder / kUseCaseDatFile))
                 continue;
             if (ListContains(known, docDir)) {
                 mendDocFolder(docFolder, caseNo, docDir, moved);

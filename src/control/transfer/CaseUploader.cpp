@@ -255,7 +255,7 @@ UploadFields CaseUploader::buildFields(const fs::path& uploadDir, const std::str
 }
 
 void CaseUploader::copyFirstArchive(const fs::path& uploadDir, const std::string& caseNo) const {
-    const fs::path download = env_.store.caseFolder(caseNo) / "Download";
+    const fs::path download = env_.store.caseFolder(caseNo) / kDownloadFolder;
     try {
         // The first archive came from the server, which may spell its name otherwise.
         fs::path source = findServerFile(download, UploadFolder::kFirstArchiveName);
