@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CaseRootFixture.h"
+#include "control/store/CaseWholeness.h"
 #include "control/store/DocFolderRenaming.h"
 #include "control/store/DocOperations.h"
 #include "control/store/StoreRecovery.h"
@@ -153,6 +154,40 @@ TEST_F(StoreRecoveryTest, UnlistedPagesGoAsideAndListedPendingPagesGetTheirNames
     EXPECT_EQ(store.readList(d / "Context.dat"), (Lines{"001_C0000001010001A.tif", "002_C0000001010001A.tif"}));
     // A second mending finds nothing.
     EXPECT_TRUE(StoreRecovery::run(tmp.path(), store).pagesMended.empty());
+}
+
+// The work folders of a case hold pages and lists of their own (the server's
+// pages of a downloaded case, the old cases taken over, the last upload's
+// copies): the mending leaves them where they are, and they keep no case from
+// being sent.
+TEST_F(StoreRecoveryTest, ACasesWorkFoldersStayAndTheCaseIsWhole) {
+    const fs::path c = root / "C1";
+    writeDocPages("C1", "C0000001", {"001_C0000001010001A.tif"}, "filed ");
+    store.writeList(root / "CaseList.dat", {"C1"});
+    store.writeList(c / "CaseDocNo.dat", {"C0000001"});
+    store.writeList(c / "CaseDocNo_Copies.dat", {"1"});
+    const std::vector<fs::path> work = {c / "Download", c / "OldCase" / "2025010100000009" / "C0000001", c / "Upload",
+                                        c / "Download" / "AttFile"};
+    for (const fs::path& folder : work) {
+        put(folder / "001_C0000001010001A.tif");
+        put(folder / ".new-002_C0000001010001A.tif");
+        store.writeList(folder / "Context.dat", {"001_C0000001010001A.tif"});
+    }
+    EXPECT_TRUE(CaseWholeness(store).fault("C1").empty()) << CaseWholeness(store).fault("C1");
+
+    const StoreRecovery::Report report = StoreRecovery::run(tmp.path(), store);
+
+    EXPECT_TRUE(report.pagesMended.empty()) << ::testing::PrintToString(report.pagesMended);
+    for (const fs::path& folder : work) {
+        EXPECT_TRUE(fs::exists(folder / "001_C0000001010001A.tif")) << folder;
+        EXPECT_TRUE(fs::exists(folder / ".new-002_C0000001010001A.tif")) << folder;
+    }
+    EXPECT_FALSE(fs::exists(root / UnlistedPages::kFolderName));
+    EXPECT_TRUE(CaseWholeness(store).fault("C1").empty()) << CaseWholeness(store).fault("C1");
+
+    // A folder of listed pages by any other name is a document the list forgot.
+    writeDocPages("C1", "Downloads", {"001_C0000001010001A.tif"}, "filed ");
+    EXPECT_THAT(CaseWholeness(store).fault("C1"), ::testing::HasSubstr("Downloads\" holds pages"));
 }
 
 // A case removal a crash cut short after its folder went aside is finished:

@@ -1,21 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QListWidget>
-#include <QTest>
-#include <QTreeWidget>
 #include <cstdlib>
 
 #include "DemoScanFixture.h"
 #include "control/store/ListFile.h"
-#include "form/FormOldCase.h"
 #include "form/FormTree.h"
 #include "support/IniFile.h"
 #include "testsupport/QtApplication.h"
 #include "ui_LN_DOKARScanX.h"
-#include "ui_OldCaseInfoForm.h"
 #include "workspace/check/CheckResultFiles.h"
 #include "workspace/tree/TreeWorkspace.h"
-#include "workspace/widgets/TOldCaseInfoForm.h"
 
 // What `scripts/demo --oldcase` and `scripts/demo --fscan` let a newcomer try,
 // against the demo server's data as the script makes it.
@@ -48,29 +42,8 @@ TEST(DemoFlows, OldCaseDemoServesTheCaseAndAnOldCaseToTakeOver) {
     const fs::path c = demo.form->state().caseRoot / "2026121200000002";
     EXPECT_EQ(control::readListFile(c / "CaseDocNo.dat"), Lines{"10000002"}) << "the page's case was downloaded";
 
-    demo.form->show();
-    auto& ws = demo.form->tree().ws();
-    ASSERT_FALSE(ws.tree.root()->children.empty());
-    ws.tree.select(ws.tree.root()->children.front().get());
-    demo.form->TreeView1Click();
-    ASSERT_TRUE(demo.form->ui().UseOldCaseLb->isVisible());
-    auto* oldCase = demo.form->findChild<form::FormOldCase*>("FormOldCase");
-    ASSERT_NE(oldCase, nullptr);
-    Lines offered;
-    oldCase->runDialog = [&](workspace::TOldCaseInfoForm& d) {
-        d.show();
-        auto* lv = d.ui().OldCaseLV;
-        EXPECT_EQ(lv->topLevelItemCount(), 1);
-        lv->setCurrentItem(lv->topLevelItem(0));
-        d.ui().LoadBt->click();
-        for (int i = 0; i < d.ui().CheckListBox1->count(); ++i) {
-            offered.push_back(d.ui().CheckListBox1->item(i)->text().toStdString());
-            d.ui().CheckListBox1->item(i)->setCheckState(Qt::Checked);
-        }
-        d.ui().ImportBt->click();
-        return d.result();
-    };
-    QTest::mouseClick(demo.form->ui().UseOldCaseLb, Qt::LeftButton);
+    const Lines offered = demo.takeOverFirstOldCase();
+    EXPECT_EQ(demo.oldCasesListed, 1);
     EXPECT_EQ(demo.prompts->messages, Lines{});
     EXPECT_EQ(offered.size(), 2u) << "the old case's two documents";
     const Lines docs = control::readListFile(c / "CaseDocNo.dat");

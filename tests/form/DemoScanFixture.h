@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,12 +13,18 @@
 
 #include "FakeServer.h"
 #include "ServiceRegistry.h"
+#include "form/FormOldCase.h"
+#include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"
 #include "platform/twain/TScanner.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
 #include "support/MessageLookup.h"
 #include "testsupport/TempDir.h"
+#include "ui_LN_DOKARScanX.h"
+#include "ui_OldCaseInfoForm.h"
+#include "workspace/tree/TreeWorkspace.h"
+#include "workspace/widgets/TOldCaseInfoForm.h"
 
 namespace dokarscan::test {
 
@@ -79,12 +88,46 @@ public:
         return prompts->messages;
     }
 
+    // Shows the first case, opens the old-case dialog through its link, loads
+    // the first old case it offers and takes over every document of it. The
+    // documents offered, as the dialog listed them; empty when the dialog did
+    // not open or offered none. `oldCasesListed` then tells how many old cases
+    // the dialog listed (-1: it did not open).
+    std::vector<std::string> takeOverFirstOldCase() {
+        oldCasesListed = -1;
+        form->show();
+        auto& ws = form->tree().ws();
+        if (ws.tree.root()->children.empty()) return {};
+        ws.tree.select(ws.tree.root()->children.front().get());
+        form->TreeView1Click();
+        auto* oldCase = form->findChild<form::FormOldCase*>("FormOldCase");
+        if (!oldCase || !form->ui().UseOldCaseLb->isVisible()) return {};
+        std::vector<std::string> offered;
+        oldCase->runDialog = [&](workspace::TOldCaseInfoForm& d) {
+            d.show();
+            auto* lv = d.ui().OldCaseLV;
+            oldCasesListed = lv->topLevelItemCount();
+            if (oldCasesListed == 0) return d.result();
+            lv->setCurrentItem(lv->topLevelItem(0));
+            d.ui().LoadBt->click();
+            for (int i = 0; i < d.ui().CheckListBox1->count(); ++i) {
+                offered.push_back(d.ui().CheckListBox1->item(i)->text().toStdString());
+                d.ui().CheckListBox1->item(i)->setCheckState(Qt::Checked);
+            }
+            d.ui().ImportBt->click();
+            return d.result();
+        };
+        QTest::mouseClick(form->ui().UseOldCaseLb, Qt::LeftButton);
+        return offered;
+    }
+
     TempDir dir;
     std::filesystem::path batch;
     std::unique_ptr<fakeserver::FakeServer> server;
     std::shared_ptr<platform::ui::ScriptedPromptService> prompts =
         std::make_shared<platform::ui::ScriptedPromptService>();
     std::unique_ptr<form::TLN_DOKARScanX> form;
+    int oldCasesListed = -1;
 
 private:
     support::LocalSettings saved_;

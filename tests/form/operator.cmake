@@ -1,7 +1,7 @@
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 dokarscan_add_gtest(NAME scanning_demo_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DemoScanTest.cpp
-  LIBS dokarscan_form fakeserver_services fakeserver_lib Qt6::Widgets
+  LIBS dokarscan_form fakeserver_services fakeserver_lib Qt6::Widgets Qt6::Test
   LABELS scanning)
 target_compile_definitions(scanning_demo_test PRIVATE
   DOKARSCAN_FAKESERVER_DATA="${PROJECT_SOURCE_DIR}/tools/fakeserver/data")
@@ -9,7 +9,7 @@ target_compile_definitions(scanning_demo_test PRIVATE
 # Starts an X server of its own (Xvfb) and reads the screen back from it.
 dokarscan_add_gtest(NAME scanning_paint_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScanPaintTest.cpp
-  LIBS dokarscan_form dokarscan_xserver_harness fakeserver_services fakeserver_lib Qt6::Widgets
+  LIBS dokarscan_form dokarscan_xserver_harness fakeserver_services fakeserver_lib Qt6::Widgets Qt6::Test
   LABELS scanning)
 target_compile_definitions(scanning_paint_test PRIVATE
   DOKARSCAN_FAKESERVER_DATA="${PROJECT_SOURCE_DIR}/tools/fakeserver/data")
@@ -21,7 +21,7 @@ dokarscan_add_gtest(NAME shell_default_button_test
 
 dokarscan_add_gtest(NAME shell_operator_layout_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/OperatorLayoutTest.cpp
-  LIBS dokarscan_form fakeserver_services fakeserver_lib Qt6::Widgets
+  LIBS dokarscan_form fakeserver_services fakeserver_lib Qt6::Widgets Qt6::Test
   LABELS shell)
 target_compile_definitions(shell_operator_layout_test PRIVATE
   DOKARSCAN_FAKESERVER_DATA="${PROJECT_SOURCE_DIR}/tools/fakeserver/data")

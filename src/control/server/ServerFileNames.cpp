@@ -45,12 +45,6 @@ bool isDownloadedName(std::string_view name) {
     return true;
 }
 
-bool isCaseWorkFolder(std::string_view name) {
-    for (const char* work : {"Upload", "Download", "AttFile", kOldCaseFolder})
-        if (support::EqualsIgnoreAsciiCase(name, work)) return true;
-    return false;
-}
-
 void requirePlainLines(const std::vector<std::string>& lines, std::string_view listName, bool allowEmpty) {
     for (size_t i = 0; i < lines.size(); ++i) {
         if (allowEmpty && lines[i].empty()) continue;

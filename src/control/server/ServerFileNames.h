@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "control/store/CaseWorkFolders.h"
+
 namespace dokarscan::control {
 
 // A downloaded case or settings archive that is refused: an unsafe archive
@@ -31,10 +33,6 @@ inline constexpr std::size_t kMaxNameBytes = 255;
 // plain path component, no control character (CR, LF, TAB ...), at most
 // kMaxNameBytes bytes.
 bool isDownloadedName(std::string_view name);
-
-// A work folder of a case (Upload, Download, AttFile and the old-case folder),
-// compared ignoring ASCII case: never a document folder.
-bool isCaseWorkFolder(std::string_view name);
 
 // Throws DownloadRefused naming the list file and its first offending line
 // unless every line is a downloaded name (above). With `allowEmpty`, empty

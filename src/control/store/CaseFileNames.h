@@ -1,5 +1,7 @@
 #pragma once
 
+#include "control/store/CaseWorkFolders.h"
+
 namespace dokarscan::control {
 
 // Names of the list and settings files of the local case store and of an
@@ -21,10 +23,6 @@ inline constexpr const char* kUseCaseDatFile = "UseCase.dat";
 // Written before a case is sent; it goes with the case once the server took
 // it, so finding it means an earlier send may have reached the server.
 inline constexpr const char* kSendingFile = "Sending.dat";
-
-// The folder of a case that holds the old cases it downloaded, one folder per
-// old case number, apart from the case's document folders.
-inline constexpr const char* kOldCaseFolder = "OldCase";
 
 // In a document folder.
 inline constexpr const char* kContextFile = "Context.dat";

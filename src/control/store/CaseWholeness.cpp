@@ -6,9 +6,9 @@
 
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
+#include "control/store/CaseWorkFolders.h"
 #include "control/store/PageRenaming.h"
 #include "control/store/StoreFiles.h"
-#include "control/transfer/UploadFolder.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::control {
@@ -59,9 +59,7 @@ std::string CaseWholeness::fault(const std::string& caseNo) const {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(caseDir, ec)) {
             const std::string name = entry.path().filename().string();
-            if (name.empty() || name.front() == '.' || name == UploadFolder::kFolderName || name == kOldCaseFolder ||
-                ListContains(folders, name))
-                continue;
+            if (name.empty() || name.front() == '.' || isCaseWorkFolder(name) || ListContains(folders, name)) continue;
             // An old case taken over keeps its own pages; they are not this case's
             // (stores of earlier versions kept old cases beside the documents).
             if (!isDirectoryNotLink(entry.path()) || existsAtAll(entry.path() / kUseCaseDatFile)) continue;

@@ -73,7 +73,7 @@ StoreRecovery::Report StoreRecovery::run(const fs::path& dataRoot, CaseStore& st
         report.renamingsFinished += PageMove(store).finishPending() ? 1 : 0;
         report.renamingsFinished += DocFolderRenaming(store).finishAllUnder(caseRoot);
         report.renamingsFinished += PageRenaming(store).finishAllUnder(caseRoot);
-        report.pagesMended = UnlistedPages(store).mendCaseRoot();
+        report.pagesMended = UnlistedPages(store).mendCaseRoot(&report.movedAside);
     }
     return report;
 }

@@ -2,6 +2,7 @@
 
 #include "control/server/ReplyConventions.h"
 #include "control/server/ServerSession.h"
+#include "control/store/CaseWorkFolders.h"
 #include "control/store/StoreFiles.h"
 #include "control/transfer/CaseArchiveFetch.h"
 #include "support/FormatMsg.h"
@@ -66,7 +67,7 @@ bool CaseDownload::DownloadCaseHttp(const fs::path& downloadDir, const std::stri
                                   .loginTag = kCaseLoginPageTag,
                                   .refusalEnd = "。"};
     return FetchCaseArchive(from, downloadDir, caseNo, env_.data, env_.verify,
-                            {{"img.zip", ""}, {"att.zip", "AttFile"}}, session.lastError);
+                            {{"img.zip", ""}, {"att.zip", kAttFileFolder}}, session.lastError);
 }
 
 bool CaseDownload::downloadOverFtp(const fs::path& downloadDir, const std::string& caseNo) {

@@ -200,7 +200,7 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
 
 void CaseRestore::BuildExistImgList(const fs::path& caseFolder) {
     existImgList_.clear();
-    const fs::path downloadDir = caseFolder / "Download";
+    const fs::path downloadDir = caseFolder / kDownloadFolder;
     const fs::path list = findServerFile(downloadDir, kContextFile);
     if (list.empty()) {
         log("ExistImgList.text");

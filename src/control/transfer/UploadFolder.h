@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "control/store/CaseWorkFolders.h"
+
 namespace dokarscan::control {
 
 class CaseStore;
@@ -19,7 +21,7 @@ class UploadFolder {
 public:
     UploadFolder(CaseStore& store, const FormLookup& lookup, const ServerTables& tables);
 
-    static constexpr const char* kFolderName = "Upload";
+    static constexpr const char* kFolderName = kUploadFolder;
     static constexpr const char* kArchiveName = "Img.zip";
     static constexpr const char* kFirstArchiveName = "FirstImg.zip";
 
