@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "platform/ui/PromptService.h"
+#include "testsupport/Patience.h"
 #include "ui_DocListForm.h"
 #include "workspace/widgets/TDocListForm.h"
 
@@ -109,7 +110,7 @@ TEST_F(DocListFormTest, KeyboardAloneChoosesARow) {
         dialog.setRows({"B2#@#beta", "A1#@#zeta", "C3#@#Alpha"});
         dialog.show();
         dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, dokarscan::test::kPatienceMs));
         dialog.ui().Edit1->setFocus();
         QTest::keyClicks(dialog.ui().Edit1, c.typed);
         for (Qt::Key k : c.keys) {
