@@ -103,6 +103,9 @@ TEST_F(DocListFormTest, KeyboardAloneChoosesARow) {
         {"A", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "C3"},  // then the next
         {"", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "C3"},
         {"ZZ", {Qt::Key_Down, Qt::Key_Return}, ""},  // nothing listed
+        {"", {Qt::Key_Return}, ""},                  // no index, no row: as OK with no row
+        {"", {Qt::Key_Enter}, ""},
+        {"", {Qt::Key_Down, Qt::Key_Return}, "B2"},  // into the list: its first row as offered
     };
     for (const Case& c : cases) {
         prompts.messages.clear();
