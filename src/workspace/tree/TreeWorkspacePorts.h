@@ -51,6 +51,7 @@ public:
                       const std::string& name) override;
     void rebuildAllCases() override;
     void rebuildCase(NodeId caseNode, const std::string& caseNo) override;
+    void rebuildCaseKeepingSelection(NodeId caseNode, const std::string& caseNo) override;
     void updateCaseCaption(NodeId caseNode) override;
     void updateRootCaption() override;
     void followRenumberedCase(NodeId caseNode, const std::string& caseNo) override;
