@@ -45,9 +45,9 @@ void drawPage(QPainter& painter, QPrinter& printer, const QImage& img) {
 
 }  // namespace
 
-PagePrinter::PagePrinter() {
-    ChoosePrinter = [](QPrinter& printer) {
-        QPrintDialog dialog(&printer);
+PagePrinter::PagePrinter(QWidget* owner) {
+    ChoosePrinter = [owner](QPrinter& printer) {
+        QPrintDialog dialog(&printer, owner);
         return dialog.exec() == QDialog::Accepted;
     };
 }

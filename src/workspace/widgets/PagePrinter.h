@@ -7,6 +7,7 @@
 #include "imaging/Page.h"
 
 class QPrinter;
+class QWidget;
 
 namespace dokarscan::workspace {
 
@@ -19,7 +20,8 @@ public:
     // The printer dialog; false when the operator cancels. Tests answer it.
     std::function<bool(QPrinter&)> ChoosePrinter;
 
-    PagePrinter();
+    // The printer dialog opens over `owner`, the window printing is asked from.
+    explicit PagePrinter(QWidget* owner = nullptr);
 
     struct Outcome {
         int printed = 0;                 // pages of the jobs that ended; 0 when the dialog was cancelled
