@@ -11,6 +11,7 @@
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/oldcase/OldCaseTakeOver.h"
 #include "workspace/tree/DocTreeBuilder.h"
+#include "workspace/tree/TreeViewHandlers.h"
 #include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/TOldCaseInfoForm.h"
 
@@ -70,14 +71,16 @@ void FormOldCase::UseOldCaseLbClick() {
         form_.prompts().showMessage(GetMsg("舊案引入時,下列影像無法複製:") + shown);
     }
 
-    // The case's nodes, captions and check results follow what was copied.
+    // The case's nodes, captions and check results follow what was copied,
+    // and the strip and viewers show the case as it now stands.
     workspace::DocTreeNode* caseNode = ws.tree.find(ws.sel.FCaseNode);
     if (caseNode) {
-        ws.builder().BuildDocTree(caseNode, caseNo);
+        ws.builder().BuildDocTreeKeepingSelection(caseNode, caseNo);
         ws.builder().UpdateCaseCaption(caseNode);
     }
     ws.builder().UpdateCaseListCaption();
     ws.ClearCaseCheckResults(caseNo, ws.sel.FCaseNode);
+    ws.handlers().TreeView1Click();
     form_.syncTree();
 }
 

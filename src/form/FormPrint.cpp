@@ -70,7 +70,7 @@ int FormPrint::PrtLbClick() {
                 std::vector<std::string> files;
                 files.reserve(ticked.size());
                 for (const std::string& p : ticked) files.push_back((dir / p).string());
-                workspace::PagePrinter printer;
+                workspace::PagePrinter printer(&form_.formWidget());
                 if (ChoosePrinter) printer.ChoosePrinter = ChoosePrinter;
                 const workspace::PagePrinter::Outcome out = printer.PrintImages(files, GetMsg("影像列印"));
                 printed = out.printed;

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QInputDialog>
 
 #include "control/properties/ControlState.h"
 #include "form/ForwardingStartupServices.h"
@@ -39,14 +38,11 @@ void prepareScanner(QWidget& form, platform::ui::PromptService& prompts) {
         [&form](const std::vector<std::string>& names, std::string& chosen) {
             QStringList items;
             for (const auto& n : names) items << QString::fromStdString(n);
-            QInputDialog dialog(&form);
-            dialog.setWindowTitle(QString::fromStdString(GetMsg("選擇掃瞄器")));
-            dialog.setLabelText(QString::fromStdString(GetMsg("掃瞄器:")));
-            dialog.setComboBoxItems(items);
-            dialog.setComboBoxEditable(false);
-            platform::ui::FitTitle(dialog);
-            if (dialog.exec() != QDialog::Accepted) return false;
-            chosen = dialog.textValue().toStdString();
+            QString choice;
+            if (!platform::ui::ChooseItem(&form, QString::fromStdString(GetMsg("選擇掃瞄器")),
+                                          QString::fromStdString(GetMsg("掃瞄器:")), items, choice))
+                return false;
+            chosen = choice.toStdString();
             return true;
         },
         &form);

@@ -6,7 +6,6 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFont>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -284,13 +283,11 @@ workspace::DocChoice FormTree::chooseDoc(const std::vector<std::string>& rows, b
 }
 
 bool FormTree::inputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-    QInputDialog dialog(&form_.formWidget());
-    dialog.setWindowTitle(QString::fromStdString(caption));
-    dialog.setLabelText(QString::fromStdString(prompt));
-    dialog.setTextValue(QString::fromStdString(value));
-    platform::ui::FitTitle(dialog);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    value = dialog.textValue().toStdString();
+    QString text = QString::fromStdString(value);
+    if (!platform::ui::InputQuery(&form_.formWidget(), QString::fromStdString(caption), QString::fromStdString(prompt),
+                                  text))
+        return false;
+    value = text.toStdString();
     return true;
 }
 

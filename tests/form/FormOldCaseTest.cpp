@@ -12,6 +12,7 @@
 #include "FormTestSupport.h"
 #include "control/store/ListFile.h"
 #include "form/FormOldCase.h"
+#include "form/FormPages.h"
 #include "form/FormTree.h"
 #include "imaging/viewer/TImageScrollBox.h"
 #include "services/DownloadServices.h"
@@ -219,6 +220,9 @@ TEST_F(FormOldCaseTest, TakesTheTickedDocumentsOverWithTheirCopiesPagesAndMarks)
     QTreeWidgetItem* caseItem = form->ui().TreeView1->topLevelItem(0)->child(0);
     ASSERT_NE(caseItem, nullptr);
     EXPECT_EQ(caseItem->text(0).toStdString(), kCase + "-5頁");
+    // The case stays selected and its strip shows every page it now has.
+    EXPECT_EQ(form->tree().ws().tree.selected(), form->tree().ws().tree.find(form->tree().ws().sel.FCaseNode));
+    EXPECT_EQ(form->pages().strip().files().size(), 5u);
 
     // A second load reads the folder already there; taken documents are not offered again.
     Lines again;

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <fstream>
 
@@ -21,11 +22,13 @@
 #include "imaging/TiffPageReader.h"
 #include "imaging/TiffPageWriter.h"
 #include "support/StringHelpers.h"
+#include "ui_DocListForm.h"
 #include "workspace/check/CheckResultFiles.h"
 #include "workspace/pages/PageFileDeskew.h"
 #include "workspace/widgets/PageDragFormat.h"
 #include "workspace/widgets/PageStripModel.h"
 #include "workspace/widgets/PageStripView.h"
+#include "workspace/widgets/TDocListForm.h"
 
 namespace dokarscan::test {
 namespace {
@@ -382,6 +385,48 @@ TEST_F(FormPagesTest, DeletingTheOnlyPageOfADocumentShowsTheCaseAgain) {
     for (const std::string& f : pages().strip().files()) EXPECT_TRUE(fs::exists(f)) << f;
     EXPECT_NE(isb1File(), page("S_Attach", "001.tif"));
     EXPECT_EQ(prompts->messages, (Lines{"是否確定刪除??"}));
+}
+
+// Classifying a marked page by keyboard: a lone Enter in the dialog files
+// nothing; after the move the document is shown as it now stands, so the strip
+// lists exactly its pages and the viewer its first one.
+TEST_F(FormPagesTest, ClassifyingAMarkedPageShowsTheDocumentAsItNowStands) {
+    clickNode("Plain doc{D1000001}");
+    ASSERT_EQ(pages().model().rowCount(), 3);
+    clickThumb(0);
+    ASSERT_EQ(isb1File(), page("D1000001", a(1)));
+    prompts->messages.clear();
+    bool openAfterLoneEnter = false;
+    // The busy panel runs the event loop before the dialog opens: the keys
+    // wait for the dialog.
+    QTimer keys;
+    keys.setInterval(10);
+    QObject::connect(&keys, &QTimer::timeout, [&] {
+        auto* d = dynamic_cast<workspace::TDocListForm*>(QApplication::activeModalWidget());
+        if (!d) return;
+        keys.stop();
+        QTest::keyClick(d->ui().Edit1, Qt::Key_Return);
+        openAfterLoneEnter = d->isVisible();
+        QTest::keyClicks(d->ui().Edit1, QString::fromStdString(kA2));
+        QTest::keyClick(d->ui().Edit1, Qt::Key_Return);
+        if (d->isVisible()) d->reject();
+    });
+    keys.start();
+    form->ui().PM601->trigger();
+    EXPECT_TRUE(openAfterLoneEnter);
+    EXPECT_EQ(prompts->messages, Lines{"尚未選擇歸檔文件"});
+    // The page keeps its folder under the new form, listed last, then grouped by form.
+    const Lines listed = control::readListFile(root / "C1" / "D1000001" / "Context.dat");
+    ASSERT_EQ(listed, (Lines{a(1), a(2), "003_" + kA2 + ".tif"}));
+    EXPECT_EQ(barOf(root / "C1" / "D1000001" / listed[2]), 1);
+    Lines shown;
+    for (const std::string& f : pages().strip().files()) shown.push_back(fs::path(f).filename().string());
+    EXPECT_EQ(shown, listed);
+    // The viewer shows the document's first page again, never the moved one.
+    EXPECT_EQ(isb1File(), page("D1000001", listed[0]));
+    EXPECT_EQ(barOf(isb1File()), 2);
+    ASSERT_NE(tree()->currentItem(), nullptr);
+    EXPECT_TRUE(tree()->currentItem()->text(0).startsWith("Plain doc{D1000001}"));
 }
 
 // A thumbnail fits its cell whatever the page's shape.

@@ -1,7 +1,9 @@
 // The print label: five ticked pages printed into PDF files, one per job of
 // two pages, read back with pdfinfo and pdftoppm; the print log reaches the
 // server only after something printed.
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <cstdio>
 #include <fstream>
 
@@ -119,6 +121,28 @@ TEST_F(FormPrintTest, NothingTickedOrACancelledPrinterPostsNoLog) {
     EXPECT_EQ(form->print().PrtLbClick(), 0);
     EXPECT_FALSE(fs::exists(pdf));
     EXPECT_EQ(logsPosted(), 0);
+}
+
+// The printer dialog belongs to the control's window, so it opens above it.
+TEST_F(FormPrintTest, ThePrinterDialogOpensOverTheControlsWindow) {
+    form->print().ChoosePrinter = nullptr;  // the real dialog
+    QWidget* owner = nullptr;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        seen = true;
+        owner = dialog->parentWidget();
+        dialog->reject();
+    });
+    poll.start();
+    EXPECT_EQ(form->print().PrtLbClick(), 0);
+    ASSERT_TRUE(seen) << "no printer dialog came up";
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->window(), form->window());
 }
 
 // A damaged page ends printing: what printed before it is logged, the job it

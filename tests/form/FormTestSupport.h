@@ -104,7 +104,7 @@ public:
     // Shows the form and runs its start-up, which must show no message.
     void showAndStart(form::TLN_DOKARScanX& form) {
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, dokarscan::test::kPatienceMs));
         const auto messages = runStartup(form);
         ASSERT_TRUE(messages.empty()) << messages.front();
     }

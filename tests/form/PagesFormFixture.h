@@ -92,7 +92,7 @@ protected:
 
     void show() {
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), dokarscan::test::kPatienceMs));
         form->RefreshCaseList();
         tree()->expandAll();
     }

@@ -11,6 +11,7 @@
 #include "control/properties/ScannerSettings.h"
 #include "form/FormScanOptions.h"
 #include "support/IniFile.h"
+#include "testsupport/Patience.h"
 #include "ui_LN_DOKARScanX.h"
 #include "ui_PatchDlg.h"
 #include "workspace/widgets/TPatchDlg.h"
@@ -37,7 +38,7 @@ protected:
         if (!imgDpi.empty()) fx.put(*form, 0xFC, imgDpi);
         if (!scanColor.empty()) fx.put(*form, 0xFB, scanColor);
         form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get(), dokarscan::test::kPatienceMs));
         const auto messages = fx.runStartup(*form);
         EXPECT_TRUE(messages.empty()) << messages.front();
         EXPECT_TRUE(form->state().infoLoaded);

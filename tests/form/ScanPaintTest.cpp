@@ -12,6 +12,7 @@
 
 #include "DemoScanFixture.h"
 #include "platform/twain/SourceManager.h"
+#include "testsupport/QtApplication.h"
 #include "testsupport/XServer.h"
 #include "ui_LN_DOKARScanX.h"
 
@@ -76,7 +77,7 @@ TEST(ScanPaint, EveryFiledPageChangesTheWindowOnTheXServer) {
     ASSERT_TRUE(demo.form->state().infoLoaded);
     demo.form->resize(1180, 760);
     demo.form->show();
-    for (int i = 0; i < 50 && !demo.form->windowHandle()->isExposed(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(waitWithEvents([&] { return demo.form->windowHandle()->isExposed(); }));
     QCoreApplication::processEvents();
 
     const fs::path root = demo.form->state().caseRoot;

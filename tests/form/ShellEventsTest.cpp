@@ -148,7 +148,7 @@ TEST(ShellRelease, AReleaseDuringAMessageBoxClosesItAndDeletesTheFormAfterTheHan
         control = nullptr;
     });
     watch.start();
-    QTimer::singleShot(20000, &host, [&] { host.quit(); });
+    QTimer::singleShot(test::kPatienceMs, &host, [&] { host.quit(); });
     host.exec();
 
     EXPECT_EQ(control, nullptr) << "no message box came up";

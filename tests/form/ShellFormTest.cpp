@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "support/MessageLookup.h"
 #include "support/TextCodec.h"
 #include "ui_LN_DOKARScanX.h"
+#include "workspace/pages/PageMenuRules.h"
 #include "workspace/tree/TreeMenuRules.h"
 #include "workspace/widgets/TDocListForm.h"
 #include "workspace/widgets/TErrlistForm.h"
@@ -461,22 +464,35 @@ TEST(ShellDiagnostics, StatusBarDoubleClickTogglesAndDumpsHideSecrets) {
     for (QWidget* w : {static_cast<QWidget*>(ui.Button3), static_cast<QWidget*>(ui.Memo1)}) EXPECT_TRUE(w->isHidden());
 }
 
-// Widgets and actions the form reaches by name instead of through ui(): renaming one in
-// the form description still compiles, and the lookup then finds nothing.
+// The menus and menu items the form reaches by name instead of through ui():
+// renaming one in the form description still compiles, and the lookup then
+// finds nothing. Each name the code looks up is there, in its own menu.
 TEST(ShellForm, NamesTheFormLooksUpAtRunTimeExist) {
     test::ShellFixture fx;
     auto form = fx.makeForm();
-    for (int n = 1; n <= 8; ++n) {
-        EXPECT_NE(form->findChild<QWidget*>(QString("imgp%1").arg(n)), nullptr) << "imgp" << n;
-        EXPECT_NE(form->findChild<imaging::TImageScrollBox*>(QString("ISB%1").arg(n)), nullptr) << "ISB" << n;
+    struct Menu {
+        const char* name;
+        std::vector<const char*> items;  // the items the code finds by name
+    };
+    const std::vector<Menu> menus = {
+        {"PopupMenu1", {std::begin(workspace::kTreeMenuItems), std::end(workspace::kTreeMenuItems)}},
+        {"PopupMenu2", {}},
+        {"PopupMenu5", {std::begin(workspace::kViewerMenuItems), std::end(workspace::kViewerMenuItems)}},
+        {"PopupMenu6", {std::begin(workspace::kThumbMenuItems), std::end(workspace::kThumbMenuItems)}},
+    };
+    for (const Menu& m : menus) {
+        QMenu* menu = form->popupMenu(m.name);
+        ASSERT_NE(menu, nullptr) << m.name;
+        EXPECT_FALSE(menu->actions().isEmpty()) << m.name;
+        for (const char* name : m.items) {
+            auto* item = form->findChild<QAction*>(name);
+            ASSERT_NE(item, nullptr) << name;
+            EXPECT_TRUE(menu->actions().contains(item)) << name << " is not in " << m.name;
+        }
     }
-    for (int n = 0; n < 5; ++n)
-        EXPECT_NE(form->findChild<QLabel*>(QString("StatusBar1_%1").arg(n)), nullptr) << "StatusBar1_" << n;
-    QMenu* treeMenu = form->popupMenu("PopupMenu1");
-    ASSERT_NE(treeMenu, nullptr);
-    for (const char* name : workspace::kTreeMenuItems) {
-        auto* item = form->findChild<QAction*>(name);
-        ASSERT_NE(item, nullptr) << name;
-        EXPECT_TRUE(treeMenu->actions().contains(item)) << name << " is not in the tree's menu";
-    }
+    // The layouts menu is the one the layout button opens.
+    EXPECT_EQ(form->ui().ViewModeBtn->menu(), form->popupMenu("PopupMenu2"));
+    // A double click on the status bar is told by its panels' names.
+    const auto panels = form->findChildren<QLabel*>(QRegularExpression("^StatusBar1_"));
+    EXPECT_EQ(panels.size(), 5);
 }

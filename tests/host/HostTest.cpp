@@ -3,11 +3,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
 #include "FormTestSupport.h"
 #include "support/TextCodec.h"
+#include "testsupport/Patience.h"
+#include "testsupport/XServer.h"
 
 using namespace dokarscan;
 
@@ -27,14 +30,18 @@ std::string run(const std::string& command) {
 // Runs the host with a settings file of the fixture's own (its data folder
 // inside fx.dir) on the page properties `properties`; the host saves its
 // screenshot to fx.dir/shot.png. `options` follow the host's other options.
-std::string runHost(const test::ShellFixture& fx, const std::string& properties, const std::string& options) {
+// On `display` (an X server) it runs on the xcb platform, else offscreen.
+std::string runHost(const test::ShellFixture& fx, const std::string& properties, const std::string& options,
+                    const std::string& display = {}) {
     const auto settings = fx.dir / "config/dokarscan/settings.ini";
     std::filesystem::create_directories(settings.parent_path());
     std::ofstream(settings) << "[dokarscan]\r\ndata_root=" << (fx.dir / "data").string() << "\r\n";
     std::ofstream(fx.dir / "page.txt") << properties;
-    return run("DOKARSCAN_SETTINGS='" + settings.string() + "' QT_QPA_PLATFORM=offscreen '" + DOKARSCAN_HOST +
-               "' --module '" + DOKARSCANX_MODULE + "' --properties '" + (fx.dir / "page.txt").string() +
-               "' --screenshot '" + (fx.dir / "shot.png").string() + "' " + options + " 2>&1");
+    const std::string platform =
+        display.empty() ? "QT_QPA_PLATFORM=offscreen" : "QT_QPA_PLATFORM=xcb DISPLAY=" + display;
+    return run("DOKARSCAN_SETTINGS='" + settings.string() + "' " + platform + " '" + DOKARSCAN_HOST + "' --module '" +
+               DOKARSCANX_MODULE + "' --properties '" + (fx.dir / "page.txt").string() + "' --screenshot '" +
+               (fx.dir / "shot.png").string() + "' " + options + " 2>&1");
 }
 
 std::string checkLogText(const test::ShellFixture& fx) {
@@ -99,13 +106,47 @@ TEST(ShellHost, RegistersCreatesStartsAndReleasesTheControl) {
 
 // The page closes while the start-up's message box is up ("ESCAN" without a
 // caseid stops with one): the host ends cleanly and the module can unload.
+// The run ends only once the box is seen on a real window manager: a box that
+// never came up fails the test.
 TEST(ShellHost, ReleasingTheControlDuringAMessageBoxEndsCleanly) {
+    test::XServer x(true);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/deps installs it)";
+    ASSERT_TRUE(x.windowManagerReady()) << "openbox did not start (scripts/deps installs it)";
     test::ShellFixture fx;
-    const auto out = runHost(fx,
-                             "url=" + fx.url() +
-                                 "\nmode=ESCAN\ncaseid=\nwork_no=MTG01\nusername=demo\nuserunit=U01\n"
-                                 "casenolength=16\n",
-                             "--after 3000");
+    const auto signal = fx.dir / "box-up";
+    std::atomic<bool> hostEnded{false};
+    std::string boxTitle, mainTitle;
+    // The box: a managed window that belongs to another one, the host's.
+    std::thread watch([&] {
+        test::waitUntil(
+            [&] {
+                if (hostEnded) return true;
+                for (unsigned long id : x.stacking()) {
+                    const std::string owner = x.property(id, "WM_TRANSIENT_FOR");
+                    if (owner.find("window id #") == std::string::npos) continue;
+                    boxTitle = x.property(id, "_NET_WM_NAME");
+                    const auto at = owner.find("0x");
+                    if (at != std::string::npos)
+                        mainTitle = x.property(std::strtoul(owner.c_str() + at, nullptr, 16), "_NET_WM_NAME");
+                    return true;
+                }
+                return false;
+            },
+            std::chrono::milliseconds(100));
+        std::ofstream(signal) << "\n";
+    });
+    const auto out = runHost(
+        fx,
+        "url=" + fx.url() +
+            "\nmode=ESCAN\ncaseid=\nwork_no=MTG01\nusername=demo\nuserunit=U01\n"
+            "casenolength=16\n",
+        "--after " + std::to_string(2 * test::kPatienceMs) + " --when-exists '" + signal.string() + "'", x.display());
+    hostEnded = true;
+    watch.join();
+    ASSERT_FALSE(boxTitle.empty()) << "no message box came up\n" << out;
+    // The box is titled after the window it belongs to, the host's page.
+    EXPECT_NE(boxTitle.find("\"dokarscan-host"), std::string::npos) << boxTitle;
+    EXPECT_NE(mainTitle.find("\"dokarscan-host"), std::string::npos) << mainTitle;
     const auto shot = fx.dir / "shot.png";
     EXPECT_NE(out.find("screenshot saved to " + shot.string()), std::string::npos) << out;
     EXPECT_NE(out.find("event OnDestroy"), std::string::npos) << out;

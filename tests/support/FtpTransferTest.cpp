@@ -11,6 +11,7 @@
 #include "TestPki.h"
 #include "support/FtpTransfer.h"
 #include "support/LocalSettings.h"
+#include "testsupport/Patience.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/VsftpdServer.h"
 
@@ -195,7 +196,7 @@ TEST_F(FtpTest, ServerGoneMidTransferIsAFailureAndLeavesNoHalfFile) {
     // The transfer takes about ten seconds at that rate; the server goes away first.
     std::thread killer([this] {
         // Wait until data has arrived, then take the server away.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto deadline = std::chrono::steady_clock::now() + dokarscan::test::kPatience;
         bool receiving = false;
         while (!receiving && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

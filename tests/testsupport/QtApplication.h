@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QEventLoop>
+#include <functional>
+
+#include "testsupport/Patience.h"
 
 namespace dokarscan::test {
 
@@ -11,6 +15,16 @@ inline void ensureApplication() {
     static char name[] = "dokarscan_test";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
+}
+
+// Runs the event loop until `done` holds (true) or the patience runs out (false).
+inline bool waitWithEvents(const std::function<bool()>& done) {
+    return waitUntil(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return done();
+        },
+        std::chrono::milliseconds(10));
 }
 
 }  // namespace dokarscan::test

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "testsupport/Patience.h"
+
 namespace dokarscan::test {
 
 namespace {
@@ -163,7 +165,7 @@ void VsftpdServer::start() {
         ::execl(kVsftpd, "vsftpd", config_.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {

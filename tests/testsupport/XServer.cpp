@@ -14,6 +14,8 @@
 #include <string_view>
 #include <thread>
 
+#include "testsupport/Patience.h"
+
 extern char** environ;
 
 namespace dokarscan::test {
@@ -91,12 +93,13 @@ XServer::XServer(bool withWindowManager) {
     // The manager announces itself through a check window on the root; the
     // wait is bounded so that a missing manager fails the test, not hangs it.
     // The client list is published once the manager has taken the screen.
-    for (int i = 0; i < 200 && !wmReady_; ++i) {
-        wmReady_ = property(0, "_NET_SUPPORTING_WM_CHECK").find("window id #") != std::string::npos &&
+    wmReady_ = waitUntil(
+        [&] {
+            return property(0, "_NET_SUPPORTING_WM_CHECK").find("window id #") != std::string::npos &&
                    property(0, "_NET_CLIENT_LIST_STACKING").find("no such atom") == std::string::npos &&
                    !property(0, "_NET_CLIENT_LIST_STACKING").empty();
-        if (!wmReady_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+        },
+        std::chrono::milliseconds(50));
 }
 
 XServer::~XServer() {

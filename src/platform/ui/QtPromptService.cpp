@@ -1,10 +1,12 @@
 #include "platform/ui/QtPromptService.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QToolTip>
@@ -17,14 +19,16 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-QString caption() { return QApplication::applicationDisplayName(); }
+// A box is titled after the window it belongs to, so the operator sees which
+// window asks; a window without a title gives the application's name.
+QString captionOf(const QWidget* owner) {
+    const QWidget* window = owner ? owner->window() : nullptr;
+    const QString title = window ? window->windowTitle() : QString();
+    return title.isEmpty() ? QApplication::applicationDisplayName() : title;
+}
 
-// A message box no narrower than its title: the box sizes itself from its text
-// and buttons, so the room is asked through its layout.
-int execMessageBox(QMessageBox& box) {
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(TitleFittingWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                      grid->rowCount(), 0, 1, grid->columnCount());
+int execBox(QMessageBox& box) {
+    FitTitle(box);
     return box.exec();
 }
 
@@ -32,41 +36,65 @@ int execMessageBox(QMessageBox& box) {
 
 QtPromptService::QtPromptService(QWidget* parent) : parent_(parent) { InstallQtTranslations(); }
 
-QWidget* QtPromptService::owner() const {
+QWidget* PromptOwner(QWidget* control) {
     // A dialog of the control may be open over its window: a box owned by the
     // window would open beneath the dialog, which then waits for a box it hides.
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     if (QWidget* active = QApplication::activeWindow()) return active;
-    return parent_ ? parent_->window() : nullptr;
+    return control ? control->window() : nullptr;
 }
 
+QWidget* QtPromptService::owner() const { return PromptOwner(parent_); }
+
 void QtPromptService::showMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::Information, caption(), q(text), QMessageBox::Ok, owner());
-    execMessageBox(box);
+    QWidget* o = owner();
+    QMessageBox box(QMessageBox::Information, captionOf(o), q(text), QMessageBox::Ok, o);
+    execBox(box);
 }
 
 // Enter answers the first button (Yes), as the confirmations expect.
 PromptService::Answer QtPromptService::confirm(const std::string& text) {
-    QMessageBox box(QMessageBox::Question, caption(), q(text), QMessageBox::Yes | QMessageBox::Cancel, owner());
+    QWidget* o = owner();
+    QMessageBox box(QMessageBox::Question, captionOf(o), q(text), QMessageBox::Yes | QMessageBox::Cancel, o);
     box.setDefaultButton(QMessageBox::Yes);
-    return execMessageBox(box) == QMessageBox::Yes ? Answer::Yes : Answer::Cancel;
+    return execBox(box) == QMessageBox::Yes ? Answer::Yes : Answer::Cancel;
 }
 
 PromptService::Answer QtPromptService::confirmWithoutIcon(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, caption(), q(text), QMessageBox::Yes | QMessageBox::Cancel, parent_);
+    QWidget* o = owner();
+    QMessageBox box(QMessageBox::NoIcon, captionOf(o), q(text), QMessageBox::Yes | QMessageBox::Cancel, o);
     box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::Cancel;
+    return execBox(box) == QMessageBox::Yes ? Answer::Yes : Answer::Cancel;
 }
 
 std::string QtPromptService::inputBox(const std::string& caption, const std::string& prompt,
                                       const std::string& defaultText) {
-    QInputDialog dialog(owner());
-    dialog.setWindowTitle(q(caption));
-    dialog.setLabelText(q(prompt));
-    dialog.setTextValue(q(defaultText));
-    // The dialog's layout sets its size from its contents: the edit is widened.
-    if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMinimumWidth(TitleFittingWidth(dialog));
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue().toStdString() : defaultText;
+    QString value = q(defaultText);
+    return InputQuery(parent_, q(caption), q(prompt), value) ? value.toStdString() : defaultText;
+}
+
+bool InputQuery(QWidget* control, const QString& caption, const QString& prompt, QString& value) {
+    QInputDialog dialog(PromptOwner(control));
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    FitTitle(dialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = dialog.textValue();
+    return true;
+}
+
+bool ChooseItem(QWidget* control, const QString& caption, const QString& label, const QStringList& items,
+                QString& chosen) {
+    QInputDialog dialog(PromptOwner(control));
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(label);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    FitTitle(dialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    chosen = dialog.textValue();
+    return true;
 }
 
 std::vector<std::string> QtPromptService::openFiles(const std::string& filter, bool multiple) {
@@ -106,6 +134,23 @@ int TitleFittingWidth(const QWidget& dialog) {
 
 void FitTitle(QWidget& dialog) {
     const int width = TitleFittingWidth(dialog);
+    // Message and input boxes set their own size from their contents, whatever
+    // width they were given: the room is asked of the contents. A message box
+    // has its layout from the start; an input box makes its layout only when
+    // shown, so its label and input fields are widened instead.
+    if (qobject_cast<QMessageBox*>(&dialog)) {
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                          grid->columnCount());
+            return;
+        }
+    }
+    if (qobject_cast<QInputDialog*>(&dialog)) {
+        for (QWidget* w : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
+                w->setMinimumWidth(width);
+        return;
+    }
     if (dialog.minimumWidth() < width) dialog.setMinimumWidth(width);
     if (dialog.width() < width) dialog.resize(width, dialog.height());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include "platform/ui/PromptService.h"
@@ -8,8 +9,8 @@
 namespace dokarscan::platform::ui {
 
 // The prompts as Qt dialogs. Each opens above the window the operator uses and
-// is modal to it: the open modal dialog, else the active window, else the
-// control's window.
+// is modal to it (`PromptOwner`), titled after that window and wide enough for
+// its title.
 class QtPromptService : public PromptService {
 public:
     // Installs Qt's Traditional Chinese texts for the dialogs' buttons.
@@ -28,6 +29,16 @@ private:
 
     QPointer<QWidget> parent_;
 };
+
+// The window a prompt of the control belongs to, and opens above: the open
+// modal dialog, else the active window, else the control's own window.
+QWidget* PromptOwner(QWidget* control);
+// The platform's input query over the window in use: false on Cancel, else
+// the typed text in `value` (which it shows first).
+bool InputQuery(QWidget* control, const QString& caption, const QString& prompt, QString& value);
+// A choice from a fixed list over the window in use: false on Cancel.
+bool ChooseItem(QWidget* control, const QString& caption, const QString& label, const QStringList& items,
+                QString& chosen);
 
 // The title the window manager shows for a window (Qt adds the application's
 // display name to it).

@@ -69,7 +69,7 @@ void PageClassification::finish(const std::vector<std::string>& marked, int atta
             port_.log(std::string("pages not renumbered: ") + e.what());
         }
     }
-    port_.rebuildCase(port_.selection().FCaseNode, caseNo);
+    port_.rebuildCaseKeepingSelection(port_.selection().FCaseNode, caseNo);
     port_.clearCheckResults(caseNo, port_.selection().FCaseNode);
     if (attachLevel) port_.selectAttachNode(attachLevel);
     port_.showSelection();

@@ -45,8 +45,9 @@ public:
     // The selection's page list, as read from the folder pages are filed into.
     virtual void setContextList(std::vector<std::string> pages) = 0;
 
-    // The case node's documents and forms again from the store.
-    virtual void rebuildCase(NodeId caseNode, const std::string& caseNo) = 0;
+    // The case node's documents and forms again from the store, with the
+    // selection kept on what it stood for (or on the case when that is gone).
+    virtual void rebuildCaseKeepingSelection(NodeId caseNode, const std::string& caseNo) = 0;
     // Removes the case's check results and shows the case as not checked.
     virtual void clearCheckResults(const std::string& caseNo, NodeId caseNode) = 0;
     // Selects, without showing it, the unclassified document of the selected

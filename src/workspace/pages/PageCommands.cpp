@@ -44,24 +44,7 @@ bool PageCommands::deleteMarkedPages(const std::vector<std::string>& marked) {
         w_.reportError(GetMsg("刪除已中止"), e);
     }
     if (!deleted) return false;
-    DocTreeNode* caseNode = w_.tree.find(w_.sel.FCaseNode);
-    // The rebuild replaces the case's nodes: the selection is found again by
-    // what it stood for, or falls back to the case when it is gone.
-    const DocTreeNode* was = w_.tree.selected();
-    const NodeLevel level = was ? was->level : NodeLevel::Case;
-    const std::string docDir = was ? was->docDir : std::string();
-    const std::string formCode = was ? was->formCode : std::string();
-    w_.builder().BuildDocTree(caseNode, caseNo);
-    if (caseNode && !w_.tree.selected()) {
-        const DocTreeNode* again = caseNode;
-        for (const auto& d : caseNode->children) {
-            if (d->docDir != docDir) continue;
-            if (level == NodeLevel::Document) again = d.get();
-            for (const auto& f : d->children)
-                if (level == NodeLevel::Form && f->formCode == formCode) again = f.get();
-        }
-        w_.tree.select(again);
-    }
+    w_.builder().BuildDocTreeKeepingSelection(w_.tree.find(w_.sel.FCaseNode), caseNo);
     w_.builder().UpdateCaseCaption(w_.tree.find(w_.sel.FCaseNode));
     w_.builder().UpdateCaseListCaption();
     w_.ClearCaseCheckResults(caseNo, w_.sel.FCaseNode);

@@ -227,6 +227,29 @@ void DocTreeBuilder::BuildDocTree(DocTreeNode* caseNode, const std::string& c) {
     port_.treeChanged();
 }
 
+void DocTreeBuilder::BuildDocTreeKeepingSelection(DocTreeNode* caseNode, const std::string& c) {
+    if (!caseNode) return;
+    // The rebuild replaces the case's nodes: a selection among them is found
+    // again by what it stood for.
+    const DocTreeNode* was = port_.tree().selected();
+    bool inCase = false;
+    for (const DocTreeNode* n = was ? was->parent : nullptr; n; n = n->parent) inCase = inCase || n == caseNode;
+    const NodeLevel level = inCase ? was->level : NodeLevel::Case;
+    const std::string docDir = inCase ? was->docDir : std::string();
+    const std::string formCode = inCase ? was->formCode : std::string();
+    BuildDocTree(caseNode, c);
+    if (!inCase || port_.tree().selected()) return;
+    const DocTreeNode* again = caseNode;
+    for (const auto& d : caseNode->children) {
+        if (d->docDir != docDir) continue;
+        if (level == NodeLevel::Document) again = d.get();
+        for (const auto& f : d->children)
+            if (level == NodeLevel::Form && f->formCode == formCode) again = f.get();
+    }
+    port_.tree().select(again);
+    port_.treeChanged();
+}
+
 void DocTreeBuilder::buildDocument(DocTreeNode* caseNode, const std::string& c, const std::string& d,
                                    const std::string& copiesLine) {
     const auto& settings = port_.store().settings();

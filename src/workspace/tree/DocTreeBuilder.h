@@ -33,6 +33,10 @@ public:
     // Deletes the case node's children and builds its document and form nodes.
     void BuildDocTree(DocTreeNode* caseNode, const std::string& caseNo);
     void RebuildCurrentCaseTree(const std::string& caseNo);
+    // BuildDocTree, then selects again what a selected node of the case stood
+    // for (its document, or its form by code), or the case when that is gone.
+    // The selection handler is left to the caller.
+    void BuildDocTreeKeepingSelection(DocTreeNode* caseNode, const std::string& caseNo);
     // The root caption with the current counts of cases and pages.
     void UpdateCaseListCaption();
     // The case node's caption with the case's current page count.

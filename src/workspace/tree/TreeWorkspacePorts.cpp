@@ -38,6 +38,10 @@ void TreeWorkspacePorts::rebuildCase(NodeId caseNode, const std::string& caseNo)
     w_.builder().BuildDocTree(w_.tree.find(caseNode), caseNo);
 }
 
+void TreeWorkspacePorts::rebuildCaseKeepingSelection(NodeId caseNode, const std::string& caseNo) {
+    w_.builder().BuildDocTreeKeepingSelection(w_.tree.find(caseNode), caseNo);
+}
+
 void TreeWorkspacePorts::updateCaseCaption(NodeId caseNode) { w_.builder().UpdateCaseCaption(w_.tree.find(caseNode)); }
 
 void TreeWorkspacePorts::updateRootCaption() { w_.builder().UpdateCaseListCaption(); }

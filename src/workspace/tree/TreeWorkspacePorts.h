@@ -49,6 +49,7 @@ public:
     void setContextList(std::vector<std::string> pages) override;
     void rebuildAllCases() override;
     void rebuildCase(NodeId caseNode, const std::string& caseNo) override;
+    void rebuildCaseKeepingSelection(NodeId caseNode, const std::string& caseNo) override;
     void updateCaseCaption(NodeId caseNode) override;
     void updateRootCaption() override;
     void followRenumberedCase(NodeId caseNode, const std::string& caseNo) override;

@@ -74,9 +74,9 @@ std::string reserveJobFile(const std::string& chosen, int& next) {
 
 }  // namespace
 
-PagePrinter::PagePrinter() {
-    ChoosePrinter = [](QPrinter& printer) {
-        QPrintDialog dialog(&printer);
+PagePrinter::PagePrinter(QWidget* owner) {
+    ChoosePrinter = [owner](QPrinter& printer) {
+        QPrintDialog dialog(&printer, owner);
         return dialog.exec() == QDialog::Accepted;
     };
 }

@@ -7,6 +7,7 @@
 #include "imaging/Page.h"
 
 class QPrinter;
+class QWidget;
 
 namespace dokarscan::workspace {
 
@@ -21,7 +22,8 @@ public:
     // The printer dialog; false when the operator cancels. Tests answer it.
     std::function<bool(QPrinter&)> ChoosePrinter;
 
-    PagePrinter();
+    // The printer dialog opens over `owner`, the window printing is asked from.
+    explicit PagePrinter(QWidget* owner = nullptr);
 
     // What ended printing early.
     enum class Stop {

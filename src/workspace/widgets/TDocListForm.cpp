@@ -33,8 +33,8 @@ TDocListForm::TDocListForm(platform::ui::PromptService& prompts, QWidget* parent
     connect(ui_->DocLV->header(), &QHeaderView::sectionClicked, this, [this](int c) { DocLVColumnClick(c); });
     connect(ui_->DocLV, &QTreeWidget::itemDoubleClicked, this, [this] { DocLVDblClick(); });
     connect(ui_->OkBt, &QPushButton::clicked, this, [this] { OkBtClick(); });
-    // Classifying by keyboard: Enter in the index takes the first listed row,
-    // Down moves into the list, which then has a row selected.
+    // Classifying by keyboard: Enter in a typed index takes the first listed
+    // row, Down moves into the list, which then has a row selected.
     ui_->Edit1->installEventFilter(this);
     ui_->DocLV->installEventFilter(this);
     connect(ui_->CancelBt, &QPushButton::clicked, this, [this] { CancelBtClick(); });
@@ -85,8 +85,10 @@ bool TDocListForm::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // The custom document takes the index as its name: no row then.
-            if (!customDocChecked()) selectARow();
+            // A typed index picks its first row; an empty one picks nothing, so
+            // that a lone Enter never files the pages into the table's first
+            // form. The custom document takes the index as its name: no row then.
+            if (!customDocChecked() && !ui_->Edit1->text().isEmpty()) selectARow();
             OkBtClick();
             return true;
         }

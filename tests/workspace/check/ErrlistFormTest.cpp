@@ -15,6 +15,7 @@
 #include "platform/ui/PromptService.h"
 #include "support/IniFile.h"
 #include "testsupport/CaseStoreFiles.h"
+#include "testsupport/Patience.h"
 #include "testsupport/TempDir.h"
 #include "ui_ErrlistForm.h"
 #include "workspace/check/CheckResultFiles.h"
@@ -78,7 +79,7 @@ protected:
         form->FillErrorListForm();
         form->SelectFirstRow();
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), dokarscan::test::kPatienceMs));
         form->Timer1Timer();  // as Timer1 would, 500 ms later
     }
 
@@ -160,7 +161,7 @@ TEST_F(ErrlistFormTest, IgnoringARowShowsTheNextAndCtrlDActsOnlyInTheDialogsWind
 
     // Ctrl+D on a failure that may not be ignored does nothing.
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), dokarscan::test::kPatienceMs));
     QTest::keyClick(form->ui().ErrListLV, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(rows(), (Lines{"first", "third"}));
 
@@ -171,12 +172,12 @@ TEST_F(ErrlistFormTest, IgnoringARowShowsTheNextAndCtrlDActsOnlyInTheDialogsWind
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, dokarscan::test::kPatienceMs));
     QTest::keyClick(&other, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(rows(), (Lines{"first", "third"}));
 
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), dokarscan::test::kPatienceMs));
     QTest::keyClick(form->ui().ErrListLV, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(rows(), (Lines{"third"}));
     EXPECT_EQ(readAll("RemoveMemo.dat"), "second\r\nfirst\r\n");

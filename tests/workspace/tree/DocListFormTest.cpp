@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "platform/ui/PromptService.h"
+#include "testsupport/Patience.h"
 #include "ui_DocListForm.h"
 #include "workspace/widgets/TDocListForm.h"
 
@@ -102,6 +103,9 @@ TEST_F(DocListFormTest, KeyboardAloneChoosesARow) {
         {"A", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "C3"},  // then the next
         {"", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "C3"},
         {"ZZ", {Qt::Key_Down, Qt::Key_Return}, ""},  // nothing listed
+        {"", {Qt::Key_Return}, ""},                  // no index, no row: as OK with no row
+        {"", {Qt::Key_Enter}, ""},
+        {"", {Qt::Key_Down, Qt::Key_Return}, "B2"},  // into the list: its first row as offered
     };
     for (const Case& c : cases) {
         prompts.messages.clear();
@@ -109,7 +113,7 @@ TEST_F(DocListFormTest, KeyboardAloneChoosesARow) {
         dialog.setRows({"B2#@#beta", "A1#@#zeta", "C3#@#Alpha"});
         dialog.show();
         dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, dokarscan::test::kPatienceMs));
         dialog.ui().Edit1->setFocus();
         QTest::keyClicks(dialog.ui().Edit1, c.typed);
         for (Qt::Key k : c.keys) {

@@ -64,6 +64,64 @@ TEST_F(PageClassificationTest, AnotherFormOfTheSameDocumentKeepsTheFolder) {
               "D1000001/001_" + std::string(kA1) + ".tif");
 }
 
+// After the move the tree shows the case as it now stands: the node the
+// operator worked in is selected again (or the case, when that node is gone)
+// and shown, so the strip never keeps a page that moved away.
+TEST_F(PageClassificationTest, TheViewsShowTheNewStateAfterTheMove) {
+    struct Case {
+        std::string doc, form;                // the node clicked before (form empty: the document)
+        Lines moved;                          // the marked pages, in that document
+        std::string to;                       // the chosen form
+        NodeLevel shownLevel;                 // what is selected and shown afterwards
+        std::optional<std::string> shownDoc;  // the pages shown ("ShowAll": the whole case)
+        size_t listed;                        // pages of the shown document
+    };
+    const std::string k1 = std::string("001_") + kK1 + ".tif";
+    const std::string a1 = std::string("001_") + kA1 + ".tif";
+    const std::vector<Case> cases = {
+        // The document keeps a page: it is shown again without the moved one.
+        {"D1000001", "", {a1}, kK2, NodeLevel::Document, "D1000001", 1},
+        // Its form node stays (with no page left) and is shown so.
+        {"D1000001", kA1, {a1}, kK2, NodeLevel::Form, "D1000001", 1},
+        // A listed document that lost its only page stays, shown empty.
+        {"K0000001", "", {k1}, kA3, NodeLevel::Document, std::nullopt, 0},
+        // The unclassified pages all moved: their node is gone, the case shows.
+        {"S_Attach", "", {"001.tif", "002.jpg"}, kA3, NodeLevel::Case, "ShowAll", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doc + " " + c.form + " -> " + c.to);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        SetUp();
+        click(c.doc == "S_Attach" ? formNode("C1", c.doc, "")
+              : c.form.empty()    ? docNode("C1", c.doc)
+                                  : formNode("C1", c.doc, c.form));
+        ui.marked.clear();
+        for (const std::string& m : c.moved) ui.marked.push_back(page(c.doc, m));
+        ui.docChoice = DocChoice{true, c.to, false, ""};
+        ui.clicks.clear();
+        classification().PM601Click();
+        const DocTreeNode* shown = tree().selected();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->level, c.shownLevel);
+        ASSERT_FALSE(ui.clicks.empty()) << "the selection was not shown again";
+        const TreeClickView& v = ui.clicks.back();
+        EXPECT_EQ(v.level, c.shownLevel);
+        EXPECT_TRUE(v.clearViewers);
+        ASSERT_EQ(v.loadPages.has_value(), c.shownDoc.has_value());
+        if (c.shownDoc) {
+            EXPECT_EQ(v.loadPages->docDir, *c.shownDoc);
+        }
+        if (c.shownLevel != NodeLevel::Case) {
+            EXPECT_EQ(sel().FContextList.size(), c.listed);
+        }
+        if (c.shownLevel == NodeLevel::Form) {
+            EXPECT_EQ(v.loadPages->formId, c.form);
+        }
+        for (const std::string& m : c.moved) EXPECT_FALSE(fs::exists(page(c.doc, m))) << m;
+    }
+}
+
 TEST_F(PageClassificationTest, CancelInTheDialogMovesNothing) {
     click(formNode("C1", "S_Attach", ""));
     ui.marked = {page("S_Attach", "001.tif")};

@@ -16,6 +16,7 @@
 #include "form/TLN_DOKARScanX.h"
 #include "platform/ui/PromptService.h"
 #include "support/LocalSettings.h"
+#include "testsupport/Patience.h"
 #include "testsupport/TempDir.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/widgets/DocTreeWidgetFiller.h"
@@ -53,7 +54,7 @@ protected:
 
         form->show();
         for (QWidget* w = tree(); w && w != form.get(); w = w->parentWidget()) w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), dokarscan::test::kPatienceMs));
         form->RefreshCaseList();
         tree()->expandAll();
     }
@@ -108,7 +109,7 @@ TEST_F(TreeFormTest, ClickingANodeSelectsItsCaseDocumentAndForm) {
 // follows a click: case, document and form of the node the keys reached.
 TEST_F(TreeFormTest, ArrowKeysMoveTheSelectionAndTheWorkspaceFollows) {
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), dokarscan::test::kPatienceMs));
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre(item("Plain doc{D1000001}")));
     ASSERT_EQ(sel().FCurDocDir, "D1000001");
     ASSERT_EQ(sel().FCurFormID, "");

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/ui/QtPromptService.h"
 #include "support/MessageLookup.h"
 
 namespace dokarscan::platform::twain {
@@ -100,6 +101,7 @@ SourceDialog::SourceDialog(QWidget* parent, const std::string& sourceName, const
     layout->addWidget(scroll);
     layout->addWidget(buttons);
     resize(std::max(420, inner->sizeHint().width() + 40), std::min(640, inner->sizeHint().height() + 90));
+    ui::FitTitle(*this);
 }
 
 void SourceDialog::write(SourceOptions& options) const {

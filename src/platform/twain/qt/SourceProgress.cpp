@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/QtPromptService.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 
@@ -22,6 +23,8 @@ SourceProgress::SourceProgress(QWidget* parent, const std::string& sourceName) :
     layout->addWidget(cancel, 0, Qt::AlignHCenter);
     setDelivered(0);
     setMinimumWidth(320);
+    // The source's name can be long: the title shows whole.
+    ui::FitTitle(*this);
 }
 
 void SourceProgress::setDelivered(int pages) {
