@@ -9,7 +9,7 @@ dokarscan_add_gtest(NAME upload_transfer_info_test
   LIBS dokarscan_control_core fakeserver_lib
   LABELS upload)
 dokarscan_add_gtest(NAME upload_case_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CaseUploaderTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CaseUploaderTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CaseUploaderKeptCasesTest.cpp
   LIBS dokarscan_control_core fakeserver_services fakeserver_lib
   LABELS upload)
 dokarscan_add_gtest(NAME upload_ftp_test

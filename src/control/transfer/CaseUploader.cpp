@@ -41,6 +41,8 @@ constexpr const char* kIsNewService = "service/dokarc/DOKARC05/isnew";
 constexpr const char* kCaseUploadService = "service/dokarc/DOKARC02/caseupload";
 constexpr const char* kUseOtherService = "service/dokarc/DOKARC02/useOther";
 constexpr long long kMegabyte = 1048576;
+constexpr const char* kWithoutPagesText = "案件(%s)沒有任何影像,未上傳,案件保留於本機";
+constexpr const char* kSentBeforeText = "案件(%s)已於先前的傳送送達後台,本機案件未刪除,請確認後自行刪除";
 
 // "hh:mm:ss" as seconds of the day; throws when it is no time of day.
 long long secondsOfTimeText(const std::string& text) {
@@ -128,6 +130,10 @@ CaseUploader::RunResult CaseUploader::TransBtnClick() {
                                       {result.checkFailed});
         ui_.log("檢核失敗原因:" + checks_.CollectAllCheckReasons());
     }
+    for (const std::string& caseNo : result.sentBefore)
+        summary += "\r\n" + FormatMsg(GetMsg(kSentBeforeText), {caseNo});
+    for (const std::string& caseNo : result.withoutPages)
+        summary += "\r\n" + FormatMsg(GetMsg(kWithoutPagesText), {caseNo});
 
     const bool oneSent = result.sent == 1;
     std::string special;
@@ -161,6 +167,13 @@ bool CaseUploader::runCases(RunResult& result) {
         ui_.showBusy(true, caseNo + GetMsg("資料上傳中,請稍候"));
         folder.writeInWhFile(caseNo);
         const fs::path uploadDir = folder.buildUploadFolder(caseNo);
+        // A crash or a full disk between a case's list line and its first page
+        // leaves it empty; sent, it would take the case number at the server.
+        if (hasNoPage(uploadDir)) {
+            ui_.log(FormatMsg(GetMsg(kWithoutPagesText), {caseNo}));
+            result.withoutPages.push_back(caseNo);
+            continue;
+        }
 
         const int isNew = mode.isOneOf({ScanMode::Nscan, ScanMode::Dscan}) ? CheckCaseIsNew(caseNo) : 0;
         if (isNew == -1) {
@@ -170,6 +183,10 @@ bool CaseUploader::runCases(RunResult& result) {
         }
         if (isNew == 1) {
             ++result.cannotUpload;
+            if (wasSentBefore(caseNo)) {
+                ui_.log(FormatMsg(GetMsg(kSentBeforeText), {caseNo}));
+                result.sentBefore.push_back(caseNo);
+            }
             continue;
         }
 
@@ -281,6 +298,10 @@ bool CaseUploader::withinSizeLimit(const fs::path& archive, const std::string& c
 }
 
 bool CaseUploader::UploadCase(const fs::path& uploadDir, const std::string& caseNo) {
+    if (hasNoPage(uploadDir)) {
+        prompts_.showMessage(FormatMsg(GetMsg(kWithoutPagesText), {caseNo}));
+        return false;
+    }
     upload_ = buildFields(uploadDir, caseNo);
     if (env_.props.mode == ScanMode::Escan && env_.props.isExternal == "Y") copyFirstArchive(uploadDir, caseNo);
 
@@ -452,6 +473,14 @@ void CaseUploader::noteSending(const std::string& caseNo) {
         return;
     }
     env_.store.writeList(mark, {caseNo});
+}
+
+bool CaseUploader::wasSentBefore(const std::string& caseNo) const {
+    return isFile(env_.store.caseFolder(caseNo) / kSendingFile);
+}
+
+bool CaseUploader::hasNoPage(const fs::path& uploadDir) const {
+    return env_.store.readList(uploadDir / kContextFile).empty();
 }
 
 void CaseUploader::removeSentCase(const std::string& caseNo) { CaseRemoval(env_.store).remove(caseNo); }
