@@ -66,6 +66,12 @@ bool HasAsciiControl(std::string_view text);
 // after `maxChars` characters with "..." added.
 std::string PrintableLine(std::string_view line, std::size_t maxChars);
 
+// The text with each ASCII control character but the tab written visibly, as
+// "\r", "\n" or "\x1B": a name or reply from outside then stays on its line.
+std::string VisibleControls(std::string_view text);
+// Whether the text holds an ASCII control character (the tab included).
+bool HasControlChars(std::string_view text);
+
 // Fields of one query string in their order; keys are unique.
 using QueryFields = std::vector<std::pair<std::string, std::string>>;
 using TDC = std::vector<QueryFields>;

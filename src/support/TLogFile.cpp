@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/StringHelpers.h"
 #include "support/SupportError.h"
 #include "support/TextCodec.h"
 
@@ -13,7 +14,8 @@ namespace dokarscan::support {
 
 void TLogFile::WriteLog(std::string_view line) const {
     if (logFile_.empty()) return;
-    std::string bytes = TextCodec().encode(line) + "\r\n";
+    // A line break inside the text would forge a line of its own.
+    std::string bytes = TextCodec().encode(VisibleControls(line)) + "\r\n";
     auto fail = [&](const char* what) {
         throw InputOutputError(std::string("cannot ") + what + " the log file \"" + logFile_ +
                                "\": " + std::strerror(errno));

@@ -15,7 +15,8 @@ public:
     const std::string& LogFile() const { return logFile_; }
     void SetLogFile(std::string path) { logFile_ = std::move(path); }
 
-    // Appends the line unchanged; nothing while LogFile is empty. Throws
+    // Appends the line, its control characters but tabs written visibly
+    // (VisibleControls); nothing while LogFile is empty. Throws
     // InputOutputError when the file cannot be opened or written (the line is lost).
     void WriteLog(std::string_view line) const;
 

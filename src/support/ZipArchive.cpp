@@ -15,6 +15,7 @@
 #include "support/MessageLookup.h"
 #include "support/PartFile.h"
 #include "support/PathGuard.h"
+#include "support/StringHelpers.h"
 #include "support/TextCodec.h"
 #include "support/ZipHandles.h"
 
@@ -89,7 +90,7 @@ std::vector<std::string> splitComponents(const std::string& name) {
 
 PlannedEntry planEntry(zip_t* za, zip_uint64_t index, const std::filesystem::path& destination, bool recreateFolders) {
     const std::string name = entryName(za, index);
-    const std::string shown = "\"" + name + "\"";
+    const std::string shown = std::string(1, '"').append(VisibleControls(name)).append(1, '"');
     if (name.empty()) throw ZipError("archive entry without a name refused");
     if (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'))
         throw ZipError("archive entry with an absolute name refused: " + shown);
@@ -110,7 +111,9 @@ PlannedEntry planEntry(zip_t* za, zip_uint64_t index, const std::filesystem::pat
     for (const auto& p : parts) {
         if (p == "..") throw ZipError("archive entry that leaves its folder refused: " + shown);
         if (p.empty() || p == ".") continue;
-        if (!isPlainComponent(p)) throw ZipError("archive entry with an unsafe name refused: " + shown);
+        // A control character (a line break, say) would reach list files, messages and the log.
+        if (!isPlainComponent(p) || HasControlChars(p))
+            throw ZipError("archive entry with an unsafe name refused: " + shown);
         kept.push_back(p);
     }
     PlannedEntry plan{index, {}, folder, (st.valid & ZIP_STAT_SIZE) ? st.size : 0};

@@ -205,6 +205,9 @@ TEST_F(ServerReads, ServerTimeFailures) {
     const std::vector<Case> cases = {
         {Reply::text("0\r\n2024010203\r\n"), "錯誤原因:伺服器時間格式錯誤(應為yyyymmddhhmmss): \"2024010203\""},
         {Reply::text("0\r\n"), "錯誤原因:伺服器時間格式錯誤(應為yyyymmddhhmmss): \"\""},
+        // Shown as any reply's reason: without control characters, cut between characters.
+        {Reply::text("0\r\n2024\x1B[2J\x07" + std::string(36, 'x') + "時間\r\n"),
+         "錯誤原因:伺服器時間格式錯誤(應為yyyymmddhhmmss): \"2024[2J" + std::string(33, 'x') + "...\""},
         {Reply::text("1\r\n維護中\r\n"), "錯誤原因:維護中"},
     };
     for (const Case& c : cases) {

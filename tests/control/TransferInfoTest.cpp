@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeServer.h"
+#include "control/server/ReplyConventions.h"
 #include "control/server/ServerSession.h"
 #include "control/transfer/TransferInfo.h"
 #include "support/FtpTransfer.h"
@@ -101,6 +102,9 @@ TEST_F(TransferInfoTest, FailuresLeaveTheReasonAndTheEarlierMode) {
     const std::vector<Case> cases = {
         {Reply::text("1\r\n案件不存在\r\n"), "錯誤原因:案件不存在"},
         {Reply::text("2\r\n"), "錯誤原因:2"},
+        // The server's line as a reason shows it: no control characters, no megabyte.
+        {Reply::text("2\x1B[2J\x07 busy\r\n"), "錯誤原因:2[2J busy"},
+        {Reply::text(std::string(1 << 20, 'x') + "\r\n"), "錯誤原因:" + std::string(kServerReasonMax, 'x') + "..."},
         {Reply::text("<html>\r\n" + std::string(kLogin) + "\r\n"), "錯誤原因:閒置過久或被登出,請重新登入"},
         {Reply::text("0\r\n" + std::string(kLogin) + "\r\n"), "錯誤原因:閒置過久或被登出,請重新登入"},
         {Reply::text("busy", 503), "錯誤代碼:503,Service Unavailable"},

@@ -115,6 +115,16 @@ TEST_F(TextFileTest, LogFileAppendsLinesToAPrivateFile) {
     EXPECT_EQ(readFileBytes(f).substr(readFileBytes(f).size() - 17), "from the dialog\r\n");
 }
 
+// A name or reply from outside cannot forge a line of the log: its control
+// characters are written visibly; tabs stay.
+TEST_F(TextFileTest, LogLinesShowControlCharactersVisibly) {
+    TLogFile log;
+    auto f = dir / "DOKARCheck.log";
+    log.SetLogFile(f.string());
+    log.WriteLog("moved \"001\r\n20261212 10:00:00  caseNo=  forged\x1B[2J\x7F.tif\"\tnext");
+    EXPECT_EQ(readFileBytes(f), "moved \"001\\r\\n20261212 10:00:00  caseNo=  forged\\x1B[2J\\x7F.tif\"\tnext\r\n");
+}
+
 TEST_F(TextFileTest, LogFileFailuresRaise) {
     TLogFile log;
     log.SetLogFile((dir / "missing" / "x.log").string());

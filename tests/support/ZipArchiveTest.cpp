@@ -156,6 +156,9 @@ TEST_F(ZipTest, HostileArchivesAreRefusedBeforeAnythingIsWritten) {
         {{{"ok.txt", "1"}, {"C:/evil.txt", "x"}}, "absolute"},
         {{{"ok.txt", "1"}, {"link", "/etc/passwd", true}}, "link"},
         {{{"ok.txt", "1"}, {"..", "x"}}, "leaves"},
+        // A line break would forge lines of list files, messages and the log.
+        {{{"ok.txt", "1"}, {"001.tif\r\nforged", "x"}}, "unsafe name refused: \"001.tif\\r\\nforged\""},
+        {{{"ok.txt", "1"}, {"img/\x1B[2J.tif", "x"}}, "unsafe name"},
     };
     for (bool recreate : {true, false}) {
         for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include "support/HttpEncoding.h"
 #include "support/LocalSettings.h"
 #include "support/MessageLookup.h"
+#include "support/StringHelpers.h"
 #include "support/TextCipher.h"
 
 namespace dokarscan::control {
@@ -31,7 +32,7 @@ bool GetServerTime(ServerSession& session) {
     const std::string stamp = session.memo.line(1);
     if (!session.clock.set(stamp)) {
         session.lastError = support::GetMsg("錯誤原因:") + support::GetMsg("伺服器時間格式錯誤(應為yyyymmddhhmmss):") +
-                            " \"" + stamp.substr(0, 40) + "\"";
+                            " \"" + support::PrintableLine(stamp, 40) + "\"";
         return false;
     }
     return true;

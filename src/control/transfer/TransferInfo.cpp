@@ -88,7 +88,7 @@ bool RequestCaseFtpsInfo(ServerSession& session, TransferInfo& info, const std::
         return false;
     }
     if (first != "0") {
-        session.lastError = support::GetMsg("錯誤原因:") + first;
+        session.lastError = support::GetMsg("錯誤原因:") + ServerReason(memo, 0);
         return false;
     }
 
