@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "control/startup/ServerStartupServices.h"
+#include "control/store/UnlistedPages.h"
 #include "form/FormCheck.h"
 #include "form/FormImport.h"
 #include "form/FormOldCase.h"
@@ -190,7 +191,7 @@ void TLN_DOKARScanX::DestroyEvent() {
 
 void TLN_DOKARScanX::deleteDownloadedCase() {
     if (s_.props.mode.isOneOf({ScanMode::Dscan, ScanMode::Escan}) && !s_.caseRoot.empty())
-        support::DeleteDirectory(s_.caseRoot.string());
+        control::UnlistedPages::clearCaseRootAround(s_.caseRoot);
 }
 
 bool TLN_DOKARScanX::event(QEvent* e) {

@@ -25,3 +25,8 @@ dokarscan_add_gtest(NAME shell_window_stack_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowStackTest.cpp
   LIBS dokarscan_form dokarscan_xserver_harness Qt6::Widgets
   LABELS shell)
+
+dokarscan_add_gtest(NAME shell_startup_mending_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupMendingTest.cpp
+  LIBS dokarscan_form fakeserver_services fakeserver_lib Qt6::Test
+  LABELS shell casestore)

@@ -8,6 +8,7 @@
 #include "control/store/CaseStore.h"
 #include "control/store/CaseWorkFolders.h"
 #include "control/store/StoreRecovery.h"
+#include "control/store/UnlistedPages.h"
 #include "support/Clock.h"
 #include "support/FolderHelpers.h"
 #include "support/FormatMsg.h"
@@ -113,6 +114,10 @@ void StartupSequence::run() {
     services_.trimCheckLog(s_.logFile);
     log("OCX取表data結束");
     for (const std::string& note : mendedNotes_) log(note);
+    if (movedAside_ > 0)
+        ui_.showMessage(
+            support::FormatMsg(GetMsg("上次作業未正常結束,有%d個未列入清單的影像檔案或資料夾已移至「%s」,請檢查"),
+                               {movedAside_, (s_.caseRoot / UnlistedPages::kFolderName).string()}));
     // 23-24.
     s_.busyText = GetMsg("資料載入中,請稍候");
     ui_.setBusy(true);
@@ -177,6 +182,7 @@ bool StartupSequence::prepareFolders() {
         mendedNotes_.push_back("store mended: " + std::to_string(mended.leftoversRemoved) + " leftovers removed, " +
                                std::to_string(mended.renamingsFinished) + " page renamings finished");
     for (const std::string& line : mended.pagesMended) mendedNotes_.push_back("store mended: " + line);
+    movedAside_ = mended.movedAside;
     support::RemoveEmptySubDirs(s_.caseRoot.string());
     return true;
 }
@@ -187,7 +193,8 @@ bool StartupSequence::preparePageCase() {
     if (!m.isOneOf({ScanMode::Rscan, ScanMode::Dscan, ScanMode::Escan, ScanMode::Fscan})) return true;
     // The page's case becomes a folder of its own: it must be one plain name.
     support::requirePlainComponent(p.caseId, "案件編號(caseid)");
-    support::DeleteDirectory(s_.caseRoot.string());
+    // Pages the mending moved aside stay: no list names them, so nothing else keeps them.
+    UnlistedPages::clearCaseRootAround(s_.caseRoot);
     createFolders(s_.caseRoot);
     const auto caseDir = s_.caseRoot / p.caseId;
     createFolders(caseDir);

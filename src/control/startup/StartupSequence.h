@@ -87,6 +87,7 @@ private:
     StartupUi& ui_;
     StartupServices& services_;
     std::vector<std::string> mendedNotes_;  // what the start-up mended, for the log
+    int movedAside_ = 0;                    // files and folders the mending moved aside
 };
 
 }  // namespace dokarscan::control

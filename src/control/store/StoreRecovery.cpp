@@ -68,7 +68,7 @@ StoreRecovery::Report StoreRecovery::run(const fs::path& dataRoot, const CaseSto
     if (!caseRoot.empty() && isDirectoryNotLink(caseRoot)) {
         report.renamingsFinished = DocFolderRenaming(store).finishAllUnder(caseRoot);
         report.renamingsFinished += PageRenaming(store).finishAllUnder(caseRoot);
-        report.pagesMended = UnlistedPages(store).mendCaseRoot();
+        report.pagesMended = UnlistedPages(store).mendCaseRoot(&report.movedAside);
     }
     return report;
 }

@@ -20,6 +20,7 @@ public:
         int leftoversRemoved = 0;
         int renamingsFinished = 0;
         std::vector<std::string> pagesMended;  // what UnlistedPages moved or named, one line each
+        int movedAside = 0;                    // files and folders among them that went aside
     };
 
     // A part file of an interrupted write ("<name>.part<digits>", or the older

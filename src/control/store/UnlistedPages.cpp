@@ -7,6 +7,7 @@
 #include "control/store/CaseWorkFolders.h"
 #include "control/store/PageCommit.h"
 #include "control/store/StoreFiles.h"
+#include "support/FolderHelpers.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::control {
@@ -50,6 +51,22 @@ bool holdsPages(const fs::path& folder) {
 
 UnlistedPages::UnlistedPages(const CaseStore& store) : store_(store) {}
 
+void UnlistedPages::clearCaseRootAround(const fs::path& caseRoot) {
+    const fs::path aside = caseRoot / kFolderName;
+    if (!isDirectoryNotLink(aside)) {
+        support::DeleteDirectory(caseRoot.string());
+        return;
+    }
+    std::error_code ec;
+    for (const fs::path& entry : entriesOf(caseRoot)) {
+        if (entry == aside) continue;
+        if (isDirectoryNotLink(entry))
+            support::DeleteDirectory(entry.string());
+        else
+            fs::remove(entry, ec);
+    }
+}
+
 bool UnlistedPages::isPageName(std::string_view name) { return isPageFileName(name); }
 
 fs::path UnlistedPages::moveAside(const fs::path& item, const std::string& caseNo, const std::string& docDir) const {
@@ -68,7 +85,7 @@ fs::path UnlistedPages::moveAside(const fs::path& item, const std::string& caseN
 }
 
 void UnlistedPages::mendDocFolder(const fs::path& folder, const std::string& caseNo, const std::string& docDir,
-                                  std::vector<std::string>& moved) const {
+                                  std::vector<std::string>& moved, int& movedAside) const {
     const std::vector<std::string> listed = store_.readList(folder / kContextFile);
     for (const fs::path& file : entriesOf(folder)) {
         if (!isRegularNotLink(file)) continue;
@@ -84,13 +101,15 @@ void UnlistedPages::mendDocFolder(const fs::path& folder, const std::string& cas
             continue;
         }
         const std::string aside = moveAside(file, caseNo, docDir).string();
+        ++movedAside;
         moved.push_back(
             std::string("\"").append(file.string()).append("\" is on no list; moved to \"").append(aside).append("\""));
     }
 }
 
-std::vector<std::string> UnlistedPages::mendCaseRoot() const {
+std::vector<std::string> UnlistedPages::mendCaseRoot(int* movedAside) const {
     std::vector<std::string> moved;
+    int aside = 0;
     const fs::path root = store_.settings().caseRoot;
     if (root.empty() || !isDirectoryNotLink(root)) return moved;
     const std::vector<std::string> cases = store_.readList(root / kCaseListFile);
@@ -98,9 +117,11 @@ std::vector<std::string> UnlistedPages::mendCaseRoot() const {
         const std::string caseNo = caseDir.filename().string();
         if (isHidden(caseNo) || caseNo == kFolderName || !isDirectoryNotLink(caseDir)) continue;
         if (!ListContains(cases, caseNo)) {
-            if (holdsPages(caseDir))
+            if (holdsPages(caseDir)) {
                 moved.push_back("case folder \"" + caseDir.string() + "\" is on no list; moved to \"" +
                                 moveAside(caseDir, "", "").string() + "\"");
+                ++aside;
+            }
             continue;
         }
         std::vector<std::string> known = store_.readList(caseDir / kCaseDocNoFile);
@@ -111,13 +132,15 @@ std::vector<std::string> UnlistedPages::mendCaseRoot() const {
                 existsAtAll(docFolder / kUseCaseDatFile))
                 continue;
             if (ListContains(known, docDir)) {
-                mendDocFolder(docFolder, caseNo, docDir, moved);
+                mendDocFolder(docFolder, caseNo, docDir, moved, aside);
             } else if (holdsPages(docFolder)) {
                 moved.push_back("document folder \"" + docFolder.string() + "\" is on no list; moved to \"" +
                                 moveAside(docFolder, caseNo, "").string() + "\"");
+                ++aside;
             }
         }
     }
+    if (movedAside) *movedAside = aside;
     return moved;
 }
 

@@ -20,6 +20,11 @@ public:
 
     explicit UnlistedPages(const CaseStore& store);
 
+    // Deletes everything in the case root but the aside folder, as the modes
+    // that keep only the page's case clear it (the whole root when there is
+    // no aside folder). Only inside the data folder, never through links.
+    static void clearCaseRootAround(const std::filesystem::path& caseRoot);
+
     // A name a page file gets: three digits, then "_" or the extension's ".".
     static bool isPageName(std::string_view name);
 
@@ -33,12 +38,13 @@ public:
     // gets its final name; pending and page files no list names, document
     // folders of a listed case that its document list does not name, and case
     // folders "CaseList.dat" does not name go aside when they hold a page.
-    // Each line of the result says what moved where.
-    std::vector<std::string> mendCaseRoot() const;
+    // Each line of the result says what moved where; `movedAside`, when given,
+    // counts the files and folders that went aside.
+    std::vector<std::string> mendCaseRoot(int* movedAside = nullptr) const;
 
 private:
     void mendDocFolder(const std::filesystem::path& folder, const std::string& caseNo, const std::string& docDir,
-                       std::vector<std::string>& moved) const;
+                       std::vector<std::string>& moved, int& movedAside) const;
 
     const CaseStore& store_;
 };
