@@ -191,8 +191,11 @@ TEST_F(FormCheckTest, ACaseMendedAfterAFailedRunIsCheckedAgainAndSent) {
     fx.prompts->messages.clear();
     form->ui().TransBtn->click();
 
-    EXPECT_EQ(fx.prompts->messages, Lines{"傳送完成\r\n成功件【1】件"});
+    // The page's own case, made by the start-up, has no page yet: it stays.
+    EXPECT_EQ(fx.prompts->messages,
+              Lines{"傳送完成\r\n成功件【1】件\r\n案件(" + kWhole + ")沒有任何影像,未上傳,案件保留於本機"});
     EXPECT_TRUE(sent(kShort));
+    EXPECT_FALSE(sent(kWhole));
     EXPECT_FALSE(fs::exists(caseDir(kShort)));
 }
 

@@ -281,7 +281,7 @@ protected:
 
     // After the mending the work goes on: the tree loads every listed case and
     // document without a complaint, a page is filed, and the upload sends
-    // every case and empties the store.
+    // every case that has a page and keeps only those that have none.
     void expectNextWorkSucceeds(const std::string& where) {
         SCOPED_TRACE(where + ", then the next work");
         {
@@ -314,7 +314,8 @@ protected:
         EXPECT_TRUE(control::isRegularNotLink(state.targetPath)) << state.targetPath;
         const auto result = upload();
         EXPECT_TRUE(result.finished) << ::testing::PrintToString(messages);
-        EXPECT_EQ(cases(), Lines{});
+        // A case a kill left listed without a page is never sent: it stays, named.
+        EXPECT_EQ(cases(), result.withoutPages);
     }
 
     void startServer() {
