@@ -2,10 +2,31 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "imaging/ImagingError.h"
 
 namespace dokarscan::imaging {
+
+namespace {
+
+// Set bits among columns [from, to) of a 1-bit row (the leftmost pixel in the
+// highest bit), counted eight bytes at a time between the edges.
+std::uint32_t setBits(const std::uint8_t* row, std::size_t from, std::size_t to) {
+    std::uint32_t n = 0;
+    auto bit = [row](std::size_t x) { return static_cast<std::uint32_t>((row[x >> 3] >> (7 - (x & 7))) & 1); };
+    for (; from < to && (from & 7) != 0; ++from) n += bit(from);
+    for (; from + 64 <= to; from += 64) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, row + (from >> 3), sizeof word);
+        n += static_cast<std::uint32_t>(std::popcount(word));
+    }
+    for (; from + 8 <= to; from += 8) n += static_cast<std::uint32_t>(std::popcount(row[from >> 3]));
+    for (; from < to; ++from) n += bit(from);
+    return n;
+}
+
+}  // namespace
 
 RowReducer::RowReducer(int width, int height, Rows rows, bool whiteIsZero, int factor, int dpiX, int dpiY)
     : width_(width),
@@ -24,21 +45,10 @@ void RowReducer::add(const std::uint8_t* row) {
     if (row_ >= height_) throw ImagingError("more rows than the page has");
     const auto k = static_cast<std::size_t>(factor_);
     if (rows_ == Rows::Bits) {
-        // Whole bytes are counted at once: a byte's eight pixels fall in one
-        // block, or in two when a block ends inside it.
-        const auto bytes = static_cast<std::size_t>(width_ + 7) / 8;
-        for (std::size_t i = 0; i < bytes; ++i) {
-            std::uint8_t b = row[i];
-            if (whiteIsZero_) b = static_cast<std::uint8_t>(~b);
-            const std::size_t first = 8 * i, last = std::min<std::size_t>(first + 8, static_cast<std::size_t>(width_));
-            if (last - first < 8) b &= static_cast<std::uint8_t>(0xFF << (8 - (last - first)));
-            const std::size_t from = first / k, to = (last - 1) / k;
-            if (from == to) {
-                sums_[from] += static_cast<std::uint32_t>(std::popcount(b));
-                continue;
-            }
-            for (std::size_t x = first; x < last; ++x)
-                if (b & (0x80 >> (x - first))) ++sums_[x / k];
+        for (std::size_t bx = 0; bx < sums_.size(); ++bx) {
+            const std::size_t from = bx * k, to = std::min(from + k, static_cast<std::size_t>(width_));
+            const std::uint32_t set = setBits(row, from, to);
+            sums_[bx] += whiteIsZero_ ? static_cast<std::uint32_t>(to - from) - set : set;
         }
     } else {
         const auto c = static_cast<std::size_t>(channels_);
