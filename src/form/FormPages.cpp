@@ -27,6 +27,7 @@
 #include "workspace/pages/PageCommands.h"
 #include "workspace/pages/PageFileDeskew.h"
 #include "workspace/pages/PageMenuRules.h"
+#include "workspace/pages/ShownPageName.h"
 #include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/PageStripModel.h"
 #include "workspace/widgets/PageStripView.h"
@@ -119,7 +120,7 @@ void FormPages::LoadDocPages(const workspace::TreeClickView::Pages& pages) {
             form_.ShowBusy(false, false);
             return;
         }
-        errors = model_->setPages(list.files, list.fullResolutionFrom);
+        errors = model_->setPages(list.files);
         if (model_->rowCount() > 0) SelectPreview(0, {});
         form_.makeViewerCurrent(*form_.ui().ISB1);
     } catch (const std::exception& e) {
@@ -287,9 +288,8 @@ void FormPages::PM604Click() {
             changed = true;
             model_->reload(row);
         } catch (const std::exception& e) {
-            // The page as the operator knows it (its document folder and name), then the reason.
-            const std::string page = (file.parent_path().filename() / file.filename()).string();
-            failures += "\n" + FormatMsg(GetMsg("影像檔%s歪斜矯正失敗"), {page}) + "\n" + e.what();
+            failures +=
+                "\n" + FormatMsg(GetMsg("影像檔%s歪斜矯正失敗"), {workspace::ShownPageName(file)}) + "\n" + e.what();
         }
     }
     if (changed) {

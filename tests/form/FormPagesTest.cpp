@@ -203,8 +203,11 @@ TEST_F(FormPagesTest, APageThatCannotBeReadLeavesAPlaceholderAndOneMessage) {
     EXPECT_FALSE(pages().model().index(1).data(PageStripModel::LoadedRole).toBool());
     EXPECT_FALSE(pages().model().index(2).data(PageStripModel::LoadedRole).toBool());
     ASSERT_EQ(prompts->messages.size(), 1u);
-    EXPECT_NE(prompts->messages[0].find(a(2)), std::string::npos);
-    EXPECT_NE(prompts->messages[0].find(a(3)), std::string::npos);
+    // A sentence per page naming it as the operator knows it, the reason on a line of its own.
+    const std::string& text = prompts->messages[0];
+    EXPECT_NE(text.find("\n影像檔D1000001/" + a(2) + "無法顯示\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n影像檔D1000001/" + a(3) + "無法顯示\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(root.string()), std::string::npos) << "no full path: " << text;
     EXPECT_FALSE(form->ui().Panel22->isVisible()) << "the busy panel is off";
     EXPECT_EQ(isb1File(), page("D1000001", a(1)));
 }

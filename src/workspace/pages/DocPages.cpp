@@ -43,7 +43,6 @@ DocPageList ListDocPages(const TreeWorkspace& w, const TreeClickView::Pages& pag
         }
         const std::string attach = w.attachDir();
         if (fs::is_directory(w.store.docFolder(caseNo, attach))) {
-            out.fullResolutionFrom = static_cast<int>(out.files.size());
             for (const std::string& p : listOf(attach))
                 if (support::isPlainComponent(p)) out.files.push_back((w.store.docFolder(caseNo, attach) / p).string());
         }

@@ -15,9 +15,6 @@ struct DocPageList {
     static constexpr int kMaxCasePages = 30;
     bool tooMany = false;
     std::vector<std::string> files;  // full paths
-    // Thumbnails from this index on are the unclassified pages of a whole
-    // case, shown at their own resolution.
-    int fullResolutionFrom = -1;
 };
 
 // Lists the pages of a case ("ShowAll"), a document or a form of the selected

@@ -9,6 +9,7 @@
 #include "imaging/viewer/ViewRenderer.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
+#include "workspace/pages/ShownPageName.h"
 
 namespace dokarscan::workspace {
 
@@ -44,7 +45,7 @@ QImage PageStripModel::pictureOf(const imaging::Page& page, int wholeWidth, int 
     return img;
 }
 
-std::vector<std::string> PageStripModel::setPages(const std::vector<std::string>& files, int /*fullResolutionFrom*/) {
+std::vector<std::string> PageStripModel::setPages(const std::vector<std::string>& files) {
     beginResetModel();
     strip_.setPages(files);
     pictures_.assign(files.size(), QImage());
@@ -53,7 +54,8 @@ std::vector<std::string> PageStripModel::setPages(const std::vector<std::string>
         try {
             pictures_[i] = thumbnailOf(files[i]);
         } catch (const std::exception& e) {
-            errors.push_back(files[i] + ": " + e.what());
+            errors.push_back(support::FormatMsg(support::GetMsg("影像檔%s無法顯示"), {ShownPageName(files[i])}) + "\n" +
+                             e.what());
         }
     }
     endResetModel();

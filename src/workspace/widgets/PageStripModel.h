@@ -27,11 +27,10 @@ public:
     PageStrip& strip() { return strip_; }
     const PageStrip& strip() const { return strip_; }
 
-    // Shows the pages. Every page, the whole-case view's attachments from
-    // `fullResolutionFrom` on too, is fitted straight into its cell, so the
-    // position no longer changes how a page is read. A page that cannot be
-    // read keeps an empty placeholder; the returned texts name each such page and why.
-    std::vector<std::string> setPages(const std::vector<std::string>& files, int fullResolutionFrom = -1);
+    // Shows the pages, each fitted straight into its cell whatever its
+    // resolution. A page that cannot be read keeps an empty placeholder; the
+    // returned texts name each such page and why.
+    std::vector<std::string> setPages(const std::vector<std::string>& files);
     void clear();
     // Reads one thumbnail's page again (after it was written).
     void reload(int row);

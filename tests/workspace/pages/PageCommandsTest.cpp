@@ -101,7 +101,6 @@ TEST_F(PageCommandsTest, ACaseShowsUpToThirtyPagesWithItsUnclassifiedPagesLast) 
     ASSERT_EQ(list.files.size(), 30u);
     EXPECT_EQ(list.files.front(), p("D1000001", a(1)));
     EXPECT_EQ(list.files[28], p("S_Attach", "001.tif"));
-    EXPECT_EQ(list.fullResolutionFrom, 28);
 
     makeDoc("C1", "S_Attach", {"001.tif", "002.tif", "003.tif"});
     list = ListDocPages(*ws, {sel().FCurCaseDir, "ShowAll", 1, ""});
