@@ -108,7 +108,7 @@ std::vector<std::string> UnlistedPages::mendCaseRoot() const {
         for (const fs::path& docFolder : entriesOf(caseDir)) {
             const std::string docDir = docFolder.filename().string();
             if (isHidden(docDir) || !isDirectoryNotLink(docFolder) || docDir == UploadFolder::kFolderName ||
-                docDir == "Download" || existsAtAll(docFolder / kUseCaseDatFile))
+                docDir == "Download" || docDir == kOldCaseFolder || existsAtAll(docFolder / kUseCaseDatFile))
                 continue;
             if (ListContains(known, docDir)) {
                 mendDocFolder(docFolder, caseNo, docDir, moved);
