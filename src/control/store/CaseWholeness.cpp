@@ -39,7 +39,6 @@ std::string CaseWholeness::fault(const std::string& caseNo) const {
                            "\", not a number of copies from 0 to " + std::to_string(kMaxDocCopies);
             }
         }
-        std::size_t pageCount = 0;
         std::vector<std::string> folders = docs;
         for (const char* attach : {"Attach", "S_Attach"})
             if (isDirectoryNotLink(caseDir / attach)) folders.emplace_back(attach);
@@ -51,7 +50,6 @@ std::string CaseWholeness::fault(const std::string& caseNo) const {
                 return prefix + "a renaming of the pages of \"" + folder.string() + "\" is unfinished";
             // A missing page is named by the upload itself (pagesMissingFromArchive).
             std::vector<std::string> pages = store_.readList(folder / kContextFile);
-            pageCount += pages.size();
             std::sort(pages.begin(), pages.end());
             if (auto dup = std::adjacent_find(pages.begin(), pages.end()); dup != pages.end())
                 return prefix + "\"" + (folder / kContextFile).string() + "\" lists \"" + *dup + "\" twice";
@@ -72,12 +70,18 @@ std::string CaseWholeness::fault(const std::string& caseNo) const {
                        "\" does not name";
         }
         if (ec) return prefix + "its folder \"" + caseDir.string() + "\" cannot be read: " + ec.message();
-        // A case listed before its first page (a crash or a full disk between) is kept, never sent empty.
-        if (pageCount == 0) return prefix + "it has no page; it is kept and not sent";
     } catch (const std::exception& e) {
         return prefix + e.what();
     }
     return {};
+}
+
+bool CaseWholeness::hasPages(const std::string& caseNo) const {
+    std::vector<std::string> folders = store_.readList(store_.caseDocNoFile(caseNo));
+    folders.insert(folders.end(), {"Attach", "S_Attach"});
+    for (const std::string& d : folders)
+        if (!d.empty() && !store_.readList(store_.contextFile(caseNo, d)).empty()) return true;
+    return false;
 }
 
 }  // namespace dokarscan::control

@@ -16,6 +16,9 @@ public:
     // Empty when the case is whole; otherwise what is missing or damaged,
     // naming the case and the file or folder.
     std::string fault(const std::string& caseNo) const;
+    // Whether some page list of the case names a page; a case listed before its
+    // first page (a crash or a full disk between) is kept, never sent empty.
+    bool hasPages(const std::string& caseNo) const;
 
 private:
     const CaseStore& store_;

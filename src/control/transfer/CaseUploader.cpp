@@ -157,6 +157,10 @@ bool CaseUploader::runCases(RunResult& result) {
             stopRun();
             return false;
         }
+        if (!CaseWholeness(env_.store).hasPages(caseNo)) {
+            ui_.log("case " + caseNo + ": it has no page; it is kept and not sent");
+            continue;
+        }
 
         ui_.showBusy(true, caseNo + GetMsg("資料上傳中,請稍候"));
         folder.writeInWhFile(caseNo);

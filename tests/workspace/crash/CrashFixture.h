@@ -268,14 +268,8 @@ protected:
         mended.insert(mended.end(), report.pagesMended.begin(), report.pagesMended.end());
         // Right after the mending, before any further work: no page in two places.
         if (wholeChecks++ == 0) expectNoPageTwice();
-        const auto pages = reachablePages();
         for (const std::string& c : cases()) {
-            // A case listed before its first page is whole, and kept from the transfer.
-            const std::string fault = control::CaseWholeness(store).fault(c);
-            if (pages.count(c))
-                EXPECT_EQ(fault, "");
-            else
-                EXPECT_NE(fault.find("it has no page"), std::string::npos) << fault;
+            EXPECT_EQ(control::CaseWholeness(store).fault(c), "");
             // No list line names a missing file or folder.
             for (const std::string& d : store.readList(root / c / control::kCaseDocNoFile))
                 EXPECT_TRUE(control::isDirectoryNotLink(root / c / d)) << c << "/" << d;
@@ -374,11 +368,8 @@ protected:
             if (!pages.count(c)) empty.push_back(c);
         const auto result = upload();
         expectNoEmptyCaseReceived();
-        if (empty.empty()) {
-            EXPECT_TRUE(result.finished) << ::testing::PrintToString(messages);
-            EXPECT_EQ(cases(), Lines{});
-        }
-        for (const std::string& c : empty) EXPECT_TRUE(support::ListContains(cases(), c)) << c << " is gone";
+        EXPECT_TRUE(result.finished) << ::testing::PrintToString(messages);
+        EXPECT_EQ(cases(), empty);
     }
 
     void startServer() {
