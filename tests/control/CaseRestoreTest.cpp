@@ -234,6 +234,13 @@ TEST_F(CaseRestoreTest, HostileListLinesAreRefusedBeforeAnythingIsWritten) {
         {"AttContext.dat", test::listBytes({"../evil.pdf"})},
         {"UseCase.ini", "[../x]\r\nFROM_CASEID=B1\r\n"},
         {"UseCase.ini", "[10000001]\r\nFROM_CASEID=../../B1\r\n"},
+        // A document listed twice, or named like a file of the case folder.
+        {"CaseDocNo.dat", test::listBytes({"10000001", "20000001", "10000001"})},
+        {"CaseDocNo.dat", test::listBytes({"10000001", "UseCase.ini"})},
+        {"CaseDocNo.dat", test::listBytes({"caseindex.DAT"})},
+        {"DocDir.dat", test::listBytes({"Checkerr.ini"})},
+        {"DocDir.dat", test::listBytes({"10000001", "Context.dat"})},
+        {"AttContext.dat", test::listBytes({"CaseDocNo.dat"})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.bytes);

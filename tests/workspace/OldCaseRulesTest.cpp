@@ -103,10 +103,24 @@ TEST_F(OldCaseRulesTest, PagesThatCannotBeCopiedAreReportedUnlistedAndNothingIsR
 
     const auto r = workspace::OldCaseTakeOver(parts, "").run(kCase, kOld, {"D1000001"}, {"Plain"});
 
-    EXPECT_EQ(r.failures.size(), 2u);
-    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / "D1000001" / "001_D1000001011112A.tif"), "stray");
+    // The missing page is reported and left off the list; the stray file, which
+    // no list names, goes aside whole before the first page takes its name.
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_NE(r.failures[0].find("002_D1000001011112A.tif"), std::string::npos);
+    EXPECT_EQ(list(caseDir / "D1000001" / "Context.dat"), Lines{"001_D1000001011112A.tif"});
+    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / "D1000001" / "001_D1000001011112A.tif"),
+              "old 001_D1000001011112A.tif");
+    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir.parent_path() / "UnlistedPages" / kCase / "D1000001" /
+                                             "001_D1000001011112A.tif"),
+              "stray");
+}
+
+TEST_F(OldCaseRulesTest, NothingThatCameOverLeavesTheDocumentUnmarked) {
+    oldCase({{"001_D1000001011112A.tif", "D1000001"}}, {"D1000001"});
+    fs::remove(oldDir / "001_D1000001011112A.tif");
+    const auto r = workspace::OldCaseTakeOver(parts, "").run(kCase, kOld, {"D1000001"}, {"Plain"});
+    EXPECT_EQ(r.failures.size(), 1u);
     EXPECT_EQ(list(caseDir / "D1000001" / "Context.dat"), Lines{});
-    // Nothing came over, so nothing is marked.
     EXPECT_FALSE(fs::exists(caseDir / "UseCase.ini"));
     EXPECT_FALSE(fs::exists(oldDir / "UseCase.dat"));
 }
@@ -207,6 +221,9 @@ TEST_F(OldCaseRulesTest, DownloadedListsOfAnOldCaseFollowTheCaseDownloadsRule) {
         {"a work folder as a document", {a}, {"Upload"}, {"D1000001"}, "line 1 "},
         {"a work folder in the document list", {a}, {"D1000001"}, {"D1000001", "AttFile"}, "line 2 "},
         {"a tab inside a name", {a, "002_D1000001\t011112A.tif"}, {"D1000001"}, {"D1000001"}, "line 2 "},
+        {"a document listed twice", {a}, {"D1000001"}, {"D1000001", "d1000001"}, "line 2 "},
+        {"a file of the case folder as a document", {a}, {"CaseDocNo.dat"}, {"D1000001"}, "line 1 "},
+        {"a file of the case folder in the document list", {a}, {"D1000001"}, {"D1000001", "UseCase.INI"}, "line 2 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,6 +251,17 @@ TEST_F(OldCaseRulesTest, DownloadedListsOfAnOldCaseFollowTheCaseDownloadsRule) {
         EXPECT_ANY_THROW(workspace::OldCaseTakeOver(parts, "").run(kCase, kOld, {"D1000001"}, {"Plain"}));
         EXPECT_FALSE(fs::exists(caseDir / "CaseDocNo.dat"));
     }
+}
+
+// The old case was stored where the case of names does not count.
+TEST_F(OldCaseRulesTest, PagesAreFoundIgnoringTheCaseOfTheirNames) {
+    oldCase({{"001_D1000001011112A.TIF", "D1000001"}}, {"D1000001"});
+    control::writeListFile(oldDir / "Context.dat", {"001_D1000001011112A.tif"});
+    const auto r = workspace::OldCaseTakeOver(parts, "").run(kCase, kOld, {"D1000001"}, {"Plain"});
+    EXPECT_TRUE(r.failures.empty()) << r.failures.front();
+    EXPECT_EQ(list(caseDir / "D1000001" / "Context.dat"), Lines{"001_D1000001011112A.tif"});
+    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / "D1000001" / "001_D1000001011112A.tif"),
+              "old 001_D1000001011112A.TIF");
 }
 
 TEST_F(OldCaseRulesTest, OldCaseNumbersThatCannotNameAFolderAreRefused) {

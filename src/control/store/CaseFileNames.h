@@ -47,4 +47,13 @@ inline constexpr const char* kCheckResultFiles[] = {kCheckErrFile, kCheckMemoFil
 inline constexpr const char* kResizeFile = "ReSize.dat";
 inline constexpr const char* kAnchorErrorFile = "AnchorError.dat";
 
+// Every file this system keeps in a case folder or lays beside a case's pages
+// (list and settings files, check results; the journals have their own
+// names): no document folder or attachment that comes from outside may take one.
+inline constexpr const char* kCaseFolderFiles[] = {
+    kCaseDocNoFile,     kCopiesFile,     kAttContextFile, kEditedDocDirFile, kCaseIndexFile,  kCustomDocIniFile,
+    kCustomDocListFile, kUseCaseIniFile, kUseCaseDatFile, kSendingFile,      kContextFile,    kDocDirFile,
+    kContextDocNoFile,  kInWhFile,       kScanListFile,   kFormCodeNameFile, kDocNoNameFile,  kCheckErrFile,
+    kCheckMemoFile,     kRemoveMemoFile, kCheckOkFile,    kResizeFile,       kAnchorErrorFile};
+
 }  // namespace dokarscan::control

@@ -9,8 +9,11 @@
 #include "control/server/ServerFileNames.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
+#include "control/store/DocFolderRenaming.h"
 #include "control/store/DocOperations.h"
 #include "control/store/FileDigest.h"
+#include "control/store/PageCommit.h"
+#include "control/store/PageRenaming.h"
 #include "control/store/StoreFiles.h"
 #include "support/IniFile.h"
 #include "support/PathGuard.h"
@@ -40,6 +43,20 @@ void NormalizeDownloadListNames(const fs::path& downloadDir) {
     }
 }
 
+namespace {
+
+// A name that would land on a file of the case folder, ignoring case as the
+// server's file system does.
+bool isCaseFolderFileName(const std::string& name) {
+    for (const char* file : kCaseFolderFiles)
+        if (support::EqualsIgnoreAsciiCase(name, file)) return true;
+    for (const char* journal : {DocFolderRenaming::kJournalFile, PageRenaming::kJournalFile})
+        if (support::EqualsIgnoreAsciiCase(name, journal)) return true;
+    return false;
+}
+
+}  // namespace
+
 void CheckDownloadLists(const fs::path& downloadDir, const CaseStore& store) {
     auto lines = [&](const char* name) { return store.readList(downloadDir / name); };
     // Blank lines of the page and attachment lists are skipped by the restore.
@@ -67,13 +84,35 @@ void CheckDownloadLists(const fs::path& downloadDir, const CaseStore& store) {
     for (const char* list : {kDocDirFile, kCaseDocNoFile}) {
         const std::vector<std::string> folders = lines(list);
         requirePlainLines(folders, list, true);
-        for (size_t i = 0; i < folders.size(); ++i)
+        for (size_t i = 0; i < folders.size(); ++i) {
             if (isCaseWorkFolder(baseDocDir(folders[i])))
                 throw DownloadRefused("The downloaded \"" + std::string(list) + "\" is refused: line " +
                                       std::to_string(i + 1) + " (\"" + folders[i] +
                                       "\") names a work folder of the case, not a document.");
+            if (isCaseFolderFileName(folders[i]))
+                throw DownloadRefused("The downloaded \"" + std::string(list) + "\" is refused: line " +
+                                      std::to_string(i + 1) + " (\"" + folders[i] +
+                                      "\") names a file of the case folder, not a document.");
+        }
     }
-    requirePlainLines(lines(kAttContextFile), kAttContextFile, true);
+    // One document listed twice would get the pages of both lines.
+    std::unordered_map<std::string, size_t> firstDoc;
+    const std::vector<std::string> docs = lines(kCaseDocNoFile);
+    for (size_t i = 0; i < docs.size(); ++i) {
+        if (docs[i].empty()) continue;
+        auto [at, fresh] = firstDoc.emplace(support::AsciiLower(docs[i]), i);
+        if (!fresh)
+            throw DownloadRefused("The downloaded \"" + std::string(kCaseDocNoFile) + "\" is refused: line " +
+                                  std::to_string(i + 1) + " names the document of line " +
+                                  std::to_string(at->second + 1) + " again.");
+    }
+    const std::vector<std::string> attachments = lines(kAttContextFile);
+    requirePlainLines(attachments, kAttContextFile, true);
+    for (size_t i = 0; i < attachments.size(); ++i)
+        if (isCaseFolderFileName(attachments[i]))
+            throw DownloadRefused("The downloaded \"" + std::string(kAttContextFile) + "\" is refused: line " +
+                                  std::to_string(i + 1) + " (\"" + attachments[i] +
+                                  "\") names a file of the case folder, not an attachment.");
 
     const fs::path useCase = downloadDir / kUseCaseIniFile;
     if (!existsAtAll(useCase)) return;
@@ -106,10 +145,6 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
         docs_.rebuildCaseDocFiles(D);
         CheckDownloadLists(D, store_);
     }
-    // The lists that travel with the case.
-    for (const char* name : {kCaseDocNoFile, kCopiesFile, kCustomDocIniFile, kUseCaseIniFile, kDocDirFile})
-        if (existsAtAll(D / name)) copyFileReplacing(D / name, C / name);
-
     // Pages without a folder line go to the document of their form.
     const std::vector<std::string> pages = store_.readList(D / kContextFile);
     std::vector<std::string> folders = store_.readList(D / kDocDirFile);
@@ -117,12 +152,12 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
         folders.push_back(lookup_.docNoOfForm(formCodeOfFile(pages[i])));
 
     std::vector<std::string> docs = store_.readList(D / kCaseDocNoFile);
-    std::vector<std::string> copies = store_.readList(C / kCopiesFile);
     const fs::path docList = C / kCaseDocNoFile;
     const fs::path copiesList = C / kCopiesFile;
+    std::vector<std::string> copies = store_.readList(existsAtAll(D / kCopiesFile) ? D / kCopiesFile : copiesList);
 
-    // Folders that exist already are not listed again; the others are made.
-    // Each list is written once, so the restore takes time linear in the pages.
+    // Folders that exist already are not listed again; the others are made
+    // before any list names them.
     for (size_t n = docs.size(); n-- > 0;) {
         const fs::path folder = C / docs[n];
         if (docs[n].empty() || isDirectoryNotLink(folder)) {
@@ -152,19 +187,21 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
         if (!isDirectoryNotLink(folder) && !isUnclassified(folderOf[i]) &&
             std::find(docs.begin(), docs.end(), folderOf[i]) == docs.end())
             docs.push_back(folderOf[i]);
-        contexts[folderOf[i]];
-    }
-    if (docs != store_.readList(docList)) {
-        store_.writeList(copiesList, copies);
-        store_.writeList(docList, docs);
-    }
-    for (auto& [folderName, context] : contexts) {
-        const fs::path folder = C / folderName;
         if (!isDirectoryNotLink(folder)) makeDocFolder(folder, C);
-        context = store_.readList(folder / kContextFile);
+        contexts[folderOf[i]] = store_.readList(folder / kContextFile);
     }
 
-    // Each page is appended to its document, after the pages it has.
+    // The lists that travel with the case, once every folder they name is there;
+    // each is written once, so the restore takes time linear in the pages.
+    for (const char* name : {kCustomDocIniFile, kUseCaseIniFile, kDocDirFile})
+        if (existsAtAll(D / name)) copyFileReplacing(D / name, C / name);
+    while (copies.size() < docs.size()) copies.push_back("1");
+    store_.writeList(copiesList, copies);
+    if (docs != store_.readList(docList)) store_.writeList(docList, docs);
+
+    // Each page is appended to its document, after the pages it has: written
+    // under its pending name, listed, then named (PageCommit).
+    std::map<std::string, std::vector<std::string>> added;
     for (size_t i = 0; i < pages.size(); ++i) {
         if (pages[i].empty()) continue;
         const fs::path source = findServerFile(D, pages[i]);
@@ -175,15 +212,12 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
         std::vector<std::string>& context = contexts[folderOf[i]];
         const std::string newName =
             support::ZeroPad(static_cast<long long>(context.size()) + 1, 3) + fileSuffixOf(pages[i]);
-        copyFileReplacing(source, C / folderOf[i] / newName);
+        copyFileReplacing(source, PageCommit::pendingPath(C / folderOf[i], newName));
         context.push_back(newName);
+        added[folderOf[i]].push_back(newName);
     }
-    for (const auto& [folderName, context] : contexts) store_.writeList(C / folderName / kContextFile, context);
-
-    // Every document has its copies line.
-    copies = store_.readList(copiesList);
-    while (copies.size() < docs.size()) copies.push_back("1");
-    store_.writeList(copiesList, copies);
+    for (const auto& [folderName, context] : contexts)
+        PageCommit(store_).commitAll(C / folderName, context, added[folderName]);
 
     // Attachments keep their names.
     if (existsAtAll(D / kAttContextFile)) {

@@ -8,6 +8,7 @@
 #include "control/server/ServerFileNames.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseParts.h"
+#include "control/store/PageCommit.h"
 #include "control/store/StoreFiles.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
@@ -90,8 +91,13 @@ OldCaseTakeOver::Result OldCaseTakeOver::run(const std::string& caseNo, const st
             control::createFolder(target);
             docs.push_back(folder);
             copies.push_back(std::to_string(oldCopies(oldDir, oldCaseNo, f)));
+            // Listed before any page goes in: a folder no list names is moved aside whole.
+            store.writeList(caseDir / control::kCopiesFile, copies);
+            store.writeList(caseDir / control::kCaseDocNoFile, docs);
         }
-        int copied = 0;
+        // Each page is copied under its pending name and listed with the others
+        // once all are there (PageCommit): a crash leaves no half-listed document.
+        std::vector<std::string> added;
         for (size_t i = 0; i < oldPages.size() && i < oldDocDirs.size(); ++i) {
             if (oldDocDirs[i] != f || oldPages[i].empty()) continue;  // a blank line names no page
             const std::string& page = oldPages[i];
@@ -104,23 +110,25 @@ OldCaseTakeOver::Result OldCaseTakeOver::run(const std::string& caseNo, const st
             const FreePageName::Result name = FreePageName::choose(listed, formId, ext);
             try {
                 if (!name.ok()) throw std::runtime_error(name.refusal);
-                control::copyFileNoReplace(oldDir / page, target / name.name);
+                // Downloaded files were named where case does not count.
+                const fs::path source = control::findServerFile(oldDir, page);
+                if (source.empty()) throw std::runtime_error("the old case does not hold it");
+                control::copyFileNoReplace(source, control::PageCommit::pendingPath(target, name.name));
             } catch (const std::exception& e) {
                 result.failures.push_back(page + ": " + e.what());
                 continue;
             }
             listed.push_back(name.name);
-            ++copied;
+            added.push_back(name.name);
         }
-        store.writeList(target / control::kContextFile, listed);
-        store.writeList(caseDir / control::kCaseDocNoFile, docs);
-        store.writeList(caseDir / control::kCopiesFile, copies);
         store.editEditedDocDir('A', caseNo, folder);
         result.newFolders.push_back(folder);
-        if (copied == 0) continue;  // nothing of the old document is in this case
-        parts_.useCase.write('A', caseDir, folder, oldCaseNo, "");
-        parts_.useCase.write('A', oldDir, f, "", caseNo);
-        parts_.useCase.markOldCaseUsed(oldDir);
+        if (!added.empty()) {
+            parts_.useCase.write('A', caseDir, folder, oldCaseNo, "");
+            parts_.useCase.write('A', oldDir, f, "", caseNo);
+            parts_.useCase.markOldCaseUsed(oldDir);
+        }
+        control::PageCommit(store).commitAll(target, listed, added);
     }
     return result;
 }

@@ -69,11 +69,39 @@ struct QuietTreeUi : TreeUi {
     void applyClick(const TreeClickView&) override {}
     void showBusy(bool, const std::string&) override {}
     std::string currentPageFile() const override { return ""; }
-    std::vector<std::string> markedPageFiles() const override { return {}; }
-    DocChoice chooseDoc(const std::vector<std::string>&, bool) override { return {}; }
+    std::vector<std::string> markedPageFiles() const override { return marked; }
+    DocChoice chooseDoc(const std::vector<std::string>&, bool) override { return choice; }
     bool inputQuery(const std::string&, const std::string&, std::string&) override { return false; }
     void log(const std::string& line) override { lines.push_back(line); }
     std::vector<std::string> lines;
+    std::vector<std::string> marked;  // the marked thumbnails' pages
+    DocChoice choice;                 // what the document-choice dialog answers
+};
+
+// The tree as the operator finds it after a start-up.
+struct OperatorTree {
+    explicit OperatorTree(control::ControlState& state) : ws(state, prompts, ui) { ws.builder().RefreshCaseList(); }
+    // The node of a case, of a document of it, or of a form of that document.
+    DocTreeNode* node(const std::string& caseNo, const std::string& docDir = "", const std::string& formCode = "") {
+        for (auto& c : ws.tree.root()->children) {
+            if (c->caseNo != caseNo) continue;
+            if (docDir.empty()) return c.get();
+            for (auto& d : c->children) {
+                if (d->docDir != docDir) continue;
+                if (formCode.empty()) return d.get();
+                for (auto& f : d->children)
+                    if (f->formCode == formCode) return f.get();
+            }
+        }
+        return nullptr;
+    }
+    void select(DocTreeNode* n) {
+        ws.tree.select(n);
+        ws.handlers().TreeView1Click();
+    }
+    QuietTreeUi ui;
+    platform::ui::ScriptedPromptService prompts;
+    TreeWorkspace ws;
 };
 
 struct QuietImportUi : FileImportUi {
@@ -238,6 +266,8 @@ protected:
         control::StoreRecovery::Report report;
         EXPECT_NO_THROW(report = control::StoreRecovery::run(tmp.path(), store));
         mended.insert(mended.end(), report.pagesMended.begin(), report.pagesMended.end());
+        // Right after the mending, before any further work: no page in two places.
+        if (wholeChecks++ == 0) expectNoPageTwice();
         for (const std::string& c : cases()) {
             EXPECT_EQ(control::CaseWholeness(store).fault(c), "");
             // No list line names a missing file or folder.
@@ -279,6 +309,25 @@ protected:
         }
     }
 
+    // Every page content reachable from the lists, over all cases.
+    std::multiset<std::string> allReachablePages() const {
+        std::multiset<std::string> all;
+        for (const auto& [c, pages] : reachablePages()) all.insert(pages.begin(), pages.end());
+        return all;
+    }
+
+    // No page is listed more often than it was before the operation.
+    void expectNoPageTwice() {
+        const std::multiset<std::string> all = allReachablePages();
+        bool twice = false;
+        for (auto it = all.begin(); it != all.end(); it = all.upper_bound(*it)) {
+            if (all.count(*it) <= std::max<std::size_t>(1, pagesAtStart.count(*it))) continue;
+            ADD_FAILURE() << "the page \"" << *it << "\" is listed " << all.count(*it) << " times";
+            twice = true;
+        }
+        if (twice) ++duplicatedPoints;
+    }
+
     // After the mending the work goes on: the tree loads every listed case and
     // document without a complaint, a page is filed, and the upload sends
     // every case that has a page and keeps only those that have none.
@@ -312,10 +361,17 @@ protected:
         PageFiling filing{state, store, lookup, ops, scope, filingSettings};
         EXPECT_NO_THROW(fileOne(filing, {"C0000001010001A"}));
         EXPECT_TRUE(control::isRegularNotLink(state.targetPath)) << state.targetPath;
+        // A case listed before its first page (the kill came between) is kept, never sent.
+        Lines empty;
+        const auto pages = reachablePages();
+        for (const std::string& c : cases())
+            if (!pages.count(c)) empty.push_back(c);
         const auto result = upload();
+        expectNoEmptyCaseReceived();
         EXPECT_TRUE(result.finished) << ::testing::PrintToString(messages);
         // A case a kill left listed without a page is never sent: it stays, named.
         EXPECT_EQ(cases(), result.withoutPages);
+        EXPECT_EQ(cases(), empty);
     }
 
     void startServer() {
@@ -340,6 +396,23 @@ protected:
         return result;
     }
 
+    // Every case the back office received since the last look holds a page.
+    void expectNoEmptyCaseReceived() {
+        for (const auto& got : backOffice.received(emptyChecked)) {
+            ++emptyChecked;
+            const fs::path file = snapshot.path() / "received-pages.zip";
+            dokarscan::test::writeFileBytes(file, got.archive);
+            const Lines entries = control::UploadFolder::archiveEntryNames(file);
+            const bool hasPage = std::any_of(entries.begin(), entries.end(), [](const std::string& e) {
+                return e.size() > 4 &&
+                       (e.compare(e.size() - 4, 4, ".tif") == 0 || e.compare(e.size() - 4, 4, ".jpg") == 0);
+            });
+            if (hasPage) continue;
+            ++emptyCasesSent;
+            ADD_FAILURE() << "the case " << got.caseNo << " was sent without pages";
+        }
+    }
+
     // Runs op in a child killed before each of its file-changing calls; after
     // each, the store is mended and checked, the next work is tried, and the
     // store is laid back as it was. Prints the points tried and the points
@@ -355,8 +428,11 @@ protected:
             fs::remove_all(tmp.path());
             fs::copy(saved, tmp.path(), fs::copy_options::recursive);
             mended.clear();
+            wholeChecks = 0;
         };
         restore();
+        pagesAtStart = allReachablePages();
+        duplicatedPoints = emptyCasesSent = 0;
         std::set<int> points;
         for (int i = 0; i < kMaxPoints; ++i)
             points.insert(static_cast<int>(static_cast<long long>(i) * total / kMaxPoints));
@@ -372,8 +448,10 @@ protected:
             if (failureCount() != failuresBefore && ++inconsistent >= 5) break;  // enough to see the fault
             restore();
         }
-        std::printf("crash points: %d file-changing calls, %d points tried, %d left the store inconsistent\n", total,
-                    tried, inconsistent);
+        std::printf(
+            "crash points: %d file-changing calls, %d points tried, %d left the store inconsistent, %d a page in two "
+            "places, %d cases sent without pages\n",
+            total, tried, inconsistent, duplicatedPoints, emptyCasesSent);
         if (inconsistent > 0) return;
         restore();
         // And once without a crash.
@@ -431,6 +509,11 @@ protected:
     int written = 0;
     Aside allowedAside = Aside::Pages;
     std::vector<std::string> mended;  // what the mending said since the last crash point
+    int wholeChecks = 0;              // store checks since the last crash point
+    std::multiset<std::string> pagesAtStart;
+    int duplicatedPoints = 0;  // crash points that left a page listed twice
+    int emptyCasesSent = 0;    // cases the back office received without a page
+    std::size_t emptyChecked = 0;
 
     BackOfficeProcess backOffice;
     control::ServerSession session;

@@ -205,12 +205,14 @@ TEST_F(CrashSafetyUploadTest, AnUploadWithTheLocalDeletionLeavesEachCaseWholeOrG
                         expectStoreWhole(where);
                         for (const auto& [c, pages] : reachablePages()) EXPECT_EQ(pages, before.at(c)) << where;
                         expectNoPartialCaseReceived(where);
+                        expectNoEmptyCaseReceived();
                         // The next upload sends what is left, whole, and empties the store.
                         if (store.readList(root / control::kCaseListFile).empty()) return;
                         const auto next = upload();
                         EXPECT_TRUE(next.finished) << where << ": " << ::testing::PrintToString(messages);
                         EXPECT_TRUE(store.readList(root / control::kCaseListFile).empty()) << where;
                         expectNoPartialCaseReceived(where);
+                        expectNoEmptyCaseReceived();
                     });
     EXPECT_GE(backOffice.received().size(), 2u);
 }
