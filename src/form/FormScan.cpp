@@ -155,6 +155,10 @@ void FormScan::showMessage(const std::string& text) {
 // The scan writes to the same operator log as the tree.
 void FormScan::log(const std::string& text) { form_.logLine(text); }
 
+void FormScan::showStatus(const std::string& text) {
+    if (!form_.released()) form_.ui().StatusBar1_2->setText(QString::fromStdString(text));
+}
+
 void FormScan::setWorkPanelsEnabled(bool on) {
     form_.ui().Panel1->setEnabled(on);
     form_.ui().Panel2->setEnabled(on);
