@@ -100,6 +100,20 @@ XServer::XServer(bool withWindowManager) {
                    !property(0, "_NET_CLIENT_LIST_STACKING").empty();
         },
         std::chrono::milliseconds(50));
+    // Right after its start the manager may miss a window mapped while it takes
+    // the screen over: a probe client is started again until the manager lists
+    // its window, so that the tests' windows meet a manager at work.
+    if (wmReady_)
+        wmReady_ = waitUntil(
+            [&] {
+                const pid_t probe = spawnQuiet({"xmessage", "probe"}, display_);
+                if (!probe) return false;
+                const bool listed = waitUntil([&] { return !stacking().empty(); }, std::chrono::milliseconds(50),
+                                              std::chrono::seconds(3));
+                stop(probe);
+                return listed && waitUntil([&] { return stacking().empty(); }, std::chrono::milliseconds(50));
+            },
+            std::chrono::milliseconds(10));
 }
 
 XServer::~XServer() {
