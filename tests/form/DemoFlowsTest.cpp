@@ -61,8 +61,7 @@ TEST(DemoFlows, OldCaseDemoServesTheCaseAndAnOldCaseToTakeOver) {
         d.show();
         auto* lv = d.ui().OldCaseLV;
         EXPECT_EQ(lv->topLevelItemCount(), 1);
-        lv->setCurrentItem(lv->topLevelItem(0));
-        d.ui().LoadBt->click();
+        d.ui().LoadBt->click();  // the lone old case is chosen already
         for (int i = 0; i < d.ui().CheckListBox1->count(); ++i) {
             offered.push_back(d.ui().CheckListBox1->item(i)->text().toStdString());
             d.ui().CheckListBox1->item(i)->setCheckState(Qt::Checked);
@@ -72,7 +71,8 @@ TEST(DemoFlows, OldCaseDemoServesTheCaseAndAnOldCaseToTakeOver) {
     };
     QTest::mouseClick(demo.form->ui().UseOldCaseLb, Qt::LeftButton);
     EXPECT_EQ(demo.prompts->messages, Lines{});
-    EXPECT_EQ(offered.size(), 2u) << "the old case's two documents";
+    // The old case's two documents, by name.
+    EXPECT_EQ(offered, (Lines{"10000001{借款申請書}-2", "10000007{個資授權書}-1"}));
     const Lines docs = control::readListFile(c / "CaseDocNo.dat");
     EXPECT_EQ(docs.size(), 3u);
     EXPECT_EQ(control::readListFile(c / "10000001" / "Context.dat").size(), 2u);
