@@ -1,6 +1,7 @@
 #include "form/FormScan.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 
 #include "control/properties/ControlState.h"
@@ -155,9 +156,17 @@ void FormScan::showMessage(const std::string& text) {
 // The scan writes to the same operator log as the tree.
 void FormScan::log(const std::string& text) { form_.logLine(text); }
 
+void FormScan::showStatus(const std::string& text) {
+    if (!form_.released()) form_.ui().StatusBar1_2->setText(QString::fromStdString(text));
+}
+
 void FormScan::setWorkPanelsEnabled(bool on) {
     form_.ui().Panel1->setEnabled(on);
     form_.ui().Panel2->setEnabled(on);
+    // After a batch the keys go to the tree, whichever button started it: the
+    // disabled button handed the focus on to its neighbours meanwhile.
+    if (on && !form_.released() && !QApplication::activeModalWidget())
+        form_.ui().TreeView1->setFocus(Qt::OtherFocusReason);
 }
 
 bool FormScan::infoLoaded() const { return form_.state().infoLoaded; }

@@ -73,6 +73,7 @@ public:
     void refreshCaseList() override;
     void afterAddScan(const std::string& caseNo, const std::string& firstDocDir) override;
     void applyPageResult(const workspace::PageAcquiredResult& result) override;
+    void showStatus(const std::string& text) override;
 
 private:
     // The filing, pipeline and commands over the tree's case store and

@@ -53,6 +53,8 @@ struct BodySink {
     FILE* file = nullptr;
     std::size_t size = 0;
     bool writeFailed = false;
+    // Bytes the body may have (0: any); past them the transfer fails.
+    std::size_t limit = kMaxTextReplyBytes;
     bool tooLong = false;
 
     void reset() {
@@ -69,14 +71,13 @@ struct BodySink {
 size_t writeBody(char* data, size_t one, size_t n, void* user) {
     auto* sink = static_cast<BodySink*>(user);
     size_t bytes = one * n;
-    if (sink->buffer) {
-        // A text reply is held in memory: a hostile or broken server must not fill it.
-        if (sink->buffer->size() + bytes > kMaxTextReplyBytes) {
-            sink->tooLong = true;
-            return 0;
-        }
-        sink->buffer->append(data, bytes);
+    // A text reply is held in memory, and some files are read whole: a hostile
+    // or broken server must not fill either.
+    if (sink->limit && sink->size + bytes > sink->limit) {
+        sink->tooLong = true;
+        return 0;
     }
+    if (sink->buffer) sink->buffer->append(data, bytes);
     if (sink->file && std::fwrite(data, 1, bytes, sink->file) != bytes) {
         sink->writeFailed = true;
         return 0;
@@ -225,7 +226,7 @@ Outcome perform(HttpClient& client, Request request, const std::string& cookies,
             if (sink.writeFailed)
                 out.error = "cannot write the downloaded data";
             else if (sink.tooLong)
-                out.error = "the reply is longer than " + std::to_string(kMaxTextReplyBytes) + " bytes";
+                out.error = "the reply is longer than " + std::to_string(sink.limit) + " bytes";
             else
                 out.error = errorText[0] ? std::string(errorText.data()) : std::string(curl_easy_strerror(rc));
             curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
@@ -296,13 +297,15 @@ void HttpClient::setCookieOrigin(const std::string& url) {
 }
 
 bool HttpDownloadFile(HttpClient& client, const std::string& baseUrl, const std::string& path, const std::string& query,
-                      const std::filesystem::path& localFile, const std::string& cookies, ReplyMemo& memo) {
+                      const std::filesystem::path& localFile, const std::string& cookies, ReplyMemo& memo,
+                      std::size_t maxBytes) {
     memo.clear();
     PartFile part(localFile);
     memo.addLine("Loading");
 
     BodySink sink;
     sink.file = part.stream();
+    sink.limit = maxBytes;
     Request request;
     request.url = withQuery(baseUrl + path, query);
     request.formContentType = true;

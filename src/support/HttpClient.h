@@ -44,9 +44,11 @@ inline constexpr std::size_t kMaxTextReplyBytes = 8u << 20;
 // the memo holds "Loading" and "Received N bytes". After a failing status the file
 // holds the server's error page; a transfer that fails on the way (refused, cut
 // short, timed out) leaves any earlier `localFile` untouched and the memo empty.
+// A body longer than `maxBytes` (0: no bound) fails on the way likewise.
 // Throws when `localFile` cannot be created.
 bool HttpDownloadFile(HttpClient& client, const std::string& baseUrl, const std::string& path, const std::string& query,
-                      const std::filesystem::path& localFile, const std::string& cookies, ReplyMemo& memo);
+                      const std::filesystem::path& localFile, const std::string& cookies, ReplyMemo& memo,
+                      std::size_t maxBytes = 0);
 
 // POST of `body` (a url-encoded form text) as its UTF-8 bytes.
 bool HttpPostForm(HttpClient& client, const std::string& url, const std::string& body, const std::string& cookies,

@@ -135,6 +135,17 @@ void IniFile::save(const Content& c) const {
     writeFileAtomically(file_, TextCodec(codepage_).encode(text, c.bom));
 }
 
+namespace {
+
+// The profile reader drops one pair of matching quotes around a whole value.
+std::string unquoted(std::string value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+}  // namespace
+
 IniFile::Snapshot IniFile::snapshot() const { return Snapshot(std::make_shared<const Content>(load())); }
 
 std::string IniFile::Snapshot::readString(const std::string& section, const std::string& key,
@@ -142,10 +153,18 @@ std::string IniFile::Snapshot::readString(const std::string& section, const std:
     const Content& c = *content_;
     std::string value;
     if (c.findKey(c.findSection(section), key, &value) == std::string::npos) return def;
-    // The profile reader drops one pair of matching quotes around a whole value.
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return value;
+    return unquoted(std::move(value));
+}
+
+std::unordered_map<std::string, std::string> IniFile::readSectionMap(const std::string& section) const {
+    const Content c = load();
+    std::unordered_map<std::string, std::string> out;
+    const size_t h = c.findSection(section);
+    if (h == std::string::npos) return out;
+    std::string k, v;
+    for (size_t i = h + 1, end = c.sectionEnd(h); i < end; ++i)
+        if (keyLine(c.lines[i], k, v)) out.try_emplace(AsciiLower(k), unquoted(v));
+    return out;
 }
 
 long long IniFile::Snapshot::readInteger(const std::string& section, const std::string& key, long long def) const {

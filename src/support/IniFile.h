@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace dokarscan::support {
@@ -56,6 +57,10 @@ public:
     std::vector<std::string> readSection(const std::string& section) const;
     // "key=value" lines of a section, values trimmed.
     std::vector<std::string> readSectionValues(const std::string& section) const;
+    // The values of a section as readString gives them, by key in ASCII lower
+    // case (the first of a key wins), read in one pass for readers that look
+    // up many keys.
+    std::unordered_map<std::string, std::string> readSectionMap(const std::string& section) const;
 
     // One key's value, for writeValues.
     struct Value {

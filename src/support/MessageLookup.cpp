@@ -1,5 +1,9 @@
 #include "support/MessageLookup.h"
 
+#include <sys/stat.h>
+
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "support/IniFile.h"
@@ -19,15 +23,51 @@ std::string PickMessageVariant(const std::string& value) {
     return parts[0];
 }
 
+namespace {
+
+// The section of the language file as last read, and which file that was: the
+// file is read again only when its path, section, identity, size or time of
+// change differ, so a new file takes effect at the next message while the
+// messages between cost a look at the file's status.
+struct LoadedMessages {
+    std::string file, section;
+    bool exists = false;
+    struct stat status {};
+    std::unordered_map<std::string, std::string> values;  // by key in ASCII lower case
+
+    bool sameFile(const struct stat& now, bool nowExists) const {
+        if (nowExists != exists) return false;
+        if (!exists) return true;
+        return now.st_dev == status.st_dev && now.st_ino == status.st_ino && now.st_size == status.st_size &&
+               now.st_mtim.tv_sec == status.st_mtim.tv_sec && now.st_mtim.tv_nsec == status.st_mtim.tv_nsec &&
+               now.st_ctim.tv_sec == status.st_ctim.tv_sec && now.st_ctim.tv_nsec == status.st_ctim.tv_nsec;
+    }
+};
+
+std::mutex loadedMutex;
+LoadedMessages loaded;
+
+}  // namespace
+
 std::string GetMsg(const std::string& text) {
     if (MsgFile.empty()) return PickMessageVariant(text);
-    std::string value;
-    try {
-        value = IniFile(MsgFile).readString(MsgSection, "Message." + text, text);
-    } catch (const std::exception&) {
-        value = text;  // an unreadable language file shows the message itself
+    struct stat now {};
+    const bool exists = ::stat(MsgFile.c_str(), &now) == 0;
+    const std::lock_guard lock(loadedMutex);
+    if (loaded.file != MsgFile || loaded.section != MsgSection || !loaded.sameFile(now, exists)) {
+        loaded.values.clear();
+        try {
+            if (exists) loaded.values = IniFile(MsgFile).readSectionMap(MsgSection);
+        } catch (const std::exception&) {
+            // An unreadable language file shows every message itself.
+        }
+        loaded.file = MsgFile;
+        loaded.section = MsgSection;
+        loaded.exists = exists;
+        loaded.status = now;
     }
-    return PickMessageVariant(value);
+    const auto it = loaded.values.find(AsciiLower("Message." + text));
+    return PickMessageVariant(it == loaded.values.end() ? text : it->second);
 }
 
 }  // namespace dokarscan::support

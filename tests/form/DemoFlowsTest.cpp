@@ -44,8 +44,10 @@ TEST(DemoFlows, OldCaseDemoServesTheCaseAndAnOldCaseToTakeOver) {
 
     const Lines offered = demo.takeOverFirstOldCase();
     EXPECT_EQ(demo.oldCasesListed, 1);
+    EXPECT_TRUE(demo.oldCasePreselected) << "the lone old case is chosen already";
     EXPECT_EQ(demo.prompts->messages, Lines{});
-    EXPECT_EQ(offered.size(), 2u) << "the old case's two documents";
+    // The old case's two documents, by name.
+    EXPECT_EQ(offered, (Lines{"10000001{借款申請書}-2", "10000007{個資授權書}-1"}));
     const Lines docs = control::readListFile(c / "CaseDocNo.dat");
     EXPECT_EQ(docs.size(), 3u);
     EXPECT_EQ(control::readListFile(c / "10000001" / "Context.dat").size(), 2u);

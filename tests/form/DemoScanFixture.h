@@ -108,7 +108,8 @@ public:
             auto* lv = d.ui().OldCaseLV;
             oldCasesListed = lv->topLevelItemCount();
             if (oldCasesListed == 0) return d.result();
-            lv->setCurrentItem(lv->topLevelItem(0));
+            oldCasePreselected = lv->currentItem() != nullptr;
+            if (!oldCasePreselected) lv->setCurrentItem(lv->topLevelItem(0));
             d.ui().LoadBt->click();
             for (int i = 0; i < d.ui().CheckListBox1->count(); ++i) {
                 offered.push_back(d.ui().CheckListBox1->item(i)->text().toStdString());
@@ -128,6 +129,7 @@ public:
         std::make_shared<platform::ui::ScriptedPromptService>();
     std::unique_ptr<form::TLN_DOKARScanX> form;
     int oldCasesListed = -1;
+    bool oldCasePreselected = false;  // an old case was chosen before the operator clicked one
 
 private:
     support::LocalSettings saved_;

@@ -303,6 +303,21 @@ TEST_F(FormOldCaseTest, HostileOrUnusableOldCasesCopyNothing) {
     }
 }
 
+// With one old case listed, 載入影像 loads it at once.
+TEST_F(FormOldCaseTest, ALoneOldCaseIsLoadedWithoutAClick) {
+    start(kOld2 + "@#,2024@#,MTG@#,N@#,資料 二@#,v+two@#,D1000001[1]@#,K0000001[2]");
+    Lines offered;
+    click([&](TOldCaseInfoForm& d) {
+        ASSERT_EQ(d.ui().OldCaseLV->topLevelItemCount(), 1);
+        d.ui().LoadBt->click();
+        offered = items(d);
+        d.ui().ExitBt->click();
+        d.ui().OldExitBt->click();
+    });
+    EXPECT_EQ(fx.prompts->messages, Lines{});
+    EXPECT_EQ(offered.size(), 3u);
+}
+
 TEST_F(FormOldCaseTest, ImportWithoutATickAndLoadWithoutARowAreRefused) {
     start(oldCaseInfo());
     click([&](TOldCaseInfoForm& d) {

@@ -143,6 +143,19 @@ TEST_F(FormScanTest, ScanButtonFilesTheBatchAndRebuildsTheTree) {
     EXPECT_LT(start, end);
 }
 
+// A scan started with the mouse gives the keys back to the tree, as the busy
+// panel does, not to the tool button next to the disabled scan button.
+TEST_F(FormScanTest, AfterAScanStartedWithTheMouseTheKeysGoToTheTree) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), dokarscan::test::kPatienceMs));
+    QTest::mouseClick(form->ui().NewScanBtn, Qt::LeftButton);
+    EXPECT_TRUE(prompts->messages.empty()) << prompts->messages.front();
+    // The window's focus (its keys once it is active again) is the tree's.
+    EXPECT_EQ(form->focusWidget(), form->ui().TreeView1)
+        << (form->focusWidget() ? form->focusWidget()->objectName().toStdString() : "none");
+}
+
 TEST_F(FormScanTest, TreeMenuScanOnACaseAddsPagesToIt) {
     form->ui().NewScanBtn->click();
     // Only the income form's page is left in the scanner.

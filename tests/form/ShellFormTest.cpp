@@ -154,6 +154,12 @@ TEST(ShellStartup, EachStopShowsOneMessageAndLeavesTheControlUnready) {
                  "<script type=\"text/javascript\" src=\"scripts/PV00/login.js\"></script></head></html>\r\n");
          },
          "Language File error!!\n錯誤原因:閒置過久或被登出,請重新登入"},
+        {"language file beyond its bound",
+         [](auto& fx, auto&) {
+             fx.languageReply = fakeserver::Reply::text(std::string(support::kMaxLanguageFileBytes + 1, 'x'));
+         },
+         "Language File error!!\n錯誤代碼:-1,the reply is longer than " +
+             std::to_string(support::kMaxLanguageFileBytes) + " bytes"},
         {"empty work_no", [](auto&, auto& f) { f.putProperty(0xE7, ""); }, "業務別不能為空白,請洽詢程式人員"},
         {"server time refused",
          [](auto& fx, auto&) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <vector>
+
 #include "support/LocalSettings.h"
 #include "support/MessageLookup.h"
 #include "testsupport/TempDir.h"
@@ -59,6 +63,38 @@ TEST_F(GetMsgTest, ReadsTheSectionAfreshAtEveryCall) {
     EXPECT_EQ(GetMsg("not there"), "not there");
     writeFileBytes(file, "[en]\r\nMessage.\xB1\xBD\xB4y=Scan again\r\n");
     EXPECT_EQ(GetMsg("掃描"), "Scan again");
+}
+
+// The file is read once and again whenever it changes: replaced by one of the
+// same size, rewritten, removed or brought back.
+TEST_F(GetMsgTest, AChangedFileTakesEffectAtTheNextMessage) {
+    const auto file = dir / "Language.Lng";
+    const auto other = dir / "new.Lng";
+    MsgFile = file.string();
+    MsgSection = "en";
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* shown;
+    };
+    const std::vector<Step> steps = {
+        {"first file", [&] { writeFileBytes(file, "[en]\r\nMessage.key=one\r\n"); }, "one"},
+        {"the same again", [] {}, "one"},
+        {"replaced by a file of the same size",
+         [&] {
+             writeFileBytes(other, "[en]\r\nMessage.key=two\r\n");
+             std::filesystem::rename(other, file);
+         },
+         "two"},
+        {"rewritten longer", [&] { writeFileBytes(file, "[en]\r\nMessage.key=three\r\n"); }, "three"},
+        {"removed", [&] { std::filesystem::remove(file); }, "key"},
+        {"brought back", [&] { writeFileBytes(file, "[EN]\r\nMESSAGE.KEY=\"four\"\r\nMessage.key=not this\r\n"); },
+         "four"},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(GetMsg("key"), s.shown) << s.what;
+    }
 }
 
 TEST_F(GetMsgTest, AnUnreadableFileShowsTheText) {

@@ -88,18 +88,37 @@ XServer::XServer(bool withWindowManager) {
     display_ = std::string(":").append(buf, static_cast<std::size_t>(got));
     if (!withWindowManager) return;
 
-    wm_ = spawnQuiet({"openbox", "--sm-disable"}, display_);
-    if (!wm_) return;
-    // The manager announces itself through a check window on the root; the
+    // The manager announces itself through a check window on the root and
+    // publishes the client list once it has taken the screen. Right after its
+    // start it may still miss a window mapped meanwhile (or, on a loaded
+    // machine, not come up at all): it counts as ready only once it lists the
+    // window of a probe client, and is started again when it does not. The
     // wait is bounded so that a missing manager fails the test, not hangs it.
-    // The client list is published once the manager has taken the screen.
+    const auto managerAlive = [&] {
+        if (wm_ && waitpid(wm_, nullptr, WNOHANG) == wm_) wm_ = 0;
+        return wm_ != 0;
+    };
+    const auto announced = [&] {
+        return property(0, "_NET_SUPPORTING_WM_CHECK").find("window id #") != std::string::npos &&
+               property(0, "_NET_CLIENT_LIST_STACKING").find("no such atom") == std::string::npos &&
+               !property(0, "_NET_CLIENT_LIST_STACKING").empty();
+    };
+    using std::chrono::milliseconds, std::chrono::seconds;
     wmReady_ = waitUntil(
         [&] {
-            return property(0, "_NET_SUPPORTING_WM_CHECK").find("window id #") != std::string::npos &&
-                   property(0, "_NET_CLIENT_LIST_STACKING").find("no such atom") == std::string::npos &&
-                   !property(0, "_NET_CLIENT_LIST_STACKING").empty();
+            if (!managerAlive()) wm_ = spawnQuiet({"openbox", "--sm-disable"}, display_);
+            if (!wm_ || !waitUntil([&] { return managerAlive() && announced(); }, milliseconds(50), seconds(15)))
+                return false;
+            const pid_t probe = spawnQuiet({"xmessage", "probe"}, display_);
+            if (!probe) return false;
+            const bool listed = waitUntil([&] { return !stacking().empty(); }, milliseconds(50), seconds(5));
+            stop(probe);
+            if (listed && waitUntil([&] { return stacking().empty(); }, milliseconds(50), seconds(15))) return true;
+            stop(wm_);
+            wm_ = 0;
+            return false;
         },
-        std::chrono::milliseconds(50));
+        milliseconds(10), std::chrono::minutes(2));
 }
 
 XServer::~XServer() {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ScanningFixture.h"
+#include "control/server/ServerParameters.h"
 #include "imaging/PackedDib.h"
 #include "platform/twain/GlobalMemory.h"
 #include "platform/twain/TScanner.h"
@@ -114,13 +115,13 @@ TEST_F(SaneScanTest, SourceDialogOffersTheDevicesOptionsAndItsChoiceHolds) {
     EXPECT_EQ(ui->shownOption("resolution")->value, 100) << "the dialog opens with what the control asked";
     EXPECT_EQ(ui->shownOption("source")->choices, (Lines{"Flatbed", "Automatic Document Feeder"}));
     EXPECT_EQ(ui->shownOption("source")->text, "Automatic Document Feeder");
-    EXPECT_EQ(ui->shownOption("br-x")->max, 200);
+    EXPECT_EQ(ui->shownOption("br-x")->max, 300);
     EXPECT_EQ(ui->shownOption("three-pass"), nullptr) << "inactive options are not offered";
     // The flatbed scans one page, in colour, at the dialog's resolution.
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].first, 75);
     EXPECT_EQ(pages[0].second.format(), imaging::PixelFormat::Rgb24);
-    EXPECT_NEAR(pages[0].second.width(), 118, 2);  // 40 mm
+    EXPECT_NEAR(pages[0].second.width(), 620, 2);  // 210 mm
     // Cancel in the dialog: no page, and the device is free for the next batch.
     ui->accept = false;
     EXPECT_TRUE(acquire(0, 100).empty());
@@ -145,7 +146,7 @@ TEST_F(SaneScanTest, StopInTheMiddleOfAPageEndsTheBatchAfterThePagesDelivered) {
     ui->stopAfterPages = -1;
     pages = acquire(2, 100);
     EXPECT_EQ(pages.size(), 10u);
-    for (const auto& [dpi, page] : pages) EXPECT_NEAR(page.height(), 197, 2);
+    for (const auto& [dpi, page] : pages) EXPECT_NEAR(page.height(), 1169, 2);
 }
 
 TEST_F(SaneScanTest, DevicesAreListedWithTheSettingsDeviceAsDefault) {
@@ -166,8 +167,8 @@ TEST_F(SaneScanTest, FeederBatchArrivesInEachPixelTypeAtTheAskedResolution) {
         for (const auto& [dpi, page] : pages) {
             EXPECT_EQ(dpi, 100);
             EXPECT_EQ(page.format(), format);
-            EXPECT_NEAR(page.width(), 157, 2);   // 40 mm
-            EXPECT_NEAR(page.height(), 197, 2);  // 50 mm
+            EXPECT_NEAR(page.width(), 827, 2);    // 210 mm
+            EXPECT_NEAR(page.height(), 1169, 2);  // 297 mm
         }
         if (format == imaging::PixelFormat::Bw1) {
             const imaging::Page& p = pages[0].second;
@@ -180,9 +181,13 @@ TEST_F(SaneScanTest, FeederBatchArrivesInEachPixelTypeAtTheAskedResolution) {
     }
 }
 
+// As the README's recipe runs it: the control's default resolution and the
+// default blank-page rule, which keeps every grid page.
 TEST_F(SaneScanTest, NewCaseScanFilesTheFeedersPages) {
     PageFiling filing(state, store, lookup, ops, scope, filingSettings);
-    ScanPipeline pipeline(state, filing, lookup, PipelineSettings{.blankDelete = false});
+    const control::ScanDefaults defaults;
+    ScanPipeline pipeline(state, filing, lookup,
+                          PipelineSettings{.blankDelete = defaults.blankDelete, .blankSize = defaults.blankSize});
     struct Ui : ScanCommandsUi {
         void showMessage(const std::string& t) override { messages.push_back(t); }
         void log(const std::string&) override {}
@@ -203,15 +208,19 @@ TEST_F(SaneScanTest, NewCaseScanFilesTheFeedersPages) {
         void refreshCaseList() override {}
         void afterAddScan(const std::string&, const std::string&) override {}
         void applyPageResult(const PageAcquiredResult&) override {}
+        void showStatus(const std::string& text) override { statuses.push_back(text); }
+        Lines statuses;
         Lines messages;
     } ui;
     ScanCommands commands(ui, twain::GetScanner(), state, filing, pipeline);
     commands.settings().mode = "NSCAN";
-    commands.settings().scanDpi = 100;
+    commands.settings().scanDpi = control::kDefaultScanDpi;
     commands.settings().imgSetUse = true;  // the backend has no brightness: refused and ignored
     commands.settings().bright = 20;
     commands.NewScanBtnClick();
     EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(commands.lastPagesDropped(), 0);
+    EXPECT_TRUE(ui.statuses.empty()) << ui.statuses.front();
     EXPECT_EQ(commands.lastPagesWritten(), 10);
     Lines pages = store.readList(root / "未配號0001" / "S_Attach" / "Context.dat");
     ASSERT_EQ(pages.size(), 10u);

@@ -48,10 +48,11 @@ public:
             if (a.kind == ScanAction::Kind::Message) messages.push_back(a.text);
         }
     }
+    void showStatus(const std::string& text) override { status = text; }
 
     Lines messages, logLines, events, shown;
     bool panelsEnabled = true, ready = true, hasCase = false, onRoot = true;
-    std::string caseNo, caseDir;
+    std::string caseNo, caseDir, status;
     int loadedPages = 0;
 };
 
@@ -108,7 +109,9 @@ TEST_F(ScanBatchTest, BatchFillsTheStoreAsExpected) {
     EXPECT_EQ(listing, expected("expected_store.txt"));
     EXPECT_EQ(written, 9) << "the blank page is dropped and the NO_SAVE_FORM_ID sheet not filed";
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
-    EXPECT_EQ(ui.logLines, (Lines{"掃瞄開始", "掃瞄結束"}));
+    // The page the blank rule dropped is told in the log and on the status line.
+    EXPECT_EQ(ui.logLines, (Lines{"掃瞄開始", "本批有1頁為空白頁,未存檔", "掃瞄結束"}));
+    EXPECT_EQ(ui.status, "本批有1頁為空白頁,未存檔");
     EXPECT_TRUE(ui.panelsEnabled);
     EXPECT_EQ(ui.events.back(), "refreshCaseList");
     ASSERT_EQ(ui.shown.size(), 9u);
@@ -128,6 +131,7 @@ TEST_F(ScanBatchTest, WithBlankDeletionOffTheBlankPageIsFiledUnderTheGuideForm) 
     std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));
     EXPECT_EQ(extra, (Lines{"  003_G0000001010001A.tif", "2026121200000001/G0000001/003_G0000001010001A.tif"}));
     EXPECT_EQ(written, 10);
+    EXPECT_EQ(ui.status, "") << "nothing dropped, nothing said";
 }
 
 TEST_F(ScanBatchTest, PagesAreFiledUprightStraightAndAsOnePageGroup4Files) {

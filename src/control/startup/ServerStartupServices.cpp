@@ -16,8 +16,8 @@ using support::GetMsg;
 bool ServerStartupServices::downloadLanguageFile(ControlState& s) {
     auto& se = syncServerSession(s);
     const auto file = s.workDir / "Language.Lng";
-    const bool ok =
-        support::HttpDownloadFile(se.client, s.props.url + "Language.Lng", "", "", file, s.props.rewrite, se.memo);
+    const bool ok = support::HttpDownloadFile(se.client, s.props.url + "Language.Lng", "", "", file, s.props.rewrite,
+                                              se.memo, support::kMaxLanguageFileBytes);
     s.replyMemo = se.memo.text();
     ReplyRules rules;
     rules.anyFirstLineButOneSucceeds = true;

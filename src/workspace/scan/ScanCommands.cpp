@@ -4,11 +4,13 @@
 #include "imaging/TTiffGraphic.h"
 #include "platform/twain/GlobalMemory.h"
 #include "platform/twain/TScanner.h"
+#include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "workspace/scan/PageFiling.h"
 
 namespace dokarscan::workspace {
 
+using support::FormatMsg;
 using support::GetMsg;
 namespace twain = platform::twain;
 
@@ -42,6 +44,7 @@ void ScanCommands::NewScanBtnClick() {
     ui_.log("掃瞄結束");
     ui_.setWorkPanelsEnabled(true);
     ui_.refreshCaseList();
+    showBlankPages();
 }
 
 void ScanCommands::AddScanBtnClick() {
@@ -66,6 +69,7 @@ void ScanCommands::AddScanBtnClick() {
     StartTwainScan();
     ui_.setWorkPanelsEnabled(true);
     ui_.afterAddScan(s_.caseNo, s_.firstDocDir);
+    showBlankPages();
 }
 
 void ScanCommands::PM103Click() {
@@ -90,8 +94,13 @@ void ScanCommands::SelectScanBtnClick() {
     ui_.setWorkPanelsEnabled(true);
 }
 
+void ScanCommands::showBlankPages() {
+    if (lastDropped_ > 0) ui_.showStatus(FormatMsg(GetMsg("本批有%d頁為空白頁,未存檔"), {lastDropped_}));
+}
+
 void ScanCommands::StartTwainScan() {
     lastWritten_ = 0;
+    lastDropped_ = 0;
     if (scanner_.IsAcquiring()) {
         ui_.showMessage(GetMsg("掃瞄進行中,請稍候"));
         return;
@@ -134,6 +143,7 @@ void ScanCommands::StartTwainScan() {
             PageAcquiredResult r =
                 pipeline_.ScannerPageAcquired(*static_cast<imaging::TTiffGraphic*>(context), image, xDpi, yDpi);
             lastWritten_ += static_cast<int>(r.written.size());
+            lastDropped_ += r.dropped;
             ui_.applyPageResult(r);
         });
     } catch (const std::exception& e) {
@@ -145,6 +155,12 @@ void ScanCommands::StartTwainScan() {
         scanner_.CloseSource();
     } catch (const std::exception& e) {
         ui_.log(e.what());
+    }
+    // A batch whose pages the blank rule dropped says so: the operator sees
+    // why fewer pages were filed than scanned.
+    if (lastDropped_ > 0) {
+        ui_.log(FormatMsg(GetMsg("本批有%d頁為空白頁,未存檔"), {lastDropped_}));
+        showBlankPages();
     }
 }
 

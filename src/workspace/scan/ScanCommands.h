@@ -48,6 +48,8 @@ public:
     virtual void afterAddScan(const std::string& caseNo, const std::string& firstDocDir) = 0;
     // Applies what the pipeline made of one page, then lets pending events run.
     virtual void applyPageResult(const PageAcquiredResult& result) = 0;
+    // A line of the window's status bar.
+    virtual void showStatus(const std::string& text) = 0;
 };
 
 // The scan settings of the form that an acquisition sends to the source.
@@ -84,6 +86,8 @@ public:
 
     // Pages written by the last acquisition (for the form's log and tests).
     int lastPagesWritten() const { return lastWritten_; }
+    // Pages the last acquisition dropped as blank.
+    int lastPagesDropped() const { return lastDropped_; }
 
 private:
     ScanCommandsUi& ui_;
@@ -93,6 +97,10 @@ private:
     ScanPipeline& pipeline_;
     AcquireSettings settings_;
     int lastWritten_ = 0;
+    int lastDropped_ = 0;
+
+    // The status bar says how many pages the last acquisition dropped as blank.
+    void showBlankPages();
 };
 
 }  // namespace dokarscan::workspace

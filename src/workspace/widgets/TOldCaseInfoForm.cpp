@@ -74,6 +74,9 @@ TOldCaseInfoForm::TOldCaseInfoForm(platform::ui::PromptService& prompts, const c
             [this](QListWidgetItem* item) { CheckListBox1Click(ui_->CheckListBox1->row(item)); });
     u.Panel1->installEventFilter(this);
     u.Edit1->installEventFilter(this);
+    // Edit1 only takes the focus for the wheel: it takes no room on screen
+    // (a few pixels of it showed as a stray mark).
+    u.Edit1->setFixedSize(0, 0);
 }
 
 TOldCaseInfoForm::~TOldCaseInfoForm() { clearPreviews(); }
@@ -87,6 +90,8 @@ void TOldCaseInfoForm::fillCaseList() {
         new QTreeWidgetItem(lv, {q(old.caseNo), q(old.year), q(old.workNo), q(old.isOld)});
     // Case numbers differ in their last digits: a cut column would hide them.
     for (int c = 0; c < lv->columnCount(); ++c) lv->resizeColumnToContents(c);
+    // A lone old case is the one to load: 載入影像 takes it without a click.
+    if (lv->topLevelItemCount() == 1) lv->setCurrentItem(lv->topLevelItem(0));
 }
 
 void TOldCaseInfoForm::ShowBusy(bool on, const std::string& text) {
