@@ -16,6 +16,7 @@
 #include "support/FtpTransfer.h"
 #include "support/LocalSettings.h"
 #include "support/MessageLookup.h"
+#include "testsupport/Patience.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/VsftpdServer.h"
 
@@ -67,7 +68,7 @@ protected:
         startServer();
         std::filesystem::create_directories(dir_ / "data");
         session_.client.setCookieOrigin(session_.url);
-        support::FtpSocketTimeout = std::chrono::milliseconds(5000);
+        support::FtpSocketTimeout = kPatience;
     }
     void TearDown() override {
         support::FtpDisconnect();

@@ -110,8 +110,16 @@ void DroppingFtpServer::serve(int control) {
             sendLine(control, "200 type set");
         } else if (verb == "EPSV" || verb == "PASV") {
             if (dataListener >= 0) ::close(dataListener);
+            dataListener = -1;
             int dataPort = 0;
-            dataListener = listenOnLoopback(dataPort);
+            // This runs on the server's thread, where an escaping exception would
+            // end the whole test run: a missing port fails the transfer instead.
+            try {
+                dataListener = listenOnLoopback(dataPort);
+            } catch (const std::exception&) {
+                sendLine(control, "425 cannot open a data connection");
+                continue;
+            }
             if (verb == "EPSV")
                 sendLine(control, "229 Entering Extended Passive Mode (|||" + std::to_string(dataPort) + "|)");
             else

@@ -14,6 +14,7 @@
 #include "services/UploadServices.h"
 #include "support/FtpTransfer.h"
 #include "support/MessageLookup.h"
+#include "testsupport/Patience.h"
 
 namespace dokarscan::control::test {
 
@@ -97,7 +98,7 @@ protected:
         props.userUnit = "U1";
         props.data = "案件資料 A&B=1";
         props.verify = "VERIFY01";
-        support::FtpSocketTimeout = std::chrono::milliseconds(5000);
+        support::FtpSocketTimeout = dokarscan::test::kPatience;
     }
     ~UploaderFixture() override {
         support::FtpDisconnect();

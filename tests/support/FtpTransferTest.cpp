@@ -49,7 +49,7 @@ protected:
         s.dataRoot = local.path();
         s.caFile = pki->caCert.string();
         LocalSettings::setCurrent(s);
-        FtpSocketTimeout = std::chrono::milliseconds(5000);
+        FtpSocketTimeout = test::kPatience;
         FtpLastError.clear();
         FtpLastMessage.clear();
         FtpLogMemo = &log;
@@ -307,7 +307,7 @@ TEST(FtpLogTest, RepliesNamingTheUserDoNotShowIt) {
     FtpUser = "loan-ops";
     FtpPassword = kPassword;
     UseSSL = false;
-    FtpSocketTimeout = std::chrono::milliseconds(5000);
+    FtpSocketTimeout = test::kPatience;
     EXPECT_FALSE(FtpConnect());
     FtpLogMemo = nullptr;
     EXPECT_THAT(log.lines(), Contains("331 Password required for <hidden, 8 chars>."));

@@ -84,6 +84,20 @@ void chownToFtp(const std::filesystem::path& p) {
     }
 }
 
+// The command line of the process behind `procEntry` ("/proc/<pid>"); empty when
+// it is gone. Read with plain read(2): a process that ends between the open and
+// the read fails the read (ESRCH), which a file stream turns into an exception.
+std::string commandLine(const std::filesystem::path& procEntry) {
+    std::string out;
+    const int fd = ::open((procEntry / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return out;
+}
+
 }  // namespace
 
 VsftpdServer::VsftpdServer(Options options) : options_(std::move(options)) {}
@@ -183,15 +197,14 @@ void VsftpdServer::start() {
 
 void VsftpdServer::killSessions() {
     // Sessions run detached from the listener; they are the processes started with
-    // our own configuration file.
+    // our own configuration file. This runs from the destructor, so nothing here may
+    // throw, also when a process ends while we look at it.
     const std::string needle = config_.string();
     std::error_code ec;
-    for (auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (cmd.find(needle) == std::string::npos) continue;
+        if (commandLine(it->path()).find(needle) == std::string::npos) continue;
         pid_t pid = static_cast<pid_t>(std::stol(name));
         if (pid != ::getpid()) ::kill(pid, SIGKILL);
     }

@@ -146,6 +146,7 @@ public:
     std::thread thread;
     int port = 0;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> listenEnded{false};
 
     mutable std::mutex mutex;
     std::condition_variable stopSignal;
@@ -324,9 +325,14 @@ void FakeServer::start() {
     impl_->port = port;
     impl_->stopping = false;
     // The socket already listens after the bind, so clients can connect from here on.
-    impl_->thread = std::thread([srv = impl_->server.get()] { srv->listen_after_bind(); });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!impl_->server->is_running() && std::chrono::steady_clock::now() < deadline)
+    impl_->listenEnded = false;
+    impl_->thread = std::thread([impl = impl_.get()] {
+        impl->server->listen_after_bind();
+        impl->listenEnded = true;
+    });
+    // httplib's stop() does nothing before the accept loop runs, and joining would
+    // then wait forever: wait for the loop however long a loaded machine takes.
+    while (!impl_->server->is_running() && !impl_->listenEnded)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
