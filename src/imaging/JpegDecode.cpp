@@ -11,28 +11,11 @@ extern "C" {
 #include <jpeglib.h>
 }
 
+#include "imaging/JpegErrorManager.h"
+
 namespace dokarscan::imaging {
 
 namespace {
-
-// libjpeg reports errors through error_exit, which must not return: we jump
-// back to the caller with the message instead of letting it print and exit.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void fail(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    std::longjmp(err->jump, 1);
-}
-
-void errorExit(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    fail(cinfo);
-}
 
 // Warnings about the entropy data mean the rest of the picture is made up.
 bool isDamage(int code) {
@@ -52,7 +35,7 @@ bool isDamage(int code) {
 
 void emitMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;
-    if (isDamage(cinfo->err->msg_code)) errorExit(cinfo);
+    if (isDamage(cinfo->err->msg_code)) jpegErrorExit(cinfo);
     ++cinfo->err->num_warnings;
 }
 
@@ -61,9 +44,9 @@ constexpr int kMaxScans = 1000;
 void limitScans(j_common_ptr cinfo) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->is_decompressor && d->input_scan_number > kMaxScans) {
-        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
         std::snprintf(err->message, sizeof err->message, "too many scans");
-        fail(cinfo);
+        jpegFail(cinfo);
     }
 }
 
@@ -120,9 +103,9 @@ void setSource(jpeg_decompress_struct& cinfo, JpegBytes bytes) {
     jpeg_mem_src(&cinfo, bytes.data, static_cast<unsigned long>(bytes.size));
 }
 
-void startDecompressor(jpeg_decompress_struct& cinfo, ErrorManager& err, jpeg_progress_mgr& progress) {
+void startDecompressor(jpeg_decompress_struct& cinfo, JpegErrorManager& err, jpeg_progress_mgr& progress) {
     cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = errorExit;
+    err.pub.error_exit = jpegErrorExit;
     err.pub.emit_message = emitMessage;
     err.message[0] = '\0';
     jpeg_create_decompress(&cinfo);
@@ -145,7 +128,7 @@ void cmykToBgr(const JSAMPLE* s, std::uint8_t* dst, JDIMENSION width, bool adobe
 // results leave through `message` and the page.
 bool decodeInto(const JpegPicture& picture, Page& page, char* message, std::string& fetchError) {
     jpeg_decompress_struct cinfo;
-    ErrorManager err;
+    JpegErrorManager err;
     jpeg_progress_mgr progress;
     startDecompressor(cinfo, err, progress);
     if (setjmp(err.jump)) {
@@ -203,7 +186,7 @@ bool decodeInto(const JpegPicture& picture, Page& page, char* message, std::stri
 
 bool headerOf(JpegBytes stream, JpegBytes tables, int scale, JpegHeader& header, char* message) {
     jpeg_decompress_struct cinfo;
-    ErrorManager err;
+    JpegErrorManager err;
     jpeg_progress_mgr progress;
     startDecompressor(cinfo, err, progress);
     if (setjmp(err.jump)) {

@@ -13,6 +13,7 @@
 #include "imaging/ImageUtilities.h"
 #include "imaging/ImagingError.h"
 #include "imaging/JpegDecode.h"
+#include "imaging/JpegErrorManager.h"
 #include "imaging/PictureSize.h"
 
 extern "C" {
@@ -22,20 +23,6 @@ extern "C" {
 namespace dokarscan::imaging {
 
 namespace {
-
-// libjpeg reports errors through error_exit, which must not return: we jump
-// back to the caller with the message instead of letting it print and exit.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void errorExit(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
 
 void quiet(j_common_ptr) {}
 
@@ -51,9 +38,9 @@ struct Output {
 
 bool encode(const Page& page, int quality, Output& out, char* error) {
     jpeg_compress_struct cinfo;
-    ErrorManager err;
+    JpegErrorManager err;
     cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = errorExit;
+    err.pub.error_exit = jpegErrorExit;
     err.pub.output_message = quiet;
     if (setjmp(err.jump)) {
         std::strncpy(error, err.message, JMSG_LENGTH_MAX);
