@@ -50,7 +50,7 @@ fs::path PageCommit::commit(const std::string& caseNo, const std::string& docDir
     const fs::path pending = pendingPath(folder, name);
     if (!isRegularNotLink(pending))
         throw std::runtime_error("cannot file the page \"" + (folder / name).string() + "\": it was not written");
-    const fs::path aside = freeName(store_, folder, caseNo, name);
+    fs::path aside = freeName(store_, folder, caseNo, name);
     store_.editDocContext('A', 0, name, docDir, caseNo);
     renameNoReplace(pending, folder / name);
     return aside;

@@ -59,6 +59,7 @@ void CheckResultFiles::AddCheckResults(const fs::path& caseFolder, const std::ve
     control::createFolder(folder);
     if (!memo.empty()) {
         std::vector<std::string> lines;
+        lines.reserve(memo.size());
         for (const std::string& reason : memo) lines.push_back(oneLine(reason));
         appendLines(folder / control::kCheckMemoFile, lines);
     }
