@@ -10,6 +10,7 @@
 #include "form/TLN_DOKARScanX.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
+#include "workspace/widgets/BusyPanelWatch.h"
 
 #ifndef DOKARSCAN_FILE_VERSION
 #define DOKARSCAN_FILE_VERSION ""
@@ -92,8 +93,7 @@ void TLN_DOKARScanX::ShowBusy(bool on, bool withText) {
         if (withText) {
             ui_->Panel22->setText(QString::fromStdString(s_.busyText));
             placeBusyPanels();
-            ui_->Panel22->show();
-            ui_->Panel22->raise();
+            busyText_->show();
             Timer2->start();
         } else {
             placeBusyPanels();
@@ -111,7 +111,7 @@ void TLN_DOKARScanX::ShowBusy(bool on, bool withText) {
         ui_->Panel2->setEnabled(false);
         processEvents(QEventLoop::ExcludeUserInputEvents);
     } else {
-        ui_->Panel22->hide();
+        busyText_->hide();
         ui_->Panel8->hide();
         Timer2->stop();
         ui_->Panel1->setEnabled(true);

@@ -1,6 +1,7 @@
 // The print label: five ticked pages printed into PDF files, one per job of
 // two pages, read back with pdfinfo and pdftoppm; the print log reaches the
 // server only after something printed.
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
@@ -143,6 +144,46 @@ TEST_F(FormPrintTest, ThePrinterDialogOpensOverTheControlsWindow) {
     ASSERT_TRUE(seen) << "no printer dialog came up";
     ASSERT_NE(owner, nullptr);
     EXPECT_EQ(owner->window(), form->window());
+}
+
+// The busy text never shows beside a modal window: it steps aside while the
+// print list is open and comes back while the work goes on; raised while a
+// message box is already open, it waits for the box to close.
+TEST_F(FormPrintTest, TheBusyTextStepsAsideWhileAModalWindowIsOpen) {
+    QLabel* busy = form->ui().Panel22;
+    bool before = false, during = true, after = false, dialogSeen = false;
+    form->print().ExecPrintDialog = [&](workspace::TPrintForm& dialog) {
+        before = busy->isVisible();
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != &dialog) return;
+            poll.stop();
+            dialogSeen = true;
+            during = busy->isVisible();
+            dialog.reject();
+        });
+        poll.start();
+        dialog.exec();
+        after = busy->isVisible();
+        return false;
+    };
+    form->print().PrtLbClick();
+    ASSERT_TRUE(dialogSeen);
+    EXPECT_TRUE(before) << "the busy text shows while the list is made";
+    EXPECT_FALSE(during) << "the busy text shows beside the print list";
+    EXPECT_TRUE(after) << "the busy text comes back while the work goes on";
+    EXPECT_FALSE(busy->isVisible());
+
+    QMessageBox box(QMessageBox::Information, "box", "text", QMessageBox::Ok, form.get());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    form->ShowBusy(true, true);
+    EXPECT_FALSE(busy->isVisible()) << "the busy text shows beside an open message box";
+    box.hide();
+    EXPECT_TRUE(busy->isVisible()) << "the busy text does not come back after the box";
+    form->ShowBusy(false, false);
+    EXPECT_FALSE(busy->isVisible());
 }
 
 // A damaged page ends printing: what printed before it is logged, the job it

@@ -143,6 +143,42 @@ TEST_F(FormScanTest, ScanButtonFilesTheBatchAndRebuildsTheTree) {
     EXPECT_LT(start, end);
 }
 
+// A case scanned again replaces its local copy: while the batch runs, each
+// case stands once under the root after every page filed, not beside the node
+// of its old copy.
+TEST_F(FormScanTest, ACaseScannedAgainStandsOnceInTheTreeWhileTheBatchRuns) {
+    // Case numbers under the root that more than one node carries.
+    auto repeatedCases = [&] {
+        QStringList seen, repeated;
+        QTreeWidgetItem* treeRoot = form->ui().TreeView1->topLevelItem(0);
+        for (int i = 0; treeRoot && i < treeRoot->childCount(); ++i) {
+            const QString caseNo = treeRoot->child(i)->text(0).section('-', 0, 0);
+            if (seen.contains(caseNo)) repeated << caseNo;
+            seen << caseNo;
+        }
+        return repeated.join(',').toStdString();
+    };
+    for (const char* run : {"first", "second"}) {
+        int pagesShown = 0;
+        std::vector<std::string> repeats;
+        form->ui().ISB1->OnNewGraphic = [&](imaging::TImageScrollBox& v) {
+            if (v.FileName().empty()) return;
+            ++pagesShown;
+            if (std::string r = repeatedCases(); !r.empty()) repeats.push_back(r);
+        };
+        form->ui().NewScanBtn->click();
+        EXPECT_TRUE(prompts->messages.empty()) << run << ": " << prompts->messages.front();
+        EXPECT_GE(pagesShown, 3) << run;
+        EXPECT_EQ(repeats, std::vector<std::string>{}) << run << " scan";
+        EXPECT_EQ(repeatedCases(), "") << run << " scan, after the batch";
+    }
+    QTreeWidgetItem* treeRoot = form->ui().TreeView1->topLevelItem(0);
+    ASSERT_NE(treeRoot, nullptr);
+    QStringList captions;
+    for (int i = 0; i < treeRoot->childCount(); ++i) captions << treeRoot->child(i)->text(0);
+    EXPECT_TRUE(captions.contains("2026121200000001-6頁")) << captions.join(',').toStdString();
+}
+
 // A scan started with the mouse gives the keys back to the tree, as the busy
 // panel does, not to the tool button next to the disabled scan button.
 TEST_F(FormScanTest, AfterAScanStartedWithTheMouseTheKeysGoToTheTree) {

@@ -56,7 +56,8 @@ protected:
             if (!d || seen) return;
             seen = true;
             poll.stop();
-            busyWhileOpen = form.ui().Panel22->isVisible();
+            busyWhileOpen = !form.ui().Panel1->isEnabled();
+            busyTextWhileOpen = form.ui().Panel22->isVisible();
             drive(*d);
             if (d->isVisible()) d->ui().CancelBt->click();
         });
@@ -74,6 +75,7 @@ protected:
 
     dokarscan::test::ShellFixture fx;
     bool busyWhileOpen = false;
+    bool busyTextWhileOpen = true;
 };
 
 TEST_F(ScanOptionsDialogTest, OkWritesTheFieldsAndTheNextStartUpReadsThemBack) {
@@ -94,7 +96,8 @@ TEST_F(ScanOptionsDialogTest, OkWritesTheFieldsAndTheNextStartUpReadsThemBack) {
         u.ScanShowRG_0->click();
         u.OkBt->click();
     });
-    EXPECT_TRUE(busyWhileOpen);
+    EXPECT_TRUE(busyWhileOpen) << "the control takes no input while its dialog is open";
+    EXPECT_FALSE(busyTextWhileOpen) << "the busy text shows beside the dialog";
 
     struct Key {
         const char* section;

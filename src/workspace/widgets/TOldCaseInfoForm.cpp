@@ -20,6 +20,7 @@
 #include "support/StringHelpers.h"
 #include "ui_OldCaseInfoForm.h"
 #include "workspace/oldcase/OldCaseLoader.h"
+#include "workspace/widgets/BusyPanelWatch.h"
 
 namespace dokarscan::workspace {
 
@@ -60,6 +61,7 @@ TOldCaseInfoForm::TOldCaseInfoForm(platform::ui::PromptService& prompts, const c
     Panel22->setAutoFillBackground(true);
     Panel22->resize(260, 40);
     Panel22->hide();
+    busyText_ = new BusyPanelWatch(Panel22);
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
@@ -101,15 +103,14 @@ void TOldCaseInfoForm::ShowBusy(bool on, const std::string& text) {
         Panel22->setText(q(text));
         const QRect area = u.PageControl1->geometry();
         Panel22->move(area.center() - QPoint(Panel22->width() / 2, Panel22->height() / 2));
-        Panel22->show();
-        Panel22->raise();
+        busyText_->show();
         Timer1.start();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         u.Panel1->setEnabled(false);
         u.Panel2->setEnabled(false);
     } else {
         Timer1.stop();
-        Panel22->hide();
+        busyText_->hide();
         u.Panel1->setEnabled(true);
         u.Panel2->setEnabled(true);
         if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();

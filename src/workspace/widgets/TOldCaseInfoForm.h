@@ -29,6 +29,8 @@ class TImageScrollBox;
 
 namespace dokarscan::workspace {
 
+class BusyPanelWatch;
+
 // What the caller hands the old-case dialog before showing it.
 struct OldCaseDialogValues {
     std::filesystem::path caseRoot;
@@ -92,6 +94,7 @@ private:
     support::HttpClient& client_;
     OldCaseDialogValues values_;
     QLabel* Panel22 = nullptr;
+    BusyPanelWatch* busyText_ = nullptr;  // shows Panel22, never beside a message box
     QTimer Timer1;
     std::string oldCaseNo_;
     std::string lastError_;
