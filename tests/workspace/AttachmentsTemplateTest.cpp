@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "FakeServer.h"
 #include "ScanningFixture.h"
@@ -155,6 +156,7 @@ protected:
     void setWorkPanelsEnabled(bool) override {}
     int acquire(ScanState& s) override {
         ++acquisitions;
+        if (failAcquire) throw std::runtime_error("source lost");
         for (int i = 0; i < pagesToScan; ++i) {
             imaging::TTiffGraphic t;
             t.Assign(imaging::Page(200, 100, imaging::PixelFormat::Bw1));
@@ -178,6 +180,7 @@ protected:
     int acquisitions = 0;
     int pagesToScan = 3;
     bool spoil = false;
+    bool failAcquire = false;
 };
 
 TEST_F(TemplateTest, ScansSendsBothFilesInOrderAndRemembersTheForm) {
@@ -206,14 +209,16 @@ TEST_F(TemplateTest, ALocalFailureAndAnIdentifierTooLongForAFileNameAreSaidAsSuc
         std::string formId;
         int scanned;          // pages the scanner files
         bool spoilTemplate;   // the scanned file cannot be read back
+        bool failAcquire;     // the acquisition itself throws
         std::string message;  // what the operator is told
         int acquisitions;
     };
     const std::string longId = "Z" + std::string(299, '1');
     const std::string ok = "C0000001010001A";
     const Case cases[] = {
-        {longId, 1, false, "FormID:" + longId + "過長,無法存成範本檔", 0},
-        {ok, 1, true, "範本JPG檔製作失敗,範本未傳送:", 1},
+        {longId, 1, false, false, "FormID:" + longId + "過長,無法存成範本檔", 0},
+        {ok, 1, true, false, "範本JPG檔製作失敗,範本未傳送:", 1},
+        {ok, 1, false, true, "掃瞄過程發生錯誤:source lost", 1},
     };
     // The long identifier is one the server registers.
     auto rows = tables.formInf.lines();
@@ -225,8 +230,9 @@ TEST_F(TemplateTest, ALocalFailureAndAnIdentifierTooLongForAFileNameAreSaidAsSuc
         pagesToScan = c.scanned;
         prompts.inputAnswers = {c.formId};
         spoil = c.spoilTemplate;  // the scanner's page is filed, then found unreadable
+        failAcquire = c.failAcquire;
         run.SampleScanBtnClick(scan);
-        spoil = false;
+        spoil = failAcquire = false;
         ASSERT_FALSE(prompts.messages.empty()) << c.formId.substr(0, 20);
         EXPECT_EQ(prompts.messages.back().substr(0, c.message.size()), c.message);
         EXPECT_EQ(prompts.messages.back().find("網路"), std::string::npos) << prompts.messages.back();

@@ -72,8 +72,10 @@ void TemplateScan::SampleScanBtnClick(ScanState& scan) {
     int pages = 0;
     try {
         pages = ui_.acquire(scan);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The scan reports its own faults; one that escapes it is still told.
         ui_.setWorkPanelsEnabled(true);
+        prompts_.showMessage(GetMsg("掃瞄過程發生錯誤:") + e.what());
     }
     std::error_code ec;
     if (pages == 0 || !fs::is_regular_file(tif, ec)) {
