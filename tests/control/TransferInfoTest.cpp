@@ -8,6 +8,7 @@
 #include "support/FtpTransfer.h"
 #include "support/LocalSettings.h"
 #include "support/TextCipher.h"
+#include "testsupport/Patience.h"
 
 namespace dokarscan::control {
 namespace {
@@ -27,7 +28,7 @@ protected:
         session.url = server.baseUrl() + "/";
         session.workNo = "W1";
         session.textKey = "abcd";
-        session.client.socketTimeout = std::chrono::milliseconds(5000);
+        session.client.socketTimeout = dokarscan::test::kPatience;
     }
 
     std::string cipher(const std::string& plain) { return support::EncryptText("E", plain, "abcd"); }

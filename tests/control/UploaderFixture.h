@@ -92,7 +92,7 @@ protected:
         server.start();
         session.url = server.baseUrl() + "/";
         session.workNo = "W1";
-        session.client.socketTimeout = std::chrono::milliseconds(5000);
+        session.client.socketTimeout = dokarscan::test::kPatience;
         props.mode = "NSCAN";
         props.workNo = "W1";
         props.userUnit = "U1";

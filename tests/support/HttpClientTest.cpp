@@ -9,6 +9,7 @@
 #include "support/HttpClient.h"
 #include "support/HttpProxy.h"
 #include "support/LocalSettings.h"
+#include "testsupport/Patience.h"
 #include "testsupport/TempDir.h"
 
 namespace dokarscan::support {
@@ -33,7 +34,7 @@ protected:
         LocalSettings::setCurrent(s);
         UseProxy = false;
         LastHttpError = {};
-        client.socketTimeout = std::chrono::milliseconds(5000);
+        client.socketTimeout = dokarscan::test::kPatience;
         server.start();
     }
     void TearDown() override {

@@ -33,6 +33,7 @@
 #include "support/ReplyMemo.h"
 #include "support/StringHelpers.h"
 #include "testsupport/CaseStoreFiles.h"
+#include "testsupport/Patience.h"
 #include "workspace/import/FileImport.h"
 #include "workspace/import/FileImportUi.h"
 #include "workspace/tree/DocTreeBuilder.h"
@@ -379,7 +380,7 @@ protected:
         backOffice.start();
         session.url = backOffice.baseUrl() + "/";
         session.workNo = "W1";
-        session.client.socketTimeout = std::chrono::milliseconds(5000);
+        session.client.socketTimeout = dokarscan::test::kPatience;
     }
 
     control::CaseUploader::RunResult upload() {
