@@ -142,6 +142,15 @@ std::unique_ptr<FileGraphic> LoadGraphicReduced(std::istream& stream, const std:
     return graphic;
 }
 
+std::unique_ptr<FileGraphic> LoadGraphicPart(std::istream& stream, const std::filesystem::path& fileName, int page,
+                                             const DecodePart& part, const DecodeTarget& target) {
+    std::unique_ptr<FileGraphic> graphic = readerFor(stream, fileName);
+    graphic->Reduction = target;
+    graphic->Part = part;
+    graphic->LoadPageFromStream(stream, page <= 0 ? 1 : page);
+    return graphic;
+}
+
 std::string SignatureFormat(std::istream& stream) {
     stream.clear();
     for (const char* extension : {".TIF", ".JPG", ".PNG", ".BMP"})

@@ -109,6 +109,12 @@ protected:
 private:
     void newGraphicLoaded();
     void connectScrollBars();
+    // Page pixels under a rectangle of the rendered picture.
+    QRect pageRectOf(const QRect& source) const;
+    // The held picture to draw `source` of the rendered picture from; for a
+    // page held reduced, the part in view is read when the view needs more
+    // detail than the held pictures have.
+    PagePicture pictureFor(const QRect& source);
     int barExtent() const;
 
     ViewerDocument doc_;
@@ -124,7 +130,7 @@ private:
     std::optional<QRect> frame_;
     QImage cache_;
     QRect cacheRect_;
-    unsigned generation_ = 0, cacheGeneration_ = ~0u;
+    unsigned generation_ = 0, cacheGeneration_ = ~0u, partFailed_ = ~0u;
 };
 
 }  // namespace dokarscan::imaging

@@ -12,6 +12,19 @@ namespace dokarscan::imaging {
 // row. Only the asked part is made, so a large zoom costs no more memory than
 // the view; what lies beyond the page is white. Reductions are averaged for grey and colour pages, and for 1-bit
 // pages when `antiAliased`; 1-bit pages otherwise keep hard black and white.
+// A picture of the page or of part of it: its pixel (x, y) shows page pixel
+// (left + x / scale, top + y / scale).
+struct PagePicture {
+    const Page* picture = nullptr;
+    double scale = 1;
+    int left = 0, top = 0;
+};
+
+// As RenderViewRect, from a picture of the page; `hardBw` keeps a 1-bit
+// page's hard black and white (no averaging).
+std::vector<std::uint32_t> RenderPictureRect(const PagePicture& picture, float zoomPercent, bool hardBw, int left,
+                                             int top, int width, int height);
+
 std::vector<std::uint32_t> RenderViewRect(const Page& page, float zoomPercent, bool antiAliased, int left, int top,
                                           int width, int height);
 

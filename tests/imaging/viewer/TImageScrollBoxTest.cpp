@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <QApplication>
 #include <QScrollBar>
@@ -82,6 +83,69 @@ TEST_F(ViewerTest, ZoomModesFollowTheViewerSize) {
     viewer->SetZoomPercent(5000);
     EXPECT_FLOAT_EQ(viewer->ZoomPercent(), 1000);
     EXPECT_EQ(viewer->ZoomMode(), TZoomMode::zmPercent);
+}
+
+// A white Group 4 page of w x h, black along row `lineY` and along column
+// `lineX` between rows lineY - 1000 and lineY + 1000: a few KB on disk.
+fs::path sparseG4Page(const fs::path& file, int w, int h, int lineX, int lineY) {
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    if (!tif) throw std::runtime_error("TIFFOpen");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+    const std::size_t bytes = static_cast<std::size_t>(w + 7) / 8;
+    std::vector<std::uint8_t> white(bytes, 0), black(bytes, 0xFF), dot(bytes, 0);
+    dot[static_cast<std::size_t>(lineX) / 8] = static_cast<std::uint8_t>(0x80 >> (lineX % 8));
+    for (int y = 0; y < h; ++y) {
+        const auto& row = y == lineY ? black : std::abs(y - lineY) < 1000 ? dot : white;
+        if (TIFFWriteScanline(tif, const_cast<std::uint8_t*>(row.data()), static_cast<std::uint32_t>(y), 0) < 0)
+            throw std::runtime_error("TIFFWriteScanline");
+    }
+    TIFFClose(tif);
+    return file;
+}
+
+// A page far over the view's bound is held reduced at every zoom, with the
+// part in view read at full detail when the zoom asks for it; what is drawn
+// at 100 % is the page itself.
+TEST_F(ViewerTest, AHugePageIsHeldBoundedAndDrawnAsThePageAt100Percent) {
+    constexpr int kSide = 20000, kLineX = 12345, kLineY = 15000;
+    file = sparseG4Page(tmp / "huge.tif", kSide, kSide, kLineX, kLineY);
+    viewer->SetZoomMode(TZoomMode::zmFullPage);
+    viewer->LoadPageFile(file, 1);
+    const ViewerDocument& doc = viewer->Document();
+    ASSERT_TRUE(doc.Reduced());
+    EXPECT_LE(doc.HeldPixels(), ViewerDocument::kViewPagePixels);
+    // The layout is the page's own, as for a page held whole.
+    EXPECT_FLOAT_EQ(viewer->ZoomPercent(), 100.0f * 400 / kSide);
+    EXPECT_EQ(viewer->Geometry().renderedWidth, 400);
+    EXPECT_FALSE(vp()->grab().toImage().isNull());
+    EXPECT_LE(doc.HeldPixels(), ViewerDocument::kViewPagePixels) << "the fit view needs no part";
+
+    viewer->SetZoomPercent(100);
+    const int scrollX = kLineX - 100, scrollY = kLineY - 150;
+    viewer->SetScrollPositions(scrollX, scrollY);
+    const QImage shot = vp()->grab().toImage();
+    EXPECT_TRUE(doc.Reduced());
+    EXPECT_LE(doc.HeldPixels(), 2 * ViewerDocument::kViewPagePixels);
+    int wrong = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const int px = scrollX + x, py = scrollY + y;
+            const bool black = py == kLineY || (px == kLineX && std::abs(py - kLineY) < 1000);
+            if ((qGray(shot.pixel(x, y)) < 128) != black) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(qGray(shot.pixel(100, 150)), 0);
+
+    // A normal page is held whole, as before.
+    show(2000, 2000);
+    EXPECT_FALSE(doc.Reduced());
+    EXPECT_EQ(doc.HeldPixels(), 2000LL * 2000);
 }
 
 TEST_F(ViewerTest, ThinTallPageAtFitWidthDrawsOnlyTheView) {
