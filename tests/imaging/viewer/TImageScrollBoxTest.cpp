@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <QApplication>
 #include <QScrollBar>
@@ -12,6 +11,7 @@
 #include "imaging/viewer/TImageScrollBox.h"
 #include "imaging/viewer/TRotationMouseHandler.h"
 #include "imaging/viewer/ZoomToRect.h"
+#include "testsupport/SparseG4Page.h"
 #include "testsupport/TempDir.h"
 
 namespace dokarscan::test {
@@ -85,36 +85,12 @@ TEST_F(ViewerTest, ZoomModesFollowTheViewerSize) {
     EXPECT_EQ(viewer->ZoomMode(), TZoomMode::zmPercent);
 }
 
-// A white Group 4 page of w x h, black along row `lineY` and along column
-// `lineX` between rows lineY - 1000 and lineY + 1000: a few KB on disk.
-fs::path sparseG4Page(const fs::path& file, int w, int h, int lineX, int lineY) {
-    TIFF* tif = TIFFOpen(file.c_str(), "w");
-    if (!tif) throw std::runtime_error("TIFFOpen");
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
-    const std::size_t bytes = static_cast<std::size_t>(w + 7) / 8;
-    std::vector<std::uint8_t> white(bytes, 0), black(bytes, 0xFF), dot(bytes, 0);
-    dot[static_cast<std::size_t>(lineX) / 8] = static_cast<std::uint8_t>(0x80 >> (lineX % 8));
-    for (int y = 0; y < h; ++y) {
-        const auto& row = y == lineY ? black : std::abs(y - lineY) < 1000 ? dot : white;
-        if (TIFFWriteScanline(tif, const_cast<std::uint8_t*>(row.data()), static_cast<std::uint32_t>(y), 0) < 0)
-            throw std::runtime_error("TIFFWriteScanline");
-    }
-    TIFFClose(tif);
-    return file;
-}
-
 // A page far over the view's bound is held reduced at every zoom, with the
 // part in view read at full detail when the zoom asks for it; what is drawn
 // at 100 % is the page itself.
 TEST_F(ViewerTest, AHugePageIsHeldBoundedAndDrawnAsThePageAt100Percent) {
     constexpr int kSide = 20000, kLineX = 12345, kLineY = 15000;
-    file = sparseG4Page(tmp / "huge.tif", kSide, kSide, kLineX, kLineY);
+    file = SparseG4Page(tmp / "huge.tif", kSide, kSide, kLineX, kLineY);
     viewer->SetZoomMode(TZoomMode::zmFullPage);
     viewer->LoadPageFile(file, 1);
     const ViewerDocument& doc = viewer->Document();
@@ -141,6 +117,22 @@ TEST_F(ViewerTest, AHugePageIsHeldBoundedAndDrawnAsThePageAt100Percent) {
         }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(qGray(shot.pixel(100, 150)), 0);
+
+    // The magnifier shows the page at its own resolution from the part held.
+    viewer->SetMouseMode(6);
+    QTest::mousePress(vp(), Qt::LeftButton, {}, QPoint(100, 150));
+    TAmplifierWindow* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* a = dynamic_cast<TAmplifierWindow*>(w); a && a->isVisible()) window = a;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->PagePoint(), QPoint(kLineX, kLineY));
+    const QImage magnified = window->grab().toImage();
+    const int cx = window->width() / 2, cy = window->width() / 2;
+    EXPECT_EQ(qGray(magnified.pixel(cx, cy + 40)), 0) << "the column";
+    EXPECT_EQ(qGray(magnified.pixel(cx + 40, cy)), 0) << "the row";
+    EXPECT_EQ(qGray(magnified.pixel(cx + 1, cy + 40)), 255);
+    EXPECT_EQ(qGray(magnified.pixel(cx + 40, cy + 1)), 255);
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, QPoint(100, 150));
 
     // A normal page is held whole, as before.
     show(2000, 2000);
