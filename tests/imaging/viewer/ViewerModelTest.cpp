@@ -354,6 +354,38 @@ TEST_F(ViewerDocumentTest, APageOverTheBoundIsHeldReducedAndReadInParts) {
     EXPECT_FALSE(d.ReadPart({0, 0, 10, 10, 1}));
 }
 
+// A page over the bound that cannot be read fails as it fails when read whole.
+TEST_F(ViewerDocumentTest, AnUnreadablePageOverTheBoundGivesTheErrorOfAWholeRead) {
+    const fs::path file = tmp / "007.tif";
+    TTiffGraphic page = barPage(400, 300);
+    for (int y = 0; y < 300; y += 3) page.setBlack(y, y, true);
+    page.SaveToFile(file);
+    std::string bytes = readAll(file);
+    // The coded rows end early: the decoder finds its data damaged.
+    TIFF* tif = TIFFOpen(file.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    const auto offset = static_cast<std::size_t>(TIFFGetStrileOffset(tif, 0));
+    const auto length = static_cast<std::size_t>(TIFFGetStrileByteCount(tif, 0));
+    TIFFClose(tif);
+    for (std::size_t i = offset + length / 2; i < offset + length; ++i) bytes[i] = '\0';
+    { std::ofstream(file, std::ios::binary) << bytes; }
+
+    const auto errorOf = [&](long long pixels) {
+        ViewerDocument d;
+        try {
+            d.LoadPageForView(file, 1, pixels);
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(d.Empty());
+            EXPECT_TRUE(d.FileName().empty());
+            return std::string(e.what());
+        }
+        return std::string("<read>");
+    };
+    const std::string whole = errorOf(0);
+    EXPECT_NE(whole.find("damaged page data at row"), std::string::npos) << whole;
+    EXPECT_EQ(errorOf(10'000), whole);
+}
+
 // A reader that cannot read parts still keeps to the bound: the view stays
 // with the reduced copy.
 TEST_F(ViewerDocumentTest, AReducedPageWhoseReaderReadsNoPartsKeepsItsCopy) {
