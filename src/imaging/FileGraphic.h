@@ -60,7 +60,8 @@ public:
     // When set, a reader that can decodes only this part of the page, each
     // factor x factor block averaged as a reduced read averages; PartRead then
     // gives the part it holds (the left edge may move left to a whole byte).
-    // Readers that cannot read the whole page and leave PartRead unset.
+    // Readers that cannot read parts read the page as Reduction asks and
+    // leave PartRead unset.
     std::optional<DecodePart> Part;
     const std::optional<DecodePart>& PartRead() const { return partRead_; }
     // The size of the page in its file, which a reduced read does not have.
