@@ -4,7 +4,8 @@
 // files; a one-strip 10000x7000 JPEG TIFF page read whole and for its
 // thumbnail beside libtiff's own decode of its strip; thumbnails of a
 // 46000x46000 Group 4 page and of an 8-dpi page beside libtiff's decode of
-// their rows, with the peak memory of one thumbnail (a child process's).
+// their rows, with the peak memory of one thumbnail (a child process's); the
+// peak memory of showing the 46000x46000 page in the viewer at fit and at 100 %.
 // Counters: floor_ms, x_floor (time / floor) and, where printed, peak_MiB.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -27,6 +29,7 @@
 #include "imaging/GraphicFormats.h"
 #include "imaging/TJpegGraphic.h"
 #include "imaging/TTiffGraphic.h"
+#include "imaging/viewer/TImageScrollBox.h"
 #include "workspace/widgets/PageStripModel.h"
 
 using namespace dokarscan::imaging;
@@ -128,17 +131,20 @@ void measure(benchmark::State& state, const std::function<void()>& work, double 
 }
 
 // Peak resident memory one run of `work` adds, measured in child processes
-// against one that does nothing.
-void printPeak(benchmark::State& state, const std::function<void()>& work) {
-    auto childPeakKiB = [&work](bool run) -> long {
+// against one that runs `baseline` (by default nothing).
+void printPeak(benchmark::State& state, const std::function<void()>& work, const std::function<void()>& baseline = {}) {
+    auto childPeakKiB = [&](bool run) -> long {
         const pid_t pid = ::fork();
         if (pid == 0) {
             int code = 0;
-            if (run) try {
+            try {
+                if (run)
                     work();
-                } catch (...) {
-                    code = 1;
-                }
+                else if (baseline)
+                    baseline();
+            } catch (...) {
+                code = 1;
+            }
             ::_exit(code);
         }
         int status = 0;
@@ -285,6 +291,39 @@ void lowDpiThumbnail(benchmark::State& state) {
     g4Thumbnail(state, file);
 }
 
+// The page shown in a 900 x 700 viewer at fit and, when `fullDetail`, then at
+// 100 % in its middle; an empty path only opens the viewer. Runs in a child
+// process of its own, which makes its own application.
+void showInViewer(const fs::path& file, bool fullDetail) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "page_file_bench";
+    char* argv[] = {name, nullptr};
+    const QApplication app(argc, argv);
+    TImageScrollBox viewer;
+    viewer.resize(900, 700);
+    viewer.SetZoomMode(TZoomMode::zmFullPage);
+    viewer.show();
+    if (!file.empty()) viewer.LoadPageFile(file, 1);
+    if (viewer.viewport()->grab().isNull()) throw std::runtime_error("no view");
+    if (!fullDetail) return;
+    viewer.SetZoomPercent(100);
+    viewer.SetScrollPositions(viewer.Geometry().horzMax / 2, viewer.Geometry().vertMax / 2);
+    if (viewer.viewport()->grab().isNull()) throw std::runtime_error("no view");
+}
+
+// Peak memory of showing the 46000x46000 Group 4 page in the viewer, beside
+// a viewer that shows nothing; the time is the child's whole run.
+void hugeG4View(benchmark::State& state, bool fullDetail) {
+    static const fs::path file = g4Page("huge_g4.tif", 46000, 46000, 300);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        printPeak(
+            state, [&] { showInViewer(file, fullDetail); }, [] { showInViewer({}, false); });
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(documentClick, grey_30_pages, PixelFormat::Grey8)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -293,3 +332,5 @@ BENCHMARK(oneStripImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(oneStripThumbnail)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(hugeG4Thumbnail)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(lowDpiThumbnail)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hugeG4View, fit, false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(hugeG4View, at_100_percent, true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

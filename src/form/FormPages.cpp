@@ -151,7 +151,7 @@ void FormPages::SelectPreview(int row, workspace::PageStrip::Keys keys) {
     isb->SetZoomMode(TZoomMode::zmFitToPage);
     try {
         isb->LoadPageFile(model_->strip().currentFile(), 1);
-        if (!isb->Document().Empty() && isb->Graphic().format() != imaging::PixelFormat::Bw1 &&
+        if (!isb->Document().Empty() && isb->Document().PageInFile().format != imaging::PixelFormat::Bw1 &&
             form_.ui().SmoothCB->isChecked())
             imaging::SmoothImage(isb->Graphic());
         isb->UpdateView(true);
@@ -185,7 +185,10 @@ void FormPages::ImageScrollBox1NewGraphic() {
     if (work->Document().Empty()) return;
     // The checks and the scan read barcodes from a 1-bit copy.
     auto copy = std::make_unique<imaging::TTiffGraphic>();
-    copy->Assign(work->Graphic());
+    if (work->Document().Reduced())
+        copy->Assign(work->Document().WholeCopy());
+    else
+        copy->Assign(work->Graphic());
     if (copy->format() != imaging::PixelFormat::Bw1) imaging::ToBlackWhite(*copy);
     bw->Document().Assign(std::move(copy));
     bw->UpdateView(true);
@@ -223,6 +226,8 @@ void FormPages::RotateButtonClick(int angle) {
     if (v->FileName().empty()) return;
     try {
         v->LoadPageFile(v->FileName(), 1);
+        // The turned page is written back, so it is the whole page, not a view's reduced copy.
+        v->Document().LoadWhole();
         imaging::RotateImage(v->Graphic(), angle);
     } catch (const std::exception& e) {
         form_.prompts().showMessage(GetMsg("影像無法顯示") + "\n" + e.what());

@@ -9,4 +9,10 @@ struct DecodeTarget {
     int height = 0;
 };
 
+// A part of a page in the page's own pixels, read `factor` times reduced.
+struct DecodePart {
+    int left = 0, top = 0, width = 0, height = 0;
+    int factor = 1;
+};
+
 }  // namespace dokarscan::imaging

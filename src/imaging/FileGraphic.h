@@ -57,8 +57,25 @@ public:
     // needs (ReducedJpegScale, ReductionFactor), its resolution reduced alike;
     // the page then serves that picture only. Unset: whole.
     std::optional<DecodeTarget> Reduction;
+    // When set, a reader that can decodes only this part of the page, each
+    // factor x factor block averaged as a reduced read averages; PartRead then
+    // gives the part it holds (the left edge may move left to a whole byte).
+    // Readers that cannot read parts read the page as Reduction asks and
+    // leave PartRead unset.
+    std::optional<DecodePart> Part;
+    const std::optional<DecodePart>& PartRead() const { return partRead_; }
     // The size of the page in its file, which a reduced read does not have.
-    Size WholeSize() const { return wholeSize_.width > 0 ? wholeSize_ : Size{width(), height()}; }
+    Size WholeSize() const { return whole_.size.width > 0 ? whole_.size : Size{width(), height()}; }
+    // What the page is in its file: size, pixel format and resolution (a
+    // reduced read of a 1-bit page holds grey at a lower resolution).
+    struct Whole {
+        Size size;
+        PixelFormat format = PixelFormat::Bw1;
+        int dpiX = 0, dpiY = 0;
+    };
+    Whole WholePage() const {
+        return whole_.size.width > 0 ? whole_ : Whole{{width(), height()}, format(), dpiX(), dpiY()};
+    }
 
 protected:
     FileGraphic(const FileGraphic&) = default;
@@ -73,15 +90,18 @@ protected:
     static bool startsWith(std::istream& stream, std::string_view signature);
 
     // Replaces the page model part (pixels, palette, dpi) of this object; a
-    // reduced read gives the size the page has in its file.
-    void setPage(Page page, Size whole) {
+    // reduced read gives what the page is in its file.
+    void setPage(Page page, const Whole& whole) {
         static_cast<Page&>(*this) = std::move(page);
-        wholeSize_ = whole;
+        whole_ = whole;
+        partRead_.reset();
     }
-    void setPage(Page page) { setPage(std::move(page), Size{}); }
+    void setPage(Page page) { setPage(std::move(page), Whole{}); }
+    void setPartRead(const DecodePart& part) { partRead_ = part; }
 
 private:
-    Size wholeSize_;
+    Whole whole_;
+    std::optional<DecodePart> partRead_;
 };
 
 }  // namespace dokarscan::imaging

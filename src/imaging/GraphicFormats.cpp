@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <istream>
+#include <optional>
 
 #include "imaging/ETiffError.h"
 #include "imaging/ImagingError.h"
@@ -134,12 +135,27 @@ std::unique_ptr<FileGraphic> LoadGraphicFile(const std::filesystem::path& file, 
     }
 }
 
-std::unique_ptr<FileGraphic> LoadGraphicReduced(std::istream& stream, const std::filesystem::path& fileName, int page,
-                                                const DecodeTarget& target) {
+namespace {
+
+std::unique_ptr<FileGraphic> loadFor(std::istream& stream, const std::filesystem::path& fileName, int page,
+                                     const DecodeTarget& target, const std::optional<DecodePart>& part) {
     std::unique_ptr<FileGraphic> graphic = readerFor(stream, fileName);
     graphic->Reduction = target;
+    graphic->Part = part;
     graphic->LoadPageFromStream(stream, page <= 0 ? 1 : page);
     return graphic;
+}
+
+}  // namespace
+
+std::unique_ptr<FileGraphic> LoadGraphicReduced(std::istream& stream, const std::filesystem::path& fileName, int page,
+                                                const DecodeTarget& target) {
+    return loadFor(stream, fileName, page, target, std::nullopt);
+}
+
+std::unique_ptr<FileGraphic> LoadGraphicPart(std::istream& stream, const std::filesystem::path& fileName, int page,
+                                             const DecodePart& part, const DecodeTarget& target) {
+    return loadFor(stream, fileName, page, target, part);
 }
 
 std::string SignatureFormat(std::istream& stream) {

@@ -43,6 +43,12 @@ std::unique_ptr<FileGraphic> LoadGraphicFile(const std::filesystem::path& file, 
 std::unique_ptr<FileGraphic> LoadGraphicReduced(std::istream& stream, const std::filesystem::path& fileName, int page,
                                                 const DecodeTarget& target);
 
+// As LoadGraphicReduced, asking for `part` of the page (FileGraphic::Part);
+// a reader that cannot read parts reads the page for `target`, and the
+// result's PartRead stays unset.
+std::unique_ptr<FileGraphic> LoadGraphicPart(std::istream& stream, const std::filesystem::path& fileName, int page,
+                                             const DecodePart& part, const DecodeTarget& target);
+
 // The format the stream's first bytes announce (".TIF", ".JPG", ".PNG",
 // ".BMP"), without decoding anything; "" when none. The position is kept.
 std::string SignatureFormat(std::istream& stream);

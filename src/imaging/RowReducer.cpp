@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "imaging/ImagingError.h"
 
@@ -10,20 +9,12 @@ namespace dokarscan::imaging {
 
 namespace {
 
-// Set bits among columns [from, to) of a 1-bit row (the leftmost pixel in the
-// highest bit), counted eight bytes at a time between the edges.
-std::uint32_t setBits(const std::uint8_t* row, std::size_t from, std::size_t to) {
-    std::uint32_t n = 0;
-    auto bit = [row](std::size_t x) { return static_cast<std::uint32_t>((row[x >> 3] >> (7 - (x & 7))) & 1); };
-    for (; from < to && (from & 7) != 0; ++from) n += bit(from);
-    for (; from + 64 <= to; from += 64) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, row + (from >> 3), sizeof word);
-        n += static_cast<std::uint32_t>(std::popcount(word));
-    }
-    for (; from + 8 <= to; from += 8) n += static_cast<std::uint32_t>(std::popcount(row[from >> 3]));
-    for (; from < to; ++from) n += bit(from);
-    return n;
+// The next 64 pixels of a 1-bit row from byte `at` on, the leftmost in the
+// highest bit; bytes beyond `bytes` read as 0.
+std::uint64_t wordAt(const std::uint8_t* row, std::size_t at, std::size_t bytes) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < 8; ++i) word = (word << 8) | (at + i < bytes ? row[at + i] : 0u);
+    return word;
 }
 
 }  // namespace
@@ -45,10 +36,20 @@ void RowReducer::add(const std::uint8_t* row) {
     if (row_ >= height_) throw ImagingError("more rows than the page has");
     const auto k = static_cast<std::size_t>(factor_);
     if (rows_ == Rows::Bits) {
-        for (std::size_t bx = 0; bx < sums_.size(); ++bx) {
-            const std::size_t from = bx * k, to = std::min(from + k, static_cast<std::size_t>(width_));
-            const std::uint32_t set = setBits(row, from, to);
-            sums_[bx] += whiteIsZero_ ? static_cast<std::uint32_t>(to - from) - set : set;
+        // Black pixels are counted one by one: pages are mostly white, so a
+        // word of white costs one test.
+        const auto width = static_cast<std::size_t>(width_);
+        const std::size_t bytes = (width + 7) / 8;
+        for (std::size_t at = 0; at < bytes; at += 8) {
+            std::uint64_t ink = wordAt(row, at, bytes);
+            if (!whiteIsZero_) ink = ~ink;
+            const std::size_t valid = width - at * 8;
+            if (valid < 64) ink &= ~std::uint64_t{0} << (64 - valid);
+            while (ink != 0) {
+                const auto lead = static_cast<std::size_t>(std::countl_zero(ink));
+                ++sums_[(at * 8 + lead) / k];
+                ink &= ~(std::uint64_t{1} << (63 - lead));
+            }
         }
     } else {
         const auto c = static_cast<std::size_t>(channels_);
@@ -77,7 +78,10 @@ void RowReducer::flush() {
         const auto pixels = static_cast<std::uint32_t>(columns * blockRows_);
         for (std::size_t ch = 0; ch < c; ++ch) {
             std::uint32_t& sum = sums_[static_cast<std::size_t>(bx) * c + ch];
-            dst[static_cast<std::size_t>(bx) * c + ch] = static_cast<std::uint8_t>((sum * full + pixels / 2) / pixels);
+            // 1-bit rows count black pixels, the others add their values.
+            const std::uint32_t light = rows_ == Rows::Bits ? pixels - sum : sum;
+            dst[static_cast<std::size_t>(bx) * c + ch] =
+                static_cast<std::uint8_t>((light * full + pixels / 2) / pixels);
             sum = 0;
         }
     }

@@ -98,7 +98,7 @@ void TJpegGraphic::LoadPageFromStream(std::istream& stream, int page) {
     picture.context = &whole;
     picture.scale = scale;
     if (!DecodeJpegPicture(picture, result, error)) throw ImagingError("JPEG", error);
-    setPage(std::move(result), {header.width, header.height});
+    setPage(std::move(result), {{header.width, header.height}, format, dpiX, dpiY});
     progress(100);
 }
 

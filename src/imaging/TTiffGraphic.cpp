@@ -681,8 +681,11 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
         Reduction && jpegStrips && wholeRowBlocks ? ReducedJpegScale(w, h, *Reduction) : kJpegWholeScale;
     const int factor = Reduction && rowsReducible ? ReductionFactor(w, h, *Reduction) : 1;
 
+    // A part is read from the rows the reduced read decodes, cut to its columns
+    // (whole bytes of 1-bit rows) and rows; a turned page has its rows elsewhere.
+    const bool partRows = Part && rowsReducible && orientation != ORIENTATION_BOTRIGHT;
     Page page;
-    if (factor == 1) {
+    if (factor == 1 && !partRows) {
         const auto side = [jpegScale](int v) {
             return static_cast<int>((static_cast<long long>(v) * jpegScale + kJpegWholeScale - 1) / kJpegWholeScale);
         };
@@ -692,19 +695,36 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
 
     const auto copyLength =
         static_cast<std::size_t>(std::min<tmsize_t>(scanline, static_cast<tmsize_t>(page.stride())));
-    if (factor > 1) {
+    std::optional<DecodePart> partRead;
+    if (factor > 1 || partRows) {
         const RowReducer::Rows rows = format == PixelFormat::Bw1     ? RowReducer::Rows::Bits
                                       : format == PixelFormat::Grey8 ? RowReducer::Rows::Grey
                                                                      : RowReducer::Rows::Rgb;
-        RowReducer reducer(w, h, rows, invert, factor, dpiX, dpiY);
+        DecodePart part{0, 0, w, h, factor};
+        if (partRows) {
+            const int left = std::clamp(Part->left, 0, w) / 8 * 8;
+            const int right = std::clamp(Part->left + Part->width, left, w);
+            const int top = std::clamp(Part->top, 0, h), bottom = std::clamp(Part->top + Part->height, top, h);
+            if (right <= left || bottom <= top) throw ImagingError("the part asked for lies outside the page");
+            part = {left, top, right - left, bottom - top, std::max(1, Part->factor)};
+            partRead = part;
+        }
+        const std::size_t offset = static_cast<std::size_t>(part.left) / (rows == RowReducer::Rows::Bits ? 8 : 1) *
+                                   (rows == RowReducer::Rows::Rgb ? 3 : 1);
+        RowReducer reducer(part.width, part.height, rows, invert, part.factor, dpiX, dpiY);
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(scanline));
         const int warningsBefore = handle.warningCount();
-        for (std::uint32_t y = 0; y < height; ++y) {
+        // Decoding starts at the strip that holds the part's first row: most
+        // codecs cannot start within a strip.
+        const auto stripRows = static_cast<std::uint32_t>(rowsPerStrip);
+        const auto first = static_cast<std::uint32_t>(part.top);
+        const auto end = static_cast<std::uint32_t>(part.top + part.height);
+        for (std::uint32_t y = stripRows < height ? first / stripRows * stripRows : 0; y < end; ++y) {
             if (TIFFReadScanline(tif, buffer.data(), y, 0) < 0)
                 throw ETiffError("TIFFReadScanline", handle.lastError());
             if (handle.warningCount() != warningsBefore)
                 throw ETiffError("damaged page data at row " + std::to_string(y), handle.lastWarning());
-            reducer.add(buffer.data());
+            if (y >= first) reducer.add(buffer.data() + offset);
         }
         page = reducer.take();
         invert = false;
@@ -773,7 +793,8 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
     if (invert) NegativeImage(page);
     if (orientation == ORIENTATION_BOTRIGHT) RotateImage(page, 180);
 
-    setPage(std::move(page), {w, h});
+    setPage(std::move(page), {{w, h}, format, dpiX, dpiY});
+    if (partRead) setPartRead(*partRead);
     compression_ = compression;
     rowsPerStrip_ = rowsPerStrip;
     for (int i = 0; i < kPrivateTagCount; ++i)

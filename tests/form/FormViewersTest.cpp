@@ -14,6 +14,7 @@
 #include "imaging/GraphicFormats.h"
 #include "imaging/TJpegGraphic.h"
 #include "imaging/TTiffGraphic.h"
+#include "testsupport/SparseG4Page.h"
 #include "ui_LN_DOKARScanX.h"
 
 namespace dokarscan::test {
@@ -188,6 +189,46 @@ TEST_F(FormViewersTest, AJpegPageUnderATifNameIsTurnedAndStaysJpeg) {
         const auto back = imaging::LoadGraphicFile(page);
         EXPECT_EQ(back->width(), t.width);
         EXPECT_EQ(back->height(), t.height);
+    }
+}
+
+// A page too large to be held whole for the view is turned whole: the file
+// gets the whole page turned, never the view's reduced copy.
+TEST_F(FormViewersTest, AHugePageIsTurnedWholeByTheToolAndTheButtons) {
+    form->state().caseRoot = fx.dir / "data/root";
+    form->tree().ws().sel.FCurCaseNo = "C1";
+    const fs::path page = fx.dir / "data/root/C1/D1/001_X.tif";
+    fs::create_directories(page.parent_path());
+    constexpr int kWidth = 16000, kHeight = 8000, kLineX = 3000, kLineY = 2000;
+    SparseG4Page(page, kWidth, kHeight, kLineX, kLineY);
+    struct Turn {
+        const char* name;
+        std::function<void()> run;
+        int width, height;
+        QPoint lineEnd;  // where the column's lower end lies after the turn
+    };
+    const Turn turns[] = {
+        {"the quarter-turn tool",
+         [&] {
+             form->ui().FC5->click();
+             QTest::mouseClick(isb1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+         },
+         kHeight, kWidth, QPoint(kHeight - 1 - (kLineY + 999), kLineX)},
+        {"the half-turn button", [&] { form->ui().SpeedButton15->click(); }, kHeight, kWidth,
+         QPoint(kLineY + 999, kWidth - 1 - kLineX)},
+    };
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.name);
+        isb1->LoadPageFile(page, 1);
+        ASSERT_TRUE(isb1->Document().Reduced());
+        fx.prompts->messages.clear();
+        t.run();
+        EXPECT_TRUE(fx.prompts->messages.empty()) << fx.prompts->messages.front();
+        const auto back = imaging::LoadGraphicFile(page);
+        EXPECT_EQ(back->format(), imaging::PixelFormat::Bw1);
+        ASSERT_EQ(back->width(), t.width);
+        ASSERT_EQ(back->height(), t.height);
+        EXPECT_TRUE(back->isBlack(t.lineEnd.x(), t.lineEnd.y()));
     }
 }
 

@@ -734,7 +734,8 @@ TEST(TTiffGraphic, JpegStripsOfEveryKindReadWholeAndReduced) {
 
 // A page read for a thumbnail is averaged down while its rows are decoded, so
 // the page is never held whole: 1-bit pages (Group 4 and plain), white-is-zero
-// grey and colour, an odd width's last narrow block included.
+// grey and colour, an odd width's last narrow block included; a part of it
+// likewise, cut to its rows and columns.
 TEST(TTiffGraphic, RowsOfLargePagesAreAveragedDownWhileDecoded) {
     constexpr int kWidth = 1201, kHeight = 1600;
     // The left half dark, the right half light.
@@ -781,6 +782,20 @@ TEST(TTiffGraphic, RowsOfLargePagesAreAveragedDownWhileDecoded) {
             EXPECT_LT(imaging::pixelColour(*page, 74, y).green, 30) << y;
             EXPECT_GT(imaging::pixelColour(*page, 75, y).green, 240) << y;
             EXPECT_GT(imaging::pixelColour(*page, page->width() - 1, y).green, 240) << y;
+        }
+        // A part, read twice reduced, starts at a whole byte and keeps the edge in place.
+        in.clear();
+        in.seekg(0);
+        const std::unique_ptr<imaging::FileGraphic> part =
+            imaging::LoadGraphicPart(in, file, 1, {37, 10, 700, 50, 2}, {146, 246});
+        ASSERT_TRUE(part->PartRead());
+        EXPECT_EQ(part->PartRead()->left, 32);
+        EXPECT_EQ(part->PartRead()->width, 705);
+        ASSERT_EQ(part->width(), 353);
+        ASSERT_EQ(part->height(), 25);
+        for (int y : {0, 24}) {
+            EXPECT_LT(imaging::pixelColour(*part, (599 - 32) / 2, y).green, 30) << y;
+            EXPECT_GT(imaging::pixelColour(*part, (600 - 32) / 2, y).green, 240) << y;
         }
     }
 }

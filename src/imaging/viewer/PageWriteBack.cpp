@@ -12,6 +12,7 @@ void WriteBackPage(ViewerDocument& document) {
     const std::filesystem::path file = document.FileName();
     if (file.empty()) throw ImagingError("the page has no file to be written back to");
     if (document.Empty()) throw ImagingError("an empty page is not written over " + file.string());
+    document.CheckWhole(file);
     if (ViewerDocument::FilePageCount(file) > 1)
         throw ImagingError(file.filename().string() + " holds more than one page; the turned page was not saved");
     FileGraphic& page = document.Graphic();

@@ -46,7 +46,11 @@ void TAmplifierMouseHandler::showMagnified(int x, int y) {
     window_->move(origin.x() + x - half - FViewer.HorzPosition(), origin.y() + y - half - FViewer.VertPosition());
     const double k = 100.0 / FViewer.ZoomPercent();
     const QPoint page(static_cast<int>(std::nearbyint(x * k)), static_cast<int>(std::nearbyint(y * k)));
-    window_->ShowPagePoint(FViewer.Graphic(), page);
+    // From the held pictures: a page held reduced shows its part in view when
+    // that covers the window, else its reduced copy.
+    const PagePicture picture = FViewer.Document().PictureFor(page.x() - half, page.y() - half, page.x() + half,
+                                                              page.y() + window_->height() - half, 1.0);
+    window_->ShowPagePoint(picture, page);
 }
 
 }  // namespace dokarscan::imaging

@@ -12,11 +12,12 @@ TAmplifierWindow::TAmplifierWindow()
     resize(kWidth, kHeight);
 }
 
-void TAmplifierWindow::ShowPagePoint(const Page& page, QPoint pagePoint) {
+void TAmplifierWindow::ShowPagePoint(const PagePicture& picture, QPoint pagePoint) {
     point_ = pagePoint;
     const int half = width() / 2;
+    const bool bw = picture.picture && picture.picture->format() == PixelFormat::Bw1;
     const std::vector<std::uint32_t> pixels =
-        RenderViewRect(page, 100, false, pagePoint.x() - half, pagePoint.y() - half, width(), height());
+        RenderPictureRect(picture, 100, bw, pagePoint.x() - half, pagePoint.y() - half, width(), height());
     QImage view(width(), height(), QImage::Format_RGB32);
     for (int y = 0; y < height(); ++y)
         std::copy_n(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width()), width(),

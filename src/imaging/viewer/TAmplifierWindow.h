@@ -4,9 +4,9 @@
 #include <QPoint>
 #include <QWidget>
 
-namespace dokarscan::imaging {
+#include "imaging/viewer/ViewRenderer.h"
 
-class Page;
+namespace dokarscan::imaging {
 
 // The magnifier's borderless window: a square of the page at its own
 // resolution around a page point, inside a grey ring.
@@ -15,8 +15,8 @@ public:
     static constexpr int kWidth = 372, kHeight = 353;
 
     TAmplifierWindow();
-    // Shows the page around (px, py).
-    void ShowPagePoint(const Page& page, QPoint pagePoint);
+    // Shows the page around a page point from a picture of it.
+    void ShowPagePoint(const PagePicture& picture, QPoint pagePoint);
     QPoint PagePoint() const { return point_; }
 
 protected:

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <cmath>
 
 #include "imaging/viewer/TAmplifierMouseHandler.h"
 #include "imaging/viewer/TDragMouseHandler.h"
@@ -70,7 +71,7 @@ void TImageScrollBox::SetFileName(const std::filesystem::path& file) {
 
 void TImageScrollBox::LoadPageFile(const std::filesystem::path& file, int page) {
     try {
-        doc_.LoadPageFile(file, page);
+        doc_.LoadPageForView(file, page);
     } catch (...) {
         if (doc_.Empty()) UpdateView(true);  // a page that could not be read shows nothing
         throw;
@@ -112,7 +113,7 @@ void TImageScrollBox::SetZoomPercent(double value) {
 void TImageScrollBox::SetAntiAliased(bool on) {
     if (on == antiAliased_) return;
     antiAliased_ = on;
-    if (!doc_.Empty() && doc_.Graphic().format() == PixelFormat::Bw1) UpdateView(false);
+    if (!doc_.Empty() && doc_.PageInFile().format == PixelFormat::Bw1) UpdateView(false);
 }
 
 void TImageScrollBox::SetCentered(bool on) {
@@ -182,11 +183,12 @@ void TImageScrollBox::UpdateView(bool notifyHandler) {
         viewport()->update();
         return;
     }
-    const Page& page = doc_.Graphic();
-    const bool changed = model_.Recompute(page.width(), page.height(), area.width(), area.height(), bar);
+    // Zoom and layout go by the page in its file, whatever picture of it is held.
+    const FileGraphic::Size page = doc_.PageInFile().size;
+    const bool changed = model_.Recompute(page.width, page.height, area.width(), area.height(), bar);
     if (changed && OnZoomChange) OnZoomChange(*this, model_.zoomPercent);
     if ((notifyHandler || changed) && handler_) handler_->BeforeViewChange();
-    geometry_ = model_.Layout(page.width(), page.height(), area.width(), area.height(), bar);
+    geometry_ = model_.Layout(page.width, page.height, area.width(), area.height(), bar);
     setHorizontalScrollBarPolicy(geometry_.horzBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(geometry_.vertBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     horizontalScrollBar()->setRange(0, geometry_.horzMax);
@@ -253,8 +255,10 @@ void TImageScrollBox::paintEvent(QPaintEvent*) {
     const QRect source = visible.translated(-picture.topLeft());
     if (cacheGeneration_ != generation_ || cacheRect_ != source) {
         cache_ = QImage();  // the old view goes before the new one is made
-        std::vector<std::uint32_t> pixels = RenderViewRect(doc_.Graphic(), model_.zoomPercent, antiAliased_, source.x(),
-                                                           source.y(), source.width(), source.height());
+        const FileGraphic::Whole page = doc_.PageInFile();
+        std::vector<std::uint32_t> pixels =
+            RenderPictureRect(pictureFor(source), model_.zoomPercent, page.format == PixelFormat::Bw1 && !antiAliased_,
+                              source.x(), source.y(), source.width(), source.height());
         QImage view(source.width(), source.height(), QImage::Format_RGB32);
         for (int y = 0; y < source.height(); ++y)
             std::copy_n(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(source.width()),
@@ -270,6 +274,52 @@ void TImageScrollBox::paintEvent(QPaintEvent*) {
         const QRect r = frame_->translated(picture.topLeft());
         p.fillRect(r, QColor(173, 250, 254));
     }
+}
+
+QRect TImageScrollBox::pageRectOf(const QRect& source) const {
+    const double step = 100.0 / model_.zoomPercent;
+    const FileGraphic::Size size = doc_.PageInFile().size;
+    const int left = static_cast<int>(std::floor(source.x() * step));
+    const int top = static_cast<int>(std::floor(source.y() * step));
+    const int right = std::min(size.width, static_cast<int>(std::ceil((source.x() + source.width()) * step)));
+    const int bottom = std::min(size.height, static_cast<int>(std::ceil((source.y() + source.height()) * step)));
+    return QRect(left, top, std::max(1, right - left), std::max(1, bottom - top));
+}
+
+PagePicture TImageScrollBox::pictureFor(const QRect& source) {
+    const QRect page = pageRectOf(source);
+    const double scale = model_.zoomPercent / 100.0;  // shown pixels per page pixel
+    const FileGraphic::Whole whole = doc_.PageInFile();
+    // 1-bit pages shown hard keep every page pixel, as the page itself shows them.
+    const bool hardBw = whole.format == PixelFormat::Bw1 && !antiAliased_;
+    const double needed = hardBw ? 1.0 : std::min(1.0, scale);
+    const auto heldFor = [&](double least) {
+        return doc_.PictureFor(page.x(), page.y(), page.x() + page.width(), page.y() + page.height(), least);
+    };
+    PagePicture held = heldFor(needed);
+    if (!doc_.Reduced() || held.scale >= std::min(needed, scale) || partFailed_ == generation_) return held;
+    // The held pictures have less detail than the view asks for: the part in
+    // view and half a view around it is read, as fine as the bound allows.
+    int factor = hardBw ? 1 : std::max(1, static_cast<int>(std::floor(1.0 / scale)));
+    const QRect pageBounds(0, 0, whole.size.width, whole.size.height);
+    QRect part = page.adjusted(-page.width() / 2, -page.height() / 2, page.width() / 2, page.height() / 2)
+                     .intersected(pageBounds);
+    const auto pixels = [](const QRect& r, int k) {
+        return static_cast<long long>((r.width() + k - 1) / k) * ((r.height() + k - 1) / k);
+    };
+    if (pixels(part, factor) > ViewerDocument::kViewPagePixels) part = page.intersected(pageBounds);
+    while (pixels(part, factor) > ViewerDocument::kViewPagePixels) ++factor;
+    bool read = false;
+    try {
+        read = doc_.ReadPart({part.x(), part.y(), part.width(), part.height(), factor});
+    } catch (const std::exception& e) {
+        partFailed_ = generation_;  // told once, not at every repaint
+        // Told after the paint: a message box does not open inside one.
+        QMetaObject::invokeMethod(
+            this, [this, text = std::string(e.what())] { ReportError(text); }, Qt::QueuedConnection);
+    }
+    if (!read) return held;
+    return heldFor(1.0 / factor);
 }
 
 void TImageScrollBox::mousePressEvent(QMouseEvent* e) {

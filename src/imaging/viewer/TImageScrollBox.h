@@ -17,9 +17,11 @@ namespace dokarscan::imaging {
 
 // The page viewer: shows one page scaled by a zoom mode and hands the mouse to
 // the handler of its mouse mode. Only the visible part of the page is drawn,
-// so the zoom costs no memory beyond the view. Errors of a handler or an event
-// never leave the Qt event handler: they go to OnError (a message box when
-// none is set) and the viewer goes on.
+// so the zoom costs no memory beyond the view; a page too large to be held
+// whole is held reduced, with the part in view read at the detail the zoom
+// needs (ViewerDocument). Errors of a handler or an event never leave the Qt
+// event handler: they go to OnError (a message box when none is set) and the
+// viewer goes on.
 class TImageScrollBox : public QAbstractScrollArea {
 public:
     // Mouse modes: 0 drag, 4 no tool, 5 zoom rectangle, 6 magnifier, 8/9/10
@@ -109,6 +111,12 @@ protected:
 private:
     void newGraphicLoaded();
     void connectScrollBars();
+    // Page pixels under a rectangle of the rendered picture.
+    QRect pageRectOf(const QRect& source) const;
+    // The held picture to draw `source` of the rendered picture from; for a
+    // page held reduced, the part in view is read when the view needs more
+    // detail than the held pictures have.
+    PagePicture pictureFor(const QRect& source);
     int barExtent() const;
 
     ViewerDocument doc_;
@@ -124,7 +132,7 @@ private:
     std::optional<QRect> frame_;
     QImage cache_;
     QRect cacheRect_;
-    unsigned generation_ = 0, cacheGeneration_ = ~0u;
+    unsigned generation_ = 0, cacheGeneration_ = ~0u, partFailed_ = ~0u;
 };
 
 }  // namespace dokarscan::imaging

@@ -36,6 +36,8 @@ void TRotationMouseHandler::MouseUp(Qt::MouseButton button, Qt::KeyboardModifier
     if (FViewer.Document().Empty()) return;
     {
         WaitCursor wait;
+        // The turn is written back to the file, so it works on the whole page.
+        FViewer.Document().LoadWhole();
         RotateImage(FViewer.Graphic(), angle_);
     }
     FViewer.UpdateView(true);

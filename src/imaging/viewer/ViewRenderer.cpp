@@ -21,21 +21,33 @@ constexpr int kMaxSamples = 4;
 
 std::vector<std::uint32_t> RenderViewRect(const Page& page, float zoomPercent, bool antiAliased, int left, int top,
                                           int width, int height) {
+    return RenderPictureRect({&page}, zoomPercent, page.format() == PixelFormat::Bw1 && !antiAliased, left, top, width,
+                             height);
+}
+
+std::vector<std::uint32_t> RenderPictureRect(const PagePicture& picture, float zoomPercent, bool hardBw, int left,
+                                             int top, int width, int height) {
     std::vector<std::uint32_t> out(
         static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)), 0xFFFFFFFFu);
-    if (page.empty() || width <= 0 || height <= 0 || zoomPercent <= 0) return out;
+    if (!picture.picture || picture.picture->empty() || width <= 0 || height <= 0 || zoomPercent <= 0 ||
+        picture.scale <= 0)
+        return out;
+    const Page& page = *picture.picture;
     const double step = 100.0 / zoomPercent;  // page pixels per shown pixel
-    const bool bw = page.format() == PixelFormat::Bw1;
-    const bool average = step > 1.0 && (!bw || antiAliased);
-    const int samples = average ? std::min(kMaxSamples, static_cast<int>(std::ceil(step))) : 1;
-    // Page columns of each shown column, worked out once; -1 beyond the page.
+    const double pictureStep = step * picture.scale;
+    const bool average = pictureStep > 1.0 && !hardBw;
+    const int samples = average ? std::min(kMaxSamples, static_cast<int>(std::ceil(pictureStep))) : 1;
+    // Picture pixel of a shown coordinate; -1 beyond the picture.
+    auto pixelOf = [&](double shown, int origin, int size) {
+        const int at = static_cast<int>(std::floor((shown * step - origin) * picture.scale));
+        return at >= 0 && at < size ? at : -1;
+    };
+    // Picture columns of each shown column, worked out once.
     std::vector<int> columns(static_cast<std::size_t>(width) * static_cast<std::size_t>(samples));
     for (int i = 0; i < width; ++i)
-        for (int s = 0; s < samples; ++s) {
-            const double x = (left + i + (s + 0.5) / samples) * step;
-            const int column = static_cast<int>(std::floor(x));
-            columns[static_cast<std::size_t>(i) * samples + s] = column < page.width() ? column : -1;
-        }
+        for (int s = 0; s < samples; ++s)
+            columns[static_cast<std::size_t>(i) * samples + s] =
+                pixelOf(left + i + (s + 0.5) / samples, picture.left, page.width());
     // Each shown pixel averages samples x samples page pixels; `sample` adds one page
     // pixel's red, green and blue (a row of nullptr or a column of -1 is white beyond
     // the page). The format is chosen once here, not per sample.
@@ -46,9 +58,8 @@ std::vector<std::uint32_t> RenderViewRect(const Page& page, float zoomPercent, b
             const std::uint8_t* rows[kMaxSamples];
             int ys[kMaxSamples];
             for (int s = 0; s < samples; ++s) {
-                const int y = static_cast<int>(std::floor((top + j + (s + 0.5) / samples) * step));
-                ys[s] = y < page.height() ? y : -1;
-                rows[s] = y >= 0 && y < page.height() ? page.row(y) : nullptr;
+                ys[s] = pixelOf(top + j + (s + 0.5) / samples, picture.top, page.height());
+                rows[s] = ys[s] >= 0 ? page.row(ys[s]) : nullptr;
             }
             const int* col = columns.data();
             for (int i = 0; i < width; ++i, col += samples) {

@@ -6,8 +6,8 @@ namespace dokarscan::imaging {
 
 void ZoomToRect(TImageScrollBox& viewer, std::string_view fieldText, MarkPoint origin) {
     if (viewer.Document().Empty()) return;
-    const Page& page = viewer.Graphic();
-    const FieldZoom z = MeasureFieldZoom(fieldText, origin, page.dpiX(), page.dpiY(), viewer.width(), viewer.height());
+    const FileGraphic::Whole page = viewer.Document().PageInFile();
+    const FieldZoom z = MeasureFieldZoom(fieldText, origin, page.dpiX, page.dpiY, viewer.width(), viewer.height());
     viewer.SetAntiAliased(z.antiAliased);
     viewer.SetZoomPercent(z.zoom);
     // The render scrolls back to the top left, so the field is scrolled to after it.

@@ -153,7 +153,8 @@ void TErrlistForm::showPage(TImageScrollBox& viewer, const std::string& file, co
     origin = {};
     try {
         viewer.LoadPageFile(file, 1);
-        imaging::Page bw = viewer.Graphic();
+        // Anchors are found on the whole page, not on a view's reduced copy.
+        imaging::Page bw = viewer.Document().WholeCopy();
         if (bw.format() != imaging::PixelFormat::Bw1) imaging::ToBlackWhite(bw);
         imaging::AnchorMarks marks;
         imaging::FindAnchors(bw, kind, marks);

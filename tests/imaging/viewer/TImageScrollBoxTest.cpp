@@ -11,6 +11,7 @@
 #include "imaging/viewer/TImageScrollBox.h"
 #include "imaging/viewer/TRotationMouseHandler.h"
 #include "imaging/viewer/ZoomToRect.h"
+#include "testsupport/SparseG4Page.h"
 #include "testsupport/TempDir.h"
 
 namespace dokarscan::test {
@@ -82,6 +83,61 @@ TEST_F(ViewerTest, ZoomModesFollowTheViewerSize) {
     viewer->SetZoomPercent(5000);
     EXPECT_FLOAT_EQ(viewer->ZoomPercent(), 1000);
     EXPECT_EQ(viewer->ZoomMode(), TZoomMode::zmPercent);
+}
+
+// A page far over the view's bound is held reduced at every zoom, with the
+// part in view read at full detail when the zoom asks for it; what is drawn
+// at 100 % is the page itself.
+TEST_F(ViewerTest, AHugePageIsHeldBoundedAndDrawnAsThePageAt100Percent) {
+    constexpr int kSide = 20000, kLineX = 12345, kLineY = 15000;
+    file = SparseG4Page(tmp / "huge.tif", kSide, kSide, kLineX, kLineY);
+    viewer->SetZoomMode(TZoomMode::zmFullPage);
+    viewer->LoadPageFile(file, 1);
+    const ViewerDocument& doc = viewer->Document();
+    ASSERT_TRUE(doc.Reduced());
+    EXPECT_LE(doc.HeldPixels(), ViewerDocument::kViewPagePixels);
+    // The layout is the page's own, as for a page held whole.
+    EXPECT_FLOAT_EQ(viewer->ZoomPercent(), 100.0f * 400 / kSide);
+    EXPECT_EQ(viewer->Geometry().renderedWidth, 400);
+    EXPECT_FALSE(vp()->grab().toImage().isNull());
+    EXPECT_LE(doc.HeldPixels(), ViewerDocument::kViewPagePixels) << "the fit view needs no part";
+
+    viewer->SetZoomPercent(100);
+    const int scrollX = kLineX - 100, scrollY = kLineY - 150;
+    viewer->SetScrollPositions(scrollX, scrollY);
+    const QImage shot = vp()->grab().toImage();
+    EXPECT_TRUE(doc.Reduced());
+    EXPECT_LE(doc.HeldPixels(), 2 * ViewerDocument::kViewPagePixels);
+    int wrong = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const int px = scrollX + x, py = scrollY + y;
+            const bool black = py == kLineY || (px == kLineX && std::abs(py - kLineY) < 1000);
+            if ((qGray(shot.pixel(x, y)) < 128) != black) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(qGray(shot.pixel(100, 150)), 0);
+
+    // The magnifier shows the page at its own resolution from the part held.
+    viewer->SetMouseMode(6);
+    QTest::mousePress(vp(), Qt::LeftButton, {}, QPoint(100, 150));
+    TAmplifierWindow* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* a = dynamic_cast<TAmplifierWindow*>(w); a && a->isVisible()) window = a;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->PagePoint(), QPoint(kLineX, kLineY));
+    const QImage magnified = window->grab().toImage();
+    const int cx = window->width() / 2, cy = window->width() / 2;
+    EXPECT_EQ(qGray(magnified.pixel(cx, cy + 40)), 0) << "the column";
+    EXPECT_EQ(qGray(magnified.pixel(cx + 40, cy)), 0) << "the row";
+    EXPECT_EQ(qGray(magnified.pixel(cx + 1, cy + 40)), 255);
+    EXPECT_EQ(qGray(magnified.pixel(cx + 40, cy + 1)), 255);
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, QPoint(100, 150));
+
+    // A normal page is held whole, as before.
+    show(2000, 2000);
+    EXPECT_FALSE(doc.Reduced());
+    EXPECT_EQ(doc.HeldPixels(), 2000LL * 2000);
 }
 
 TEST_F(ViewerTest, ThinTallPageAtFitWidthDrawsOnlyTheView) {

@@ -290,5 +290,118 @@ TEST_F(ViewerDocumentTest, WriteBackOfA1BitPageFollowsTheContentNotTheName) {
     EXPECT_LT(fs::file_size(named), 2 * sizeBefore);
 }
 
+// A page of more pixels than the view's bound is held as a reduced copy with
+// a part read at full detail beside it; neither is ever written over the page,
+// and whatever works on the page reads it whole.
+TEST_F(ViewerDocumentTest, APageOverTheBoundIsHeldReducedAndReadInParts) {
+    const fs::path file = tmp / "005.tif";
+    TTiffGraphic page = barPage(400, 300);
+    for (int y = 0; y < 300; ++y) page.setBlack(101, y, true);
+    page.SaveToFile(file);
+    const std::string before = readAll(file);
+
+    ViewerDocument d;
+    d.LoadPageForView(file, 1, 10'000);
+    ASSERT_TRUE(d.Reduced());
+    EXPECT_LE(d.HeldPixels(), 10'000);
+    const FileGraphic::Whole inFile = d.PageInFile();
+    EXPECT_EQ(inFile.size.width, 400);
+    EXPECT_EQ(inFile.size.height, 300);
+    EXPECT_EQ(inFile.format, PixelFormat::Bw1);
+    EXPECT_EQ(inFile.dpiX, 200);
+    EXPECT_THROW(WriteBackPage(d), ImagingError);
+    EXPECT_THROW(d.SavePageFile(tmp / "copy.tif"), ImagingError);
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_FALSE(fs::exists(tmp / "copy.tif"));
+    EXPECT_EQ(d.WholeCopy().width(), 400);
+
+    // A part at full detail shows every page pixel; it starts at a whole byte.
+    ASSERT_TRUE(d.ReadPart({37, 0, 100, 60, 1}));
+    const PagePicture part = d.PictureFor(40, 0, 130, 50, 1.0);
+    ASSERT_NE(part.picture, nullptr);
+    EXPECT_EQ(part.left, 32);
+    EXPECT_EQ(part.scale, 1.0);
+    EXPECT_LE(d.HeldPixels(), 10'000 + 105 * 60);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 32; x < 137; ++x)
+            ASSERT_EQ(part.picture->row(y)[x - 32], page.isBlack(x, y) ? 0 : 255) << x << "," << y;
+    for (const float zoom : {100.0f, 250.0f})
+        EXPECT_EQ(RenderPictureRect(part, zoom, true, static_cast<int>(90 * zoom / 100), 10, 40, 30),
+                  RenderViewRect(page, zoom, false, static_cast<int>(90 * zoom / 100), 10, 40, 30))
+            << zoom;
+    // Beyond the part, or asked finer than it is, the reduced copy serves.
+    EXPECT_LT(d.PictureFor(300, 200, 320, 220, 1.0).scale, 1.0);
+    ASSERT_TRUE(d.ReadPart({0, 100, 400, 200, 2}));
+    EXPECT_EQ(d.PictureFor(0, 100, 50, 150, 0.5).scale, 0.5);
+    EXPECT_LT(d.PictureFor(0, 100, 50, 150, 1.0).scale, 0.5);
+
+    // Turning reads the page whole first, and the turned page is written back.
+    d.LoadWhole();
+    EXPECT_FALSE(d.Reduced());
+    EXPECT_EQ(d.Graphic().format(), PixelFormat::Bw1);
+    RotateImage(d.Graphic(), 90);
+    WriteBackPage(d);
+    TTiffGraphic back;
+    back.LoadPageFromFile(file);
+    EXPECT_EQ(back.width(), 300);
+    EXPECT_EQ(back.height(), 400);
+    EXPECT_TRUE(back.isBlack(299, 10)) << "the top bar is now the right edge";
+
+    // A page within the bound is held whole, and holds no part.
+    d.LoadPageForView(file, 1, 120'000);
+    EXPECT_FALSE(d.Reduced());
+    EXPECT_EQ(d.HeldPixels(), 120'000);
+    EXPECT_FALSE(d.ReadPart({0, 0, 10, 10, 1}));
+}
+
+// A page over the bound that cannot be read fails as it fails when read whole.
+TEST_F(ViewerDocumentTest, AnUnreadablePageOverTheBoundGivesTheErrorOfAWholeRead) {
+    const fs::path file = tmp / "007.tif";
+    TTiffGraphic page = barPage(400, 300);
+    for (int y = 0; y < 300; y += 3) page.setBlack(y, y, true);
+    page.SaveToFile(file);
+    std::string bytes = readAll(file);
+    // The coded rows end early: the decoder finds its data damaged.
+    TIFF* tif = TIFFOpen(file.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    const auto offset = static_cast<std::size_t>(TIFFGetStrileOffset(tif, 0));
+    const auto length = static_cast<std::size_t>(TIFFGetStrileByteCount(tif, 0));
+    TIFFClose(tif);
+    for (std::size_t i = offset + length / 2; i < offset + length; ++i) bytes[i] = '\0';
+    { std::ofstream(file, std::ios::binary) << bytes; }
+
+    const auto errorOf = [&](long long pixels) {
+        ViewerDocument d;
+        try {
+            d.LoadPageForView(file, 1, pixels);
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(d.Empty());
+            EXPECT_TRUE(d.FileName().empty());
+            return std::string(e.what());
+        }
+        return std::string("<read>");
+    };
+    const std::string whole = errorOf(0);
+    EXPECT_NE(whole.find("damaged page data at row"), std::string::npos) << whole;
+    EXPECT_EQ(errorOf(10'000), whole);
+}
+
+// A reader that cannot read parts still keeps to the bound: the view stays
+// with the reduced copy.
+TEST_F(ViewerDocumentTest, AReducedPageWhoseReaderReadsNoPartsKeepsItsCopy) {
+    const fs::path file = tmp / "006.jpg";
+    TJpegGraphic jpeg;
+    jpeg.Assign(Page(800, 600, PixelFormat::Rgb24));
+    jpeg.SaveToFile(file);
+    ViewerDocument d;
+    d.LoadPageForView(file, 1, 50'000);
+    ASSERT_TRUE(d.Reduced());
+    const long long held = d.HeldPixels();
+    EXPECT_LE(held, 50'000);
+    EXPECT_FALSE(d.ReadPart({0, 0, 100, 100, 1}));
+    EXPECT_EQ(d.HeldPixels(), held);
+    EXPECT_EQ(d.WholeCopy().width(), 800);
+}
+
 }  // namespace
 }  // namespace dokarscan::test
