@@ -255,6 +255,17 @@ void TiffHandle::close() {
     if (!ok) throw ETiffError("TIFFWriteDirectory" + (io_->error.empty() ? std::string() : ": " + io_->error));
 }
 
+bool TiffHandle::readAt(std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& bytes) const {
+    if (!io_ || !io_->in || offset > io_->size || size > io_->size - offset) return false;
+    bytes.resize(size);
+    io_->in->clear();
+    io_->in->seekg(io_->base + static_cast<std::streamoff>(offset));
+    io_->in->read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    const bool whole = io_->in->gcount() == static_cast<std::streamsize>(size);
+    io_->in->clear();
+    return whole;
+}
+
 std::string TiffHandle::lastError() const { return io_ ? io_->error : std::string(); }
 std::string TiffHandle::lastWarning() const { return io_ ? io_->warning : std::string(); }
 int TiffHandle::warningCount() const { return io_ ? io_->warnings : 0; }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 typedef struct tiff TIFF;
 
@@ -37,6 +40,10 @@ public:
     // Warnings since opening: their number and the last one's text.
     int warningCount() const;
     std::string lastWarning() const;
+
+    // Reads `size` bytes at `offset` from the TIFF's start into `bytes`, past
+    // libtiff (its own position is kept); false when the stream has fewer.
+    bool readAt(std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& bytes) const;
 
     // Installs the private ASCII tags 40000..40019 ("UserTag1".."UserTag20").
     // Called by every open; safe to call more than once.
