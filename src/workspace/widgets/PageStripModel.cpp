@@ -1,6 +1,7 @@
 #include "workspace/widgets/PageStripModel.h"
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
 
 #include "imaging/GraphicFormats.h"
@@ -9,6 +10,7 @@
 #include "imaging/viewer/ViewRenderer.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
+#include "support/ParallelFor.h"
 #include "workspace/pages/ShownPageName.h"
 
 namespace dokarscan::workspace {
@@ -49,10 +51,20 @@ std::vector<std::string> PageStripModel::setPages(const std::vector<std::string>
     beginResetModel();
     strip_.setPages(files);
     pictures_.assign(files.size(), QImage());
-    std::vector<std::string> errors;
-    for (std::size_t i = 0; i < files.size(); ++i) {
+    // The pages are read side by side; their faults are told in the strip's order.
+    std::vector<std::exception_ptr> faults(files.size());
+    support::ParallelFor(files.size(), [&](std::size_t i) {
         try {
             pictures_[i] = thumbnailOf(files[i]);
+        } catch (...) {
+            faults[i] = std::current_exception();
+        }
+    });
+    std::vector<std::string> errors;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!faults[i]) continue;
+        try {
+            std::rethrow_exception(faults[i]);
         } catch (const std::exception& e) {
             errors.push_back(support::FormatMsg(support::GetMsg("影像檔%s無法顯示"), {ShownPageName(files[i])}) + "\n" +
                              e.what());
