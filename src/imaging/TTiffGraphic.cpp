@@ -510,8 +510,11 @@ struct RawStrips {
     TIFF* tif;
     const TiffHandle* handle;
     std::size_t current = 0;
-    std::vector<std::uint8_t> buffer;
-    std::vector<std::size_t> starts;  // of each strip in `buffer` when read at once
+    std::vector<std::uint8_t> buffer;  // one strip read on its own
+    // Every strip when they were read at once, and where each starts.
+    std::unique_ptr<std::uint8_t[]> adjacent;
+    std::size_t adjacentSize = 0;
+    std::vector<std::size_t> starts;
 };
 
 // Reads every strip with one read when they lie end to end; otherwise they are read one by one.
@@ -527,15 +530,17 @@ void readAdjacentStrips(RawStrips& strips, std::size_t count) {
         starts[i] = static_cast<std::size_t>(end - first);
         end += size;
     }
-    if (count == 0 || !strips.handle->readAt(first, static_cast<std::size_t>(end - first), strips.buffer)) return;
-    strips.starts = std::move(starts);
+    if (count == 0) return;
+    strips.adjacentSize = static_cast<std::size_t>(end - first);
+    strips.adjacent = strips.handle->readAt(first, strips.adjacentSize);
+    if (strips.adjacent) strips.starts = std::move(starts);
 }
 
 bool nextRawStrip(void* context, std::size_t index, JpegBytes& stream, std::string& error) {
     auto& strips = *static_cast<RawStrips*>(context);
     strips.current = index;
     if (!strips.starts.empty()) {
-        stream = {strips.buffer.data() + strips.starts[index], strips.buffer.size() - strips.starts[index]};
+        stream = {strips.adjacent.get() + strips.starts[index], strips.adjacentSize - strips.starts[index]};
         return true;
     }
     try {
@@ -562,7 +567,7 @@ bool nextRawStrip(void* context, std::size_t index, JpegBytes& stream, std::stri
 void readJpegStrips(const TiffHandle& handle, Page& page, std::uint16_t photometric, int scale,
                     std::uint32_t rowsPerStrip) {
     TIFF* tif = handle;
-    RawStrips strips{tif, &handle, 0, {}, {}};
+    RawStrips strips{tif, &handle, 0, {}, {}, 0, {}};
     JpegPicture picture;
     std::uint32_t tablesSize = 0;
     void* tables = nullptr;

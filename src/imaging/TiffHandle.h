@@ -5,7 +5,6 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
-#include <vector>
 
 typedef struct tiff TIFF;
 
@@ -41,9 +40,9 @@ public:
     int warningCount() const;
     std::string lastWarning() const;
 
-    // Reads `size` bytes at `offset` from the TIFF's start into `bytes`, past
-    // libtiff (its own position is kept); false when the stream has fewer.
-    bool readAt(std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& bytes) const;
+    // Reads `size` bytes at `offset` from the TIFF's start, past libtiff (its
+    // own position is kept); null when the stream has fewer.
+    std::unique_ptr<std::uint8_t[]> readAt(std::uint64_t offset, std::size_t size) const;
 
     // Installs the private ASCII tags 40000..40019 ("UserTag1".."UserTag20").
     // Called by every open; safe to call more than once.
