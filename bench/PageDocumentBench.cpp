@@ -7,6 +7,11 @@
 // their rows, with the peak memory of one thumbnail (a child process's); the
 // peak memory of showing the 46000x46000 page in the viewer at fit and at 100 %.
 // Counters: floor_ms, x_floor (time / floor) and, where printed, peak_MiB.
+// The document's counters also give the coded size of one page in each form
+// (tif_KiB, jpg_KiB and, for colour, rgb_jpg_KiB) and, for colour, a second
+// floor: the same pages as .jpg files coded as the TIFF codes them (three
+// full-size components, no colour transform), so time per coded byte compares.
+// The strip's click (setPages) is timed by the wall clock on every core.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +21,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +31,10 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+extern "C" {
+#include <jpeglib.h>
+}
 
 #include "imaging/GraphicFormats.h"
 #include "imaging/TJpegGraphic.h"
@@ -80,10 +90,44 @@ Page a4Page(PixelFormat format) {
 constexpr int kQuality = 30;
 constexpr int kDocumentPages = 30;
 
-std::vector<std::string> document(PixelFormat format, bool tiff) {
+enum class Coding { Tiff, Jpg, RgbJpg };
+
+// A colour page as a .jpg coded the way the TIFF writer codes its strips: the
+// three components full size, no colour transform, the same quality.
+std::string rgbJpeg(const Page& page) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &data, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(page.width());
+    cinfo.image_height = static_cast<JDIMENSION>(page.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, JCS_RGB);
+    jpeg_set_quality(&cinfo, kQuality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<std::uint8_t*>(page.row(static_cast<int>(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::free(data);
+    return bytes;
+}
+
+std::vector<std::string> document(PixelFormat format, Coding coding) {
     const Page page = a4Page(format);
     std::ostringstream out(std::ios::binary);
-    if (tiff) {
+    const bool tiff = coding == Coding::Tiff;
+    if (coding == Coding::RgbJpg) {
+        out << rgbJpeg(page);
+    } else if (tiff) {
         TTiffGraphic g;
         g.Assign(page);
         g.SetCompression(TTiffCompression::tcJpeg);
@@ -95,7 +139,10 @@ std::vector<std::string> document(PixelFormat format, bool tiff) {
         g.Quality = kQuality;
         g.SaveToStream(out);
     }
-    const std::string name = std::string(format == PixelFormat::Rgb24 ? "colour" : "grey") + (tiff ? ".tif" : ".jpg");
+    const std::string name =
+        std::string(format == PixelFormat::Rgb24 ? "colour" : "grey") + (tiff                       ? ".tif"
+                                                                         : coding == Coding::RgbJpg ? "_rgb.jpg"
+                                                                                                    : ".jpg");
     std::vector<std::string> files;
     for (int i = 1; i <= kDocumentPages; ++i) {
         const fs::path file = scratch() / (std::to_string(i) + "_" + name);
@@ -163,12 +210,38 @@ void clickDocument(const std::vector<std::string>& files) {
     benchmark::DoNotOptimize(LoadGraphicFile(files.front(), 1)->data());
 }
 
+double kibOf(const std::string& file) { return static_cast<double>(fs::file_size(file)) / 1024.0; }
+
 // Clicking a document: every thumbnail and the first page whole, beside the same pages as .jpg.
 void documentClick(benchmark::State& state, PixelFormat format) {
-    const std::vector<std::string> tiff = document(format, true), jpg = document(format, false);
+    const std::vector<std::string> tiff = document(format, Coding::Tiff), jpg = document(format, Coding::Jpg);
+    const bool colour = format == PixelFormat::Rgb24;
+    const std::vector<std::string> rgbJpg = colour ? document(format, Coding::RgbJpg) : std::vector<std::string>{};
     const double floor = floorSeconds([&] { clickDocument(jpg); }, 2);
     measure(
         state, [&] { clickDocument(tiff); }, floor);
+    state.counters["tif_KiB"] = kibOf(tiff.front());
+    state.counters["jpg_KiB"] = kibOf(jpg.front());
+    if (colour) {
+        const double rgbFloor = floorSeconds([&] { clickDocument(rgbJpg); }, 2);
+        state.counters["rgb_jpg_KiB"] = kibOf(rgbJpg.front());
+        state.counters["rgb_floor_ms"] = rgbFloor * 1000;
+        state.counters["x_rgb_floor"] = state.counters["x_floor"] * floor / rgbFloor;
+    }
+}
+
+// The strip's click: setPages of the colour document, wall time on every core,
+// beside the same call on the pages as .jpg.
+void stripSetPages(benchmark::State& state) {
+    const std::vector<std::string> tiff = document(PixelFormat::Rgb24, Coding::Tiff),
+                                   jpg = document(PixelFormat::Rgb24, Coding::Jpg);
+    dokarscan::workspace::PageStripModel model;
+    const auto show = [&model](const std::vector<std::string>& files) {
+        if (!model.setPages(files).empty()) throw std::runtime_error("a page of the document cannot be shown");
+    };
+    const double floor = floorSeconds([&] { show(jpg); }, 2);
+    measure(
+        state, [&] { show(tiff); }, floor);
 }
 
 struct TiffFile {
@@ -328,6 +401,7 @@ void hugeG4View(benchmark::State& state, bool fullDetail) {
 
 BENCHMARK_CAPTURE(documentClick, grey_30_pages, PixelFormat::Grey8)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(documentClick, colour_30_pages, PixelFormat::Rgb24)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(stripSetPages)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(oneStripImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(oneStripThumbnail)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(hugeG4Thumbnail)->Unit(benchmark::kMillisecond)->Iterations(1);

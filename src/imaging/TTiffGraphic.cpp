@@ -502,17 +502,47 @@ void readRgba(const TiffHandle& handle, Page& page, const std::function<void(int
 }
 
 // The raw strips of a JPEG-compressed page, handed to the decoder one by one.
+// Strips stored one after the other (as libtiff writes them) are read at once,
+// and each is handed with the bytes after it: libjpeg's fast Huffman path runs
+// only while enough bytes follow, and it never reads past a strip's end marker
+// (a strip cut short meets the next strip's start marker and is refused).
 struct RawStrips {
     TIFF* tif;
     const TiffHandle* handle;
-    std::uint32_t rowsPerStrip;
     std::size_t current = 0;
-    std::vector<std::uint8_t> buffer;
+    std::vector<std::uint8_t> buffer;  // one strip read on its own
+    // Every strip when they were read at once, and where each starts.
+    std::unique_ptr<std::uint8_t[]> adjacent;
+    std::size_t adjacentSize = 0;
+    std::vector<std::size_t> starts;
 };
+
+// Reads every strip with one read when they lie end to end; otherwise they are read one by one.
+void readAdjacentStrips(RawStrips& strips, std::size_t count) {
+    const std::uint64_t first = TIFFGetStrileOffset(strips.tif, 0);
+    std::uint64_t end = first;
+    std::vector<std::size_t> starts(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto strip = static_cast<std::uint32_t>(i);
+        const std::uint64_t size = TIFFGetStrileByteCount(strips.tif, strip);
+        if (TIFFGetStrileOffset(strips.tif, strip) != end || size == 0 || size > Page::kMaxBytes - (end - first))
+            return;
+        starts[i] = static_cast<std::size_t>(end - first);
+        end += size;
+    }
+    if (count == 0) return;
+    strips.adjacentSize = static_cast<std::size_t>(end - first);
+    strips.adjacent = strips.handle->readAt(first, strips.adjacentSize);
+    if (strips.adjacent) strips.starts = std::move(starts);
+}
 
 bool nextRawStrip(void* context, std::size_t index, JpegBytes& stream, std::string& error) {
     auto& strips = *static_cast<RawStrips*>(context);
     strips.current = index;
+    if (!strips.starts.empty()) {
+        stream = {strips.adjacent.get() + strips.starts[index], strips.adjacentSize - strips.starts[index]};
+        return true;
+    }
     try {
         const auto strip = static_cast<std::uint32_t>(index);
         const tmsize_t size = TIFFRawStripSize(strips.tif, strip);
@@ -537,13 +567,14 @@ bool nextRawStrip(void* context, std::size_t index, JpegBytes& stream, std::stri
 void readJpegStrips(const TiffHandle& handle, Page& page, std::uint16_t photometric, int scale,
                     std::uint32_t rowsPerStrip) {
     TIFF* tif = handle;
-    RawStrips strips{tif, &handle, rowsPerStrip, 0, {}};
+    RawStrips strips{tif, &handle, 0, {}, {}, 0, {}};
     JpegPicture picture;
     std::uint32_t tablesSize = 0;
     void* tables = nullptr;
     if (TIFFGetField(tif, TIFFTAG_JPEGTABLES, &tablesSize, &tables) && tables && tablesSize > 0)
         picture.tables = {static_cast<const std::uint8_t*>(tables), tablesSize};
     picture.streams = TIFFNumberOfStrips(tif);
+    readAdjacentStrips(strips, picture.streams);
     picture.next = nextRawStrip;
     picture.context = &strips;
     picture.colour = photometric == PHOTOMETRIC_YCBCR ? JpegColour::YCbCr

@@ -255,6 +255,17 @@ void TiffHandle::close() {
     if (!ok) throw ETiffError("TIFFWriteDirectory" + (io_->error.empty() ? std::string() : ": " + io_->error));
 }
 
+std::unique_ptr<std::uint8_t[]> TiffHandle::readAt(std::uint64_t offset, std::size_t size) const {
+    if (!io_ || !io_->in || offset > io_->size || size > io_->size - offset) return nullptr;
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);  // every byte is read over
+    io_->in->clear();
+    io_->in->seekg(io_->base + static_cast<std::streamoff>(offset));
+    io_->in->read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size));
+    const bool whole = io_->in->gcount() == static_cast<std::streamsize>(size);
+    io_->in->clear();
+    return whole ? std::move(bytes) : nullptr;
+}
+
 std::string TiffHandle::lastError() const { return io_ ? io_->error : std::string(); }
 std::string TiffHandle::lastWarning() const { return io_ ? io_->warning : std::string(); }
 int TiffHandle::warningCount() const { return io_ ? io_->warnings : 0; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -37,6 +39,10 @@ public:
     // Warnings since opening: their number and the last one's text.
     int warningCount() const;
     std::string lastWarning() const;
+
+    // Reads `size` bytes at `offset` from the TIFF's start, past libtiff (its
+    // own position is kept); null when the stream has fewer.
+    std::unique_ptr<std::uint8_t[]> readAt(std::uint64_t offset, std::size_t size) const;
 
     // Installs the private ASCII tags 40000..40019 ("UserTag1".."UserTag20").
     // Called by every open; safe to call more than once.

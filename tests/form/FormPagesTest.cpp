@@ -14,6 +14,7 @@
 #include "PagesFormFixture.h"
 #include "form/FormViewers.h"
 #include "imaging/CleanupFixtures.h"
+#include "imaging/DamagedPages.h"
 #include "imaging/DeskewTransform.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImageUtilities.h"
@@ -506,6 +507,58 @@ TEST(PageStripThumbnails, ReducedJpegPagesLookAsWhenReadWhole) {
             EXPECT_LE(meanDifference(reduced, truth), meanDifference(reference, truth) + 3.0);
         }
     }
+}
+
+// The strip's pages are read side by side: each shows the picture it shows
+// alone, and the pages that cannot be shown (a damaged strip, a missing file,
+// no page at all) are told in the strip's order, every other one in place.
+TEST(PageStripThumbnails, ADocumentMixingGoodAndBadPagesShowsEachInItsPlace) {
+    TempDir dir;
+    std::vector<std::string> files;
+    std::vector<std::string> reasons;  // per file; empty for a good page
+    for (int i = 0; i < 14; ++i) {
+        const fs::path file = dir / (support::ZeroPad(i + 1, 3) + "_page.tif");
+        switch (i % 7) {
+            case 2:
+                reasons.push_back(writeDamagedJpegTiff(file));
+                break;
+            case 4:
+                reasons.push_back("無法開啟檔案");  // never written
+                break;
+            case 6:
+                std::ofstream(file, std::ios::binary) << "not a page";
+                reasons.push_back("\n");
+                break;
+            default: {
+                imaging::TTiffGraphic tiff;
+                tiff.Assign(tiledPage(i % 2 ? imaging::PixelFormat::Rgb24 : imaging::PixelFormat::Grey8, 400 + 40 * i,
+                                      560, 200));
+                tiff.SetCompression(imaging::TTiffCompression::tcJpeg);
+                tiff.SaveToFile(file);
+                reasons.emplace_back();
+            }
+        }
+        files.push_back(file.string());
+    }
+    PageStripModel model;
+    const std::vector<std::string> errors = model.setPages(files);
+    ASSERT_EQ(model.rowCount(), static_cast<int>(files.size()));
+    std::size_t told = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        const QImage shown = model.index(static_cast<int>(i)).data(Qt::DecorationRole).value<QImage>();
+        if (reasons[i].empty()) {
+            EXPECT_EQ(shown, PageStripModel::thumbnailOf(files[i]));
+            continue;
+        }
+        EXPECT_TRUE(shown.isNull());
+        ASSERT_LT(told, errors.size());
+        const std::string name = fs::path(files[i]).filename().string();
+        EXPECT_NE(errors[told].find(name + "無法顯示\n"), std::string::npos) << errors[told];
+        EXPECT_NE(errors[told].find(reasons[i]), std::string::npos) << errors[told];
+        ++told;
+    }
+    EXPECT_EQ(told, errors.size());
 }
 
 // The mouse entering the strip gives it the focus; only wheel notches of 120

@@ -4,6 +4,7 @@ extern "C" {
 #include <jpeglib.h>
 }
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -422,10 +423,12 @@ TEST(DamagedJpeg, IsRefusedNotFilledWithGrey) {
     writeCutJpeg(dir / "cut.jpg");
     std::filesystem::copy_file(dir / "cut.jpg", dir / "cut_named.tif");
     const std::string strip = writeDamagedJpegTiff(dir / "strip.tif");
+    const std::string endLost = writeDamagedJpegTiff(dir / "end_lost.tif", StripDamage::EndLost);
     const std::pair<const char*, std::string> cases[] = {
         {"cut.jpg", "Premature end of JPEG file"},
         {"cut_named.tif", "Premature end of JPEG file"},
         {"strip.tif", strip},
+        {"end_lost.tif", endLost},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
@@ -441,6 +444,65 @@ TEST(DamagedJpeg, IsRefusedNotFilledWithGrey) {
                 EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
                 EXPECT_FALSE(e.reason().empty()) << "libjpeg's words kept apart: " << e.what();
             }
+        }
+    }
+}
+
+// The strips of a JPEG-compressed page stored in another order than the rows
+// (as other programs may store them) read as the same page, whole and reduced.
+TEST(JpegTiffStrips, ReadTheSameWhereverTheyLie) {
+    TempDir dir;
+    for (PixelFormat format : {PixelFormat::Grey8, PixelFormat::Rgb24}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        imaging::TTiffGraphic tiff;
+        tiff.Assign(tiledPage(format, 640, 420, 200));
+        tiff.SetCompression(imaging::TTiffCompression::tcJpeg);
+        tiff.SaveToFile(dir / "in_order.tif");
+        TIFF* in = TIFFOpen((dir / "in_order.tif").c_str(), "r");
+        TIFF* out = TIFFOpen((dir / "reversed.tif").c_str(), "w");
+        ASSERT_TRUE(in && out);
+        for (ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP}) {
+            std::uint32_t v = 0;
+            TIFFGetField(in, tag, &v);
+            TIFFSetField(out, tag, v);
+        }
+        for (ttag_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC, TIFFTAG_COMPRESSION,
+                           TIFFTAG_PLANARCONFIG}) {
+            std::uint16_t v = 0;
+            TIFFGetField(in, tag, &v);
+            TIFFSetField(out, tag, v);
+        }
+        std::uint32_t tablesSize = 0;
+        void* tables = nullptr;
+        ASSERT_TRUE(TIFFGetField(in, TIFFTAG_JPEGTABLES, &tablesSize, &tables));
+        TIFFSetField(out, TIFFTAG_JPEGTABLES, tablesSize, tables);
+        const tstrip_t strips = TIFFNumberOfStrips(in);
+        ASSERT_GT(strips, 2u);
+        std::vector<std::uint8_t> raw;
+        for (tstrip_t s = strips; s-- > 0;) {
+            raw.resize(static_cast<std::size_t>(TIFFRawStripSize(in, s)));
+            const tmsize_t size = static_cast<tmsize_t>(raw.size());
+            ASSERT_EQ(TIFFReadRawStrip(in, s, raw.data(), size), size);
+            ASSERT_EQ(TIFFWriteRawStrip(out, s, raw.data(), size), size);
+        }
+        TIFFClose(in);
+        TIFFClose(out);
+        TIFF* check = TIFFOpen((dir / "reversed.tif").c_str(), "r");
+        ASSERT_TRUE(check);
+        EXPECT_GT(TIFFGetStrileOffset(check, 0), TIFFGetStrileOffset(check, 1)) << "the last strip comes first";
+        TIFFClose(check);
+        for (bool reduced : {false, true}) {
+            auto read = [reduced](const std::filesystem::path& file) {
+                std::ifstream stream(file, std::ios::binary);
+                return reduced ? imaging::LoadGraphicReduced(stream, file, 1, {146, 246})
+                               : imaging::LoadGraphicFile(file);
+            };
+            const auto expected = read(dir / "in_order.tif"), got = read(dir / "reversed.tif");
+            ASSERT_EQ(got->width(), expected->width());
+            ASSERT_EQ(got->height(), expected->height());
+            const std::size_t bytes = expected->stride() * static_cast<std::size_t>(expected->height());
+            EXPECT_TRUE(std::equal(expected->data(), expected->data() + bytes, got->data()))
+                << (reduced ? "reduced" : "whole");
         }
     }
 }

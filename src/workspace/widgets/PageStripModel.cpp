@@ -1,7 +1,10 @@
 #include "workspace/widgets/PageStripModel.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <fstream>
+#include <mutex>
 
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImagingError.h"
@@ -9,9 +12,51 @@
 #include "imaging/viewer/ViewRenderer.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
+#include "support/ParallelFor.h"
 #include "workspace/pages/ShownPageName.h"
 
 namespace dokarscan::workspace {
+
+namespace {
+
+// Pages read side by side hold together no more than the largest page read alone may.
+constexpr std::size_t kDecodeBudget = 2 * imaging::Page::kMaxBytes;
+
+// What reading a page for its picture may hold at most, as far as its header
+// tells: the whole page at 4 bytes a pixel. 0 when the header cannot be read
+// (the read itself then fails with its reason).
+std::size_t decodeBytesOf(const std::string& file) {
+    try {
+        std::ifstream in(file, std::ios::binary);
+        const imaging::FileGraphic::Size size = imaging::PageSizeOfStream(in, file, 1);
+        return std::min(kDecodeBudget, static_cast<std::size_t>(std::max(size.width, 0)) *
+                                           static_cast<std::size_t>(std::max(size.height, 0)) * 4);
+    } catch (...) {
+        return 0;
+    }
+}
+
+// The memory the pages read side by side share; a read waits until its part is free.
+struct DecodeBudget {
+    std::mutex mutex;
+    std::condition_variable freed;
+    std::size_t used = 0;
+
+    void take(std::size_t bytes) {
+        std::unique_lock lock(mutex);
+        freed.wait(lock, [&] { return used + bytes <= kDecodeBudget; });
+        used += bytes;
+    }
+    void give(std::size_t bytes) {
+        {
+            const std::lock_guard lock(mutex);
+            used -= bytes;
+        }
+        freed.notify_all();
+    }
+};
+
+}  // namespace
 
 PageStripModel::PageStripModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -49,10 +94,24 @@ std::vector<std::string> PageStripModel::setPages(const std::vector<std::string>
     beginResetModel();
     strip_.setPages(files);
     pictures_.assign(files.size(), QImage());
-    std::vector<std::string> errors;
-    for (std::size_t i = 0; i < files.size(); ++i) {
+    // The pages are read side by side; their faults are told in the strip's order.
+    std::vector<std::exception_ptr> faults(files.size());
+    DecodeBudget budget;
+    support::ParallelFor(files.size(), [&](std::size_t i) {
+        const std::size_t bytes = decodeBytesOf(files[i]);
+        budget.take(bytes);
         try {
             pictures_[i] = thumbnailOf(files[i]);
+        } catch (...) {
+            faults[i] = std::current_exception();
+        }
+        budget.give(bytes);
+    });
+    std::vector<std::string> errors;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!faults[i]) continue;
+        try {
+            std::rethrow_exception(faults[i]);
         } catch (const std::exception& e) {
             errors.push_back(support::FormatMsg(support::GetMsg("影像檔%s無法顯示"), {ShownPageName(files[i])}) + "\n" +
                              e.what());
