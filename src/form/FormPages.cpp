@@ -43,7 +43,14 @@ using support::GetMsg;
 namespace fs = std::filesystem;
 
 FormPages::FormPages(PagesPort& form)
-    : QObject(&form.formWidget()), form_(form), model_(new workspace::PageStripModel(this)) {
+    : QObject(&form.formWidget()),
+      form_(form),
+      model_(new workspace::PageStripModel(this)),
+      viewerItems_({form.ui().PM501, form.ui().PM502, form.ui().PM503, form.ui().PM504, form.ui().PM505,
+                    form.ui().PM506, form.ui().PM507, form.ui().PM508, form.ui().PM509, form.ui().PM510},
+                   workspace::kViewerMenuItems),
+      thumbItems_({form.ui().PM601, form.ui().PM602, form.ui().PM603, form.ui().PM604, form.ui().PM605, form.ui().N1},
+                  workspace::kThumbMenuItems) {
     QScrollArea* box = form.ui().ScrollBox1;
     view_ = new workspace::PageStripView(*model_);
     box->setWidgetResizable(true);
@@ -243,21 +250,12 @@ void FormPages::RotateButtonClick(int angle) {
 
 // --- menus ---
 
-void FormPages::applyMenu(const char* const* items, std::size_t count, const workspace::TreeMenuState& state) {
-    for (std::size_t i = 0; i < count; ++i) {
-        auto* a = form_.formWidget().findChild<QAction*>(items[i]);
-        if (!a) continue;
-        a->setVisible(state.shows(items[i]));
-        if (auto on = state.enabling(items[i])) a->setEnabled(*on);
-    }
-}
-
 void FormPages::PopupMenu5Popup() {
     workspace::ViewerMenuInput in;
     in.mode = form_.state().props.mode;
     const TImageScrollBox* v = form_.currentViewer();
     in.viewerShowsPage = v && !v->FileName().empty();
-    applyMenu(workspace::kViewerMenuItems, std::size(workspace::kViewerMenuItems), workspace::viewerMenuState(in));
+    viewerItems_.apply(workspace::viewerMenuState(in));
 }
 
 void FormPages::PopupMenu6Popup() {
@@ -275,7 +273,7 @@ void FormPages::PopupMenu6Popup() {
     } catch (const std::exception& e) {
         ws.log(std::string("menu not prepared: ") + e.what());
     }
-    applyMenu(workspace::kThumbMenuItems, std::size(workspace::kThumbMenuItems), workspace::thumbMenuState(in));
+    thumbItems_.apply(workspace::thumbMenuState(in));
 }
 
 void FormPages::PM604Click() {

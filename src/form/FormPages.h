@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "form/FormSelection.h"
+#include "form/MenuItems.h"
 #include "imaging/viewer/TZoomMode.h"
 #include "workspace/pages/PageStrip.h"
 #include "workspace/tree/TreeMenuRules.h"
@@ -73,11 +74,12 @@ private:
     void connectControls();
     void step(int delta);
     void scrollToCurrent();
-    void applyMenu(const char* const* items, std::size_t count, const workspace::TreeMenuState& state);
 
     PagesPort& form_;
     workspace::PageStripModel* model_;
     workspace::PageStripView* view_;
+    MenuItems viewerItems_;
+    MenuItems thumbItems_;
 };
 
 }  // namespace dokarscan::form

@@ -15,6 +15,7 @@
 
 #include "control/properties/ControlState.h"
 #include "form/FormSelection.h"
+#include "form/MenuItems.h"
 #include "form/TreePort.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/QtPromptService.h"
@@ -44,7 +45,12 @@ bool fromPageViewer(const QDropEvent* e) {
 
 }  // namespace
 
-FormTree::FormTree(TreePort& form) : form_(form), ws_(form.state(), form.prompts(), *this) {
+FormTree::FormTree(TreePort& form)
+    : form_(form),
+      ws_(form.state(), form.prompts(), *this),
+      menuItems_({form.ui().PM101, form.ui().PM102, form.ui().PM103, form.ui().PM104, form.ui().PM106, form.ui().PM107,
+                  form.ui().PM108, form.ui().PM109, form.ui().PM110, form.ui().PM111},
+                 workspace::kTreeMenuItems) {
     QTreeWidget* tree = view();
     tree->setAcceptDrops(true);
     tree->viewport()->setAcceptDrops(true);
@@ -150,12 +156,7 @@ void FormTree::PopupMenu1Popup() {
     } catch (const std::exception& e) {
         ws_.log(std::string("menu not prepared: ") + e.what());
     }
-    for (const char* name : workspace::kTreeMenuItems) {
-        auto* a = form_.formWidget().findChild<QAction*>(name);
-        if (!a) continue;
-        a->setVisible(state.shows(name));
-        if (auto on = state.enabling(name)) a->setEnabled(*on);
-    }
+    menuItems_.apply(state);
 }
 
 bool FormTree::eventFilter(QObject* watched, QEvent* e) {

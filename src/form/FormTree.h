@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "form/MenuItems.h"
 #include "workspace/tree/TreeUi.h"
 #include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/DocTreeWidgetFiller.h"
@@ -69,6 +70,7 @@ private:
     TreePort& form_;
     workspace::TreeWorkspace ws_;
     workspace::DocTreeWidgetFiller filler_;
+    MenuItems menuItems_;
     bool syncQueued_ = false;
 };
 
