@@ -14,6 +14,7 @@
 
 #include "control/properties/ControlState.h"
 #include "form/PagesPort.h"
+#include "form/ToolGlyph.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/TTiffGraphic.h"
 #include "imaging/viewer/TImageScrollBox.h"
@@ -21,7 +22,6 @@
 #include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
-#include "ui_LN_DOKARScanX.h"
 #include "workspace/oldcase/OldCaseSelection.h"
 #include "workspace/pages/DocPages.h"
 #include "workspace/pages/PageCommands.h"
@@ -42,16 +42,15 @@ using support::FormatMsg;
 using support::GetMsg;
 namespace fs = std::filesystem;
 
-FormPages::FormPages(PagesPort& form)
+FormPages::FormPages(PagesPort& form, const Widgets& widgets)
     : QObject(&form.formWidget()),
       form_(form),
+      w_(widgets),
       model_(new workspace::PageStripModel(this)),
-      viewerItems_({form.ui().PM501, form.ui().PM502, form.ui().PM503, form.ui().PM504, form.ui().PM505,
-                    form.ui().PM506, form.ui().PM507, form.ui().PM508, form.ui().PM509, form.ui().PM510},
+      viewerItems_({w_.PM501, w_.PM502, w_.PM503, w_.PM504, w_.PM505, w_.PM506, w_.PM507, w_.PM508, w_.PM509, w_.PM510},
                    workspace::kViewerMenuItems),
-      thumbItems_({form.ui().PM601, form.ui().PM602, form.ui().PM603, form.ui().PM604, form.ui().PM605, form.ui().N1},
-                  workspace::kThumbMenuItems) {
-    QScrollArea* box = form.ui().ScrollBox1;
+      thumbItems_({w_.PM601, w_.PM602, w_.PM603, w_.PM604, w_.PM605, w_.N1}, workspace::kThumbMenuItems) {
+    QScrollArea* box = w_.ScrollBox1;
     view_ = new workspace::PageStripView(*model_);
     box->setWidgetResizable(true);
     box->setWidget(view_);
@@ -63,7 +62,7 @@ FormPages::~FormPages() = default;
 const workspace::PageStrip& FormPages::strip() const { return model_->strip(); }
 
 void FormPages::connectControls() {
-    auto& u = form_.ui();
+    const Widgets& u = w_;
     view_->OnThumbClick = [this](int row, workspace::PageStrip::Keys keys) { SelectPreview(row, keys); };
     view_->OnStep = [this](int delta) { step(delta); };
     view_->OnMenu = [this](const QPoint& at) {
@@ -107,6 +106,15 @@ void FormPages::connectControls() {
     connect(u.SpeedButton16, &QToolButton::clicked, this, [this] { RotateButtonClick(90); });
     connect(u.PM604, &QAction::triggered, this, [this] { PM604Click(); });
     connect(u.PM605, &QAction::triggered, this, [this] { PM605Click(); });
+    connect(u.PM601, &QAction::triggered, this, [this] { form_.PM601Click(); });
+    connect(u.PM602, &QAction::triggered, this, [this] { form_.PM602Click(); });
+    const std::pair<QToolButton*, imaging::ViewerGlyph> glyphs[] = {
+        {u.SpeedButton3, imaging::ViewerGlyph::AllFullPage}, {u.SpeedButton14, imaging::ViewerGlyph::TurnLeft},
+        {u.SpeedButton15, imaging::ViewerGlyph::Turn180},    {u.SpeedButton16, imaging::ViewerGlyph::TurnRight},
+        {u.SpeedButton17, imaging::ViewerGlyph::FitHeight},  {u.SpeedButton18, imaging::ViewerGlyph::FitWidth},
+        {u.SpeedButton20, imaging::ViewerGlyph::Overview},
+    };
+    for (const auto& [button, glyph] : glyphs) SetToolGlyph(*button, glyph);
     for (int n = 1; n <= 8; ++n) form_.viewer(n)->viewport()->installEventFilter(this);
     u.ImageScrollBox1->OnNewGraphic = [this](TImageScrollBox&) { ImageScrollBox1NewGraphic(); };
 }
@@ -129,7 +137,7 @@ void FormPages::LoadDocPages(const workspace::TreeClickView::Pages& pages) {
         }
         errors = model_->setPages(list.files);
         if (model_->rowCount() > 0) SelectPreview(0, {});
-        form_.makeViewerCurrent(*form_.ui().ISB1);
+        form_.makeViewerCurrent(*form_.viewer(1));
     } catch (const std::exception& e) {
         errors.push_back(e.what());
     }
@@ -154,12 +162,12 @@ void FormPages::SelectPreview(int row, workspace::PageStrip::Keys keys) {
     if (row < 0 || row >= model_->rowCount()) return;
     model_->strip().click(row, keys);
     model_->marksChanged();
-    TImageScrollBox* isb = form_.ui().ISB1;
+    TImageScrollBox* isb = form_.viewer(1);
     isb->SetZoomMode(TZoomMode::zmFitToPage);
     try {
         isb->LoadPageFile(model_->strip().currentFile(), 1);
         if (!isb->Document().Empty() && isb->Document().PageInFile().format != imaging::PixelFormat::Bw1 &&
-            form_.ui().SmoothCB->isChecked())
+            form_.smoothing())
             imaging::SmoothImage(isb->Graphic());
         isb->UpdateView(true);
     } catch (const std::exception& e) {
@@ -187,8 +195,8 @@ void FormPages::scrollToCurrent() { view_->scrollTo(model_->index(model_->strip(
 // --- viewers ---
 
 void FormPages::ImageScrollBox1NewGraphic() {
-    TImageScrollBox* work = form_.ui().ImageScrollBox1;
-    TImageScrollBox* bw = form_.ui().ISB_BW;
+    TImageScrollBox* work = w_.ImageScrollBox1;
+    TImageScrollBox* bw = w_.ISB_BW;
     if (work->Document().Empty()) return;
     // The checks and the scan read barcodes from a 1-bit copy.
     auto copy = std::make_unique<imaging::TTiffGraphic>();
@@ -221,7 +229,7 @@ void FormPages::ZoomCurrentViewer(TZoomMode mode) {
 }
 
 void FormPages::ZoomFirstViewer(TZoomMode mode, int percent) {
-    TImageScrollBox* v = form_.ui().ISB1;
+    TImageScrollBox* v = form_.viewer(1);
     if (mode == TZoomMode::zmPercent)
         v->SetZoomPercent(percent);
     else
@@ -229,7 +237,7 @@ void FormPages::ZoomFirstViewer(TZoomMode mode, int percent) {
 }
 
 void FormPages::RotateButtonClick(int angle) {
-    TImageScrollBox* v = form_.ui().ISB1;
+    TImageScrollBox* v = form_.viewer(1);
     if (v->FileName().empty()) return;
     try {
         v->LoadPageFile(v->FileName(), 1);
@@ -314,7 +322,7 @@ void FormPages::PM605Click() {
 }
 
 bool FormPages::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyRelease && watched->objectName() == "Edit1") {
+    if (e->type() == QEvent::KeyRelease && watched == w_.Edit1) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Up) step(-1);
         if (key == Qt::Key_Down) step(1);

@@ -12,6 +12,12 @@
 #include "workspace/tree/TreeMenuRules.h"
 #include "workspace/tree/TreeUi.h"
 
+class QAction;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+
 namespace dokarscan::imaging {
 class TImageScrollBox;
 }
@@ -30,7 +36,20 @@ class PagesPort;
 // the scan's viewer and the black-and-white work copy.
 class FormPages : public QObject, public SelectionObserver {
 public:
-    explicit FormPages(PagesPort& form);
+    // The strip's box and buttons, the two menus' items, the zoom and rotate
+    // buttons and the work viewers.
+    struct Widgets {
+        QScrollArea* ScrollBox1;
+        QPushButton *PrePageBtn, *NextPageBtn;
+        QLineEdit* Edit1;
+        QAction *PM501, *PM502, *PM503, *PM504, *PM505, *PM506, *PM507, *PM508, *PM509, *PM510;
+        QAction *PM601, *PM602, *PM603, *PM604, *PM605, *N1;
+        QToolButton *SpeedButton3, *SpeedButton14, *SpeedButton15, *SpeedButton16, *SpeedButton17, *SpeedButton18,
+            *SpeedButton19, *SpeedButton20, *SpeedButton21, *SpeedButton22;
+        imaging::TImageScrollBox *ImageScrollBox1, *ISB_BW;
+    };
+
+    FormPages(PagesPort& form, const Widgets& widgets);
     ~FormPages() override;
 
     workspace::PageStripModel& model() { return *model_; }
@@ -76,6 +95,7 @@ private:
     void scrollToCurrent();
 
     PagesPort& form_;
+    const Widgets w_;
     workspace::PageStripModel* model_;
     workspace::PageStripView* view_;
     MenuItems viewerItems_;

@@ -1,10 +1,14 @@
 // The form's side of its helpers' ports: each call goes to the helper that
 // owns the thing asked for. The helpers are made here, each with its port.
+#include <QApplication>
 #include <QSignalBlocker>
 
+#include "form/FormCheck.h"
+#include "form/FormImport.h"
 #include "form/FormPages.h"
 #include "form/FormPrint.h"
 #include "form/FormScan.h"
+#include "form/FormScanOptions.h"
 #include "form/FormTree.h"
 #include "form/FormViewers.h"
 #include "form/TLN_DOKARScanX.h"
@@ -16,7 +20,12 @@ namespace dokarscan::form {
 using imaging::TImageScrollBox;
 
 FormTree& TLN_DOKARScanX::tree() {
-    if (!tree_) tree_ = std::make_shared<FormTree>(static_cast<TreePort&>(*this));
+    if (!tree_) {
+        auto& u = *ui_;
+        tree_ = std::make_shared<FormTree>(static_cast<TreePort&>(*this),
+                                           FormTree::Widgets{u.TreeView1, u.PM101, u.PM102, u.PM103, u.PM104, u.PM106,
+                                                             u.PM107, u.PM108, u.PM109, u.PM110, u.PM111});
+    }
     return *tree_;
 }
 
@@ -25,14 +34,25 @@ void TLN_DOKARScanX::RefreshCaseList() { tree().RefreshCaseList(); }
 void TLN_DOKARScanX::TreeView1Click() { tree().TreeView1Click(); }
 
 FormPages& TLN_DOKARScanX::pages() {
-    if (!pages_) pages_ = new FormPages(static_cast<PagesPort&>(*this));
+    if (!pages_) {
+        auto& u = *ui_;
+        pages_ = new FormPages(
+            static_cast<PagesPort&>(*this),
+            FormPages::Widgets{u.ScrollBox1,      u.PrePageBtn,    u.NextPageBtn,   u.Edit1,         u.PM501,
+                               u.PM502,           u.PM503,         u.PM504,         u.PM505,         u.PM506,
+                               u.PM507,           u.PM508,         u.PM509,         u.PM510,         u.PM601,
+                               u.PM602,           u.PM603,         u.PM604,         u.PM605,         u.N1,
+                               u.SpeedButton3,    u.SpeedButton14, u.SpeedButton15, u.SpeedButton16, u.SpeedButton17,
+                               u.SpeedButton18,   u.SpeedButton19, u.SpeedButton20, u.SpeedButton21, u.SpeedButton22,
+                               u.ImageScrollBox1, u.ISB_BW});
+    }
     return *pages_;
 }
 
 void TLN_DOKARScanX::PrtLbClick() { print().PrtLbClick(); }
 
 FormPrint& TLN_DOKARScanX::print() {
-    if (!print_) print_ = new FormPrint(static_cast<FormBasics&>(*this));
+    if (!print_) print_ = new FormPrint(static_cast<FormBasics&>(*this), ui_->PrtLb);
     return *print_;
 }
 
@@ -56,6 +76,22 @@ std::vector<std::string> TLN_DOKARScanX::markedPageFiles() { return pages().mark
 
 void TLN_DOKARScanX::singleViewerFitWidth() { viewers().SingleViewerFitWidth(); }
 
+void TLN_DOKARScanX::setCaseHelpVisible(bool visible) { check().setCaseHelpVisible(visible); }
+
+void TLN_DOKARScanX::PM103Click() { scan().PM103Click(); }
+
+void TLN_DOKARScanX::PM104Click() { importer().PM104Click(); }
+
+bool TLN_DOKARScanX::smoothing() const { return scanOptions_->smoothing(); }
+
+void TLN_DOKARScanX::PM601Click() { tree().PM601Click(); }
+
+void TLN_DOKARScanX::PM602Click() { tree().PM602Click(); }
+
+void TLN_DOKARScanX::smoothShownPage() { viewers().SmoothFirstPage(); }
+
+void TLN_DOKARScanX::setBusyPanelText(const std::string& text) { ui_->Panel22->setText(QString::fromStdString(text)); }
+
 void TLN_DOKARScanX::selectRoot() { tree().selectRoot(); }
 
 void TLN_DOKARScanX::afterAddScan(const std::string& caseNo, const std::string& firstDocDir) {
@@ -68,7 +104,13 @@ void TLN_DOKARScanX::showScannedPage(const std::filesystem::path& file, bool set
 
 workspace::ScanState& TLN_DOKARScanX::scanRunState() { return scan().scanState(); }
 
-void TLN_DOKARScanX::setWorkPanelsEnabled(bool on) { scan().setWorkPanelsEnabled(on); }
+void TLN_DOKARScanX::setWorkPanelsEnabled(bool on) {
+    ui_->Panel1->setEnabled(on);
+    ui_->Panel2->setEnabled(on);
+    // After a batch the keys go to the tree, whichever button started it: the
+    // disabled button handed the focus on to its neighbours meanwhile.
+    if (on && !released_ && !QApplication::activeModalWidget()) tree().focusView();
+}
 
 void TLN_DOKARScanX::StartTwainScan() { scan().StartTwainScan(); }
 

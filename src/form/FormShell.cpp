@@ -47,26 +47,43 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     if (!prompts_) prompts_ = std::make_shared<platform::ui::QtPromptService>(this);
     if (!services_) services_ = std::make_unique<ServerStartupServices>();
     services_ =
-        WithDuplexProbe(std::move(services_), *this, *prompts_, [this](bool on) { ui_->ScanDuplexCB->setEnabled(on); });
-    // Each helper gets its port, never the form itself.
-    check_ = std::make_unique<FormCheck>(static_cast<CheckPort&>(*this));
-    services_ = WithCaseCheckSteps(std::move(services_), *check_);
+        WithDuplexProbe(std::move(services_), *this, *prompts_, [this](bool on) { scan().enableDuplexCheck(on); });
     ui_->setupUi(this);
     setObjectName("LN_DOKARScanX");
     buildMenus();
-    scan_ = std::make_unique<FormScan>(static_cast<ScanPort&>(*this));
-    import_ = std::make_unique<FormImport>(static_cast<ImportPort&>(*this));
-    scanOptions_ = std::make_unique<FormScanOptions>(static_cast<ScanOptionsPort&>(*this));
-    viewers_ = std::make_unique<FormViewers>(static_cast<FormBasics&>(*this));
+    // Each helper gets its port and its own widgets, never the form itself.
+    auto& u = *ui_;
+    check_ = std::make_unique<FormCheck>(static_cast<CheckPort&>(*this), u.CaseHelpBtn);
+    services_ = WithCaseCheckSteps(std::move(services_), *check_);
+    scan_ = std::make_unique<FormScan>(
+        static_cast<ScanPort&>(*this),
+        FormScan::Widgets{u.NewScanBtn, u.AddScanBtn, u.SelectScanBtn, u.CB1, u.ScanDuplexCB});
+    import_ = std::make_unique<FormImport>(static_cast<ImportPort&>(*this),
+                                           FormImport::Widgets{u.AttListBox, u.AddAttFileLB, u.DelAttFileLB, u.Panel5,
+                                                               u.AddCredit1RG, u.AddCredit1RG_0, u.AddCredit1RG_1});
+    scanOptions_ = std::make_unique<FormScanOptions>(
+        static_cast<ScanOptionsPort&>(*this),
+        FormScanOptions::Widgets{u.OptionBtn, u.SampleScanBtn, u.ScanGrayCB, u.SmoothCB});
+    viewers_ = std::make_unique<FormViewers>(
+        static_cast<FormBasics&>(*this),
+        FormViewers::Widgets{u.ISB1,   u.ISB2,   u.ISB3,      u.ISB4,  u.ISB5,        u.ISB6,   u.ISB7,    u.ISB8,
+                             u.imgp1,  u.imgp2,  u.imgp3,     u.imgp4, u.imgp5,       u.imgp6,  u.imgp7,   u.imgp8,
+                             u.lb1,    u.lb2,    u.lb3,       u.lb4,   u.lb5,         u.lb6,    u.lb7,     u.lb8,
+                             u.FC0,    u.FC1,    u.FC2,       u.FC3,   u.FC4,         u.FC5,    u.FC6,     u.mode1,
+                             u.mode2,  u.mode3,  u.mode4,     u.N51,   u.ViewModeBtn, u.Panel9, u.Panel14, u.Panel21,
+                             u.Shape1, u.PageLV, u.ScrollBar1});
     pages();
     print();
+    oldCase_ = new FormOldCase(static_cast<FormBasics&>(*this), u.UseOldCaseLb);
     // The strip fills before the viewers and the attachment list; the scan
-    // only ends its run's kind.
+    // only ends its run's kind; the old-case label and the check-help button
+    // follow the pick.
     selection_.addObserver(pages());
     selection_.addObserver(*viewers_);
     selection_.addObserver(*import_);
     selection_.addObserver(*scan_);
-    oldCase_ = new FormOldCase(static_cast<FormBasics&>(*this));
+    selection_.addObserver(*oldCase_);
+    selection_.addObserver(*check_);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -84,7 +101,6 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     connect(ui_->Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(ui_->Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(ui_->TransBtn, &QPushButton::clicked, this, [this] { TransBtnClick(); });
-    connect(ui_->CaseHelpBtn, &QPushButton::clicked, this, [this] { check().CaseHelpBtnClick(); });
 
     // The form description's creation handler runs while the form is built.
     ActiveFormCreate();
@@ -95,6 +111,7 @@ TLN_DOKARScanX::~TLN_DOKARScanX() {
     // The handlers that are children of the form filter its widgets' events and read the form:
     // they go now, before the widgets are deleted while the form is only a QWidget any more.
     if (pages_) selection_.removeObserver(*pages_);
+    if (oldCase_) selection_.removeObserver(*oldCase_);
     delete pages_;
     pages_ = nullptr;
     delete print_;
@@ -115,10 +132,6 @@ void TLN_DOKARScanX::buildMenus() {
         }
         m->addAction(a);
     }
-    // The layout entries "4", "6" and "8" are never offered.
-    ui_->mode3->setVisible(false);
-    ui_->mode4->setVisible(false);
-    ui_->N51->setVisible(false);
 }
 
 QMenu* TLN_DOKARScanX::popupMenu(const QString& name) const {
@@ -156,11 +169,10 @@ void TLN_DOKARScanX::putProperty(int32_t dispid, const std::string& text) {
             if (std::filesystem::exists(s_.workDir / "Language.Lng")) ApplyLanguage(this);
             break;
         case PropertyEffect::EnableAddCredit:
-            ui_->AddCredit1RG->setEnabled(true);
+            importer().enableAddCredit();
             break;
         case PropertyEffect::HideAddCredit:
-            ui_->AddCredit1RG->setVisible(false);
-            ui_->Panel5->setVisible(false);
+            importer().hideAddCredit();
             break;
         case PropertyEffect::TurnOnProxy:
             support::UseProxy = true;
@@ -168,14 +180,7 @@ void TLN_DOKARScanX::putProperty(int32_t dispid, const std::string& text) {
     }
 }
 
-void TLN_DOKARScanX::ResetAddCreditChoice() {
-    ui_->AddCredit1RG->setEnabled(false);
-    for (auto* r : {ui_->AddCredit1RG_0, ui_->AddCredit1RG_1}) {
-        r->setAutoExclusive(false);
-        r->setChecked(false);
-        r->setAutoExclusive(true);
-    }
-}
+void TLN_DOKARScanX::ResetAddCreditChoice() { importer().ResetAddCreditChoice(); }
 
 void TLN_DOKARScanX::DestroyEvent() {
     if (destroyed_) return;

@@ -8,6 +8,7 @@
 #include "control/server/SessionSync.h"
 #include "control/transfer/CaseUploader.h"
 #include "form/FormCheck.h"
+#include "form/FormImport.h"
 #include "form/FormScan.h"
 #include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"
@@ -36,7 +37,7 @@ public:
 
     void prepareForTransfer() override {
         form_.selection().clearPages();
-        form_.ui().CaseHelpBtn->setVisible(false);
+        form_.check().setCaseHelpVisible(false);
         form_.tree().ws().sel.FCurCaseDir.clear();
         form_.ResetAddCreditChoice();
     }
@@ -52,11 +53,7 @@ public:
     void showBusy(bool on, const std::string& text) override { form_.tree().showBusy(on, text); }
     void refreshCaseList() override { form_.RefreshCaseList(); }
     void fireClosePage() override { form_.ClosePageEvent(); }
-    void showAddCreditChoice(int item) override {
-        auto& u = form_.ui();
-        if (item == 0) u.AddCredit1RG_0->setChecked(true);
-        if (item == 1) u.AddCredit1RG_1->setChecked(true);
-    }
+    void showAddCreditChoice(int item) override { form_.importer().showAddCreditChoice(item); }
     void log(const std::string& text) override { form_.tree().log(text); }
 
 private:

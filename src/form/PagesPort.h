@@ -24,6 +24,11 @@ public:
     virtual void storeViewerState(imaging::TImageScrollBox& v) = 0;
     // The tree's selection is shown again (after a thumbnail's drag).
     virtual void showSelectionAgain() = 0;
+    // The smoothing box is ticked.
+    virtual bool smoothing() const = 0;
+    // The thumbnail menu's classification items, carried out by the tree.
+    virtual void PM601Click() = 0;
+    virtual void PM602Click() = 0;
 
 protected:
     ~PagesPort() = default;
