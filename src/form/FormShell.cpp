@@ -276,10 +276,13 @@ void TLN_DOKARScanX::resizeEvent(QResizeEvent* e) {
 }
 
 bool TLN_DOKARScanX::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonDblClick &&
-        (watched == ui_->StatusBar1 || watched->objectName().startsWith("StatusBar1_"))) {
-        StatusBar1DblClick();
-        return true;
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        bool onStatusBar = watched == ui_->StatusBar1;
+        for (int i = 0; i < 5; ++i) onStatusBar = onStatusBar || watched == statusLabel(i);
+        if (onStatusBar) {
+            StatusBar1DblClick();
+            return true;
+        }
     }
     if (e->type() == QEvent::Enter && watched->property("componentKind").toString() == "BitBtn") {
         BitBtnMouseEnter(static_cast<QWidget*>(watched));
