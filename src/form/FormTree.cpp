@@ -90,8 +90,10 @@ void FormTree::connectMenus() {
     connect(u.PM102, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM102Click(); }); });
     connect(u.PM108, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM108Click(); }); });
     connect(u.PM111, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM111Click(); }); });
-    connect(u.PM601, &QAction::triggered, this, [this] { run([this] { ws_.classification().PM601Click(); }); });
-    connect(u.PM602, &QAction::triggered, this, [this] { run([this] { ws_.classification().PM602Click(); }); });
+    connect(u.PM601, &QAction::triggered, this,
+            [this] { run([this] { workspace::PageClassification(ws_.ports()).PM601Click(); }); });
+    connect(u.PM602, &QAction::triggered, this,
+            [this] { run([this] { workspace::PageClassification(ws_.ports()).PM602Click(); }); });
 }
 
 void FormTree::syncView() {
@@ -184,7 +186,7 @@ bool FormTree::eventFilter(QObject* watched, QEvent* e) {
                 if (QMenu* menu = form_.popupMenu("PopupMenu1")) menu->popup(QCursor::pos());
             }
             form_.pumpEvents();
-            ws_.sel.FTreeRightDown = false;
+            ws_.selectionOwner().setRightDown(false);
             return true;
         }
         case QEvent::DragEnter:

@@ -18,6 +18,7 @@
 #include "form/PagesPort.h"
 #include "form/ScanOptionsPort.h"
 #include "form/ScanPort.h"
+#include "form/TransferPort.h"
 #include "form/TreePort.h"
 #include "platform/ui/PromptService.h"
 
@@ -69,7 +70,8 @@ class TLN_DOKARScanX : public QWidget,
                        private ImportPort,
                        private ScanPort,
                        private ScanOptionsPort,
-                       private CheckPort {
+                       private CheckPort,
+                       private TransferPort {
 public:
     // Delays of the creation wait and of the start-up timer (500 ms each).
     struct Timing {
@@ -239,6 +241,7 @@ private:
     void StartTwainScan() override;
     // CheckPort
     void showBusyText(bool on, const std::string& text) override;
+    void fireClosePage() override { ClosePageEvent(); }
     void showCheckProgress(const std::string& caseNo, const std::string& page) override;
 
     std::unique_ptr<Ui::LN_DOKARScanX> ui_;
