@@ -158,14 +158,7 @@ void FormImport::selectionDropped() {
 }
 
 void FormImport::addCaseNode(const std::string& caseNo) {
-    auto& ws = form_.treeWorkspace();
-    workspace::DocTreeNode* root = ws.tree.root();
-    if (!root) return;
-    workspace::DocTreeNode* node = ws.tree.addChild(root, workspace::NodeLevel::Case, caseNo, 2);
-    node->caseNo = caseNo;
-    node->name = caseNo;
-    ws.sel.FCaseNode = node->id;
-    form_.syncTree();
+    if (form_.treeWorkspace().selectionOwner().addCaseNode(caseNo)) form_.syncTree();
 }
 
 void FormImport::processEvents() { form_.pumpEvents(); }

@@ -70,12 +70,12 @@ void FormPages::connectControls() {
         if (QMenu* menu = form_.popupMenu("PopupMenu6")) menu->popup(at);
     };
     view_->CanDrop = [this](const std::string& source, const std::string& target) {
-        return workspace::PageCommands(form_.treeWorkspace()).canDrop(source, target);
+        return workspace::PageCommands(form_.treeWorkspace().ports()).canDrop(source, target);
     };
     view_->OnDrop = [this](const std::string& source, const std::string& target) {
         auto& ws = form_.treeWorkspace();
         try {
-            workspace::PageCommands(ws).dropPage(source, target);
+            workspace::PageCommands(ws.ports()).dropPage(source, target);
         } catch (const std::exception& e) {
             ws.reportError(GetMsg("影像未搬移"), e);
         }
@@ -129,7 +129,7 @@ void FormPages::LoadDocPages(const workspace::TreeClickView::Pages& pages) {
     std::vector<std::string> errors;
     try {
         if (pages.docDir == "ShowAll") ClearViewers();
-        const workspace::DocPageList list = workspace::ListDocPages(ws, pages);
+        const workspace::DocPageList list = workspace::ListDocPages(ws.ports(), pages);
         if (list.tooMany) {
             // A case of more than 30 pages gets no thumbnails and an empty viewer.
             form_.ShowBusy(false, false);
@@ -317,7 +317,7 @@ void FormPages::PM604Click() {
 void FormPages::PM605Click() {
     const std::vector<std::string> marked = markedPageFiles();
     if (marked.empty()) return;
-    workspace::PageCommands(form_.treeWorkspace()).deleteMarkedPages(marked);
+    workspace::PageCommands(form_.treeWorkspace().ports()).deleteMarkedPages(marked);
     form_.syncTree();
 }
 

@@ -78,6 +78,8 @@ void TLN_DOKARScanX::singleViewerFitWidth() { viewers().SingleViewerFitWidth(); 
 
 void TLN_DOKARScanX::setCaseHelpVisible(bool visible) { check().setCaseHelpVisible(visible); }
 
+void TLN_DOKARScanX::showAddCreditChoice(int item) { importer().showAddCreditChoice(item); }
+
 void TLN_DOKARScanX::PM103Click() { scan().PM103Click(); }
 
 void TLN_DOKARScanX::PM104Click() { importer().PM104Click(); }

@@ -228,14 +228,6 @@ void FormScan::afterAddScan(const std::string& caseNo, const std::string& firstD
     state_.kind = workspace::ScanKind::NewCase;
 }
 
-workspace::DocTreeNode* FormScan::caseNodeOf(const std::string& caseNo) const {
-    const workspace::DocTreeNode* root = ws().tree.root();
-    if (!root) return nullptr;
-    for (const auto& c : root->children)
-        if (c->level == workspace::NodeLevel::Case && c->caseNo == caseNo) return c.get();
-    return nullptr;
-}
-
 void FormScan::applyPageResult(const workspace::PageAcquiredResult& result) {
     using Kind = workspace::ScanAction::Kind;
     for (const auto& a : result.actions) {
@@ -247,23 +239,7 @@ void FormScan::applyPageResult(const workspace::PageAcquiredResult& result) {
                 form_.ResetAddCreditChoice();
                 break;
             case Kind::AddCaseNode:
-                if (workspace::DocTreeNode* root = ws().tree.root()) {
-                    workspace::DocTreeNode* node = caseNodeOf(a.text);
-                    if (node) {
-                        // A case scanned again: its local copy was just replaced,
-                        // so its node starts over rather than a second one appearing.
-                        ws().tree.deleteChildren(node);
-                        node->caption = a.text;
-                        node->count = 0;
-                        node->image = 2;
-                    } else {
-                        node = ws().tree.addChild(root, workspace::NodeLevel::Case, a.text, 2);
-                    }
-                    node->caseNo = a.text;
-                    node->name = a.text;
-                    ws().sel.FCaseNode = node->id;
-                    form_.syncTree();
-                }
+                if (ws().selectionOwner().addCaseNode(a.text)) form_.syncTree();
                 break;
             case Kind::ShowPage:
                 showScannedPage(a);

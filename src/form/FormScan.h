@@ -98,8 +98,6 @@ private:
     Parts& current();
     workspace::TreeWorkspace& ws() const;
     void showScannedPage(const workspace::ScanAction& show);
-    // The case's node under the root, if the tree has one.
-    workspace::DocTreeNode* caseNodeOf(const std::string& caseNo) const;
 
     ScanPort& form_;
     const Widgets w_;

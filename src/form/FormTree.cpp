@@ -101,11 +101,11 @@ void FormTree::connectMenus() {
 }
 
 void FormTree::PM601Click() {
-    run([this] { ws_.classification().PM601Click(); });
+    run([this] { workspace::PageClassification(ws_.ports()).PM601Click(); });
 }
 
 void FormTree::PM602Click() {
-    run([this] { ws_.classification().PM602Click(); });
+    run([this] { workspace::PageClassification(ws_.ports()).PM602Click(); });
 }
 
 void FormTree::syncView() {
@@ -193,7 +193,7 @@ bool FormTree::eventFilter(QObject* watched, QEvent* e) {
                 if (QMenu* menu = form_.popupMenu("PopupMenu1")) menu->popup(QCursor::pos());
             }
             form_.pumpEvents();
-            ws_.sel.FTreeRightDown = false;
+            ws_.selectionOwner().setRightDown(false);
             return true;
         }
         case QEvent::DragEnter:

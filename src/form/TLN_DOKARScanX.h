@@ -18,6 +18,7 @@
 #include "form/PagesPort.h"
 #include "form/ScanOptionsPort.h"
 #include "form/ScanPort.h"
+#include "form/TransferPort.h"
 #include "form/TreePort.h"
 #include "platform/ui/PromptService.h"
 
@@ -69,7 +70,8 @@ class TLN_DOKARScanX : public QWidget,
                        private ImportPort,
                        private ScanPort,
                        private ScanOptionsPort,
-                       private CheckPort {
+                       private CheckPort,
+                       private TransferPort {
 public:
     // Delays of the creation wait and of the start-up timer (500 ms each).
     struct Timing {
@@ -250,6 +252,9 @@ private:
     void smoothShownPage() override;
     // CheckPort
     void showBusyText(bool on, const std::string& text) override;
+    // TransferPort (setCaseHelpVisible is TreePort's as well)
+    void fireClosePage() override { ClosePageEvent(); }
+    void showAddCreditChoice(int item) override;
     void showCheckProgress(const std::string& caseNo, const std::string& page) override;
 
     std::unique_ptr<Ui::LN_DOKARScanX> ui_;
