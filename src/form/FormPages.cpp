@@ -115,7 +115,6 @@ void FormPages::connectControls() {
         {u.SpeedButton20, imaging::ViewerGlyph::Overview},
     };
     for (const auto& [button, glyph] : glyphs) SetToolGlyph(*button, glyph);
-    for (int n = 1; n <= 8; ++n) form_.viewer(n)->viewport()->installEventFilter(this);
     u.ImageScrollBox1->OnNewGraphic = [this](TImageScrollBox&) { ImageScrollBox1NewGraphic(); };
 }
 
@@ -137,7 +136,7 @@ void FormPages::LoadDocPages(const workspace::TreeClickView::Pages& pages) {
         }
         errors = model_->setPages(list.files);
         if (model_->rowCount() > 0) SelectPreview(0, {});
-        form_.makeViewerCurrent(*form_.viewer(1));
+        form_.makeFirstViewerCurrent();
     } catch (const std::exception& e) {
         errors.push_back(e.what());
     }
@@ -162,18 +161,7 @@ void FormPages::SelectPreview(int row, workspace::PageStrip::Keys keys) {
     if (row < 0 || row >= model_->rowCount()) return;
     model_->strip().click(row, keys);
     model_->marksChanged();
-    TImageScrollBox* isb = form_.viewer(1);
-    isb->SetZoomMode(TZoomMode::zmFitToPage);
-    try {
-        isb->LoadPageFile(model_->strip().currentFile(), 1);
-        if (!isb->Document().Empty() && isb->Document().PageInFile().format != imaging::PixelFormat::Bw1 &&
-            form_.smoothing())
-            imaging::SmoothImage(isb->Graphic());
-        isb->UpdateView(true);
-    } catch (const std::exception& e) {
-        form_.prompts().showMessage(GetMsg("影像無法顯示") + "\n" + e.what());
-    }
-    form_.makeViewerCurrent(*isb);
+    form_.showPage(model_->strip().currentFile());
 }
 
 std::vector<std::string> FormPages::markedPageFiles() const { return model_->strip().markedFiles(); }
@@ -220,36 +208,12 @@ void FormPages::ThumbnailAfterTurn() {
     SelectPreview(row, {});
 }
 
-void FormPages::ZoomCurrentViewer(TZoomMode mode) {
-    TImageScrollBox* v = form_.currentViewer();
-    if (!v) return;
-    v->SetZoomMode(mode);
-    v->SetAntiAliased(true);
-    form_.storeViewerState(*v);
-}
+void FormPages::ZoomCurrentViewer(TZoomMode mode) { form_.zoomCurrentViewer(mode); }
 
-void FormPages::ZoomFirstViewer(TZoomMode mode, int percent) {
-    TImageScrollBox* v = form_.viewer(1);
-    if (mode == TZoomMode::zmPercent)
-        v->SetZoomPercent(percent);
-    else
-        v->SetZoomMode(mode);
-}
+void FormPages::ZoomFirstViewer(TZoomMode mode, int percent) { form_.zoomFirstViewer(mode, percent); }
 
 void FormPages::RotateButtonClick(int angle) {
-    TImageScrollBox* v = form_.viewer(1);
-    if (v->FileName().empty()) return;
-    try {
-        v->LoadPageFile(v->FileName(), 1);
-        // The turned page is written back, so it is the whole page, not a view's reduced copy.
-        v->Document().LoadWhole();
-        imaging::RotateImage(v->Graphic(), angle);
-    } catch (const std::exception& e) {
-        form_.prompts().showMessage(GetMsg("影像無法顯示") + "\n" + e.what());
-        return;
-    }
-    if (!form_.writeBack(*v)) return;
-    v->UpdateView(true);
+    if (!form_.turnFirstPage(angle)) return;
     // The page changed, so the case's check results no longer hold.
     auto& ws = form_.treeWorkspace();
     ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
@@ -261,8 +225,7 @@ void FormPages::RotateButtonClick(int angle) {
 void FormPages::PopupMenu5Popup() {
     workspace::ViewerMenuInput in;
     in.mode = form_.state().props.mode;
-    const TImageScrollBox* v = form_.currentViewer();
-    in.viewerShowsPage = v && !v->FileName().empty();
+    in.viewerShowsPage = form_.currentViewerShowsPage();
     viewerItems_.apply(workspace::viewerMenuState(in));
 }
 
@@ -308,8 +271,7 @@ void FormPages::PM604Click() {
         auto& ws = form_.treeWorkspace();
         ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
     }
-    if (TImageScrollBox* v = form_.currentViewer(); v && !v->FileName().empty())
-        v->Guard([v] { v->LoadPageFile(v->FileName(), 1); });
+    form_.reloadCurrentViewer();
     form_.ShowBusy(false, false);
     if (!failures.empty()) form_.prompts().showMessage(failures.substr(1));
 }
@@ -329,12 +291,15 @@ bool FormPages::eventFilter(QObject* watched, QEvent* e) {
         return false;
     }
     if (e->type() == QEvent::ContextMenu) {
-        // The right press has made the pressed viewer the current viewer.
-        PopupMenu5Popup();
-        if (QMenu* menu = form_.popupMenu("PopupMenu5")) menu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+        openViewerMenu(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;
     }
     return false;
+}
+
+void FormPages::openViewerMenu(const QPoint& globalPos) {
+    PopupMenu5Popup();
+    if (QMenu* menu = form_.popupMenu("PopupMenu5")) menu->popup(globalPos);
 }
 
 }  // namespace dokarscan::form

@@ -73,6 +73,8 @@ public:
     void ThumbnailAfterTurn();
 
     void PopupMenu5Popup();
+    // The viewers' menu at the point (a right click in a viewer or the page box).
+    void openViewerMenu(const QPoint& globalPos);
     void PopupMenu6Popup();
     void ZoomCurrentViewer(imaging::TZoomMode mode);
     void ZoomFirstViewer(imaging::TZoomMode mode, int percent = 0);

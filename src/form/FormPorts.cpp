@@ -17,8 +17,6 @@
 
 namespace dokarscan::form {
 
-using imaging::TImageScrollBox;
-
 FormTree& TLN_DOKARScanX::tree() {
     if (!tree_) {
         auto& u = *ui_;
@@ -62,15 +60,21 @@ void TLN_DOKARScanX::syncTree() { tree().syncView(); }
 
 void TLN_DOKARScanX::logLine(const std::string& text) { tree().log(text); }
 
-TImageScrollBox* TLN_DOKARScanX::viewer(int n) { return viewers().viewer(n); }
+void TLN_DOKARScanX::showPage(const std::filesystem::path& file) {
+    viewers().ShowPage(file, scanOptions_->smoothing());
+}
 
-TImageScrollBox* TLN_DOKARScanX::currentViewer() { return viewers().FCurViewer; }
+void TLN_DOKARScanX::makeFirstViewerCurrent() { viewers().MakeFirstCurrent(); }
 
-void TLN_DOKARScanX::makeViewerCurrent(TImageScrollBox& v) { viewers().ISB1Click(v); }
+void TLN_DOKARScanX::zoomCurrentViewer(imaging::TZoomMode mode) { viewers().ZoomCurrent(mode); }
 
-bool TLN_DOKARScanX::writeBack(TImageScrollBox& v) { return viewers().WriteBack(v); }
+void TLN_DOKARScanX::zoomFirstViewer(imaging::TZoomMode mode, int percent) { viewers().ZoomFirst(mode, percent); }
 
-void TLN_DOKARScanX::storeViewerState(TImageScrollBox& v) { viewers().storeState(v); }
+bool TLN_DOKARScanX::turnFirstPage(int angle) { return viewers().TurnFirstPage(angle); }
+
+void TLN_DOKARScanX::reloadCurrentViewer() { viewers().ReloadCurrent(); }
+
+bool TLN_DOKARScanX::currentViewerShowsPage() { return viewers().CurrentShowsPage(); }
 
 std::vector<std::string> TLN_DOKARScanX::markedPageFiles() { return pages().markedPageFiles(); }
 
@@ -83,8 +87,6 @@ void TLN_DOKARScanX::showAddCreditChoice(int item) { importer().showAddCreditCho
 void TLN_DOKARScanX::PM103Click() { scan().PM103Click(); }
 
 void TLN_DOKARScanX::PM104Click() { importer().PM104Click(); }
-
-bool TLN_DOKARScanX::smoothing() const { return scanOptions_->smoothing(); }
 
 void TLN_DOKARScanX::PM601Click() { tree().PM601Click(); }
 

@@ -73,6 +73,7 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
                              u.mode2,  u.mode3,  u.mode4,     u.N51,   u.ViewModeBtn, u.Panel9, u.Panel14, u.Panel21,
                              u.Shape1, u.PageLV, u.ScrollBar1});
     pages();
+    viewers_->OnViewerMenu = [this](const QPoint& at) { pages().openViewerMenu(at); };
     print();
     oldCase_ = new FormOldCase(static_cast<FormBasics&>(*this), u.UseOldCaseLb);
     // The strip fills before the viewers and the attachment list; the scan

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QEvent>
 #include <QLabel>
@@ -312,6 +313,13 @@ bool FormViewers::eventFilter(QObject* watched, QEvent* e) {
         ApplyViewMode();
         return false;
     }
+    if (e->type() == QEvent::ContextMenu)
+        for (int n = 1; n <= 8; ++n)
+            if (TImageScrollBox* v = viewer(n); v && watched == v->viewport()) {
+                // The right press has made the pressed viewer the current viewer.
+                if (OnViewerMenu) OnViewerMenu(static_cast<QContextMenuEvent*>(e)->globalPos());
+                return true;
+            }
     if (e->type() == QEvent::Wheel)
         for (int n = 1; n <= 8; ++n)
             if (TImageScrollBox* v = viewer(n); v && watched == v->viewport()) {
@@ -375,5 +383,59 @@ void FormViewers::selectionShowing(const workspace::TreeClickView& view) {
     w_.ScrollBar1->setValue(1);
     w_.ScrollBar1->setMaximum(view.scrollMax);
 }
+
+void FormViewers::ShowPage(const std::filesystem::path& file, bool smooth) {
+    TImageScrollBox* isb = w_.ISB1;
+    isb->SetZoomMode(TZoomMode::zmFitToPage);
+    try {
+        isb->LoadPageFile(file, 1);
+        if (!isb->Document().Empty() && isb->Document().PageInFile().format != imaging::PixelFormat::Bw1 && smooth)
+            imaging::SmoothImage(isb->Graphic());
+        isb->UpdateView(true);
+    } catch (const std::exception& e) {
+        form_.prompts().showMessage(support::GetMsg("影像無法顯示") + "\n" + e.what());
+    }
+    ISB1Click(*isb);
+}
+
+void FormViewers::ZoomCurrent(TZoomMode mode) {
+    TImageScrollBox* v = FCurViewer;
+    if (!v) return;
+    v->SetZoomMode(mode);
+    v->SetAntiAliased(true);
+    storeState(*v);
+}
+
+void FormViewers::ZoomFirst(TZoomMode mode, int percent) {
+    TImageScrollBox* v = w_.ISB1;
+    if (mode == TZoomMode::zmPercent)
+        v->SetZoomPercent(percent);
+    else
+        v->SetZoomMode(mode);
+}
+
+bool FormViewers::TurnFirstPage(int angle) {
+    TImageScrollBox* v = w_.ISB1;
+    if (v->FileName().empty()) return false;
+    try {
+        v->LoadPageFile(v->FileName(), 1);
+        // The turned page is written back, so it is the whole page, not a view's reduced copy.
+        v->Document().LoadWhole();
+        imaging::RotateImage(v->Graphic(), angle);
+    } catch (const std::exception& e) {
+        form_.prompts().showMessage(support::GetMsg("影像無法顯示") + "\n" + e.what());
+        return false;
+    }
+    if (!WriteBack(*v)) return false;
+    v->UpdateView(true);
+    return true;
+}
+
+void FormViewers::ReloadCurrent() {
+    if (TImageScrollBox* v = FCurViewer; v && !v->FileName().empty())
+        v->Guard([v] { v->LoadPageFile(v->FileName(), 1); });
+}
+
+bool FormViewers::CurrentShowsPage() const { return FCurViewer && !FCurViewer->FileName().empty(); }
 
 }  // namespace dokarscan::form

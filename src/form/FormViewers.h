@@ -3,6 +3,7 @@
 #include <QObject>
 #include <array>
 #include <filesystem>
+#include <functional>
 
 #include "control/properties/ScanMode.h"
 #include "form/FormSelection.h"
@@ -90,6 +91,20 @@ public:
     void ShowScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased);
     // Layout 0 with ISB1 at fit width.
     void SingleViewerFitWidth();
+    // ISB1 shows page 1 of `file` fitted to the page, smoothed when asked
+    // (a 1-bit page never is), and becomes the current viewer; a page it
+    // cannot show is told.
+    void ShowPage(const std::filesystem::path& file, bool smooth);
+    void MakeFirstCurrent() { ISB1Click(*w_.ISB1); }
+    void ZoomCurrent(imaging::TZoomMode mode);
+    void ZoomFirst(imaging::TZoomMode mode, int percent);
+    // ISB1's page turned by the angle (clockwise) and written back; false
+    // (with a message) when it shows none or was not written.
+    bool TurnFirstPage(int angle);
+    void ReloadCurrent();
+    bool CurrentShowsPage() const;
+    // A right click in a viewer opens the viewers' menu here.
+    std::function<void(const QPoint& globalPos)> OnViewerMenu;
     // The page in ISB1 smoothed (nothing when it shows none).
     void SmoothFirstPage();
     // The tools and the tool bar each mode offers.

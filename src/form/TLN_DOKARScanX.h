@@ -224,13 +224,14 @@ private:
     void syncTree() override;
     void logLine(const std::string& text) override;
     // PagesPort
-    imaging::TImageScrollBox* viewer(int n) override;
-    imaging::TImageScrollBox* currentViewer() override;
-    void makeViewerCurrent(imaging::TImageScrollBox& v) override;
-    bool writeBack(imaging::TImageScrollBox& v) override;
-    void storeViewerState(imaging::TImageScrollBox& v) override;
+    void showPage(const std::filesystem::path& file) override;
+    void makeFirstViewerCurrent() override;
+    void zoomCurrentViewer(imaging::TZoomMode mode) override;
+    void zoomFirstViewer(imaging::TZoomMode mode, int percent) override;
+    bool turnFirstPage(int angle) override;
+    void reloadCurrentViewer() override;
+    bool currentViewerShowsPage() override;
     void showSelectionAgain() override { TreeView1Click(); }
-    bool smoothing() const override;
     void PM601Click() override;
     void PM602Click() override;
     // TreePort
