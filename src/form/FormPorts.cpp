@@ -20,9 +20,17 @@ namespace dokarscan::form {
 FormTree& TLN_DOKARScanX::tree() {
     if (!tree_) {
         auto& u = *ui_;
-        tree_ = std::make_shared<FormTree>(static_cast<TreePort&>(*this),
-                                           FormTree::Widgets{u.TreeView1, u.PM101, u.PM102, u.PM103, u.PM104, u.PM106,
-                                                             u.PM107, u.PM108, u.PM109, u.PM110, u.PM111});
+        tree_ = std::make_shared<FormTree>(static_cast<TreePort&>(*this), FormTree::Widgets{.TreeView1 = u.TreeView1,
+                                                                                            .PM101 = u.PM101,
+                                                                                            .PM102 = u.PM102,
+                                                                                            .PM103 = u.PM103,
+                                                                                            .PM104 = u.PM104,
+                                                                                            .PM106 = u.PM106,
+                                                                                            .PM107 = u.PM107,
+                                                                                            .PM108 = u.PM108,
+                                                                                            .PM109 = u.PM109,
+                                                                                            .PM110 = u.PM110,
+                                                                                            .PM111 = u.PM111});
     }
     return *tree_;
 }
@@ -34,15 +42,38 @@ void TLN_DOKARScanX::TreeView1Click() { tree().TreeView1Click(); }
 FormPages& TLN_DOKARScanX::pages() {
     if (!pages_) {
         auto& u = *ui_;
-        pages_ = new FormPages(
-            static_cast<PagesPort&>(*this),
-            FormPages::Widgets{u.ScrollBox1,      u.PrePageBtn,    u.NextPageBtn,   u.Edit1,         u.PM501,
-                               u.PM502,           u.PM503,         u.PM504,         u.PM505,         u.PM506,
-                               u.PM507,           u.PM508,         u.PM509,         u.PM510,         u.PM601,
-                               u.PM602,           u.PM603,         u.PM604,         u.PM605,         u.N1,
-                               u.SpeedButton3,    u.SpeedButton14, u.SpeedButton15, u.SpeedButton16, u.SpeedButton17,
-                               u.SpeedButton18,   u.SpeedButton19, u.SpeedButton20, u.SpeedButton21, u.SpeedButton22,
-                               u.ImageScrollBox1, u.ISB_BW});
+        pages_ = new FormPages(static_cast<PagesPort&>(*this), FormPages::Widgets{.ScrollBox1 = u.ScrollBox1,
+                                                                                  .PrePageBtn = u.PrePageBtn,
+                                                                                  .NextPageBtn = u.NextPageBtn,
+                                                                                  .Edit1 = u.Edit1,
+                                                                                  .PM501 = u.PM501,
+                                                                                  .PM502 = u.PM502,
+                                                                                  .PM503 = u.PM503,
+                                                                                  .PM504 = u.PM504,
+                                                                                  .PM505 = u.PM505,
+                                                                                  .PM506 = u.PM506,
+                                                                                  .PM507 = u.PM507,
+                                                                                  .PM508 = u.PM508,
+                                                                                  .PM509 = u.PM509,
+                                                                                  .PM510 = u.PM510,
+                                                                                  .PM601 = u.PM601,
+                                                                                  .PM602 = u.PM602,
+                                                                                  .PM603 = u.PM603,
+                                                                                  .PM604 = u.PM604,
+                                                                                  .PM605 = u.PM605,
+                                                                                  .N1 = u.N1,
+                                                                                  .SpeedButton3 = u.SpeedButton3,
+                                                                                  .SpeedButton14 = u.SpeedButton14,
+                                                                                  .SpeedButton15 = u.SpeedButton15,
+                                                                                  .SpeedButton16 = u.SpeedButton16,
+                                                                                  .SpeedButton17 = u.SpeedButton17,
+                                                                                  .SpeedButton18 = u.SpeedButton18,
+                                                                                  .SpeedButton19 = u.SpeedButton19,
+                                                                                  .SpeedButton20 = u.SpeedButton20,
+                                                                                  .SpeedButton21 = u.SpeedButton21,
+                                                                                  .SpeedButton22 = u.SpeedButton22,
+                                                                                  .ImageScrollBox1 = u.ImageScrollBox1,
+                                                                                  .ISB_BW = u.ISB_BW});
     }
     return *pages_;
 }

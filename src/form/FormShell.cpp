@@ -55,23 +55,69 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     auto& u = *ui_;
     check_ = std::make_unique<FormCheck>(static_cast<CheckPort&>(*this), u.CaseHelpBtn);
     services_ = WithCaseCheckSteps(std::move(services_), *check_);
-    scan_ = std::make_unique<FormScan>(
-        static_cast<ScanPort&>(*this),
-        FormScan::Widgets{u.NewScanBtn, u.AddScanBtn, u.SelectScanBtn, u.CB1, u.ScanDuplexCB});
+    scan_ =
+        std::make_unique<FormScan>(static_cast<ScanPort&>(*this), FormScan::Widgets{.NewScanBtn = u.NewScanBtn,
+                                                                                    .AddScanBtn = u.AddScanBtn,
+                                                                                    .SelectScanBtn = u.SelectScanBtn,
+                                                                                    .CB1 = u.CB1,
+                                                                                    .ScanDuplexCB = u.ScanDuplexCB});
     import_ = std::make_unique<FormImport>(static_cast<ImportPort&>(*this),
-                                           FormImport::Widgets{u.AttListBox, u.AddAttFileLB, u.DelAttFileLB, u.Panel5,
-                                                               u.AddCredit1RG, u.AddCredit1RG_0, u.AddCredit1RG_1});
-    scanOptions_ = std::make_unique<FormScanOptions>(
-        static_cast<ScanOptionsPort&>(*this),
-        FormScanOptions::Widgets{u.OptionBtn, u.SampleScanBtn, u.ScanGrayCB, u.SmoothCB});
-    viewers_ = std::make_unique<FormViewers>(
-        static_cast<FormBasics&>(*this),
-        FormViewers::Widgets{u.ISB1,   u.ISB2,   u.ISB3,      u.ISB4,  u.ISB5,        u.ISB6,   u.ISB7,    u.ISB8,
-                             u.imgp1,  u.imgp2,  u.imgp3,     u.imgp4, u.imgp5,       u.imgp6,  u.imgp7,   u.imgp8,
-                             u.lb1,    u.lb2,    u.lb3,       u.lb4,   u.lb5,         u.lb6,    u.lb7,     u.lb8,
-                             u.FC0,    u.FC1,    u.FC2,       u.FC3,   u.FC4,         u.FC5,    u.FC6,     u.mode1,
-                             u.mode2,  u.mode3,  u.mode4,     u.N51,   u.ViewModeBtn, u.Panel9, u.Panel14, u.Panel21,
-                             u.Shape1, u.PageLV, u.ScrollBar1});
+                                           FormImport::Widgets{.AttListBox = u.AttListBox,
+                                                               .AddAttFileLB = u.AddAttFileLB,
+                                                               .DelAttFileLB = u.DelAttFileLB,
+                                                               .Panel5 = u.Panel5,
+                                                               .AddCredit1RG = u.AddCredit1RG,
+                                                               .AddCredit1RG_0 = u.AddCredit1RG_0,
+                                                               .AddCredit1RG_1 = u.AddCredit1RG_1});
+    scanOptions_ = std::make_unique<FormScanOptions>(static_cast<ScanOptionsPort&>(*this),
+                                                     FormScanOptions::Widgets{.OptionBtn = u.OptionBtn,
+                                                                              .SampleScanBtn = u.SampleScanBtn,
+                                                                              .ScanGrayCB = u.ScanGrayCB,
+                                                                              .SmoothCB = u.SmoothCB});
+    viewers_ = std::make_unique<FormViewers>(static_cast<FormBasics&>(*this),
+                                             FormViewers::Widgets{.ISB1 = u.ISB1,
+                                                                  .ISB2 = u.ISB2,
+                                                                  .ISB3 = u.ISB3,
+                                                                  .ISB4 = u.ISB4,
+                                                                  .ISB5 = u.ISB5,
+                                                                  .ISB6 = u.ISB6,
+                                                                  .ISB7 = u.ISB7,
+                                                                  .ISB8 = u.ISB8,
+                                                                  .imgp1 = u.imgp1,
+                                                                  .imgp2 = u.imgp2,
+                                                                  .imgp3 = u.imgp3,
+                                                                  .imgp4 = u.imgp4,
+                                                                  .imgp5 = u.imgp5,
+                                                                  .imgp6 = u.imgp6,
+                                                                  .imgp7 = u.imgp7,
+                                                                  .imgp8 = u.imgp8,
+                                                                  .lb1 = u.lb1,
+                                                                  .lb2 = u.lb2,
+                                                                  .lb3 = u.lb3,
+                                                                  .lb4 = u.lb4,
+                                                                  .lb5 = u.lb5,
+                                                                  .lb6 = u.lb6,
+                                                                  .lb7 = u.lb7,
+                                                                  .lb8 = u.lb8,
+                                                                  .FC0 = u.FC0,
+                                                                  .FC1 = u.FC1,
+                                                                  .FC2 = u.FC2,
+                                                                  .FC3 = u.FC3,
+                                                                  .FC4 = u.FC4,
+                                                                  .FC5 = u.FC5,
+                                                                  .FC6 = u.FC6,
+                                                                  .mode1 = u.mode1,
+                                                                  .mode2 = u.mode2,
+                                                                  .mode3 = u.mode3,
+                                                                  .mode4 = u.mode4,
+                                                                  .N51 = u.N51,
+                                                                  .ViewModeBtn = u.ViewModeBtn,
+                                                                  .Panel9 = u.Panel9,
+                                                                  .Panel14 = u.Panel14,
+                                                                  .Panel21 = u.Panel21,
+                                                                  .Shape1 = u.Shape1,
+                                                                  .PageLV = u.PageLV,
+                                                                  .ScrollBar1 = u.ScrollBar1});
     pages();
     viewers_->OnViewerMenu = [this](const QPoint& at) { pages().openViewerMenu(at); };
     print();
