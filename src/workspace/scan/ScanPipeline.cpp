@@ -3,7 +3,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "control/server/FormLookup.h"
+#include "control/store/FormLookup.h"
 #include "imaging/BarcodeReader.h"
 #include "imaging/Bw1Rotation.h"
 #include "imaging/CleanupBorderTransform.h"

@@ -5,13 +5,13 @@
 #include <stdexcept>
 
 #include "control/server/FormIdentifiers.h"
-#include "control/server/FormLookup.h"
 #include "control/store/CaseCounts.h"
 #include "control/store/CaseRemoval.h"
 #include "control/store/CaseRenumbering.h"
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
 #include "control/store/DocOperations.h"
+#include "control/store/FormLookup.h"
 #include "control/store/StoreFiles.h"
 #include "control/store/UseCaseMarks.h"
 #include "support/FolderHelpers.h"
