@@ -7,8 +7,8 @@
 #include <QLabel>
 
 #include "control/properties/ControlState.h"
+#include "control/properties/SessionSync.h"
 #include "control/server/PrintLog.h"
-#include "control/server/SessionSync.h"
 #include "control/transfer/UploadFolder.h"
 #include "form/FormBasics.h"
 #include "platform/ui/PromptService.h"

@@ -5,7 +5,7 @@
 #include <QRadioButton>
 #include <exception>
 
-#include "control/server/SessionSync.h"
+#include "control/properties/SessionSync.h"
 #include "control/transfer/CaseUploader.h"
 #include "form/FormCheck.h"
 #include "form/FormScan.h"

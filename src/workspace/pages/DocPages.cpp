@@ -1,10 +1,10 @@
 #include "workspace/pages/DocPages.h"
 
 #include "control/server/FormIdentifiers.h"
-#include "control/server/FormLookup.h"
 #include "control/store/CaseCounts.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
+#include "control/store/FormLookup.h"
 #include "control/store/WarehouseScope.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"

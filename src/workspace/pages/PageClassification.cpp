@@ -3,13 +3,13 @@
 #include <stdexcept>
 
 #include "control/server/FormIdentifiers.h"
-#include "control/server/FormLookup.h"
 #include "control/server/ServerTables.h"
 #include "control/store/AttachFolder.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
 #include "control/store/DocOperations.h"
+#include "control/store/FormLookup.h"
 #include "control/store/PageMove.h"
 #include "control/store/StoreFiles.h"
 #include "control/store/WarehouseScope.h"

@@ -4,13 +4,13 @@
 #include <stdexcept>
 
 #include "control/server/FormIdentifiers.h"
-#include "control/server/FormLookup.h"
 #include "control/server/ServerTables.h"
 #include "control/store/AttachFolder.h"
 #include "control/store/CaseCounts.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
+#include "control/store/FormLookup.h"
 #include "control/store/PageRenaming.h"
 #include "control/store/StoreFiles.h"
 #include "control/store/UseCaseMarks.h"

@@ -6,7 +6,6 @@
 
 #include "control/properties/ControlProperties.h"
 #include "control/server/FormIdentifiers.h"
-#include "control/server/FormLookup.h"
 #include "control/server/ServerTables.h"
 #include "control/store/CaseCounts.h"
 #include "control/store/CaseRemoval.h"
@@ -14,6 +13,7 @@
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
 #include "control/store/DocOperations.h"
+#include "control/store/FormLookup.h"
 #include "control/store/StoreFiles.h"
 #include "control/store/UseCaseMarks.h"
 #include "support/FolderHelpers.h"
