@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <cmath>
 
-
 namespace dokarscan::form {
 
 using control::ControlProperties;
