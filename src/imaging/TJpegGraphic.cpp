@@ -106,14 +106,28 @@ FileGraphic::Size TJpegGraphic::PageSize(std::istream& stream, int page) {
     if (page > 1) throw ImagingError("JPEG: page " + std::to_string(page) + " not found");
     stream.clear();
     const auto start = stream.tellg();
-    const std::string bytes = readRest(stream, Page::kMaxBytes);
-    stream.clear();
-    stream.seekg(start);
+    // The header lies in the first bytes, behind whatever markers come first:
+    // read a little, and more only while the header lies beyond what was read.
     JpegHeader header;
     std::string error;
-    if (!ReadJpegHeader({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, {}, kJpegWholeScale,
-                        header, error))
-        throw ImagingError("JPEG", error);
+    std::string bytes;
+    for (std::size_t want = 64 * 1024;; want *= 8) {
+        bytes.resize(want);
+        stream.clear();
+        stream.seekg(start);
+        stream.read(bytes.data(), static_cast<std::streamsize>(want));
+        bytes.resize(static_cast<std::size_t>(stream.gcount()));
+        if (ReadJpegHeader({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, {}, kJpegWholeScale,
+                           header, error))
+            break;
+        if (bytes.size() < want || want >= Page::kMaxBytes) {
+            stream.clear();
+            stream.seekg(start);
+            throw ImagingError("JPEG", error);
+        }
+    }
+    stream.clear();
+    stream.seekg(start);
     return {header.width, header.height};
 }
 

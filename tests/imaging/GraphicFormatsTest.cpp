@@ -612,5 +612,29 @@ TEST(UntrustedFiles, ADirectoryLoopEndsTheCountAndRefusesAppending) {
     EXPECT_EQ(readFileBytes(dir / "loop.tif"), original);
 }
 
+// A JPEG's size comes from its frame header, however many bytes of other
+// markers stand before it; a file without a frame header has no size.
+TEST(JpegPageSize, IsReadFromTheHeaderBehindLongMarkers) {
+    imaging::TJpegGraphic g;
+    g.Assign(imaging::Page(640, 480, imaging::PixelFormat::Grey8, 300, 300));
+    std::ostringstream out(std::ios::binary);
+    g.SaveToStream(out);
+    const std::string plain = out.str();
+    // Comment segments of the largest length a marker allows, after the start of image.
+    std::string comments;
+    for (int i = 0; i < 4; ++i) comments += std::string("\xFF\xFE\xFF\xFF", 4) + std::string(65533, 'c');
+    const std::string late = plain.substr(0, 2) + comments + plain.substr(2);
+    const std::string headless = plain.substr(0, 2) + comments;
+    for (const std::string* bytes : {&plain, &late}) {
+        std::istringstream in(*bytes, std::ios::binary);
+        const FileGraphic::Size size = imaging::PageSizeOfStream(in, "page.jpg", 1);
+        EXPECT_EQ(size.width, 640);
+        EXPECT_EQ(size.height, 480);
+        EXPECT_EQ(in.tellg(), 0) << "the stream is left where it was";
+    }
+    std::istringstream in(headless, std::ios::binary);
+    EXPECT_THROW(imaging::PageSizeOfStream(in, "page.jpg", 1), ImagingError);
+}
+
 }  // namespace
 }  // namespace dokarscan::test

@@ -14,8 +14,12 @@ std::uint32_t argb(int r, int g, int b) {
            static_cast<std::uint32_t>(b);
 }
 
-// Up to this many samples per axis are averaged for one shown pixel.
+// Up to this many samples per axis are averaged for one shown pixel of a
+// page; a reduced picture of a huge page, whose pixels are averages already,
+// takes up to the larger number, so that its thin lines do not fall between
+// samples at the zooms that shrink it most.
 constexpr int kMaxSamples = 4;
+constexpr int kMaxReducedSamples = 16;
 
 }  // namespace
 
@@ -35,8 +39,10 @@ std::vector<std::uint32_t> RenderPictureRect(const PagePicture& picture, float z
     const Page& page = *picture.picture;
     const double step = 100.0 / zoomPercent;  // page pixels per shown pixel
     const double pictureStep = step * picture.scale;
-    const bool average = pictureStep > 1.0 && !hardBw;
-    const int samples = average ? std::min(kMaxSamples, static_cast<int>(std::ceil(pictureStep))) : 1;
+    const bool reduced = picture.scale < 1.0;
+    const bool average = pictureStep > 1.0 && (!hardBw || reduced);
+    const int samples =
+        average ? std::min(reduced ? kMaxReducedSamples : kMaxSamples, static_cast<int>(std::ceil(pictureStep))) : 1;
     // Picture pixel of a shown coordinate; -1 beyond the picture.
     auto pixelOf = [&](double shown, int origin, int size) {
         const int at = static_cast<int>(std::floor((shown * step - origin) * picture.scale));
@@ -55,8 +61,8 @@ std::vector<std::uint32_t> RenderPictureRect(const PagePicture& picture, float z
         const int n = samples * samples;
         for (int j = 0; j < height; ++j) {
             std::uint32_t* row = out.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width);
-            const std::uint8_t* rows[kMaxSamples];
-            int ys[kMaxSamples];
+            const std::uint8_t* rows[kMaxReducedSamples];
+            int ys[kMaxReducedSamples];
             for (int s = 0; s < samples; ++s) {
                 ys[s] = pixelOf(top + j + (s + 0.5) / samples, picture.top, page.height());
                 rows[s] = ys[s] >= 0 ? page.row(ys[s]) : nullptr;

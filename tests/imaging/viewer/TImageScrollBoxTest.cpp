@@ -99,8 +99,16 @@ TEST_F(ViewerTest, AHugePageIsHeldBoundedAndDrawnAsThePageAt100Percent) {
     // The layout is the page's own, as for a page held whole.
     EXPECT_FLOAT_EQ(viewer->ZoomPercent(), 100.0f * 400 / kSide);
     EXPECT_EQ(viewer->Geometry().renderedWidth, 400);
-    EXPECT_FALSE(vp()->grab().toImage().isNull());
+    const QImage fit = vp()->grab().toImage();
+    ASSERT_FALSE(fit.isNull());
     EXPECT_LE(doc.HeldPixels(), ViewerDocument::kViewPagePixels) << "the fit view needs no part";
+    // The page's one-pixel row shows across the whole width at fit, however
+    // much the held picture is shrunk: no line falls between samples.
+    const int fitRow = kLineY * 400 / kSide;
+    int lost = 0;
+    for (int x = 0; x < 400; ++x)
+        if (qGray(fit.pixel(x, fitRow)) == 255) ++lost;
+    EXPECT_EQ(lost, 0);
 
     viewer->SetZoomPercent(100);
     const int scrollX = kLineX - 100, scrollY = kLineY - 150;
