@@ -21,11 +21,11 @@
 #include <sstream>
 #include <string>
 
-#include "control/server/FormLookup.h"
 #include "control/server/ServerTables.h"
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
 #include "control/store/DocOperations.h"
+#include "control/store/FormLookup.h"
 #include "control/store/WarehouseScope.h"
 #include "imaging/BarcodeReader.h"
 #include "imaging/CleanupBorderTransform.h"

@@ -5,8 +5,6 @@
 #include <QWidget>
 #include <cmath>
 
-#include "ui_LN_DOKARScanX.h"
-
 namespace dokarscan::form {
 
 using control::ControlProperties;

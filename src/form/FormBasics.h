@@ -6,9 +6,6 @@ class QMenu;
 class QString;
 class QWidget;
 
-namespace Ui {
-class LN_DOKARScanX;
-}
 namespace dokarscan::control {
 struct ControlState;
 }
@@ -23,13 +20,13 @@ namespace dokarscan::form {
 
 class FormSelection;
 
-// What every helper of the form sees of it: its widgets, its state, its
-// prompts, the busy panel, the shared selection and the tree's workspace.
-// The form implements it privately; a helper needing more has its own port
-// that extends this one.
+// What every helper of the form sees of it: its state, its prompts, the busy
+// panel, the status text, the shared selection and the tree's workspace. No
+// widget: each helper is handed its own, and asks the others through the
+// selection or a call on its port. The form implements it privately; a helper
+// needing more has its own port that extends this one.
 class FormBasics {
 public:
-    virtual Ui::LN_DOKARScanX& ui() = 0;
     virtual control::ControlState& state() = 0;
     virtual platform::ui::PromptService& prompts() = 0;
     virtual FormSelection& selection() = 0;
@@ -38,6 +35,8 @@ public:
     virtual QMenu* popupMenu(const QString& name) const = 0;
     virtual void ApplyLanguage(QWidget* form) = 0;
     virtual void ShowBusy(bool on, bool withText) = 0;
+    // The status bar's panel of the selection and the scan.
+    virtual void showStatusText(const std::string& text) = 0;
     // Lets pending events run from inside a handler.
     virtual void pumpEvents() = 0;
     // The store, the document tree's model and its selection.

@@ -1,5 +1,7 @@
 #include "form/FormCheck.h"
 
+#include <QPushButton>
+
 #include "form/CheckPort.h"
 #include "form/ForwardingStartupServices.h"
 #include "workspace/check/CaseCheck.h"
@@ -55,8 +57,14 @@ struct FormCheck::Parts {
     workspace::TransferCaseChecks transfer;
 };
 
-FormCheck::FormCheck(CheckPort& form) : form_(form) {}
+FormCheck::FormCheck(CheckPort& form, QPushButton* caseHelpBtn) : form_(form), CaseHelpBtn(caseHelpBtn) {
+    QObject::connect(CaseHelpBtn, &QPushButton::clicked, CaseHelpBtn, [this] { CaseHelpBtnClick(); });
+}
 FormCheck::~FormCheck() = default;
+
+void FormCheck::setCaseHelpVisible(bool visible) { CaseHelpBtn->setVisible(visible); }
+
+void FormCheck::selectionShowing(const workspace::TreeClickView& view) { setCaseHelpVisible(view.showCaseHelp); }
 
 control::CaseChecks& FormCheck::transferChecks() {
     if (!parts_) parts_ = std::make_unique<Parts>(*this, form_.treeWorkspace());

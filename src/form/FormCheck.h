@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "control/startup/StartupSequence.h"
+#include "form/FormSelection.h"
 #include "workspace/check/CheckRules.h"
+
+class QPushButton;
 
 namespace dokarscan::control {
 class CaseChecks;
@@ -16,10 +19,11 @@ namespace dokarscan::form {
 class CheckPort;
 
 // The form's case check: the rules read at start-up, the digests of fitted
-// server pages, and the anchor fitting and check the transfer runs.
-class FormCheck {
+// server pages, the anchor fitting and check the transfer runs, and the
+// check-help button of a case that failed its check.
+class FormCheck : public SelectionObserver {
 public:
-    explicit FormCheck(CheckPort& form);
+    FormCheck(CheckPort& form, QPushButton* caseHelpBtn);
     ~FormCheck();
 
     workspace::CheckRules& rules() { return rules_; }
@@ -29,10 +33,16 @@ public:
     // The check-help button: the result dialog of the current case, and the
     // case sent when the operator asks for it (FormCheckHelp.cpp).
     void CaseHelpBtnClick();
+    void setCaseHelpVisible(bool visible);
+
+    // SelectionObserver
+    void selectionShowing(const workspace::TreeClickView& view) override;
+    void selectionDropped() override { setCaseHelpVisible(false); }
 
 private:
     struct Parts;
     CheckPort& form_;
+    QPushButton* const CaseHelpBtn;
     workspace::CheckRules rules_;
     std::vector<std::string> reSizeExistImgList_;
     std::unique_ptr<Parts> parts_;

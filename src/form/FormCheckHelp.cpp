@@ -10,7 +10,6 @@
 #include "support/MessageLookup.h"
 #include "support/TLogFile.h"
 #include "ui_ErrlistForm.h"
-#include "ui_LN_DOKARScanX.h"
 #include "workspace/check/CheckResultFiles.h"
 #include "workspace/tree/DocTreeBuilder.h"
 #include "workspace/tree/TreeWorkspace.h"
@@ -65,7 +64,7 @@ void FormCheck::CaseHelpBtnClick() {
             f.showBusyText(false, "");
             return;
         }
-        f.ui().CaseHelpBtn->setVisible(false);
+        setCaseHelpVisible(false);
         f.RefreshCaseList();
         if (s.props.mode.isOneOf({ScanMode::Nscan, ScanMode::Dscan}))
             f.prompts().showMessage(caseNo + GetMsg("影像上傳完成。此案已進入下一流程。"));

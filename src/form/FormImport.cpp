@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QUrl>
 
 #include "control/properties/ControlState.h"
@@ -11,7 +14,6 @@
 #include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
-#include "ui_LN_DOKARScanX.h"
 #include "workspace/import/Attachments.h"
 #include "workspace/import/FileImport.h"
 #include "workspace/scan/ScanSettingsOf.h"
@@ -26,16 +28,14 @@ namespace fs = std::filesystem;
 using support::FormatMsg;
 using support::GetMsg;
 
-FormImport::FormImport(ImportPort& form) : form_(form) {
-    auto& u = form.ui();
-    connect(u.PM104, &QAction::triggered, this, [this] { PM104Click(); });
-    u.AddAttFileLB->installEventFilter(this);
-    u.DelAttFileLB->installEventFilter(this);
-    u.AttListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(u.AttListBox, &QListWidget::itemSelectionChanged, this, [this] { AttListBoxClick(); });
-    connect(u.AttListBox, &QListWidget::itemDoubleClicked, this, [this] { AttListBoxDblClick(); });
-    connect(u.AddCredit1RG_0, &QRadioButton::clicked, this, [this] { AddCredit1RGClick(0); });
-    connect(u.AddCredit1RG_1, &QRadioButton::clicked, this, [this] { AddCredit1RGClick(1); });
+FormImport::FormImport(ImportPort& form, const Widgets& widgets) : form_(form), w_(widgets) {
+    w_.AddAttFileLB->installEventFilter(this);
+    w_.DelAttFileLB->installEventFilter(this);
+    w_.AttListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(w_.AttListBox, &QListWidget::itemSelectionChanged, this, [this] { AttListBoxClick(); });
+    connect(w_.AttListBox, &QListWidget::itemDoubleClicked, this, [this] { AttListBoxDblClick(); });
+    connect(w_.AddCredit1RG_0, &QRadioButton::clicked, this, [this] { AddCredit1RGClick(0); });
+    connect(w_.AddCredit1RG_1, &QRadioButton::clicked, this, [this] { AddCredit1RGClick(1); });
     // Only checked ".pdf" files are opened, and never through a shell.
     opener = [](const fs::path& file) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
@@ -45,7 +45,7 @@ FormImport::FormImport(ImportPort& form) : form_(form) {
 FormImport::~FormImport() = default;
 
 bool FormImport::eventFilter(QObject* watched, QEvent* e) {
-    auto& u = form_.ui();
+    const Widgets& u = w_;
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         if (watched == u.AddAttFileLB && u.AddAttFileLB->isEnabled()) {
             AddAttFileLBClick();
@@ -128,26 +128,37 @@ void FormImport::PM104Click() {
 
 void FormImport::setBusyText(const std::string& text) {
     form_.state().busyText = text;
-    form_.ui().Panel22->setText(QString::fromStdString(text));
+    form_.setBusyPanelText(text);
     form_.pumpEvents();
 }
 
 void FormImport::clearViewers() { form_.selection().clearPages(); }
 
+void FormImport::selectionShowing(const workspace::TreeClickView& view) {
+    ResetAddCreditChoice();
+    w_.AttListBox->clear();
+    w_.AddAttFileLB->setEnabled(false);
+    w_.DelAttFileLB->setEnabled(false);
+    w_.Panel5->setVisible(true);
+    if (view.enableAddCredit) w_.AddCredit1RG->setEnabled(true);
+    if (view.addCreditItem && *view.addCreditItem >= 0)
+        (*view.addCreditItem == 0 ? w_.AddCredit1RG_0 : w_.AddCredit1RG_1)->setChecked(true);
+}
+
 void FormImport::selectionShown(const workspace::TreeClickView& view, const std::string& caseNo) {
-    form_.ui().AddAttFileLB->setEnabled(view.enableAddAttFile);
+    w_.AddAttFileLB->setEnabled(view.enableAddAttFile);
     if (view.enableAddAttFile) ShowAttachmentList(caseNo);
 }
 
+void FormImport::selectionDropped() {
+    w_.AttListBox->clear();
+    w_.AddAttFileLB->setEnabled(false);
+    w_.DelAttFileLB->setEnabled(false);
+    ResetAddCreditChoice();
+}
+
 void FormImport::addCaseNode(const std::string& caseNo) {
-    auto& ws = form_.treeWorkspace();
-    workspace::DocTreeNode* root = ws.tree.root();
-    if (!root) return;
-    workspace::DocTreeNode* node = ws.tree.addChild(root, workspace::NodeLevel::Case, caseNo, 2);
-    node->caseNo = caseNo;
-    node->name = caseNo;
-    ws.sel.FCaseNode = node->id;
-    form_.syncTree();
+    if (form_.treeWorkspace().selectionOwner().addCaseNode(caseNo)) form_.syncTree();
 }
 
 void FormImport::processEvents() { form_.pumpEvents(); }
@@ -157,7 +168,7 @@ void FormImport::showMessage(const std::string& text) { form_.prompts().showMess
 // --- attachments ---
 
 void FormImport::ShowAttachmentList(const std::string& caseNo) {
-    auto* list = form_.ui().AttListBox;
+    auto* list = w_.AttListBox;
     list->clear();
     if (caseNo.empty()) return;
     workspace::Attachments att(form_.treeWorkspace().store, form_.prompts());
@@ -186,13 +197,13 @@ void FormImport::AddAttFileLBClick() {
 }
 
 void FormImport::AttListBoxClick() {
-    auto& u = form_.ui();
+    const Widgets& u = w_;
     u.DelAttFileLB->setEnabled(false);
     if (!u.AttListBox->selectedItems().isEmpty()) u.DelAttFileLB->setEnabled(true);
 }
 
 void FormImport::AttListBoxDblClick() {
-    auto* item = form_.ui().AttListBox->currentItem();
+    auto* item = w_.AttListBox->currentItem();
     if (!item) return;
     auto& ws = form_.treeWorkspace();
     workspace::Attachments(ws.store, form_.prompts())
@@ -200,7 +211,7 @@ void FormImport::AttListBoxDblClick() {
 }
 
 void FormImport::DelAttFileLBClick() {
-    auto& u = form_.ui();
+    const Widgets& u = w_;
     std::vector<std::string> lines;
     for (int i = 0; i < u.AttListBox->count(); ++i)
         if (u.AttListBox->item(i)->isSelected())
@@ -226,6 +237,27 @@ void FormImport::AddCredit1RGClick(int item) {
     ws.store.loanDocAnswer().swap(answer);
     if (!ws.store.saveCaseIndex(ws.store.caseFolder(ws.sel.FCurCaseNo)))
         showMessage(FormatMsg(GetMsg("無法儲存案件設定:%s"), {ws.sel.FCurCaseNo}));
+}
+
+void FormImport::ResetAddCreditChoice() {
+    w_.AddCredit1RG->setEnabled(false);
+    for (auto* r : {w_.AddCredit1RG_0, w_.AddCredit1RG_1}) {
+        r->setAutoExclusive(false);
+        r->setChecked(false);
+        r->setAutoExclusive(true);
+    }
+}
+
+void FormImport::enableAddCredit() { w_.AddCredit1RG->setEnabled(true); }
+
+void FormImport::hideAddCredit() {
+    w_.AddCredit1RG->setVisible(false);
+    w_.Panel5->setVisible(false);
+}
+
+void FormImport::showAddCreditChoice(int item) {
+    if (item == 0) w_.AddCredit1RG_0->setChecked(true);
+    if (item == 1) w_.AddCredit1RG_1->setChecked(true);
 }
 
 }  // namespace dokarscan::form

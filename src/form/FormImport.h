@@ -8,6 +8,12 @@
 #include "form/FormSelection.h"
 #include "workspace/import/FileImportUi.h"
 
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QRadioButton;
+
 namespace dokarscan::form {
 
 class ImportPort;
@@ -17,7 +23,16 @@ class ImportPort;
 // add-credit choice.
 class FormImport : public QObject, public workspace::FileImportUi, public SelectionObserver {
 public:
-    explicit FormImport(ImportPort& form);
+    // The attachment list with its labels and the loan-document panel.
+    struct Widgets {
+        QListWidget* AttListBox;
+        QLabel *AddAttFileLB, *DelAttFileLB;
+        QFrame* Panel5;
+        QGroupBox* AddCredit1RG;
+        QRadioButton *AddCredit1RG_0, *AddCredit1RG_1;
+    };
+
+    FormImport(ImportPort& form, const Widgets& widgets);
     ~FormImport() override;
 
     void PM104Click();
@@ -28,6 +43,13 @@ public:
     void ShowAttachmentList(const std::string& caseNo);
     // item 0 "是", 1 "否", -1 none.
     void AddCredit1RGClick(int item);
+    // The add-credit choice disabled with no item chosen.
+    void ResetAddCreditChoice();
+    // The properties' "add credit" switches.
+    void enableAddCredit();
+    void hideAddCredit();
+    // Item 0 or 1 chosen (the transfer's reading of the case); others change nothing.
+    void showAddCreditChoice(int item);
 
     // Opens an attachment with the desktop's viewer (tests put a stub here).
     std::function<bool(const std::filesystem::path&)> opener;
@@ -39,14 +61,18 @@ public:
     void processEvents() override;
     void showMessage(const std::string& text) override;
 
-    // SelectionObserver: a case that takes attachments shows its list.
+    // SelectionObserver: the list and the choice start empty for each pick,
+    // and a case that takes attachments shows its list.
+    void selectionShowing(const workspace::TreeClickView& view) override;
     void selectionShown(const workspace::TreeClickView& view, const std::string& caseNo) override;
+    void selectionDropped() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     ImportPort& form_;
+    const Widgets w_;
 };
 
 }  // namespace dokarscan::form

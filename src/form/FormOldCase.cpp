@@ -8,7 +8,6 @@
 #include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
-#include "ui_LN_DOKARScanX.h"
 #include "workspace/oldcase/OldCaseTakeOver.h"
 #include "workspace/tree/DocTreeBuilder.h"
 #include "workspace/tree/TreeViewHandlers.h"
@@ -21,21 +20,26 @@ using control::ControlState;
 
 using support::GetMsg;
 
-FormOldCase::FormOldCase(FormBasics& form) : QObject(&form.formWidget()), form_(form) {
+FormOldCase::FormOldCase(FormBasics& form, QLabel* useOldCaseLb)
+    : QObject(&form.formWidget()), form_(form), UseOldCaseLb(useOldCaseLb) {
     setObjectName("FormOldCase");
     runDialog = [](workspace::TOldCaseInfoForm& dialog) { return dialog.exec(); };
-    form.ui().UseOldCaseLb->installEventFilter(this);
+    UseOldCaseLb->installEventFilter(this);
 }
 
 FormOldCase::~FormOldCase() = default;
 
 bool FormOldCase::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == form_.ui().UseOldCaseLb && e->type() == QEvent::MouseButtonRelease &&
+    if (watched == UseOldCaseLb && e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         UseOldCaseLbClick();
         return true;
     }
     return QObject::eventFilter(watched, e);
+}
+
+void FormOldCase::selectionShowing(const workspace::TreeClickView& view) {
+    UseOldCaseLb->setVisible(view.showOldCaseLabel);
 }
 
 void FormOldCase::UseOldCaseLbClick() {

@@ -3,6 +3,10 @@
 #include <QObject>
 #include <functional>
 
+#include "form/FormSelection.h"
+
+class QLabel;
+
 namespace dokarscan::workspace {
 class TOldCaseInfoForm;
 }
@@ -11,11 +15,12 @@ namespace dokarscan::form {
 
 class FormBasics;
 
-// The form's old-case link "舊案引入": runs the old-case dialog and takes the
-// chosen documents over into the selected case.
-class FormOldCase : public QObject {
+// The form's old-case link "舊案引入": shown for the cases that may take an
+// old case's documents, it runs the old-case dialog and takes the chosen
+// documents over into the selected case.
+class FormOldCase : public QObject, public SelectionObserver {
 public:
-    explicit FormOldCase(FormBasics& form);
+    FormOldCase(FormBasics& form, QLabel* useOldCaseLb);
     ~FormOldCase() override;
 
     void UseOldCaseLbClick();
@@ -23,11 +28,15 @@ public:
     // Shows the dialog modally and returns its result (tests drive it here).
     std::function<int(workspace::TOldCaseInfoForm&)> runDialog;
 
+    // SelectionObserver
+    void selectionShowing(const workspace::TreeClickView& view) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     FormBasics& form_;
+    QLabel* const UseOldCaseLb;
 };
 
 }  // namespace dokarscan::form

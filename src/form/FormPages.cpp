@@ -14,6 +14,7 @@
 
 #include "control/properties/ControlState.h"
 #include "form/PagesPort.h"
+#include "form/ToolGlyph.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/TTiffGraphic.h"
 #include "imaging/viewer/TImageScrollBox.h"
@@ -21,7 +22,6 @@
 #include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
-#include "ui_LN_DOKARScanX.h"
 #include "workspace/oldcase/OldCaseSelection.h"
 #include "workspace/pages/DocPages.h"
 #include "workspace/pages/PageCommands.h"
@@ -42,9 +42,15 @@ using support::FormatMsg;
 using support::GetMsg;
 namespace fs = std::filesystem;
 
-FormPages::FormPages(PagesPort& form)
-    : QObject(&form.formWidget()), form_(form), model_(new workspace::PageStripModel(this)) {
-    QScrollArea* box = form.ui().ScrollBox1;
+FormPages::FormPages(PagesPort& form, const Widgets& widgets)
+    : QObject(&form.formWidget()),
+      form_(form),
+      w_(widgets),
+      model_(new workspace::PageStripModel(this)),
+      viewerItems_({w_.PM501, w_.PM502, w_.PM503, w_.PM504, w_.PM505, w_.PM506, w_.PM507, w_.PM508, w_.PM509, w_.PM510},
+                   workspace::kViewerMenuItems),
+      thumbItems_({w_.PM601, w_.PM602, w_.PM603, w_.PM604, w_.PM605, w_.N1}, workspace::kThumbMenuItems) {
+    QScrollArea* box = w_.ScrollBox1;
     view_ = new workspace::PageStripView(*model_);
     box->setWidgetResizable(true);
     box->setWidget(view_);
@@ -56,7 +62,7 @@ FormPages::~FormPages() = default;
 const workspace::PageStrip& FormPages::strip() const { return model_->strip(); }
 
 void FormPages::connectControls() {
-    auto& u = form_.ui();
+    const Widgets& u = w_;
     view_->OnThumbClick = [this](int row, workspace::PageStrip::Keys keys) { SelectPreview(row, keys); };
     view_->OnStep = [this](int delta) { step(delta); };
     view_->OnMenu = [this](const QPoint& at) {
@@ -64,12 +70,12 @@ void FormPages::connectControls() {
         if (QMenu* menu = form_.popupMenu("PopupMenu6")) menu->popup(at);
     };
     view_->CanDrop = [this](const std::string& source, const std::string& target) {
-        return workspace::PageCommands(form_.treeWorkspace()).canDrop(source, target);
+        return workspace::PageCommands(form_.treeWorkspace().ports()).canDrop(source, target);
     };
     view_->OnDrop = [this](const std::string& source, const std::string& target) {
         auto& ws = form_.treeWorkspace();
         try {
-            workspace::PageCommands(ws).dropPage(source, target);
+            workspace::PageCommands(ws.ports()).dropPage(source, target);
         } catch (const std::exception& e) {
             ws.reportError(GetMsg("影像未搬移"), e);
         }
@@ -100,7 +106,15 @@ void FormPages::connectControls() {
     connect(u.SpeedButton16, &QToolButton::clicked, this, [this] { RotateButtonClick(90); });
     connect(u.PM604, &QAction::triggered, this, [this] { PM604Click(); });
     connect(u.PM605, &QAction::triggered, this, [this] { PM605Click(); });
-    for (int n = 1; n <= 8; ++n) form_.viewer(n)->viewport()->installEventFilter(this);
+    connect(u.PM601, &QAction::triggered, this, [this] { form_.PM601Click(); });
+    connect(u.PM602, &QAction::triggered, this, [this] { form_.PM602Click(); });
+    const std::pair<QToolButton*, imaging::ViewerGlyph> glyphs[] = {
+        {u.SpeedButton3, imaging::ViewerGlyph::AllFullPage}, {u.SpeedButton14, imaging::ViewerGlyph::TurnLeft},
+        {u.SpeedButton15, imaging::ViewerGlyph::Turn180},    {u.SpeedButton16, imaging::ViewerGlyph::TurnRight},
+        {u.SpeedButton17, imaging::ViewerGlyph::FitHeight},  {u.SpeedButton18, imaging::ViewerGlyph::FitWidth},
+        {u.SpeedButton20, imaging::ViewerGlyph::Overview},
+    };
+    for (const auto& [button, glyph] : glyphs) SetToolGlyph(*button, glyph);
     u.ImageScrollBox1->OnNewGraphic = [this](TImageScrollBox&) { ImageScrollBox1NewGraphic(); };
 }
 
@@ -114,7 +128,7 @@ void FormPages::LoadDocPages(const workspace::TreeClickView::Pages& pages) {
     std::vector<std::string> errors;
     try {
         if (pages.docDir == "ShowAll") ClearViewers();
-        const workspace::DocPageList list = workspace::ListDocPages(ws, pages);
+        const workspace::DocPageList list = workspace::ListDocPages(ws.ports(), pages);
         if (list.tooMany) {
             // A case of more than 30 pages gets no thumbnails and an empty viewer.
             form_.ShowBusy(false, false);
@@ -122,7 +136,7 @@ void FormPages::LoadDocPages(const workspace::TreeClickView::Pages& pages) {
         }
         errors = model_->setPages(list.files);
         if (model_->rowCount() > 0) SelectPreview(0, {});
-        form_.makeViewerCurrent(*form_.ui().ISB1);
+        form_.makeFirstViewerCurrent();
     } catch (const std::exception& e) {
         errors.push_back(e.what());
     }
@@ -147,18 +161,7 @@ void FormPages::SelectPreview(int row, workspace::PageStrip::Keys keys) {
     if (row < 0 || row >= model_->rowCount()) return;
     model_->strip().click(row, keys);
     model_->marksChanged();
-    TImageScrollBox* isb = form_.ui().ISB1;
-    isb->SetZoomMode(TZoomMode::zmFitToPage);
-    try {
-        isb->LoadPageFile(model_->strip().currentFile(), 1);
-        if (!isb->Document().Empty() && isb->Document().PageInFile().format != imaging::PixelFormat::Bw1 &&
-            form_.ui().SmoothCB->isChecked())
-            imaging::SmoothImage(isb->Graphic());
-        isb->UpdateView(true);
-    } catch (const std::exception& e) {
-        form_.prompts().showMessage(GetMsg("影像無法顯示") + "\n" + e.what());
-    }
-    form_.makeViewerCurrent(*isb);
+    form_.showPage(model_->strip().currentFile());
 }
 
 std::vector<std::string> FormPages::markedPageFiles() const { return model_->strip().markedFiles(); }
@@ -180,8 +183,8 @@ void FormPages::scrollToCurrent() { view_->scrollTo(model_->index(model_->strip(
 // --- viewers ---
 
 void FormPages::ImageScrollBox1NewGraphic() {
-    TImageScrollBox* work = form_.ui().ImageScrollBox1;
-    TImageScrollBox* bw = form_.ui().ISB_BW;
+    TImageScrollBox* work = w_.ImageScrollBox1;
+    TImageScrollBox* bw = w_.ISB_BW;
     if (work->Document().Empty()) return;
     // The checks and the scan read barcodes from a 1-bit copy.
     auto copy = std::make_unique<imaging::TTiffGraphic>();
@@ -205,36 +208,12 @@ void FormPages::ThumbnailAfterTurn() {
     SelectPreview(row, {});
 }
 
-void FormPages::ZoomCurrentViewer(TZoomMode mode) {
-    TImageScrollBox* v = form_.currentViewer();
-    if (!v) return;
-    v->SetZoomMode(mode);
-    v->SetAntiAliased(true);
-    form_.storeViewerState(*v);
-}
+void FormPages::ZoomCurrentViewer(TZoomMode mode) { form_.zoomCurrentViewer(mode); }
 
-void FormPages::ZoomFirstViewer(TZoomMode mode, int percent) {
-    TImageScrollBox* v = form_.ui().ISB1;
-    if (mode == TZoomMode::zmPercent)
-        v->SetZoomPercent(percent);
-    else
-        v->SetZoomMode(mode);
-}
+void FormPages::ZoomFirstViewer(TZoomMode mode, int percent) { form_.zoomFirstViewer(mode, percent); }
 
 void FormPages::RotateButtonClick(int angle) {
-    TImageScrollBox* v = form_.ui().ISB1;
-    if (v->FileName().empty()) return;
-    try {
-        v->LoadPageFile(v->FileName(), 1);
-        // The turned page is written back, so it is the whole page, not a view's reduced copy.
-        v->Document().LoadWhole();
-        imaging::RotateImage(v->Graphic(), angle);
-    } catch (const std::exception& e) {
-        form_.prompts().showMessage(GetMsg("影像無法顯示") + "\n" + e.what());
-        return;
-    }
-    if (!form_.writeBack(*v)) return;
-    v->UpdateView(true);
+    if (!form_.turnFirstPage(angle)) return;
     // The page changed, so the case's check results no longer hold.
     auto& ws = form_.treeWorkspace();
     ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
@@ -243,21 +222,11 @@ void FormPages::RotateButtonClick(int angle) {
 
 // --- menus ---
 
-void FormPages::applyMenu(const char* const* items, std::size_t count, const workspace::TreeMenuState& state) {
-    for (std::size_t i = 0; i < count; ++i) {
-        auto* a = form_.formWidget().findChild<QAction*>(items[i]);
-        if (!a) continue;
-        a->setVisible(state.shows(items[i]));
-        if (auto on = state.enabling(items[i])) a->setEnabled(*on);
-    }
-}
-
 void FormPages::PopupMenu5Popup() {
     workspace::ViewerMenuInput in;
     in.mode = form_.state().props.mode;
-    const TImageScrollBox* v = form_.currentViewer();
-    in.viewerShowsPage = v && !v->FileName().empty();
-    applyMenu(workspace::kViewerMenuItems, std::size(workspace::kViewerMenuItems), workspace::viewerMenuState(in));
+    in.viewerShowsPage = form_.currentViewerShowsPage();
+    viewerItems_.apply(workspace::viewerMenuState(in));
 }
 
 void FormPages::PopupMenu6Popup() {
@@ -275,7 +244,7 @@ void FormPages::PopupMenu6Popup() {
     } catch (const std::exception& e) {
         ws.log(std::string("menu not prepared: ") + e.what());
     }
-    applyMenu(workspace::kThumbMenuItems, std::size(workspace::kThumbMenuItems), workspace::thumbMenuState(in));
+    thumbItems_.apply(workspace::thumbMenuState(in));
 }
 
 void FormPages::PM604Click() {
@@ -302,8 +271,7 @@ void FormPages::PM604Click() {
         auto& ws = form_.treeWorkspace();
         ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
     }
-    if (TImageScrollBox* v = form_.currentViewer(); v && !v->FileName().empty())
-        v->Guard([v] { v->LoadPageFile(v->FileName(), 1); });
+    form_.reloadCurrentViewer();
     form_.ShowBusy(false, false);
     if (!failures.empty()) form_.prompts().showMessage(failures.substr(1));
 }
@@ -311,24 +279,27 @@ void FormPages::PM604Click() {
 void FormPages::PM605Click() {
     const std::vector<std::string> marked = markedPageFiles();
     if (marked.empty()) return;
-    workspace::PageCommands(form_.treeWorkspace()).deleteMarkedPages(marked);
+    workspace::PageCommands(form_.treeWorkspace().ports()).deleteMarkedPages(marked);
     form_.syncTree();
 }
 
 bool FormPages::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyRelease && watched->objectName() == "Edit1") {
+    if (e->type() == QEvent::KeyRelease && watched == w_.Edit1) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Up) step(-1);
         if (key == Qt::Key_Down) step(1);
         return false;
     }
     if (e->type() == QEvent::ContextMenu) {
-        // The right press has made the pressed viewer the current viewer.
-        PopupMenu5Popup();
-        if (QMenu* menu = form_.popupMenu("PopupMenu5")) menu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+        openViewerMenu(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;
     }
     return false;
+}
+
+void FormPages::openViewerMenu(const QPoint& globalPos) {
+    PopupMenu5Popup();
+    if (QMenu* menu = form_.popupMenu("PopupMenu5")) menu->popup(globalPos);
 }
 
 }  // namespace dokarscan::form

@@ -6,10 +6,17 @@
 #include <vector>
 
 #include "form/FormSelection.h"
+#include "form/MenuItems.h"
 #include "imaging/viewer/TZoomMode.h"
 #include "workspace/pages/PageStrip.h"
 #include "workspace/tree/TreeMenuRules.h"
 #include "workspace/tree/TreeUi.h"
+
+class QAction;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
 
 namespace dokarscan::imaging {
 class TImageScrollBox;
@@ -29,7 +36,20 @@ class PagesPort;
 // the scan's viewer and the black-and-white work copy.
 class FormPages : public QObject, public SelectionObserver {
 public:
-    explicit FormPages(PagesPort& form);
+    // The strip's box and buttons, the two menus' items, the zoom and rotate
+    // buttons and the work viewers.
+    struct Widgets {
+        QScrollArea* ScrollBox1;
+        QPushButton *PrePageBtn, *NextPageBtn;
+        QLineEdit* Edit1;
+        QAction *PM501, *PM502, *PM503, *PM504, *PM505, *PM506, *PM507, *PM508, *PM509, *PM510;
+        QAction *PM601, *PM602, *PM603, *PM604, *PM605, *N1;
+        QToolButton *SpeedButton3, *SpeedButton14, *SpeedButton15, *SpeedButton16, *SpeedButton17, *SpeedButton18,
+            *SpeedButton19, *SpeedButton20, *SpeedButton21, *SpeedButton22;
+        imaging::TImageScrollBox *ImageScrollBox1, *ISB_BW;
+    };
+
+    FormPages(PagesPort& form, const Widgets& widgets);
     ~FormPages() override;
 
     workspace::PageStripModel& model() { return *model_; }
@@ -53,6 +73,8 @@ public:
     void ThumbnailAfterTurn();
 
     void PopupMenu5Popup();
+    // The viewers' menu at the point (a right click in a viewer or the page box).
+    void openViewerMenu(const QPoint& globalPos);
     void PopupMenu6Popup();
     void ZoomCurrentViewer(imaging::TZoomMode mode);
     void ZoomFirstViewer(imaging::TZoomMode mode, int percent = 0);
@@ -73,11 +95,13 @@ private:
     void connectControls();
     void step(int delta);
     void scrollToCurrent();
-    void applyMenu(const char* const* items, std::size_t count, const workspace::TreeMenuState& state);
 
     PagesPort& form_;
+    const Widgets w_;
     workspace::PageStripModel* model_;
     workspace::PageStripView* view_;
+    MenuItems viewerItems_;
+    MenuItems thumbItems_;
 };
 
 }  // namespace dokarscan::form

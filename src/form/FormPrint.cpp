@@ -3,17 +3,17 @@
 #include "form/FormPrint.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 
 #include "control/properties/ControlState.h"
+#include "control/properties/SessionSync.h"
 #include "control/server/PrintLog.h"
-#include "control/server/SessionSync.h"
 #include "control/transfer/UploadFolder.h"
 #include "form/FormBasics.h"
 #include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
-#include "ui_LN_DOKARScanX.h"
 #include "workspace/pages/PrintList.h"
 #include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/PagePrinter.h"
@@ -30,14 +30,16 @@ using control::UploadFolder;
 using support::FormatMsg;
 using support::GetMsg;
 
-FormPrint::FormPrint(FormBasics& form) : QObject(&form.formWidget()), form_(form) {
+FormPrint::FormPrint(FormBasics& form, QLabel* prtLb) : QObject(&form.formWidget()), form_(form), PrtLb(prtLb) {
     ExecPrintDialog = [](workspace::TPrintForm& dialog) { return dialog.exec() == QDialog::Accepted; };
-    form.ui().PrtLb->setCursor(Qt::PointingHandCursor);
-    form.ui().PrtLb->installEventFilter(this);
+    PrtLb->setCursor(Qt::PointingHandCursor);
+    PrtLb->installEventFilter(this);
 }
 
+void FormPrint::showLabel() { PrtLb->setVisible(true); }
+
 bool FormPrint::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == form_.ui().PrtLb && e->type() == QEvent::MouseButtonRelease) {
+    if (watched == PrtLb && e->type() == QEvent::MouseButtonRelease) {
         PrtLbClick();
         return true;
     }

@@ -8,6 +8,7 @@
 #include "workspace/pages/PrintList.h"
 #include "workspace/widgets/PagePrinter.h"
 
+class QLabel;
 class QPrinter;
 
 namespace dokarscan::workspace {
@@ -21,7 +22,10 @@ class FormBasics;
 // The print label "列印" of the form and what it runs.
 class FormPrint : public QObject {
 public:
-    explicit FormPrint(FormBasics& form);
+    FormPrint(FormBasics& form, QLabel* prtLb);
+
+    // The label appears (the start-up's mode offers printing).
+    void showLabel();
 
     // Pages printed.
     int PrtLbClick();
@@ -42,6 +46,7 @@ private:
                      const std::vector<workspace::PrintRow>& rows);
 
     FormBasics& form_;
+    QLabel* const PrtLb;
 };
 
 }  // namespace dokarscan::form

@@ -1,8 +1,8 @@
 #include "form/FormScan.h"
 
-#include <QAction>
-#include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QPushButton>
 
 #include "control/properties/ControlState.h"
 #include "form/ForwardingStartupServices.h"
@@ -13,7 +13,6 @@
 #include "platform/twain/qt/QtSourceUi.h"
 #include "platform/ui/QtPromptService.h"
 #include "support/MessageLookup.h"
-#include "ui_LN_DOKARScanX.h"
 #include "workspace/scan/PageFiling.h"
 #include "workspace/scan/ScanSettingsOf.h"
 #include "workspace/tree/TreeWorkspace.h"
@@ -86,13 +85,12 @@ struct FormScan::Parts {
     workspace::ScanCommands commands;
 };
 
-FormScan::FormScan(ScanPort& form)
-    : form_(form), progress_(form), sourceUi_(std::make_shared<twain::QtSourceUi>(&form.formWidget())) {
-    auto& u = form.ui();
+FormScan::FormScan(ScanPort& form, const Widgets& widgets)
+    : form_(form), w_(widgets), progress_(form), sourceUi_(std::make_shared<twain::QtSourceUi>(&form.formWidget())) {
+    const Widgets& u = w_;
     QObject::connect(u.NewScanBtn, &QPushButton::clicked, &form.formWidget(), [this] { NewScanBtnClick(); });
     QObject::connect(u.AddScanBtn, &QPushButton::clicked, &form.formWidget(), [this] { AddScanBtnClick(); });
     QObject::connect(u.SelectScanBtn, &QPushButton::clicked, &form.formWidget(), [this] { SelectScanBtnClick(); });
-    QObject::connect(u.PM103, &QAction::triggered, &form.formWidget(), [this] { PM103Click(); });
     QObject::connect(u.CB1, &QCheckBox::clicked, &form.formWidget(), [this](bool on) { CB1Click(on); });
     QObject::connect(u.ScanDuplexCB, &QCheckBox::clicked, &form.formWidget(),
                      [this](bool on) { ScanDuplexCBClick(on); });
@@ -138,6 +136,16 @@ void FormScan::CB1Click(bool checked) {
 
 void FormScan::ScanDuplexCBClick(bool checked) { form_.state().params.scanDuplex = checked; }
 
+void FormScan::setDuplexCheck(bool on) { w_.ScanDuplexCB->setChecked(on); }
+
+void FormScan::enableDuplexCheck(bool on) { w_.ScanDuplexCB->setEnabled(on); }
+
+void FormScan::layoutForMode(control::ScanMode mode) {
+    if (mode != control::ScanMode::SampleScan) return;
+    for (QWidget* w : std::initializer_list<QWidget*>{w_.NewScanBtn, w_.AddScanBtn, w_.ScanDuplexCB})
+        w->setVisible(false);
+}
+
 void FormScan::StartTwainScan() { current().commands.StartTwainScan(); }
 
 void FormScan::stopBatch() {
@@ -157,17 +165,10 @@ void FormScan::showMessage(const std::string& text) {
 void FormScan::log(const std::string& text) { form_.logLine(text); }
 
 void FormScan::showStatus(const std::string& text) {
-    if (!form_.released()) form_.ui().StatusBar1_2->setText(QString::fromStdString(text));
+    if (!form_.released()) form_.showStatusText(text);
 }
 
-void FormScan::setWorkPanelsEnabled(bool on) {
-    form_.ui().Panel1->setEnabled(on);
-    form_.ui().Panel2->setEnabled(on);
-    // After a batch the keys go to the tree, whichever button started it: the
-    // disabled button handed the focus on to its neighbours meanwhile.
-    if (on && !form_.released() && !QApplication::activeModalWidget())
-        form_.ui().TreeView1->setFocus(Qt::OtherFocusReason);
-}
+void FormScan::setWorkPanelsEnabled(bool on) { form_.setWorkPanelsEnabled(on); }
 
 bool FormScan::infoLoaded() const { return form_.state().infoLoaded; }
 
@@ -227,14 +228,6 @@ void FormScan::afterAddScan(const std::string& caseNo, const std::string& firstD
     state_.kind = workspace::ScanKind::NewCase;
 }
 
-workspace::DocTreeNode* FormScan::caseNodeOf(const std::string& caseNo) const {
-    const workspace::DocTreeNode* root = ws().tree.root();
-    if (!root) return nullptr;
-    for (const auto& c : root->children)
-        if (c->level == workspace::NodeLevel::Case && c->caseNo == caseNo) return c.get();
-    return nullptr;
-}
-
 void FormScan::applyPageResult(const workspace::PageAcquiredResult& result) {
     using Kind = workspace::ScanAction::Kind;
     for (const auto& a : result.actions) {
@@ -246,23 +239,7 @@ void FormScan::applyPageResult(const workspace::PageAcquiredResult& result) {
                 form_.ResetAddCreditChoice();
                 break;
             case Kind::AddCaseNode:
-                if (workspace::DocTreeNode* root = ws().tree.root()) {
-                    workspace::DocTreeNode* node = caseNodeOf(a.text);
-                    if (node) {
-                        // A case scanned again: its local copy was just replaced,
-                        // so its node starts over rather than a second one appearing.
-                        ws().tree.deleteChildren(node);
-                        node->caption = a.text;
-                        node->count = 0;
-                        node->image = 2;
-                    } else {
-                        node = ws().tree.addChild(root, workspace::NodeLevel::Case, a.text, 2);
-                    }
-                    node->caseNo = a.text;
-                    node->name = a.text;
-                    ws().sel.FCaseNode = node->id;
-                    form_.syncTree();
-                }
+                if (ws().selectionOwner().addCaseNode(a.text)) form_.syncTree();
                 break;
             case Kind::ShowPage:
                 showScannedPage(a);

@@ -14,6 +14,8 @@
 namespace dokarscan::workspace {
 class TreeWorkspace;
 }
+class QCheckBox;
+class QPushButton;
 class QWidget;
 
 namespace dokarscan::platform::ui {
@@ -32,7 +34,13 @@ class ScanPort;
 // window (viewers, tree, add-credit choice, messages).
 class FormScan : public workspace::ScanCommandsUi, public SelectionObserver {
 public:
-    explicit FormScan(ScanPort& form);
+    // The scan buttons and check boxes.
+    struct Widgets {
+        QPushButton *NewScanBtn, *AddScanBtn, *SelectScanBtn;
+        QCheckBox *CB1, *ScanDuplexCB;
+    };
+
+    FormScan(ScanPort& form, const Widgets& widgets);
     ~FormScan() override;
 
     void NewScanBtnClick();
@@ -42,6 +50,11 @@ public:
     void CB1Click(bool checked);
     void ScanDuplexCBClick(bool checked);
     void StartTwainScan();
+    // The duplex box as the settings or the scanner's probe have it.
+    void setDuplexCheck(bool on);
+    void enableDuplexCheck(bool on);
+    // The template mode offers none of the scan buttons but the selection.
+    void layoutForMode(control::ScanMode mode);
 
     workspace::ScanState& scanState() { return state_; }
     // Ends a running batch after the pages already delivered, as the source's
@@ -85,10 +98,9 @@ private:
     Parts& current();
     workspace::TreeWorkspace& ws() const;
     void showScannedPage(const workspace::ScanAction& show);
-    // The case's node under the root, if the tree has one.
-    workspace::DocTreeNode* caseNodeOf(const std::string& caseNo) const;
 
     ScanPort& form_;
+    const Widgets w_;
     workspace::ScanState state_;
     bool showUI_ = true;
     std::unique_ptr<Parts> parts_;

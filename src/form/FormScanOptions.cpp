@@ -1,13 +1,14 @@
 #include "form/FormScanOptions.h"
 
+#include <QCheckBox>
+#include <QPushButton>
+
 #include "control/properties/ControlState.h"
 #include "control/properties/ScannerSettings.h"
 #include "form/FormSelection.h"
 #include "form/ScanOptionsPort.h"
-#include "imaging/ImageUtilities.h"
 #include "platform/ui/PromptService.h"
 #include "support/MessageLookup.h"
-#include "ui_LN_DOKARScanX.h"
 #include "workspace/scan/ScanOptions.h"
 #include "workspace/scan/ScanState.h"
 #include "workspace/scan/TemplateScan.h"
@@ -24,8 +25,8 @@ using control::WriteScannerIni;
 using support::GetMsg;
 using workspace::ScanOptions;
 
-FormScanOptions::FormScanOptions(ScanOptionsPort& form) : form_(form) {
-    auto& u = form.ui();
+FormScanOptions::FormScanOptions(ScanOptionsPort& form, const Widgets& widgets) : form_(form), w_(widgets) {
+    const Widgets& u = w_;
     connect(u.OptionBtn, &QPushButton::clicked, this, [this] { OptionBtnClick(); });
     connect(u.ScanGrayCB, &QCheckBox::clicked, this, [this](bool on) { ScanGrayCBClick(on); });
     connect(u.SmoothCB, &QCheckBox::clicked, this, [this](bool on) { SmoothCBClick(on); });
@@ -59,7 +60,7 @@ void FormScanOptions::OptionBtnClick() {
             } catch (const std::exception& e) {
                 form_.prompts().showMessage(GetMsg("掃瞄參數儲存失敗") + "\n" + e.what());
             }
-            form_.ui().ScanDuplexCB->setChecked(s.params.scanDuplex);
+            form_.setDuplexCheck(s.params.scanDuplex);
         }
     }
     form_.ShowBusy(false, true);
@@ -71,15 +72,17 @@ void FormScanOptions::ScanGrayCBClick(bool checked) {
 }
 
 void FormScanOptions::SmoothCBClick(bool checked) {
-    if (!checked) return;
-    imaging::TImageScrollBox* v = form_.ui().ISB1;
-    if (v->Document().Empty()) return;
-    imaging::SmoothImage(v->Graphic());
-    v->UpdateView(true);
+    if (checked) form_.smoothShownPage();
+}
+
+bool FormScanOptions::smoothing() const { return w_.SmoothCB->isChecked(); }
+
+void FormScanOptions::layoutForMode(control::ScanMode mode) {
+    if (mode == control::ScanMode::SampleScan) w_.SampleScanBtn->setVisible(true);
 }
 
 void FormScanOptions::ApplyScanDefaults() {
-    if (ScanOptions::ApplyScanDefaults(form_.state())) form_.ui().ScanGrayCB->setChecked(true);
+    if (ScanOptions::ApplyScanDefaults(form_.state())) w_.ScanGrayCB->setChecked(true);
 }
 
 void FormScanOptions::SampleScanBtnClick() {

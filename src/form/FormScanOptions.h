@@ -3,7 +3,11 @@
 #include <QObject>
 #include <string>
 
+#include "control/properties/ScanMode.h"
 #include "workspace/scan/TemplateScanUi.h"
+
+class QCheckBox;
+class QPushButton;
 
 namespace dokarscan::form {
 
@@ -14,7 +18,13 @@ class ScanOptionsPort;
 // button of mode "SAMPLESCAN".
 class FormScanOptions : public QObject, public workspace::TemplateScanUi {
 public:
-    explicit FormScanOptions(ScanOptionsPort& form);
+    // The options and template buttons, the grey and smoothing boxes.
+    struct Widgets {
+        QPushButton *OptionBtn, *SampleScanBtn;
+        QCheckBox *ScanGrayCB, *SmoothCB;
+    };
+
+    FormScanOptions(ScanOptionsPort& form, const Widgets& widgets);
     ~FormScanOptions() override;
 
     void OptionBtnClick();
@@ -22,6 +32,10 @@ public:
     void SmoothCBClick(bool checked);
     void ApplyScanDefaults();
     void SampleScanBtnClick();
+    // The smoothing box is ticked.
+    bool smoothing() const;
+    // The template mode offers its button.
+    void layoutForMode(control::ScanMode mode);
 
     // TemplateScanUi
     void prepareViewers() override;
@@ -31,6 +45,7 @@ public:
 
 private:
     ScanOptionsPort& form_;
+    const Widgets w_;
 };
 
 }  // namespace dokarscan::form

@@ -26,6 +26,14 @@ void FormSelection::show(const workspace::TreeClickView& view, const std::string
     notify([&](SelectionObserver& o) { o.selectionShown(view, caseNo); });
 }
 
+void FormSelection::showing(const workspace::TreeClickView& view) {
+    notify([&](SelectionObserver& o) { o.selectionShowing(view); });
+}
+
+void FormSelection::drop() {
+    notify([](SelectionObserver& o) { o.selectionDropped(); });
+}
+
 void FormSelection::clearPages() {
     notify([](SelectionObserver& o) { o.pagesCleared(); });
 }

@@ -16,11 +16,16 @@ public:
     virtual ~SelectionObserver() = default;
     // The operator picked in the tree (a node or beside one).
     virtual void selectionPicked() {}
+    // A node was picked: each view drops what it showed of the last one and
+    // takes what `view` sets for it, before the pages are loaded.
+    virtual void selectionShowing(const workspace::TreeClickView& view) { (void)view; }
     // The picked node is on screen; `caseNo` is its case ("" for none).
     virtual void selectionShown(const workspace::TreeClickView& view, const std::string& caseNo) {
         (void)view;
         (void)caseNo;
     }
+    // The tree is rebuilt: what the views showed of its selection is dropped.
+    virtual void selectionDropped() {}
     // The pages on screen are dropped (strip, viewers and their labels).
     virtual void pagesCleared() {}
     // The current page's file was written anew (turned, for example).
@@ -40,7 +45,9 @@ public:
     void setCurPageFile(std::string file) { FCurPageFile = std::move(file); }
 
     void pick();
+    void showing(const workspace::TreeClickView& view);
     void show(const workspace::TreeClickView& view, const std::string& caseNo);
+    void drop();
     void clearPages();
     void currentPageRewritten();
 

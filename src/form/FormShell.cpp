@@ -47,26 +47,90 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     if (!prompts_) prompts_ = std::make_shared<platform::ui::QtPromptService>(this);
     if (!services_) services_ = std::make_unique<ServerStartupServices>();
     services_ =
-        WithDuplexProbe(std::move(services_), *this, *prompts_, [this](bool on) { ui_->ScanDuplexCB->setEnabled(on); });
-    // Each helper gets its port, never the form itself.
-    check_ = std::make_unique<FormCheck>(static_cast<CheckPort&>(*this));
-    services_ = WithCaseCheckSteps(std::move(services_), *check_);
+        WithDuplexProbe(std::move(services_), *this, *prompts_, [this](bool on) { scan().enableDuplexCheck(on); });
     ui_->setupUi(this);
     setObjectName("LN_DOKARScanX");
     buildMenus();
-    scan_ = std::make_unique<FormScan>(static_cast<ScanPort&>(*this));
-    import_ = std::make_unique<FormImport>(static_cast<ImportPort&>(*this));
-    scanOptions_ = std::make_unique<FormScanOptions>(static_cast<ScanOptionsPort&>(*this));
-    viewers_ = std::make_unique<FormViewers>(static_cast<FormBasics&>(*this));
+    // Each helper gets its port and its own widgets, never the form itself.
+    auto& u = *ui_;
+    check_ = std::make_unique<FormCheck>(static_cast<CheckPort&>(*this), u.CaseHelpBtn);
+    services_ = WithCaseCheckSteps(std::move(services_), *check_);
+    scan_ =
+        std::make_unique<FormScan>(static_cast<ScanPort&>(*this), FormScan::Widgets{.NewScanBtn = u.NewScanBtn,
+                                                                                    .AddScanBtn = u.AddScanBtn,
+                                                                                    .SelectScanBtn = u.SelectScanBtn,
+                                                                                    .CB1 = u.CB1,
+                                                                                    .ScanDuplexCB = u.ScanDuplexCB});
+    import_ = std::make_unique<FormImport>(static_cast<ImportPort&>(*this),
+                                           FormImport::Widgets{.AttListBox = u.AttListBox,
+                                                               .AddAttFileLB = u.AddAttFileLB,
+                                                               .DelAttFileLB = u.DelAttFileLB,
+                                                               .Panel5 = u.Panel5,
+                                                               .AddCredit1RG = u.AddCredit1RG,
+                                                               .AddCredit1RG_0 = u.AddCredit1RG_0,
+                                                               .AddCredit1RG_1 = u.AddCredit1RG_1});
+    scanOptions_ = std::make_unique<FormScanOptions>(static_cast<ScanOptionsPort&>(*this),
+                                                     FormScanOptions::Widgets{.OptionBtn = u.OptionBtn,
+                                                                              .SampleScanBtn = u.SampleScanBtn,
+                                                                              .ScanGrayCB = u.ScanGrayCB,
+                                                                              .SmoothCB = u.SmoothCB});
+    viewers_ = std::make_unique<FormViewers>(static_cast<FormBasics&>(*this),
+                                             FormViewers::Widgets{.ISB1 = u.ISB1,
+                                                                  .ISB2 = u.ISB2,
+                                                                  .ISB3 = u.ISB3,
+                                                                  .ISB4 = u.ISB4,
+                                                                  .ISB5 = u.ISB5,
+                                                                  .ISB6 = u.ISB6,
+                                                                  .ISB7 = u.ISB7,
+                                                                  .ISB8 = u.ISB8,
+                                                                  .imgp1 = u.imgp1,
+                                                                  .imgp2 = u.imgp2,
+                                                                  .imgp3 = u.imgp3,
+                                                                  .imgp4 = u.imgp4,
+                                                                  .imgp5 = u.imgp5,
+                                                                  .imgp6 = u.imgp6,
+                                                                  .imgp7 = u.imgp7,
+                                                                  .imgp8 = u.imgp8,
+                                                                  .lb1 = u.lb1,
+                                                                  .lb2 = u.lb2,
+                                                                  .lb3 = u.lb3,
+                                                                  .lb4 = u.lb4,
+                                                                  .lb5 = u.lb5,
+                                                                  .lb6 = u.lb6,
+                                                                  .lb7 = u.lb7,
+                                                                  .lb8 = u.lb8,
+                                                                  .FC0 = u.FC0,
+                                                                  .FC1 = u.FC1,
+                                                                  .FC2 = u.FC2,
+                                                                  .FC3 = u.FC3,
+                                                                  .FC4 = u.FC4,
+                                                                  .FC5 = u.FC5,
+                                                                  .FC6 = u.FC6,
+                                                                  .mode1 = u.mode1,
+                                                                  .mode2 = u.mode2,
+                                                                  .mode3 = u.mode3,
+                                                                  .mode4 = u.mode4,
+                                                                  .N51 = u.N51,
+                                                                  .ViewModeBtn = u.ViewModeBtn,
+                                                                  .Panel9 = u.Panel9,
+                                                                  .Panel14 = u.Panel14,
+                                                                  .Panel21 = u.Panel21,
+                                                                  .Shape1 = u.Shape1,
+                                                                  .PageLV = u.PageLV,
+                                                                  .ScrollBar1 = u.ScrollBar1});
     pages();
+    viewers_->OnViewerMenu = [this](const QPoint& at) { pages().openViewerMenu(at); };
     print();
+    oldCase_ = new FormOldCase(static_cast<FormBasics&>(*this), u.UseOldCaseLb);
     // The strip fills before the viewers and the attachment list; the scan
-    // only ends its run's kind.
+    // only ends its run's kind; the old-case label and the check-help button
+    // follow the pick.
     selection_.addObserver(pages());
     selection_.addObserver(*viewers_);
     selection_.addObserver(*import_);
     selection_.addObserver(*scan_);
-    oldCase_ = new FormOldCase(static_cast<FormBasics&>(*this));
+    selection_.addObserver(*oldCase_);
+    selection_.addObserver(*check_);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -84,7 +148,6 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     connect(ui_->Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(ui_->Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(ui_->TransBtn, &QPushButton::clicked, this, [this] { TransBtnClick(); });
-    connect(ui_->CaseHelpBtn, &QPushButton::clicked, this, [this] { check().CaseHelpBtnClick(); });
 
     // The form description's creation handler runs while the form is built.
     ActiveFormCreate();
@@ -95,6 +158,7 @@ TLN_DOKARScanX::~TLN_DOKARScanX() {
     // The handlers that are children of the form filter its widgets' events and read the form:
     // they go now, before the widgets are deleted while the form is only a QWidget any more.
     if (pages_) selection_.removeObserver(*pages_);
+    if (oldCase_) selection_.removeObserver(*oldCase_);
     delete pages_;
     pages_ = nullptr;
     delete print_;
@@ -115,10 +179,6 @@ void TLN_DOKARScanX::buildMenus() {
         }
         m->addAction(a);
     }
-    // The layout entries "4", "6" and "8" are never offered.
-    ui_->mode3->setVisible(false);
-    ui_->mode4->setVisible(false);
-    ui_->N51->setVisible(false);
 }
 
 QMenu* TLN_DOKARScanX::popupMenu(const QString& name) const {
@@ -156,11 +216,10 @@ void TLN_DOKARScanX::putProperty(int32_t dispid, const std::string& text) {
             if (std::filesystem::exists(s_.workDir / "Language.Lng")) ApplyLanguage(this);
             break;
         case PropertyEffect::EnableAddCredit:
-            ui_->AddCredit1RG->setEnabled(true);
+            importer().enableAddCredit();
             break;
         case PropertyEffect::HideAddCredit:
-            ui_->AddCredit1RG->setVisible(false);
-            ui_->Panel5->setVisible(false);
+            importer().hideAddCredit();
             break;
         case PropertyEffect::TurnOnProxy:
             support::UseProxy = true;
@@ -168,14 +227,7 @@ void TLN_DOKARScanX::putProperty(int32_t dispid, const std::string& text) {
     }
 }
 
-void TLN_DOKARScanX::ResetAddCreditChoice() {
-    ui_->AddCredit1RG->setEnabled(false);
-    for (auto* r : {ui_->AddCredit1RG_0, ui_->AddCredit1RG_1}) {
-        r->setAutoExclusive(false);
-        r->setChecked(false);
-        r->setAutoExclusive(true);
-    }
-}
+void TLN_DOKARScanX::ResetAddCreditChoice() { importer().ResetAddCreditChoice(); }
 
 void TLN_DOKARScanX::DestroyEvent() {
     if (destroyed_) return;
@@ -271,10 +323,13 @@ void TLN_DOKARScanX::resizeEvent(QResizeEvent* e) {
 }
 
 bool TLN_DOKARScanX::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonDblClick &&
-        (watched == ui_->StatusBar1 || watched->objectName().startsWith("StatusBar1_"))) {
-        StatusBar1DblClick();
-        return true;
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        bool onStatusBar = watched == ui_->StatusBar1;
+        for (int i = 0; i < 5; ++i) onStatusBar = onStatusBar || watched == statusLabel(i);
+        if (onStatusBar) {
+            StatusBar1DblClick();
+            return true;
+        }
     }
     if (e->type() == QEvent::Enter && watched->property("componentKind").toString() == "BitBtn") {
         BitBtnMouseEnter(static_cast<QWidget*>(watched));

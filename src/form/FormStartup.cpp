@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include "form/FormPrint.h"
+#include "form/FormScan.h"
 #include "form/FormScanOptions.h"
 #include "form/FormTree.h"
 #include "form/FormViewers.h"
@@ -74,15 +76,15 @@ void TLN_DOKARScanX::Timer2Timer() {
 }
 
 void TLN_DOKARScanX::placeBusyPanels() {
-    QWidget* area = ui_->Panel9;
+    const QSize area = viewers_->areaSize();
     for (QWidget* w : {static_cast<QWidget*>(ui_->Panel22), static_cast<QWidget*>(ui_->Panel8)})
-        w->move(area->width() / 2 - w->width() / 2, area->height() / 2 - w->height() / 2);
+        w->move(area.width() / 2 - w->width() / 2, area.height() / 2 - w->height() / 2);
     // The diagnostics memos lie along the bottom of the viewer area.
-    int bottom = area->height();
+    int bottom = area.height();
     for (QWidget* m : {static_cast<QWidget*>(ui_->Display1), static_cast<QWidget*>(ui_->Memo1)}) {
         if (!m->isVisible()) continue;
         const int h = 90;
-        m->setGeometry(0, bottom - h, area->width(), h);
+        m->setGeometry(0, bottom - h, area.width(), h);
         bottom -= h;
     }
 }
@@ -126,16 +128,19 @@ void TLN_DOKARScanX::ShowBusy(bool on, bool withText) {
 
 void TLN_DOKARScanX::layoutToolbarForMode(ScanMode mode) {
     auto& u = *ui_;
+    scan().layoutForMode(mode);
+    scanOptions_->layoutForMode(mode);
+    viewers_->layoutForMode(mode);
     if (mode == ScanMode::SampleScan) {
-        for (QWidget* w : std::initializer_list<QWidget*>{u.NewScanBtn, u.PJLinkedMenuSpeedButton2, u.AddScanBtn,
-                                                          u.CheckCaseBtn, u.Panel18, u.TransBtn, u.FC6, u.ScanDuplexCB})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{u.PJLinkedMenuSpeedButton2, u.CheckCaseBtn, u.Panel18, u.TransBtn})
             w->setVisible(false);
-        for (QWidget* w : std::initializer_list<QWidget*>{u.SampleScanBtn, u.Panel1, u.Panel6}) w->setVisible(true);
+        for (QWidget* w : std::initializer_list<QWidget*>{u.Panel1, u.Panel6}) w->setVisible(true);
     } else if (mode == ScanMode::Fscan) {
         u.Panel1->setVisible(true);
     } else {
-        for (QWidget* w : std::initializer_list<QWidget*>{u.Panel18, u.Panel1, u.Panel6, u.Panel21, u.Panel23,
-                                                          u.AttFileGB, u.Splitter2})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{u.Panel18, u.Panel1, u.Panel6, u.Panel23, u.AttFileGB, u.Splitter2})
             w->setVisible(true);
     }
 }
@@ -160,7 +165,7 @@ std::string TLN_DOKARScanX::statusPanel(int index) const {
     return l ? l->text().toStdString() : std::string();
 }
 
-void TLN_DOKARScanX::showPrintLabel() { ui_->PrtLb->setVisible(true); }
+void TLN_DOKARScanX::showPrintLabel() { print().showLabel(); }
 
 void TLN_DOKARScanX::applyScanDefaultsAndResetViewers() {
     ApplyScanDefaults();
@@ -174,7 +179,7 @@ void TLN_DOKARScanX::disableWorkPanels() {
     ui_->Panel2->setEnabled(false);
 }
 
-void TLN_DOKARScanX::setDuplexCheck(bool on) { ui_->ScanDuplexCB->setChecked(on); }
+void TLN_DOKARScanX::setDuplexCheck(bool on) { scan().setDuplexCheck(on); }
 
 void TLN_DOKARScanX::showScanHint(const std::string& caption) {
     ui_->DenialTimeLb->setText(QString::fromStdString(caption));

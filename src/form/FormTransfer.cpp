@@ -5,12 +5,14 @@
 #include <QRadioButton>
 #include <exception>
 
-#include "control/server/SessionSync.h"
+#include "control/properties/SessionSync.h"
 #include "control/transfer/CaseUploader.h"
 #include "form/FormCheck.h"
 #include "form/FormScan.h"
+#include "form/FormSelection.h"
 #include "form/FormTree.h"
 #include "form/TLN_DOKARScanX.h"
+#include "form/TransferPort.h"
 #include "support/FtpTransfer.h"
 #include "support/MessageLookup.h"
 #include "support/ReplyMemo.h"
@@ -28,39 +30,35 @@ using control::UploadUi;
 
 namespace {
 
-// The form's window as the transfer sees it: the nodes of the tree model,
-// the busy panel, the loan-document choice and the control's log.
+// The form's window as the transfer sees it, through its port: the nodes of
+// the tree model, the busy panel, the loan-document choice and the log.
 class FormUploadUi : public UploadUi {
 public:
-    explicit FormUploadUi(TLN_DOKARScanX& form) : form_(form) {}
+    explicit FormUploadUi(TransferPort& form) : form_(form) {}
 
     void prepareForTransfer() override {
         form_.selection().clearPages();
-        form_.ui().CaseHelpBtn->setVisible(false);
-        form_.tree().ws().sel.FCurCaseDir.clear();
+        form_.setCaseHelpVisible(false);
+        form_.treeWorkspace().selectionOwner().forgetCaseDir();
         form_.ResetAddCreditChoice();
     }
-    bool hasNoUnassignedCase() const override { return form_.tree().ws().builder().HasNoUnassignedCase(); }
-    bool hasNoUnclassifiedDoc() const override { return form_.tree().ws().builder().HasNoUnclassifiedDoc(); }
+    bool hasNoUnassignedCase() const override { return form_.treeWorkspace().builder().HasNoUnassignedCase(); }
+    bool hasNoUnclassifiedDoc() const override { return form_.treeWorkspace().builder().HasNoUnclassifiedDoc(); }
     std::vector<CaseNode> caseNodes() const override {
         std::vector<CaseNode> nodes;
-        const workspace::DocTreeNode* root = form_.tree().ws().tree.root();
+        const workspace::DocTreeNode* root = form_.treeWorkspace().tree.root();
         if (!root) return nodes;
         for (const auto& c : root->children) nodes.push_back(CaseNode{c->caption});
         return nodes;
     }
-    void showBusy(bool on, const std::string& text) override { form_.tree().showBusy(on, text); }
+    void showBusy(bool on, const std::string& text) override { form_.showBusyText(on, text); }
     void refreshCaseList() override { form_.RefreshCaseList(); }
-    void fireClosePage() override { form_.ClosePageEvent(); }
-    void showAddCreditChoice(int item) override {
-        auto& u = form_.ui();
-        if (item == 0) u.AddCredit1RG_0->setChecked(true);
-        if (item == 1) u.AddCredit1RG_1->setChecked(true);
-    }
-    void log(const std::string& text) override { form_.tree().log(text); }
+    void fireClosePage() override { form_.fireClosePage(); }
+    void showAddCreditChoice(int item) override { form_.showAddCreditChoice(item); }
+    void log(const std::string& text) override { form_.logLine(text); }
 
 private:
-    TLN_DOKARScanX& form_;
+    TransferPort& form_;
 };
 
 }  // namespace
@@ -71,7 +69,7 @@ bool TLN_DOKARScanX::UploadCase(const std::filesystem::path& uploadDir, const st
     syncServerSession(s);
     support::ReplyMemo ftpLog;
     ftpLog.setText(ui_->Display1->toPlainText().toStdString());
-    FormUploadUi ui(*this);
+    FormUploadUi ui(static_cast<TransferPort&>(*this));
     UploadEnvironment env{s.session, s.props,       s.params,   s.tables, ws.store,
                           ws.lookup, ws.customDocs, ws.useCase, ws.ops,   s.lastInitFormIdList,
                           ftpLog,    s.infoLoaded};
@@ -100,7 +98,7 @@ void TLN_DOKARScanX::TransBtnClick() {
     ftpLog.setText(ui_->Display1->toPlainText().toStdString());
     const std::string shownBefore = ftpLog.text();
 
-    FormUploadUi ui(*this);
+    FormUploadUi ui(static_cast<TransferPort&>(*this));
     control::CaseChecks& checks = check().transferChecks();
     UploadEnvironment env{s.session, s.props,       s.params,   s.tables, ws.store,
                           ws.lookup, ws.customDocs, ws.useCase, ws.ops,   s.lastInitFormIdList,

@@ -15,12 +15,12 @@
 
 #include "control/properties/ControlState.h"
 #include "form/FormSelection.h"
+#include "form/MenuItems.h"
 #include "form/TreePort.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/QtPromptService.h"
 #include "support/MessageLookup.h"
 #include "support/TLogFile.h"
-#include "ui_LN_DOKARScanX.h"
 #include "workspace/pages/PageClassification.h"
 #include "workspace/tree/DocTreeBuilder.h"
 #include "workspace/tree/TreeMenu.h"
@@ -44,7 +44,12 @@ bool fromPageViewer(const QDropEvent* e) {
 
 }  // namespace
 
-FormTree::FormTree(TreePort& form) : form_(form), ws_(form.state(), form.prompts(), *this) {
+FormTree::FormTree(TreePort& form, const Widgets& widgets)
+    : form_(form),
+      w_(widgets),
+      ws_(form.state(), form.prompts(), *this),
+      menuItems_({w_.PM101, w_.PM102, w_.PM103, w_.PM104, w_.PM106, w_.PM107, w_.PM108, w_.PM109, w_.PM110, w_.PM111},
+                 workspace::kTreeMenuItems) {
     QTreeWidget* tree = view();
     tree->setAcceptDrops(true);
     tree->viewport()->setAcceptDrops(true);
@@ -70,7 +75,9 @@ FormTree::FormTree(TreePort& form) : form_(form), ws_(form.state(), form.prompts
 
 FormTree::~FormTree() = default;
 
-QTreeWidget* FormTree::view() const { return form_.ui().TreeView1; }
+QTreeWidget* FormTree::view() const { return w_.TreeView1; }
+
+void FormTree::focusView() { view()->setFocus(Qt::OtherFocusReason); }
 
 NodeId FormTree::nodeAt(const QPoint& pos) const { return DocTreeWidgetFiller::nodeIdOf(view()->itemAt(pos)); }
 
@@ -85,13 +92,20 @@ void FormTree::run(F&& op) {
 }
 
 void FormTree::connectMenus() {
-    auto& u = form_.ui();
-    connect(u.PM101, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM101Click(); }); });
-    connect(u.PM102, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM102Click(); }); });
-    connect(u.PM108, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM108Click(); }); });
-    connect(u.PM111, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM111Click(); }); });
-    connect(u.PM601, &QAction::triggered, this, [this] { run([this] { ws_.classification().PM601Click(); }); });
-    connect(u.PM602, &QAction::triggered, this, [this] { run([this] { ws_.classification().PM602Click(); }); });
+    connect(w_.PM101, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM101Click(); }); });
+    connect(w_.PM102, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM102Click(); }); });
+    connect(w_.PM103, &QAction::triggered, this, [this] { form_.PM103Click(); });
+    connect(w_.PM104, &QAction::triggered, this, [this] { form_.PM104Click(); });
+    connect(w_.PM108, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM108Click(); }); });
+    connect(w_.PM111, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM111Click(); }); });
+}
+
+void FormTree::PM601Click() {
+    run([this] { workspace::PageClassification(ws_.ports()).PM601Click(); });
+}
+
+void FormTree::PM602Click() {
+    run([this] { workspace::PageClassification(ws_.ports()).PM602Click(); });
 }
 
 void FormTree::syncView() {
@@ -150,12 +164,7 @@ void FormTree::PopupMenu1Popup() {
     } catch (const std::exception& e) {
         ws_.log(std::string("menu not prepared: ") + e.what());
     }
-    for (const char* name : workspace::kTreeMenuItems) {
-        auto* a = form_.formWidget().findChild<QAction*>(name);
-        if (!a) continue;
-        a->setVisible(state.shows(name));
-        if (auto on = state.enabling(name)) a->setEnabled(*on);
-    }
+    menuItems_.apply(state);
 }
 
 bool FormTree::eventFilter(QObject* watched, QEvent* e) {
@@ -184,7 +193,7 @@ bool FormTree::eventFilter(QObject* watched, QEvent* e) {
                 if (QMenu* menu = form_.popupMenu("PopupMenu1")) menu->popup(QCursor::pos());
             }
             form_.pumpEvents();
-            ws_.sel.FTreeRightDown = false;
+            ws_.selectionOwner().setRightDown(false);
             return true;
         }
         case QEvent::DragEnter:
@@ -225,13 +234,8 @@ bool FormTree::eventFilter(QObject* watched, QEvent* e) {
 // --- TreeUi ---
 
 void FormTree::resetForRefresh() {
-    auto& u = form_.ui();
     clearViewers();
-    u.AttListBox->clear();
-    u.AddAttFileLB->setEnabled(false);
-    u.DelAttFileLB->setEnabled(false);
-    form_.ResetAddCreditChoice();
-    u.CaseHelpBtn->setVisible(false);
+    form_.selection().drop();
 }
 
 void FormTree::clearViewers() { form_.selection().clearPages(); }
@@ -240,27 +244,15 @@ std::string FormTree::currentPageFile() const { return form_.selection().curPage
 
 std::vector<std::string> FormTree::markedPageFiles() const { return form_.markedPageFiles(); }
 
-void FormTree::setCaseHelpVisible(bool visible) { form_.ui().CaseHelpBtn->setVisible(visible); }
+void FormTree::setCaseHelpVisible(bool visible) { form_.setCaseHelpVisible(visible); }
 
+// The views around the tree reset and set their own widgets as the selection tells them.
 void FormTree::applyClick(const workspace::TreeClickView& v) {
-    auto& u = form_.ui();
     form_.selection().pick();
     if (!v.hasNode) return;
-    u.ScrollBar1->setRange(1, 1);
-    u.ScrollBar1->setValue(1);
-    u.StatusBar1_2->setText(QString::fromStdString(v.statusText));
-    form_.ResetAddCreditChoice();
-    u.AttListBox->clear();
-    u.AddAttFileLB->setEnabled(false);
-    u.DelAttFileLB->setEnabled(false);
-    u.UseOldCaseLb->setVisible(v.showOldCaseLabel);
-    u.CaseHelpBtn->setVisible(v.showCaseHelp);
-    u.Panel5->setVisible(true);
+    form_.showStatusText(v.statusText);
+    form_.selection().showing(v);
     if (v.clearViewers) clearViewers();
-    if (v.enableAddCredit) u.AddCredit1RG->setEnabled(true);
-    if (v.addCreditItem && *v.addCreditItem >= 0)
-        (*v.addCreditItem == 0 ? u.AddCredit1RG_0 : u.AddCredit1RG_1)->setChecked(true);
-    u.ScrollBar1->setMaximum(v.scrollMax);
     form_.selection().show(v, ws_.sel.FCurCaseNo);
 }
 

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "form/MenuItems.h"
 #include "workspace/tree/TreeUi.h"
 #include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/DocTreeWidgetFiller.h"
 
+class QAction;
 class QTreeWidget;
 
 namespace dokarscan::form {
@@ -19,7 +21,13 @@ class TreePort;
 // and the thumbnail menu's classification items.
 class FormTree : public QObject, public workspace::TreeUi {
 public:
-    explicit FormTree(TreePort& form);
+    // The tree and the items of its menu.
+    struct Widgets {
+        QTreeWidget* TreeView1;
+        QAction *PM101, *PM102, *PM103, *PM104, *PM106, *PM107, *PM108, *PM109, *PM110, *PM111;
+    };
+
+    FormTree(TreePort& form, const Widgets& widgets);
     ~FormTree() override;
 
     workspace::TreeWorkspace& ws() { return ws_; }
@@ -36,6 +44,11 @@ public:
     void afterAddScan(const std::string& caseNo, const std::string& firstDocDir);
     // Sets the items of the context menu for the selection.
     void PopupMenu1Popup();
+    // The thumbnail menu's classification of the marked pages.
+    void PM601Click();
+    void PM602Click();
+    // The keys go to the tree.
+    void focusView();
     // Shows the model in the widget.
     void syncView();
 
@@ -67,8 +80,10 @@ private:
     void connectMenus();
 
     TreePort& form_;
+    const Widgets w_;
     workspace::TreeWorkspace ws_;
     workspace::DocTreeWidgetFiller filler_;
+    MenuItems menuItems_;
     bool syncQueued_ = false;
 };
 

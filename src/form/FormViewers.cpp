@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -15,11 +17,11 @@
 
 #include "control/properties/ControlState.h"
 #include "form/FormBasics.h"
+#include "form/ToolGlyph.h"
+#include "imaging/ImageUtilities.h"
 #include "imaging/viewer/PageWriteBack.h"
-#include "imaging/viewer/ViewerGlyph.h"
 #include "platform/ui/QtPromptService.h"
 #include "support/MessageLookup.h"
-#include "ui_LN_DOKARScanX.h"
 #include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/PageDragFormat.h"
 
@@ -37,8 +39,8 @@ constexpr int kWheelScroll = 50;
 
 }  // namespace
 
-FormViewers::FormViewers(FormBasics& form) : form_(form) {
-    auto& u = form.ui();
+FormViewers::FormViewers(FormBasics& form, const Widgets& widgets) : form_(form), w_(widgets) {
+    const Widgets& u = w_;
     for (int n = 1; n <= 8; ++n) {
         TImageScrollBox* v = viewer(n);
         // What a viewer could not do is a page it could not show; the reason follows.
@@ -66,6 +68,10 @@ FormViewers::FormViewers(FormBasics& form) : form_(form) {
     }
     connect(u.mode1, &QAction::triggered, this, [this] { mode1Click(); });
     connect(u.mode2, &QAction::triggered, this, [this] { mode2Click(); });
+    // The layout entries "4", "6" and "8" are never offered.
+    u.mode3->setVisible(false);
+    u.mode4->setVisible(false);
+    u.N51->setVisible(false);
     if (QMenu* layouts = form.popupMenu("PopupMenu2")) {
         u.ViewModeBtn->setMenu(layouts);
         u.ViewModeBtn->setPopupMode(QToolButton::InstantPopup);
@@ -76,13 +82,13 @@ FormViewers::FormViewers(FormBasics& form) : form_(form) {
 }
 
 TImageScrollBox* FormViewers::viewer(int n) const {
-    auto& u = form_.ui();
+    const Widgets& u = w_;
     TImageScrollBox* const all[] = {u.ISB1, u.ISB2, u.ISB3, u.ISB4, u.ISB5, u.ISB6, u.ISB7, u.ISB8};
     return n >= 1 && n <= 8 ? all[n - 1] : nullptr;
 }
 
 QAbstractButton* FormViewers::toolButton(int tool) const {
-    auto& u = form_.ui();
+    const Widgets& u = w_;
     QAbstractButton* const all[] = {u.FC0, u.FC1, u.FC2, u.FC3, u.FC4, u.FC5, u.FC6};
     return tool >= 0 && tool <= 6 ? all[tool] : nullptr;
 }
@@ -99,26 +105,12 @@ int FormViewers::numberOf(const TImageScrollBox& v) const {
 }
 
 void FormViewers::setGlyphs() {
-    auto& u = form_.ui();
+    const Widgets& u = w_;
     const std::pair<QAbstractButton*, ViewerGlyph> glyphs[] = {
-        {u.FC0, ViewerGlyph::Magnifier},
-        {u.FC1, ViewerGlyph::ZoomRect},
-        {u.FC2, ViewerGlyph::Hand},
-        {u.FC3, ViewerGlyph::TurnLeft},
-        {u.FC4, ViewerGlyph::Turn180},
-        {u.FC5, ViewerGlyph::TurnRight},
-        {u.SpeedButton3, ViewerGlyph::AllFullPage},
-        {u.SpeedButton14, ViewerGlyph::TurnLeft},
-        {u.SpeedButton15, ViewerGlyph::Turn180},
-        {u.SpeedButton16, ViewerGlyph::TurnRight},
-        {u.SpeedButton17, ViewerGlyph::FitHeight},
-        {u.SpeedButton18, ViewerGlyph::FitWidth},
-        {u.SpeedButton20, ViewerGlyph::Overview},
+        {u.FC0, ViewerGlyph::Magnifier}, {u.FC1, ViewerGlyph::ZoomRect}, {u.FC2, ViewerGlyph::Hand},
+        {u.FC3, ViewerGlyph::TurnLeft},  {u.FC4, ViewerGlyph::Turn180},  {u.FC5, ViewerGlyph::TurnRight},
     };
-    for (const auto& [button, glyph] : glyphs) {
-        button->setIcon(imaging::ViewerIcon(glyph));
-        button->setIconSize(button->maximumSize().boundedTo(QSize(32, 32)) - QSize(6, 6));
-    }
+    for (const auto& [button, glyph] : glyphs) SetToolGlyph(*button, glyph);
     u.ViewModeBtn->setIconSize(QSize(32, 32));
 }
 
@@ -166,13 +158,13 @@ void FormViewers::SetViewersMouseMode(int tool) {
 void FormViewers::mode1Click() {
     ViewType = 0;
     ApplyViewMode();
-    form_.ui().Panel14->hide();
+    w_.Panel14->hide();
 }
 
 void FormViewers::mode2Click() {
     ViewType = 1;
     ApplyViewMode();
-    form_.ui().Panel14->show();
+    w_.Panel14->show();
 }
 
 void FormViewers::ApplyViewMode() {
@@ -180,7 +172,7 @@ void FormViewers::ApplyViewMode() {
 }
 
 void FormViewers::LayoutViewers(int imageIndex, int rows, int columns) {
-    auto& u = form_.ui();
+    const Widgets& u = w_;
     const int m = form_.state().props.frameOffset;
     QWidget* const panels[] = {u.imgp1, u.imgp2, u.imgp3, u.imgp4, u.imgp5, u.imgp6, u.imgp7, u.imgp8};
     for (QWidget* panel : panels) panel->hide();
@@ -214,13 +206,13 @@ void FormViewers::ResetViewerStates() {
 void FormViewers::frameViewer(TImageScrollBox& v) {
     const int m = form_.state().props.frameOffset;
     QWidget* panel = v.parentWidget();
-    if (panel && panel->parentWidget() == form_.ui().Panel9) form_.ui().Shape1->move(panel->x() - m, panel->y() - m);
+    if (panel && panel->parentWidget() == w_.Panel9) w_.Shape1->move(panel->x() - m, panel->y() - m);
 }
 
 void FormViewers::selectPageRow(TImageScrollBox& v, bool clearFirst) {
-    QTreeWidget* list = form_.ui().PageLV;
+    QTreeWidget* list = w_.PageLV;
     if (clearFirst) list->clearSelection();
-    const int row = numberOf(v) + form_.ui().ScrollBar1->value() - 2;
+    const int row = numberOf(v) + w_.ScrollBar1->value() - 2;
     if (QTreeWidgetItem* item = list->topLevelItem(row)) item->setSelected(true);
 }
 
@@ -260,7 +252,7 @@ void FormViewers::ISB1ImageMouseMove(TImageScrollBox& v) {
         SetViewersMouseMode(ViewerTool);
     else
         v.SetMouseMode(TImageScrollBox::kNoTool);
-    form_.ui().ISB1->ShowAnnotations(false);
+    w_.ISB1->ShowAnnotations(false);
 }
 
 void FormViewers::ISB1ImageMouseUp(TImageScrollBox& v) {
@@ -312,15 +304,22 @@ bool FormViewers::wheel(TImageScrollBox& v, QWheelEvent* e) {
 }
 
 bool FormViewers::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == form_.ui().ViewModeBtn && e->type() == QEvent::Enter) {
+    if (watched == w_.ViewModeBtn && e->type() == QEvent::Enter) {
         // ViewModeBtnMouseEnter: the hint at once, over the tool bar panel.
-        platform::ui::ShowControlTip(form_.ui().Panel21, 0, 0, form_.ui().ViewModeBtn->toolTip());
+        platform::ui::ShowControlTip(w_.Panel21, 0, 0, w_.ViewModeBtn->toolTip());
         return false;
     }
-    if (watched == form_.ui().Panel9 && e->type() == QEvent::Resize) {
+    if (watched == w_.Panel9 && e->type() == QEvent::Resize) {
         ApplyViewMode();
         return false;
     }
+    if (e->type() == QEvent::ContextMenu)
+        for (int n = 1; n <= 8; ++n)
+            if (TImageScrollBox* v = viewer(n); v && watched == v->viewport()) {
+                // The right press has made the pressed viewer the current viewer.
+                if (OnViewerMenu) OnViewerMenu(static_cast<QContextMenuEvent*>(e)->globalPos());
+                return true;
+            }
     if (e->type() == QEvent::Wheel)
         for (int n = 1; n <= 8; ++n)
             if (TImageScrollBox* v = viewer(n); v && watched == v->viewport()) {
@@ -334,18 +333,18 @@ bool FormViewers::eventFilter(QObject* watched, QEvent* e) {
 // --- pages ---
 
 void FormViewers::ClearViewerPages() {
-    auto& u = form_.ui();
+    const Widgets& u = w_;
     QLabel* const labels[] = {u.lb1, u.lb2, u.lb3, u.lb4, u.lb5, u.lb6, u.lb7, u.lb8};
     for (int n = 1; n <= 8; ++n) {
         viewer(n)->Clear();
         labels[n - 1]->clear();
     }
-    ISB1Click(*form_.ui().ISB1);
+    ISB1Click(*w_.ISB1);
 }
 
 void FormViewers::ShowScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased) {
     // Both layouts show one viewer, so each scanned page replaces the last.
-    TImageScrollBox* v = form_.ui().ISB1;
+    TImageScrollBox* v = w_.ISB1;
     if (!v->Document().Empty() || !v->FileName().empty()) form_.selection().clearPages();
     if (setAntiAliased) v->SetAntiAliased(antiAliased);
     v->SetZoomMode(TZoomMode::zmFullPage);
@@ -360,7 +359,83 @@ void FormViewers::ShowScannedPage(const std::filesystem::path& file, bool setAnt
 void FormViewers::SingleViewerFitWidth() {
     ViewType = 0;
     ApplyViewMode();
-    form_.ui().ISB1->SetZoomMode(TZoomMode::zmFitWidth);
+    w_.ISB1->SetZoomMode(TZoomMode::zmFitWidth);
 }
+
+void FormViewers::SmoothFirstPage() {
+    TImageScrollBox* v = w_.ISB1;
+    if (v->Document().Empty()) return;
+    imaging::SmoothImage(v->Graphic());
+    v->UpdateView(true);
+}
+
+void FormViewers::layoutForMode(control::ScanMode mode) {
+    if (mode == control::ScanMode::SampleScan)
+        w_.FC6->setVisible(false);
+    else if (mode != control::ScanMode::Fscan)
+        w_.Panel21->setVisible(true);
+}
+
+QSize FormViewers::areaSize() const { return w_.Panel9->size(); }
+
+void FormViewers::selectionShowing(const workspace::TreeClickView& view) {
+    w_.ScrollBar1->setRange(1, 1);
+    w_.ScrollBar1->setValue(1);
+    w_.ScrollBar1->setMaximum(view.scrollMax);
+}
+
+void FormViewers::ShowPage(const std::filesystem::path& file, bool smooth) {
+    TImageScrollBox* isb = w_.ISB1;
+    isb->SetZoomMode(TZoomMode::zmFitToPage);
+    try {
+        isb->LoadPageFile(file, 1);
+        if (!isb->Document().Empty() && isb->Document().PageInFile().format != imaging::PixelFormat::Bw1 && smooth)
+            imaging::SmoothImage(isb->Graphic());
+        isb->UpdateView(true);
+    } catch (const std::exception& e) {
+        form_.prompts().showMessage(support::GetMsg("影像無法顯示") + "\n" + e.what());
+    }
+    ISB1Click(*isb);
+}
+
+void FormViewers::ZoomCurrent(TZoomMode mode) {
+    TImageScrollBox* v = FCurViewer;
+    if (!v) return;
+    v->SetZoomMode(mode);
+    v->SetAntiAliased(true);
+    storeState(*v);
+}
+
+void FormViewers::ZoomFirst(TZoomMode mode, int percent) {
+    TImageScrollBox* v = w_.ISB1;
+    if (mode == TZoomMode::zmPercent)
+        v->SetZoomPercent(percent);
+    else
+        v->SetZoomMode(mode);
+}
+
+bool FormViewers::TurnFirstPage(int angle) {
+    TImageScrollBox* v = w_.ISB1;
+    if (v->FileName().empty()) return false;
+    try {
+        v->LoadPageFile(v->FileName(), 1);
+        // The turned page is written back, so it is the whole page, not a view's reduced copy.
+        v->Document().LoadWhole();
+        imaging::RotateImage(v->Graphic(), angle);
+    } catch (const std::exception& e) {
+        form_.prompts().showMessage(support::GetMsg("影像無法顯示") + "\n" + e.what());
+        return false;
+    }
+    if (!WriteBack(*v)) return false;
+    v->UpdateView(true);
+    return true;
+}
+
+void FormViewers::ReloadCurrent() {
+    if (TImageScrollBox* v = FCurViewer; v && !v->FileName().empty())
+        v->Guard([v] { v->LoadPageFile(v->FileName(), 1); });
+}
+
+bool FormViewers::CurrentShowsPage() const { return FCurViewer && !FCurViewer->FileName().empty(); }
 
 }  // namespace dokarscan::form

@@ -3,11 +3,20 @@
 #include <QObject>
 #include <array>
 #include <filesystem>
+#include <functional>
 
+#include "control/properties/ScanMode.h"
 #include "form/FormSelection.h"
 #include "imaging/viewer/TImageScrollBox.h"
 
 class QAbstractButton;
+class QAction;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QToolButton;
+class QTreeWidget;
 
 namespace dokarscan::form {
 
@@ -24,7 +33,21 @@ public:
         float zoom = 0;
     };
 
-    explicit FormViewers(FormBasics& form);
+    // The viewers with their panels and labels, the tools, the layout menu
+    // and button, the viewer area, its frame and the page list beside it.
+    struct Widgets {
+        imaging::TImageScrollBox *ISB1, *ISB2, *ISB3, *ISB4, *ISB5, *ISB6, *ISB7, *ISB8;
+        QFrame *imgp1, *imgp2, *imgp3, *imgp4, *imgp5, *imgp6, *imgp7, *imgp8;
+        QLabel *lb1, *lb2, *lb3, *lb4, *lb5, *lb6, *lb7, *lb8;
+        QPushButton *FC0, *FC1, *FC2, *FC3, *FC4, *FC5, *FC6;
+        QAction *mode1, *mode2, *mode3, *mode4, *N51;
+        QToolButton* ViewModeBtn;
+        QFrame *Panel9, *Panel14, *Panel21, *Shape1;
+        QTreeWidget* PageLV;
+        QScrollBar* ScrollBar1;
+    };
+
+    FormViewers(FormBasics& form, const Widgets& widgets);
 
     int ViewType = 1;     // 0 one viewer, 1 one viewer beside the thumbnail strip
     int ViewerTool = -1;  // -1 none, 0..5 the buttons FC0..FC5
@@ -68,9 +91,31 @@ public:
     void ShowScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased);
     // Layout 0 with ISB1 at fit width.
     void SingleViewerFitWidth();
+    // ISB1 shows page 1 of `file` fitted to the page, smoothed when asked
+    // (a 1-bit page never is), and becomes the current viewer; a page it
+    // cannot show is told.
+    void ShowPage(const std::filesystem::path& file, bool smooth);
+    void MakeFirstCurrent() { ISB1Click(*w_.ISB1); }
+    void ZoomCurrent(imaging::TZoomMode mode);
+    void ZoomFirst(imaging::TZoomMode mode, int percent);
+    // ISB1's page turned by the angle (clockwise) and written back; false
+    // (with a message) when it shows none or was not written.
+    bool TurnFirstPage(int angle);
+    void ReloadCurrent();
+    bool CurrentShowsPage() const;
+    // A right click in a viewer opens the viewers' menu here.
+    std::function<void(const QPoint& globalPos)> OnViewerMenu;
+    // The page in ISB1 smoothed (nothing when it shows none).
+    void SmoothFirstPage();
+    // The tools and the tool bar each mode offers.
+    void layoutForMode(control::ScanMode mode);
+    // The area the viewers share (the busy panels centre on it).
+    QSize areaSize() const;
 
     // SelectionObserver
     void pagesCleared() override { ClearViewerPages(); }
+    // The page list scrolls from its first row for each pick.
+    void selectionShowing(const workspace::TreeClickView& view) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -85,6 +130,7 @@ private:
     void setGlyphs();
 
     FormBasics& form_;
+    const Widgets w_;
 };
 
 }  // namespace dokarscan::form

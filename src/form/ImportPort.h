@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "form/FormBasics.h"
 
 namespace dokarscan::form {
@@ -8,6 +10,8 @@ namespace dokarscan::form {
 class ImportPort : public virtual FormBasics {
 public:
     virtual void RefreshCaseList() = 0;
+    // The busy panel's text, shown at once.
+    virtual void setBusyPanelText(const std::string& text) = 0;
 
 protected:
     ~ImportPort() = default;

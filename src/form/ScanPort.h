@@ -15,6 +15,8 @@ public:
     virtual bool released() const = 0;
     virtual void RefreshCaseList() = 0;
     virtual void ResetAddCreditChoice() = 0;
+    // The work panels on or off; once on, the keys go to the tree.
+    virtual void setWorkPanelsEnabled(bool on) = 0;
     virtual void selectFirstCase() = 0;
     virtual void selectRoot() = 0;
     // The selected case's new pages are in the tree; its first document filed is shown.

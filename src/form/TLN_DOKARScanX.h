@@ -18,6 +18,7 @@
 #include "form/PagesPort.h"
 #include "form/ScanOptionsPort.h"
 #include "form/ScanPort.h"
+#include "form/TransferPort.h"
 #include "form/TreePort.h"
 #include "platform/ui/PromptService.h"
 
@@ -69,7 +70,8 @@ class TLN_DOKARScanX : public QWidget,
                        private ImportPort,
                        private ScanPort,
                        private ScanOptionsPort,
-                       private CheckPort {
+                       private CheckPort,
+                       private TransferPort {
 public:
     // Delays of the creation wait and of the start-up timer (500 ms each).
     struct Timing {
@@ -95,7 +97,8 @@ public:
 
     control::ControlState& state() override { return s_; }
     const control::ControlState& state() const { return s_; }
-    Ui::LN_DOKARScanX& ui() override { return *ui_; }
+    // The widgets as generated; the helpers are handed only their own.
+    Ui::LN_DOKARScanX& ui() { return *ui_; }
     // The current selection that the strip, the viewers and the lists follow.
     FormSelection& selection() override { return selection_; }
     platform::ui::PromptService& prompts() override { return *prompts_; }
@@ -113,6 +116,7 @@ public:
     void BitBtnMouseEnter(QWidget* button);
     void ResetAddCreditChoice() override;
     void ShowBusy(bool on, bool withText) override;
+    void showStatusText(const std::string& text) override { setStatusPanel(2, text); }
     void StatusBar1DblClick();
     void Button3Click();
     void Button4Click();
@@ -206,7 +210,7 @@ private:
     void applyScanDefaultsAndResetViewers() override;
     void applyLanguage() override { ApplyLanguage(this); }
     void disableWorkPanels() override;
-    void setDuplexCheck(bool on) override;
+    void setDuplexCheck(bool on) override;  // ScanOptionsPort's as well
     void showScanHint(const std::string& caption) override;
     void rebuildTree() override;
     void selectFirstCase() override;
@@ -220,16 +224,25 @@ private:
     void syncTree() override;
     void logLine(const std::string& text) override;
     // PagesPort
-    imaging::TImageScrollBox* viewer(int n) override;
-    imaging::TImageScrollBox* currentViewer() override;
-    void makeViewerCurrent(imaging::TImageScrollBox& v) override;
-    bool writeBack(imaging::TImageScrollBox& v) override;
-    void storeViewerState(imaging::TImageScrollBox& v) override;
+    void showPage(const std::filesystem::path& file) override;
+    void makeFirstViewerCurrent() override;
+    void zoomCurrentViewer(imaging::TZoomMode mode) override;
+    void zoomFirstViewer(imaging::TZoomMode mode, int percent) override;
+    bool turnFirstPage(int angle) override;
+    void reloadCurrentViewer() override;
+    bool currentViewerShowsPage() override;
     void showSelectionAgain() override { TreeView1Click(); }
+    void PM601Click() override;
+    void PM602Click() override;
     // TreePort
     std::vector<std::string> markedPageFiles() override;
     void singleViewerFitWidth() override;
-    // ScanPort (selectFirstCase is StartupUi's as well)
+    void setCaseHelpVisible(bool visible) override;
+    void PM103Click() override;
+    void PM104Click() override;
+    // ImportPort
+    void setBusyPanelText(const std::string& text) override;
+    // ScanPort (selectFirstCase is StartupUi's as well, setWorkPanelsEnabled ScanOptionsPort's)
     void selectRoot() override;
     void afterAddScan(const std::string& caseNo, const std::string& firstDocDir) override;
     void showScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased) override;
@@ -237,8 +250,12 @@ private:
     workspace::ScanState& scanRunState() override;
     void setWorkPanelsEnabled(bool on) override;
     void StartTwainScan() override;
+    void smoothShownPage() override;
     // CheckPort
     void showBusyText(bool on, const std::string& text) override;
+    // TransferPort (setCaseHelpVisible is TreePort's as well)
+    void fireClosePage() override { ClosePageEvent(); }
+    void showAddCreditChoice(int item) override;
     void showCheckProgress(const std::string& caseNo, const std::string& page) override;
 
     std::unique_ptr<Ui::LN_DOKARScanX> ui_;

@@ -5,15 +5,15 @@
 
 #include "DownloadTestSupport.h"
 #include "control/properties/ControlState.h"
-#include "control/server/FormLookup.h"
-#include "control/server/ServerFileNames.h"
 #include "control/server/ServerTables.h"
 #include "control/startup/DownloadStartupSteps.h"
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
 #include "control/store/DocOperations.h"
 #include "control/store/FileDigest.h"
+#include "control/store/FormLookup.h"
 #include "control/store/ListFile.h"
+#include "control/store/ServerFileNames.h"
 #include "control/transfer/CaseRestore.h"
 
 using namespace dokarscan;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "control/server/FormLookup.h"
 #include "control/server/ServerTables.h"
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
+#include "control/store/FormLookup.h"
 #include "control/store/ListFile.h"
 #include "support/LocalSettings.h"
 #include "testsupport/CaseStoreFiles.h"

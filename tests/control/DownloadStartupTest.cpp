@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "DownloadTestSupport.h"
-#include "control/server/ServerFileNames.h"
 #include "control/startup/ServerStartupServices.h"
 #include "control/startup/StartupSequence.h"
 #include "control/store/ListFile.h"
+#include "control/store/ServerFileNames.h"
 #include "support/FtpTransfer.h"
 
 using namespace dokarscan;

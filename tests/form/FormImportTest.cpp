@@ -248,3 +248,39 @@ TEST_F(FormImportTest, AddCreditButtonsWriteTheCaseIndexAndTheSelectionReadsItBa
 }
 
 }  // namespace
+
+namespace {
+
+// The tree only tells the views: each drops its own part of the last selection.
+TEST_F(FormImportTest, ARebuildDropsTheListTheChoiceAndTheHelpButtonOfTheLastSelection) {
+    start("Y");
+    auto& u = form->ui();
+    const fs::path pdf = fx.dir / "one.pdf";
+    dokarscan::test::writeFileBytes(pdf, "%PDF one");
+    fx.prompts->fileAnswers.push_back({pdf.string()});
+    click(u.AddAttFileLB);
+    u.AttListBox->item(0)->setSelected(true);
+    QTest::mouseClick(u.AddCredit1RG_0, Qt::LeftButton, {}, QPoint(8, u.AddCredit1RG_0->height() / 2));
+    form->tree().setCaseHelpVisible(true);
+    ASSERT_EQ(listed(), Lines{"one.pdf"});
+    ASSERT_TRUE(u.DelAttFileLB->isEnabled());
+    ASSERT_TRUE(u.AddCredit1RG_0->isChecked());
+    ASSERT_TRUE(u.CaseHelpBtn->isVisibleTo(form.get()));
+
+    form->RefreshCaseList();
+    EXPECT_TRUE(listed().empty());
+    EXPECT_FALSE(u.AddAttFileLB->isEnabled());
+    EXPECT_FALSE(u.DelAttFileLB->isEnabled());
+    EXPECT_FALSE(u.AddCredit1RG->isEnabled());
+    EXPECT_FALSE(u.AddCredit1RG_0->isChecked());
+    EXPECT_FALSE(u.CaseHelpBtn->isVisibleTo(form.get()));
+
+    // Picking the case again shows them as it stores them.
+    selectCase();
+    EXPECT_EQ(listed(), Lines{"one.pdf"});
+    EXPECT_TRUE(u.AddAttFileLB->isEnabled());
+    EXPECT_TRUE(u.AddCredit1RG->isEnabled());
+    EXPECT_TRUE(u.AddCredit1RG_0->isChecked());
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // shows its thumbnails, clicks mark by the keys held, the buttons and keys
 // step, a drop reorders, the menu offers its items and deletes the marks.
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -158,6 +159,24 @@ TEST_F(FormPagesTest, DroppingAThumbnailOnAnotherReordersTheDocument) {
     EXPECT_EQ(barOf(d / a(1)), 3);
     EXPECT_EQ(barOf(d / a(2)), 1);
     EXPECT_EQ(barOf(d / a(3)), 2);
+}
+
+// The viewers hold the right click, the strip the menu's rules: a right click
+// in any viewer or in the page box opens the viewers' menu set for the page.
+TEST_F(FormPagesTest, ARightClickInAViewerOrThePageBoxOpensTheViewerMenu) {
+    clickNode("C1");
+    auto& u = form->ui();
+    QMenu* menu = form->popupMenu("PopupMenu5");
+    ASSERT_NE(menu, nullptr);
+    for (QWidget* w : {u.ISB1->viewport(), u.ISB2->viewport(), static_cast<QWidget*>(u.Edit1)}) {
+        u.PM501->setVisible(false);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(w, &e);
+        EXPECT_TRUE(e.isAccepted());
+        EXPECT_TRUE(menu->isVisible()) << w->objectName().toStdString();
+        EXPECT_TRUE(u.PM501->isVisible()) << "the menu's rules ran";
+        menu->hide();
+    }
 }
 
 TEST_F(FormPagesTest, ThumbnailMenuAndDeleteOfMarksInTwoDocuments) {

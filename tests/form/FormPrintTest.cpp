@@ -241,7 +241,7 @@ TEST_F(FormPrintTest, AFileThatCannotTakeTheJobIsNamedNotAPage) {
 }
 
 TEST_F(FormPrintTest, NoCaseSelectedIsSaidInTheOperatorsLanguage) {
-    form->tree().ws().sel.FCurCaseNo.clear();
+    form->state().curCaseNo.clear();
     prompts->messages.clear();
     EXPECT_EQ(form->print().PrtLbClick(), 0);
     EXPECT_EQ(prompts->messages, (Lines{"尚未選擇案件,無法列印"}));

@@ -14,6 +14,8 @@ namespace {
 struct Recorder : SelectionObserver {
     Recorder(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(l) {}
     void selectionPicked() override { log.push_back(name + ":picked"); }
+    void selectionShowing(const workspace::TreeClickView&) override { log.push_back(name + ":showing"); }
+    void selectionDropped() override { log.push_back(name + ":dropped"); }
     void selectionShown(const workspace::TreeClickView&, const std::string& caseNo) override {
         log.push_back(name + ":shown " + caseNo);
         if (onShown) onShown();
@@ -36,12 +38,15 @@ TEST(FormSelectionTest, ObserversAreToldInTheOrderAddedAndOnce) {
     sel.addObserver(strip);  // a second add changes nothing
     sel.addObserver(scan);
     sel.pick();
+    sel.showing({});
     sel.show({}, "C1");
     sel.removeObserver(attachments);
     sel.clearPages();
     sel.currentPageRewritten();
-    EXPECT_EQ(log, (Lines{"strip:picked", "attachments:picked", "scan:picked", "strip:shown C1", "attachments:shown C1",
-                          "scan:shown C1", "strip:cleared", "scan:cleared", "strip:rewritten", "scan:rewritten"}));
+    sel.drop();
+    EXPECT_EQ(log, (Lines{"strip:picked", "attachments:picked", "scan:picked", "strip:showing", "attachments:showing",
+                          "scan:showing", "strip:shown C1", "attachments:shown C1", "scan:shown C1", "strip:cleared",
+                          "scan:cleared", "strip:rewritten", "scan:rewritten", "strip:dropped", "scan:dropped"}));
 
     sel.setCurPageFile("/cases/C1/D1/001.tif");
     EXPECT_EQ(sel.curPageFile(), "/cases/C1/D1/001.tif");

@@ -107,7 +107,7 @@ TEST_F(FormViewersTest, TurnedPageIsWrittenBackAndTheCaseCheckResultsGo) {
     const fs::path results = fx.dir / "data/root/C1" / control::UploadFolder::kFolderName;
     fs::create_directories(results);
     std::ofstream(results / control::kCheckErrFile) << "[x]\r\n";
-    form->tree().ws().sel.FCurCaseNo = "C1";
+    form->state().curCaseNo = "C1";
     fs::permissions(page, fs::perms::owner_read | fs::perms::group_read);  // a read-only page
     isb1->LoadPageFile(page, 1);
     form->ui().FC5->click();  // a quarter turn right
@@ -158,7 +158,7 @@ TEST_F(FormViewersTest, ARefusedTurnLeavesTheFileAndTheViewerShowsItAgain) {
 // buttons: counted, loaded and written by what it holds.
 TEST_F(FormViewersTest, AJpegPageUnderATifNameIsTurnedAndStaysJpeg) {
     form->state().caseRoot = fx.dir / "data/root";
-    form->tree().ws().sel.FCurCaseNo = "C1";
+    form->state().curCaseNo = "C1";
     const fs::path page = fx.dir / "data/root/C1/D1/001_X.tif";
     fs::create_directories(page.parent_path());
     imaging::Page grey(120, 80, imaging::PixelFormat::Grey8, 150, 150);
@@ -196,7 +196,7 @@ TEST_F(FormViewersTest, AJpegPageUnderATifNameIsTurnedAndStaysJpeg) {
 // gets the whole page turned, never the view's reduced copy.
 TEST_F(FormViewersTest, AHugePageIsTurnedWholeByTheToolAndTheButtons) {
     form->state().caseRoot = fx.dir / "data/root";
-    form->tree().ws().sel.FCurCaseNo = "C1";
+    form->state().curCaseNo = "C1";
     const fs::path page = fx.dir / "data/root/C1/D1/001_X.tif";
     fs::create_directories(page.parent_path());
     constexpr int kWidth = 16000, kHeight = 8000, kLineX = 3000, kLineY = 2000;

@@ -3,9 +3,9 @@
 
 #include "control/oldcase/OldCaseFormReplacement.h"
 #include "control/properties/ControlState.h"
-#include "control/server/ServerFileNames.h"
 #include "control/store/CaseParts.h"
 #include "control/store/ListFile.h"
+#include "control/store/ServerFileNames.h"
 #include "support/IniFile.h"
 #include "testsupport/CaseStoreFiles.h"
 #include "testsupport/TempDir.h"

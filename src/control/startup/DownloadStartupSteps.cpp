@@ -1,8 +1,7 @@
 #include "control/startup/DownloadStartupSteps.h"
 
 #include "control/properties/ControlState.h"
-#include "control/server/FormLookup.h"
-#include "control/server/SessionSync.h"
+#include "control/properties/SessionSync.h"
 #include "control/startup/SettingsArchives.h"
 #include "control/startup/StartupSequence.h"
 #include "control/store/CaseCounts.h"
@@ -10,6 +9,7 @@
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
 #include "control/store/DocOperations.h"
+#include "control/store/FormLookup.h"
 #include "control/store/WarehouseScope.h"
 #include "control/transfer/CaseDownload.h"
 #include "control/transfer/CaseRestore.h"

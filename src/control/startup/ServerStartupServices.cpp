@@ -1,8 +1,8 @@
 #include "control/startup/ServerStartupServices.h"
 
+#include "control/properties/SessionSync.h"
 #include "control/server/ReplyConventions.h"
 #include "control/server/ServerReads.h"
-#include "control/server/SessionSync.h"
 #include "control/startup/DownloadStartupSteps.h"
 #include "control/store/CaseStore.h"
 #include "support/HttpClient.h"

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "control/server/FormIdentifiers.h"
-#include "control/server/FormLookup.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
+#include "control/store/FormLookup.h"
 #include "control/store/WarehouseScope.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "control/properties/ControlState.h"
-#include "control/server/FormLookup.h"
 #include "control/store/CaseCounts.h"
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
 #include "control/store/DocOperations.h"
+#include "control/store/FormLookup.h"
 #include "control/store/UseCaseMarks.h"
 #include "control/store/WarehouseScope.h"
 

@@ -4,11 +4,11 @@
 #include <stdexcept>
 
 #include "control/server/FormIdentifiers.h"
-#include "control/server/FormLookup.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
 #include "control/store/DocFolderRenaming.h"
+#include "control/store/FormLookup.h"
 #include "control/store/ListFile.h"
 #include "control/store/PageMove.h"
 #include "control/store/PageRenaming.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "control/server/FormIdentifiers.h"
-#include "control/server/FormLookup.h"
 #include "control/server/ServerTables.h"
 #include "control/store/AttachFolder.h"
 #include "control/store/CaseStore.h"
+#include "control/store/FormLookup.h"
 
 namespace dokarscan::control {
 

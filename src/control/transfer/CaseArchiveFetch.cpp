@@ -1,7 +1,7 @@
 #include "control/transfer/CaseArchiveFetch.h"
 
 #include "control/server/ReplyConventions.h"
-#include "control/server/ServerFileNames.h"
+#include "control/store/ServerFileNames.h"
 #include "control/store/StoreFiles.h"
 #include "support/HttpClient.h"
 #include "support/MessageLookup.h"

@@ -5,15 +5,15 @@
 #include <unordered_map>
 
 #include "control/server/FormIdentifiers.h"
-#include "control/server/FormLookup.h"
-#include "control/server/ServerFileNames.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
 #include "control/store/DocFolderRenaming.h"
 #include "control/store/DocOperations.h"
 #include "control/store/FileDigest.h"
+#include "control/store/FormLookup.h"
 #include "control/store/PageCommit.h"
 #include "control/store/PageRenaming.h"
+#include "control/store/ServerFileNames.h"
 #include "control/store/StoreFiles.h"
 #include "support/IniFile.h"
 #include "support/PathGuard.h"

@@ -5,10 +5,8 @@
 #include <system_error>
 
 #include "control/properties/ControlProperties.h"
-#include "control/server/FormLookup.h"
 #include "control/server/HtmlReply.h"
 #include "control/server/ReplyConventions.h"
-#include "control/server/ServerFileNames.h"
 #include "control/server/ServerParameters.h"
 #include "control/server/ServerSession.h"
 #include "control/store/CaseFileNames.h"
@@ -17,6 +15,8 @@
 #include "control/store/CaseWholeness.h"
 #include "control/store/CustomDocs.h"
 #include "control/store/DocOperations.h"
+#include "control/store/FormLookup.h"
+#include "control/store/ServerFileNames.h"
 #include "control/store/StoreFiles.h"
 #include "control/store/UseCaseMarks.h"
 #include "control/transfer/UploadDocTexts.h"

@@ -1,8 +1,8 @@
 #include "control/transfer/ServerImages.h"
 
-#include "control/server/FormLookup.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
+#include "control/store/FormLookup.h"
 
 namespace dokarscan::control {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "control/server/FormIdentifiers.h"
-#include "control/server/FormLookup.h"
+#include "control/store/FormLookup.h"
 
 namespace dokarscan::control {
 

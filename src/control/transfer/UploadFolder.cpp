@@ -8,11 +8,11 @@
 #include <system_error>
 
 #include "control/server/FormIdentifiers.h"
-#include "control/server/FormLookup.h"
 #include "control/server/ServerTables.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
+#include "control/store/FormLookup.h"
 #include "control/store/ListFile.h"
 #include "control/store/StoreFiles.h"
 #include "control/store/UseCaseMarks.h"

@@ -90,6 +90,18 @@ Page ConvertForTransfer(const Page& page, TW_UINT16 pixelType, int bitDepth) {
     }
 }
 
+TW_IDENTITY ProtocolIdentity() {
+    TW_IDENTITY id{};
+    id.Version.MajorNum = 1;
+    id.Version.MinorNum = 0;
+    id.Version.Language = TWLG_ENGLISH;
+    id.Version.Country = TWCY_USA;
+    id.ProtocolMajor = 1;
+    id.ProtocolMinor = 5;
+    id.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    return id;
+}
+
 void SetProductName(TW_IDENTITY& identity, const std::string& name) {
     std::memset(identity.ProductName, 0, sizeof identity.ProductName);
     std::memcpy(identity.ProductName, name.data(), std::min(name.size(), sizeof identity.ProductName - 1));

@@ -131,6 +131,10 @@ private:
 // black and white (1), grey (4 or 8), palette (4 or 8) or colour (24).
 imaging::Page ConvertForTransfer(const imaging::Page& page, TW_UINT16 pixelType, int bitDepth);
 
+// The identity the application and its sources share: version 1.0, English (USA),
+// protocol 1.5, the control and image groups. The names are left empty.
+TW_IDENTITY ProtocolIdentity();
+
 // A product name as an identity holds it (33 characters at most).
 void SetProductName(TW_IDENTITY& identity, const std::string& name);
 std::string ProductName(const TW_IDENTITY& identity);

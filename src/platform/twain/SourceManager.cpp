@@ -44,13 +44,7 @@ Manager& manager() {
 }
 
 TW_IDENTITY identityFor(const std::string& productName) {
-    TW_IDENTITY id;
-    id.Version.MajorNum = 1;
-    id.Version.Language = TWLG_ENGLISH;
-    id.Version.Country = TWCY_USA;
-    id.ProtocolMajor = 1;
-    id.ProtocolMinor = 5;
-    id.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    TW_IDENTITY id = ProtocolIdentity();
     std::strncpy(id.Manufacturer, "dokarscan", sizeof id.Manufacturer - 1);
     SetProductName(id, productName);
     return id;

@@ -30,14 +30,7 @@ private:
 
 TScanner::TScanner() {
     if (gScannerExists) throw EScannerError("Only one scanner object is permitted");
-    appId_ = TW_IDENTITY{};
-    appId_.Version.MajorNum = 1;
-    appId_.Version.MinorNum = 0;
-    appId_.Version.Language = TWLG_ENGLISH;
-    appId_.Version.Country = TWCY_USA;
-    appId_.ProtocolMajor = 1;
-    appId_.ProtocolMinor = 5;
-    appId_.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    appId_ = ProtocolIdentity();
     sourceId_ = TW_IDENTITY{};
     loop_ = std::make_shared<QueuedEventLoop>();
     gScannerExists = true;

@@ -5,11 +5,11 @@
 
 #include "control/properties/ControlState.h"
 #include "control/server/FormIdentifiers.h"
-#include "control/server/ServerFileNames.h"
 #include "control/server/ServerParameters.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseParts.h"
 #include "control/store/ListFile.h"
+#include "control/store/ServerFileNames.h"
 #include "control/store/StoreFiles.h"
 #include "support/FormatMsg.h"
 #include "support/Measure.h"

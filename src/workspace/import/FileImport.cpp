@@ -21,6 +21,7 @@
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
 #include "workspace/import/FileImportUi.h"
+#include "workspace/scan/FilingCompression.h"
 #include "workspace/scan/FreePageName.h"
 
 namespace dokarscan::workspace {
@@ -284,19 +285,8 @@ void FileImport::writeHalf(Page& half, const fs::path& target, bool formNode) co
     // Each page is a file of its own: the name is new, so nothing is appended to.
     imaging::TTiffGraphic tiff;
     tiff.Assign(half);
-    switch (half.format()) {
-        case PixelFormat::Bw1:
-            tiff.SetCompression(TTiffCompression::tcCcittG4);
-            break;
-        case PixelFormat::Grey8:
-        case PixelFormat::Rgb24:
-            tiff.SetCompression(TTiffCompression::tcJpeg);
-            tiff.JpegQuality = static_cast<std::uint8_t>(settings_.fileCompression);
-            break;
-        default:
-            tiff.SetCompression(formNode ? TTiffCompression::tcPackBits : TTiffCompression::tcLzw);
-            break;
-    }
+    setFilingCompression(tiff, settings_.fileCompression,
+                         formNode ? TTiffCompression::tcPackBits : TTiffCompression::tcLzw);
     tiff.SaveToFile(target);
 }
 

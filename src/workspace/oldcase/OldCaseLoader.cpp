@@ -4,9 +4,9 @@
 
 #include "control/oldcase/OldCaseDownload.h"
 #include "control/oldcase/OldCaseFormReplacement.h"
-#include "control/server/ServerFileNames.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
+#include "control/store/ServerFileNames.h"
 #include "control/store/StoreFiles.h"
 #include "control/store/UseCaseMarks.h"
 #include "control/transfer/CaseRestore.h"

@@ -5,10 +5,10 @@
 
 #include "control/oldcase/OldCaseDocCopies.h"
 #include "control/server/FormIdentifiers.h"
-#include "control/server/ServerFileNames.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseParts.h"
 #include "control/store/PageCommit.h"
+#include "control/store/ServerFileNames.h"
 #include "control/store/StoreFiles.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"

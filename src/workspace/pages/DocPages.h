@@ -7,7 +7,7 @@
 
 namespace dokarscan::workspace {
 
-class TreeWorkspace;
+struct TreePorts;
 
 // The pages a tree selection shows in the thumbnail strip, in strip order.
 struct DocPageList {
@@ -22,6 +22,6 @@ struct DocPageList {
 // and under the warehouse filter the server's pages of documents outside the
 // warehouse left out; a whole case's unclassified pages last and unfiltered.
 // Names that are not plain file names are never shown.
-DocPageList ListDocPages(const TreeWorkspace& w, const TreeClickView::Pages& pages);
+DocPageList ListDocPages(const TreePorts& ports, const TreeClickView::Pages& pages);
 
 }  // namespace dokarscan::workspace

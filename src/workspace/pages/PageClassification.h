@@ -5,14 +5,18 @@
 
 namespace dokarscan::workspace {
 
-class PageClassificationPort;
+struct TreePorts;
+class TreeStorePort;
+class TreeModelPort;
+class TreeUi;
+class TreePrompts;
 
 // Classification of marked pages from the thumbnail menu: into a form of the
 // form table chosen in the document-choice dialog, or into a new custom
-// document named by the operator. It sees only its port.
+// document named by the operator. It sees only the tree's ports by role.
 class PageClassification {
 public:
-    explicit PageClassification(PageClassificationPort& port);
+    explicit PageClassification(const TreePorts& ports);
 
     // Rows the document-choice dialog offers ("form id#@#description", in the
     // order of the form table): forms in the side's scope, except the form of
@@ -30,7 +34,10 @@ private:
     // Copies the page into the folder under `name`, lists it, and deletes it from its document.
     void movePage(const std::string& page, const std::string& docDir, const std::string& name);
 
-    PageClassificationPort& port_;
+    TreeStorePort& data_;
+    TreeModelPort& model_;
+    TreeUi& window_;
+    TreePrompts& prompts_;
 };
 
 }  // namespace dokarscan::workspace

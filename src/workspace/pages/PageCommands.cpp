@@ -5,24 +5,23 @@
 #include <stdexcept>
 
 #include "control/store/CaseFileNames.h"
+#include "control/store/CaseStore.h"
+#include "control/store/DocOperations.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
-#include "workspace/tree/DocTreeBuilder.h"
-#include "workspace/tree/TreeViewHandlers.h"
-#include "workspace/tree/TreeWorkspace.h"
+#include "workspace/tree/TreePorts.h"
 
 namespace dokarscan::workspace {
 
 namespace fs = std::filesystem;
-using platform::ui::PromptService;
 using support::GetMsg;
 
-PageCommands::PageCommands(TreeWorkspace& w) : w_(w) {}
+PageCommands::PageCommands(const TreePorts& ports) : data_(ports.data), model_(ports.model), prompts_(ports.prompts) {}
 
 bool PageCommands::deleteMarkedPages(const std::vector<std::string>& marked) {
-    if (w_.prompts.confirm(GetMsg("是否確定刪除??")) != PromptService::Answer::Yes) return false;
-    const std::string caseNo = w_.sel.FCurCaseNo;
-    const fs::path caseFolder = w_.store.caseFolder(caseNo);
+    if (!prompts_.confirm(GetMsg("是否確定刪除??"))) return false;
+    const std::string caseNo = model_.selection().FCurCaseNo;
+    const fs::path caseFolder = data_.store().caseFolder(caseNo);
     // Every folder that lost a page is renumbered, so no gap is left for the
     // next filing to name a page after a file that is still there.
     std::vector<fs::path> folders;
@@ -32,28 +31,29 @@ bool PageCommands::deleteMarkedPages(const std::vector<std::string>& marked) {
             const fs::path page(p);
             if (!support::isInsideRoot(page, caseFolder))
                 throw std::runtime_error("the page \"" + p + "\" is not a page of the case \"" + caseNo + "\"");
-            w_.log("縮圖刪除 iISB.FileName=" + p);
-            w_.ops.deletePageFile(page.parent_path(), page.filename().string(), caseNo);
+            prompts_.log("縮圖刪除 iISB.FileName=" + p);
+            data_.ops().deletePageFile(page.parent_path(), page.filename().string(), caseNo);
             deleted = true;
             if (std::find(folders.begin(), folders.end(), page.parent_path()) == folders.end())
                 folders.push_back(page.parent_path());
         }
         for (const fs::path& f : folders)
-            if (fs::is_directory(f)) w_.ops.renumberPages(f);
+            if (fs::is_directory(f)) data_.ops().renumberPages(f);
     } catch (const std::exception& e) {
-        w_.reportError(GetMsg("刪除已中止"), e);
+        prompts_.reportError(GetMsg("刪除已中止"), e);
     }
     if (!deleted) return false;
-    w_.builder().BuildDocTreeKeepingSelection(w_.tree.find(w_.sel.FCaseNode), caseNo);
-    w_.builder().UpdateCaseCaption(w_.tree.find(w_.sel.FCaseNode));
-    w_.builder().UpdateCaseListCaption();
-    w_.ClearCaseCheckResults(caseNo, w_.sel.FCaseNode);
-    w_.handlers().TreeView1Click();
+    const NodeId caseNode = model_.selection().FCaseNode;
+    model_.rebuildCaseKeepingSelection(caseNode, caseNo);
+    model_.updateCaseCaption(caseNode);
+    model_.updateRootCaption();
+    model_.clearCheckResults(caseNo, caseNode);
+    model_.showSelection();
     return true;
 }
 
 bool PageCommands::canDrop(const std::string& source, const std::string& target) const {
-    const DocTreeNode* n = w_.tree.selected();
+    const DocTreeNode* n = model_.tree().selected();
     return !source.empty() && source != target && n && n->level == NodeLevel::Document;
 }
 
@@ -72,13 +72,13 @@ std::optional<std::pair<int, int>> PageCommands::dropPositions(const std::vector
 
 bool PageCommands::dropPage(const std::string& source, const std::string& target) {
     if (!canDrop(source, target)) return false;
-    const TreeSelection& sel = w_.sel;
+    const TreeSelection& sel = model_.selection();
     if (!support::isPlainComponent(sel.FCurCaseNo) || !support::isPlainComponent(sel.FCurDocDir)) return false;
-    const fs::path folder = w_.store.docFolder(sel.FCurCaseNo, sel.FCurDocDir);
+    const fs::path folder = data_.store().docFolder(sel.FCurCaseNo, sel.FCurDocDir);
     if (fs::path(source).parent_path() != folder || fs::path(target).parent_path() != folder) return false;
-    const auto pos = dropPositions(w_.store.readList(folder / control::kContextFile), source, target);
+    const auto pos = dropPositions(data_.store().readList(folder / control::kContextFile), source, target);
     if (!pos) return false;
-    w_.ops.movePage(folder, pos->first, pos->second);
+    data_.ops().movePage(folder, pos->first, pos->second);
     return true;
 }
 

@@ -7,13 +7,16 @@
 
 namespace dokarscan::workspace {
 
-class TreeWorkspace;
+struct TreePorts;
+class TreeStorePort;
+class TreeModelPort;
+class TreePrompts;
 
 // The thumbnail commands that change the store: deleting the marked pages and
 // moving a page within its document by dropping it on another.
 class PageCommands {
 public:
-    explicit PageCommands(TreeWorkspace& w);
+    explicit PageCommands(const TreePorts& ports);
 
     // Asks "是否確定刪除??"; on Yes deletes every marked page (each logged),
     // renumbers every folder that lost a page, rebuilds the case, clears its
@@ -32,7 +35,9 @@ public:
     bool dropPage(const std::string& source, const std::string& target);
 
 private:
-    TreeWorkspace& w_;
+    TreeStorePort& data_;
+    TreeModelPort& model_;
+    TreePrompts& prompts_;
 };
 
 }  // namespace dokarscan::workspace

@@ -4,11 +4,11 @@
 #include <system_error>
 
 #include "control/server/FormIdentifiers.h"
-#include "control/server/FormLookup.h"
 #include "control/store/AttachFolder.h"
 #include "control/store/CaseRemoval.h"
 #include "control/store/CaseStore.h"
 #include "control/store/DocOperations.h"
+#include "control/store/FormLookup.h"
 #include "control/store/PageCommit.h"
 #include "control/store/WarehouseScope.h"
 #include "support/FolderHelpers.h"

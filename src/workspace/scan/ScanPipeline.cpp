@@ -3,13 +3,14 @@
 #include <cstring>
 #include <sstream>
 
-#include "control/server/FormLookup.h"
+#include "control/store/FormLookup.h"
 #include "imaging/BarcodeReader.h"
 #include "imaging/Bw1Rotation.h"
 #include "imaging/CleanupBorderTransform.h"
 #include "imaging/DeskewTransform.h"
 #include "imaging/ImageUtilities.h"
 #include "support/AtomicFile.h"
+#include "workspace/scan/FilingCompression.h"
 #include "workspace/scan/PageFiling.h"
 
 namespace dokarscan::workspace {
@@ -22,22 +23,6 @@ using imaging::TTiffGraphic;
 ScanPipeline::ScanPipeline(ScanState& state, PageFiling& filing, const control::FormLookup& lookup,
                            PipelineSettings settings)
     : s_(state), filing_(filing), lookup_(lookup), settings_(settings) {}
-
-void ScanPipeline::setCompression(TTiffGraphic& page) const {
-    switch (page.format()) {
-        case PixelFormat::Bw1:
-            page.SetCompression(TTiffCompression::tcCcittG4);
-            break;
-        case PixelFormat::Grey8:
-        case PixelFormat::Rgb24:
-            page.SetCompression(TTiffCompression::tcJpeg);
-            page.JpegQuality = static_cast<std::uint8_t>(settings_.fileCompression);
-            break;
-        default:
-            page.SetCompression(TTiffCompression::tcPackBits);
-            break;
-    }
-}
 
 namespace {
 
@@ -176,7 +161,7 @@ PageAcquiredResult ScanPipeline::ScannerPageAcquired(TTiffGraphic& runPage, cons
     // 4.
     for (std::size_t i = 0; i < halves.size(); ++i) {
         TTiffGraphic& half = halves[i];
-        setCompression(half);
+        setFilingCompression(half, settings_.fileCompression, TTiffCompression::tcPackBits);
         // The blank rule is on the written size: the bytes measured are the bytes written.
         std::string encoded;
         if (settings_.blankDelete) {
@@ -196,7 +181,7 @@ PageAcquiredResult ScanPipeline::ScannerPageAcquired(TTiffGraphic& runPage, cons
         }
         if (int angle = firstTurnAngle(false)) {
             imaging::RotateImage(half, angle);
-            setCompression(half);
+            setFilingCompression(half, settings_.fileCompression, TTiffCompression::tcPackBits);
             encoded.clear();
         }
         filing_.PrepareScannedPageTarget(result.actions);

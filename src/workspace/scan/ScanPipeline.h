@@ -62,7 +62,6 @@ public:
     PipelineSettings& settings() { return settings_; }
 
 private:
-    void setCompression(imaging::TTiffGraphic& page) const;
     // Barcodes of a black-and-white page into the state's record. A page with the
     // same pixels as the one read last gets that reading again without a new one.
     void readBarcodes(const imaging::Page& bw);

@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "control/properties/ControlState.h"
-#include "control/server/FormLookup.h"
 #include "control/server/ReplyConventions.h"
+#include "control/store/FormLookup.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImageUtilities.h"
 #include "platform/ui/PromptService.h"

@@ -4,12 +4,13 @@
 #include <stdexcept>
 
 #include "control/server/FormIdentifiers.h"
-#include "control/server/FormLookup.h"
+#include "control/server/ServerTables.h"
 #include "control/store/AttachFolder.h"
 #include "control/store/CaseCounts.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
 #include "control/store/CustomDocs.h"
+#include "control/store/FormLookup.h"
 #include "control/store/PageRenaming.h"
 #include "control/store/StoreFiles.h"
 #include "control/store/UseCaseMarks.h"
@@ -20,7 +21,8 @@
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
 #include "workspace/check/CheckResultFiles.h"
-#include "workspace/tree/DocTreeBuilderPort.h"
+#include "workspace/tree/TreePorts.h"
+#include "workspace/tree/TreeSelectionOwner.h"
 
 namespace dokarscan::workspace {
 
@@ -42,7 +44,8 @@ bool codeLess(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-DocTreeBuilder::DocTreeBuilder(DocTreeBuilderPort& port) : port_(port) {}
+DocTreeBuilder::DocTreeBuilder(const TreePorts& ports)
+    : data_(ports.data), model_(ports.model), window_(ports.window), prompts_(ports.prompts) {}
 
 std::string DocTreeBuilder::rootCaption(const std::string& modeName, int cases, int pages) {
     return FormatMsg(GetMsg("%s-共%d筆共%d頁"), {modeName, cases, pages});
@@ -80,99 +83,97 @@ std::string DocTreeBuilder::commaText(const std::vector<std::string>& items) {
 }
 
 void DocTreeBuilder::RefreshCaseList() {
-    TreeSelection& sel = port_.selection();
+    TreeSelectionOwner& sel = model_.selectionOwner();
     // 1.
-    port_.resetForRefresh();
-    sel.FCurCaseDir.clear();
+    window_.resetForRefresh();
+    sel.forgetCaseDir();
     // 2-3.
-    port_.tree().clear();
-    sel.FCaseNode = sel.FDocNode = sel.FFormNode = 0;
-    const std::string& modeName = port_.store().settings().modeName;
-    DocTreeNode* root = port_.tree().addRoot(rootCaption(modeName, 0, 0), kRootImage);
+    model_.tree().clear();
+    sel.forgetNodes();
+    const std::string& modeName = data_.store().settings().modeName;
+    DocTreeNode* root = model_.tree().addRoot(rootCaption(modeName, 0, 0), kRootImage);
     root->name = modeName;
     // 4. Case folders that hold nothing go.
-    if (!port_.caseRoot().empty()) {
+    if (!data_.caseRoot().empty()) {
         try {
-            support::RemoveEmptySubDirs(port_.caseRoot().string());
+            support::RemoveEmptySubDirs(data_.caseRoot().string());
         } catch (const std::exception& e) {
-            port_.log(std::string("empty case folders not removed: ") + e.what());
+            prompts_.log(std::string("empty case folders not removed: ") + e.what());
         }
     }
     // Each list and mark file is read once for the whole refresh.
-    const control::CaseStore::ReadOnce readOnce(port_.store());
+    const control::CaseStore::ReadOnce readOnce(data_.store());
     // 5.
-    sel.FCaseList = port_.store().readList(port_.store().caseListFile());
+    sel.setCaseList(data_.store().readList(data_.store().caseListFile()));
     // 6.
-    for (const std::string& c : sel.FCaseList) {
+    for (const std::string& c : model_.selection().FCaseList) {
         if (!support::isPlainComponent(c)) {
-            port_.log("case list line \"" + c + "\" is not a plain folder name; not shown");
+            prompts_.log("case list line \"" + c + "\" is not a plain folder name; not shown");
             continue;
         }
         try {
-            const fs::path caseFolder = port_.store().caseFolder(c);
-            sel.FDocNoList = port_.store().readList(port_.store().caseDocNoFile(c));
+            const fs::path caseFolder = data_.store().caseFolder(c);
+            sel.setDocNoList(data_.store().readList(data_.store().caseDocNoFile(c)));
             std::error_code ec;
-            if (!existsAtAll(port_.store().copiesFile(c)) && fs::is_directory(caseFolder, ec))
-                port_.store().writeList(port_.store().copiesFile(c),
-                                        std::vector<std::string>(sel.FDocNoList.size(), "1"));
-            const int pages = port_.counts().countCasePages(c);
-            DocTreeNode* node = port_.tree().addChild(root, NodeLevel::Case, caseCaption(c, pages), kCaseImage);
+            if (!existsAtAll(data_.store().copiesFile(c)) && fs::is_directory(caseFolder, ec))
+                data_.store().writeList(data_.store().copiesFile(c),
+                                        std::vector<std::string>(model_.selection().FDocNoList.size(), "1"));
+            const int pages = data_.counts().countCasePages(c);
+            DocTreeNode* node = model_.tree().addChild(root, NodeLevel::Case, caseCaption(c, pages), kCaseImage);
             node->caseNo = c;
             node->name = c;
             node->count = pages;
-            sel.FCaseNode = node->id;
             BuildDocTree(node, c);
             if (contains(c, GetMsg("未配號"))) node->image = kCaseFailedImage;
             const CheckResultFiles::State checked = CheckResultFiles::stateOf(caseFolder);
             if (checked == CheckResultFiles::State::Accepted) {
                 node->image = kCaseAcceptedImage;
-                port_.setCaseHelpVisible(false);
+                window_.setCaseHelpVisible(false);
             } else if (checked == CheckResultFiles::State::Failed) {
                 node->image = kCaseFailedImage;
             }
         } catch (const std::exception& e) {
-            port_.log("case \"" + c + "\" not fully shown: " + e.what());
+            prompts_.log("case \"" + c + "\" not fully shown: " + e.what());
         }
     }
     // 7.
-    sel.FCaseNode = 0;
-    sel.FDocNode = 0;
-    port_.tree().select(root);
+    sel.forgetNodes();
+    model_.tree().select(root);
     root->expanded = true;
     // 8.
     if (!root->children.empty()) UpdateCaseListCaption();
-    port_.treeChanged();
+    window_.treeChanged();
 }
 
 void DocTreeBuilder::UpdateCaseListCaption() {
-    DocTreeNode* root = port_.tree().root();
+    DocTreeNode* root = model_.tree().root();
     if (!root) return;
     int cases = 0, pages = 0;
     try {
-        port_.counts().countAllCases(cases, pages);
+        data_.counts().countAllCases(cases, pages);
     } catch (const std::exception& e) {
-        port_.log(std::string("cases not counted: ") + e.what());
+        prompts_.log(std::string("cases not counted: ") + e.what());
         return;
     }
     root->caption = rootCaption(root->name, cases, pages);
     root->count = pages;
-    port_.treeChanged();
+    window_.treeChanged();
 }
 
 void DocTreeBuilder::UpdateCaseCaption(DocTreeNode* caseNode) {
     if (!caseNode || caseNode->level != NodeLevel::Case) return;
-    caseNode->count = port_.counts().countCasePages(caseNode->caseNo);
+    caseNode->count = data_.counts().countCasePages(caseNode->caseNo);
     caseNode->caption = caseCaption(caseNode->caseNo, caseNode->count);
-    port_.treeChanged();
+    window_.treeChanged();
 }
 
 void DocTreeBuilder::RebuildCurrentCaseTree(const std::string& caseNo) {
-    BuildDocTree(port_.tree().find(port_.selection().FCaseNode), caseNo);
+    BuildDocTree(model_.tree().find(model_.selection().FCaseNode), caseNo);
 }
 
 DocTreeNode* DocTreeBuilder::addDocNode(DocTreeNode* caseNode, const std::string& caseNo, const std::string& docDir,
                                         const std::string& name, int copies, int image) {
-    DocTreeNode* n = port_.tree().addChild(caseNode, NodeLevel::Document, docCaption(name, docDir, copies), image);
+    DocTreeNode* n = model_.tree().addChild(caseNode, NodeLevel::Document, docCaption(name, docDir, copies), image);
     n->name = name;
     n->caseNo = caseNo;
     n->docDir = docDir;
@@ -182,9 +183,9 @@ DocTreeNode* DocTreeBuilder::addDocNode(DocTreeNode* caseNode, const std::string
 
 DocTreeNode* DocTreeBuilder::addFormNode(DocTreeNode* docNode, const std::string& caseNo, const std::string& formCode,
                                          const std::vector<std::string>& pages) {
-    const std::string name = port_.lookup().getFormName(caseNo, formCode);
+    const std::string name = data_.lookup().getFormName(caseNo, formCode);
     const int count = control::CaseCounts::countFormPages(pages, formCode);
-    DocTreeNode* n = port_.tree().addChild(docNode, NodeLevel::Form, formCaption(name, formCode, count), kFormImage);
+    DocTreeNode* n = model_.tree().addChild(docNode, NodeLevel::Form, formCaption(name, formCode, count), kFormImage);
     n->name = name;
     n->caseNo = caseNo;
     n->docDir = docNode->docDir;
@@ -203,42 +204,42 @@ bool DocTreeBuilder::HasChildDocNo(const DocTreeNode* node, const std::string& c
 void DocTreeBuilder::BuildDocTree(DocTreeNode* caseNode, const std::string& c) {
     if (!caseNode) return;
     // 1.
-    port_.log("產文件樹開始");
+    prompts_.log("產文件樹開始");
     caseNode->image = kCaseImage;
-    port_.tree().deleteChildren(caseNode);
-    const control::CaseStore::ReadOnce readOnce(port_.store());
+    model_.tree().deleteChildren(caseNode);
+    const control::CaseStore::ReadOnce readOnce(data_.store());
     // 2.
-    const std::vector<std::string> docs = port_.store().readList(port_.store().caseDocNoFile(c));
-    const std::vector<std::string> copies = port_.store().readList(port_.store().copiesFile(c));
+    const std::vector<std::string> docs = data_.store().readList(data_.store().caseDocNoFile(c));
+    const std::vector<std::string> copies = data_.store().readList(data_.store().copiesFile(c));
     // 3.
     for (size_t i = 0; i < docs.size(); ++i) {
         try {
             buildDocument(caseNode, c, docs[i], i < copies.size() ? copies[i] : "1");
         } catch (const std::exception& e) {
-            port_.log("document \"" + docs[i] + "\" not shown: " + e.what());
+            prompts_.log("document \"" + docs[i] + "\" not shown: " + e.what());
         }
     }
     // 4-5.
-    bool goOn = addAttachNode(caseNode, c, port_.attachDir());
-    if (goOn && port_.store().settings().modeName == "件" && port_.attachDir() != "Attach")
+    bool goOn = addAttachNode(caseNode, c, data_.attachDir());
+    if (goOn && data_.store().settings().modeName == "件" && data_.attachDir() != "Attach")
         goOn = addAttachNode(caseNode, c, "Attach");
     // 6.
-    if (goOn) port_.log("產文件樹結束");
-    port_.treeChanged();
+    if (goOn) prompts_.log("產文件樹結束");
+    window_.treeChanged();
 }
 
 void DocTreeBuilder::BuildDocTreeKeepingSelection(DocTreeNode* caseNode, const std::string& c) {
     if (!caseNode) return;
     // The rebuild replaces the case's nodes: a selection among them is found
     // again by what it stood for.
-    const DocTreeNode* was = port_.tree().selected();
+    const DocTreeNode* was = model_.tree().selected();
     bool inCase = false;
     for (const DocTreeNode* n = was ? was->parent : nullptr; n; n = n->parent) inCase = inCase || n == caseNode;
     const NodeLevel level = inCase ? was->level : NodeLevel::Case;
     const std::string docDir = inCase ? was->docDir : std::string();
     const std::string formCode = inCase ? was->formCode : std::string();
     BuildDocTree(caseNode, c);
-    if (!inCase || port_.tree().selected()) return;
+    if (!inCase || model_.tree().selected()) return;
     const DocTreeNode* again = caseNode;
     for (const auto& d : caseNode->children) {
         if (d->docDir != docDir) continue;
@@ -246,32 +247,32 @@ void DocTreeBuilder::BuildDocTreeKeepingSelection(DocTreeNode* caseNode, const s
         for (const auto& f : d->children)
             if (level == NodeLevel::Form && f->formCode == formCode) again = f.get();
     }
-    port_.tree().select(again);
-    port_.treeChanged();
+    model_.tree().select(again);
+    window_.treeChanged();
 }
 
 void DocTreeBuilder::buildDocument(DocTreeNode* caseNode, const std::string& c, const std::string& d,
                                    const std::string& copiesLine) {
-    const auto& settings = port_.store().settings();
-    const fs::path caseFolder = port_.store().caseFolder(c);
-    const fs::path docFolder = port_.store().docFolder(c, d);
+    const auto& settings = data_.store().settings();
+    const fs::path caseFolder = data_.store().caseFolder(c);
+    const fs::path docFolder = data_.store().docFolder(c, d);
     // 3.1-3.2
-    std::vector<std::string> pages = port_.store().readList(port_.store().contextFile(c, d));
+    std::vector<std::string> pages = data_.store().readList(data_.store().contextFile(c, d));
     const std::string base = control::baseDocDir(d);
     const bool listedEmpty = pages.empty();
-    port_.log("FileList.Text=" + commaText(pages));
+    prompts_.log("FileList.Text=" + commaText(pages));
     // 3.3 Warehouse filter.
-    if (port_.scope().warehouseFilter()) {
-        if (!port_.scope().isDocAllowed(base))
+    if (data_.scope().warehouseFilter()) {
+        if (!data_.scope().isDocAllowed(base))
             std::erase_if(pages, [&](const std::string& p) {
-                return support::isPlainComponent(p) && port_.lookup().isExistingServerImage(docFolder / p);
+                return support::isPlainComponent(p) && data_.lookup().isExistingServerImage(docFolder / p);
             });
-    } else if (!port_.scope().isDocDirInWarehouseScope(base)) {
+    } else if (!data_.scope().isDocDirInWarehouseScope(base)) {
         return;
     }
     // 3.4-3.5
-    port_.log("WH_category=" + settings.whCategory + ",Is_In_Wh=" + settings.isInWh +
-              ",FileList.Text=" + commaText(pages));
+    prompts_.log("WH_category=" + settings.whCategory + ",Is_In_Wh=" + settings.isInWh +
+                 ",FileList.Text=" + commaText(pages));
     // A listed document without pages (or folder) keeps its node, so the
     // operator can delete it; one whose pages are all filtered out has none.
     if (pages.empty() && !listedEmpty) return;
@@ -280,56 +281,56 @@ void DocTreeBuilder::buildDocument(DocTreeNode* caseNode, const std::string& c, 
     try {
         copies = control::parseCopies(copiesLine);
     } catch (const std::exception&) {
-        port_.log("copies \"" + copiesLine + "\" of \"" + d + "\" is no number");
+        prompts_.log("copies \"" + copiesLine + "\" of \"" + d + "\" is no number");
     }
     int image = kDocImage;
-    if (!port_.useCase().read('F', caseFolder, d).empty())
+    if (!data_.useCase().read('F', caseFolder, d).empty())
         image = kDocFromImage;
-    else if (!port_.useCase().read('T', caseFolder, d).empty())
+    else if (!data_.useCase().read('T', caseFolder, d).empty())
         image = kDocToImage;
-    DocTreeNode* docNode = addDocNode(caseNode, c, d, port_.lookup().getDocName(c, base), copies, image);
+    DocTreeNode* docNode = addDocNode(caseNode, c, d, data_.lookup().getDocName(c, base), copies, image);
     // 3.7 A custom document shows its one form.
     if (contains(d, "ZZZZZ") || contains(d, "YYYYY")) {
-        addFormNode(docNode, c, port_.customDocs().formId(caseFolder, d), pages);
-        port_.tree().sortChildren(docNode);
+        addFormNode(docNode, c, data_.customDocs().formId(caseFolder, d), pages);
+        model_.tree().sortChildren(docNode);
     }
     // 3.8
     if (pages.empty()) return;
     try {
         RenumberDocPagesByForm(c, d);
     } catch (const std::exception& e) {
-        port_.log("pages of \"" + d + "\" not renumbered: " + e.what());
+        prompts_.log("pages of \"" + d + "\" not renumbered: " + e.what());
     }
     // 3.9 Every form of the document's number and version that the form table knows.
-    const auto& formIds = port_.formIdList();
-    const auto& formDocNos = port_.formDocNoList();
+    const auto& formIds = data_.tables().formIdList;
+    const auto& formDocNos = data_.tables().formDocNoList;
     for (const std::string& p : pages) {
         const std::string code = control::formCodeOfFile(p);
         if (HasChildDocNo(docNode, code)) continue;
-        const std::string docNo = port_.lookup().docNoOfForm(code);
+        const std::string docNo = data_.lookup().docNoOfForm(code);
         const std::string version = control::docVersionOfForm(code);
         for (size_t k = 0; k < formIds.size() && k < formDocNos.size(); ++k) {
             if (formDocNos[k] != docNo || control::docVersionOfForm(formIds[k]) != version) continue;
             if (HasChildDocNo(docNode, formIds[k])) continue;
             addFormNode(docNode, c, formIds[k], pages);
-            port_.tree().sortChildren(docNode);
+            model_.tree().sortChildren(docNode);
         }
     }
 }
 
 bool DocTreeBuilder::addAttachNode(DocTreeNode* caseNode, const std::string& c, const std::string& folder) {
-    const fs::path dir = port_.store().caseFolder(c) / folder;
+    const fs::path dir = data_.store().caseFolder(c) / folder;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return true;
     const fs::path context = dir / control::kContextFile;
     if (!existsAtAll(context)) {
         // Only an empty folder goes: files without a page list are kept.
         if (!fs::remove(dir, ec) && ec)
-            port_.log("unclassified folder \"" + dir.string() + "\" has no page list and is not empty; kept");
+            prompts_.log("unclassified folder \"" + dir.string() + "\" has no page list and is not empty; kept");
         return false;
     }
-    const std::vector<std::string> pages = port_.store().readList(context);
-    DocTreeNode* node = addDocNode(caseNode, c, folder, port_.lookup().getDocName(c, port_.attachDir()), 1, kDocImage);
+    const std::vector<std::string> pages = data_.store().readList(context);
+    DocTreeNode* node = addDocNode(caseNode, c, folder, data_.lookup().getDocName(c, data_.attachDir()), 1, kDocImage);
     for (const std::string& p : pages) {
         const std::string code = control::formCodeOfFile(p);
         if (!HasChildDocNo(node, code)) addFormNode(node, c, code, pages);
@@ -338,11 +339,11 @@ bool DocTreeBuilder::addAttachNode(DocTreeNode* caseNode, const std::string& c, 
 }
 
 void DocTreeBuilder::RenumberDocPagesByForm(const std::string& c, const std::string& d) {
-    const fs::path g = port_.store().docFolder(c, d);
+    const fs::path g = data_.store().docFolder(c, d);
     const fs::path context = g / control::kContextFile;
-    control::PageRenaming(port_.store()).finishPending(g);
+    control::PageRenaming(data_.store()).finishPending(g);
     if (!existsAtAll(context)) return;
-    const std::vector<std::string> names = port_.store().readList(context);
+    const std::vector<std::string> names = data_.store().readList(context);
     for (const auto& n : names) support::requirePlainComponent(n, "頁面檔名");
 
     std::vector<std::string> codes;
@@ -372,11 +373,11 @@ void DocTreeBuilder::RenumberDocPagesByForm(const std::string& c, const std::str
     if (newNames == names) return;
 
     // The journaled renaming survives a crash between the renames and the list.
-    control::PageRenaming(port_.store()).run(g, oldNames, newNames, newNames);
+    control::PageRenaming(data_.store()).run(g, oldNames, newNames, newNames);
 }
 
 bool DocTreeBuilder::HasNoUnassignedCase() const {
-    const DocTreeNode* root = port_.tree().root();
+    const DocTreeNode* root = model_.tree().root();
     if (!root) return true;
     const std::string mark = GetMsg("未配號");
     for (const auto& c : root->children)
@@ -385,7 +386,7 @@ bool DocTreeBuilder::HasNoUnassignedCase() const {
 }
 
 bool DocTreeBuilder::HasNoUnclassifiedDoc() const {
-    const DocTreeNode* root = port_.tree().root();
+    const DocTreeNode* root = model_.tree().root();
     if (!root) return true;
     const std::string mark = GetMsg("未歸類");
     for (const auto& c : root->children)
@@ -395,15 +396,15 @@ bool DocTreeBuilder::HasNoUnclassifiedDoc() const {
 }
 
 void DocTreeBuilder::SelectAttachNode(int level) {
-    DocTreeNode* caseNode = port_.tree().find(port_.selection().FCaseNode);
+    DocTreeNode* caseNode = model_.tree().find(model_.selection().FCaseNode);
     if (!caseNode || (level != 2 && level != 3)) return;
     for (const auto& d : caseNode->children) {
         if (!control::isAttachFolder(d->docDir)) continue;
         if (level == 2)
-            port_.tree().select(d.get());
+            model_.tree().select(d.get());
         else if (!d->children.empty())
-            port_.tree().select(d->children.front().get());
-        port_.treeChanged();
+            model_.tree().select(d->children.front().get());
+        window_.treeChanged();
         return;
     }
 }
@@ -414,8 +415,8 @@ void DocTreeBuilder::SelectDocNode(DocTreeNode* caseNode, const std::string& doc
     for (const auto& d : caseNode->children)
         if (d->docDir == docDir) found = d.get();
     if (found) {
-        port_.tree().select(found);
-        port_.treeChanged();
+        model_.tree().select(found);
+        window_.treeChanged();
     }
 }
 

@@ -7,14 +7,18 @@
 
 namespace dokarscan::workspace {
 
-class DocTreeBuilderPort;
+struct TreePorts;
+class TreeStorePort;
+class TreeModelPort;
+class TreeUi;
+class TreePrompts;
 
 // Builds the document tree from the list files of the case store: the root
 // for the whole store, a node per case, per document and per form, with their
 // captions and images, and answers the questions other parts ask of the tree.
 class DocTreeBuilder {
 public:
-    explicit DocTreeBuilder(DocTreeBuilderPort& port);
+    explicit DocTreeBuilder(const TreePorts& ports);
 
     // Image indexes of the tree's image list.
     enum Image {
@@ -77,7 +81,10 @@ private:
     void buildDocument(DocTreeNode* caseNode, const std::string& caseNo, const std::string& docDir,
                        const std::string& copiesLine);
 
-    DocTreeBuilderPort& port_;
+    TreeStorePort& data_;
+    TreeModelPort& model_;
+    TreeUi& window_;
+    TreePrompts& prompts_;
 };
 
 }  // namespace dokarscan::workspace

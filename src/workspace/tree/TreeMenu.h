@@ -6,14 +6,18 @@
 
 namespace dokarscan::workspace {
 
-class TreeMenuPort;
+struct TreePorts;
+class TreeStorePort;
+class TreeModelPort;
+class TreeUi;
+class TreePrompts;
 
 // The tree's context menu: which items it offers for the selection, and the
 // operations behind delete, renumber case, copies and reclassify form. It sees
-// only its port.
+// only the tree's ports by role.
 class TreeMenu {
 public:
-    explicit TreeMenu(TreeMenuPort& port);
+    explicit TreeMenu(const TreePorts& ports);
 
     // The rule inputs as the selection and the store stand now.
     TreeMenuInput popupInput() const;
@@ -36,7 +40,10 @@ private:
     // After a document or form deletion: rebuild the case, its caption and the root's.
     void afterPagesDeleted();
 
-    TreeMenuPort& port_;
+    TreeStorePort& data_;
+    TreeModelPort& model_;
+    TreeUi& window_;
+    TreePrompts& prompts_;
 };
 
 }  // namespace dokarscan::workspace

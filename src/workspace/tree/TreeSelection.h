@@ -9,17 +9,20 @@ namespace dokarscan::workspace {
 
 // What the selection handler of the tree decides the workspace works on: the
 // selected case, document and form nodes and the case, folders and form read
-// from them. Only the selection handler sets these (and the renumbering of a
-// case, which makes the selection follow the new number).
+// from them. Only TreeSelectionOwner holds one it may change; everything else
+// reads it through a const reference.
 struct TreeSelection {
     // The selected case is the control state's own (ControlState::curCaseNo),
-    // which the log prefix reads too: one copy, never synced by hand.
-    explicit TreeSelection(std::string& curCaseNo) : FCurCaseNo(curCaseNo) {}
+    // which the log prefix reads too: one copy, never synced by hand. The
+    // owner writes it; this view only reads it.
+    explicit TreeSelection(const std::string& curCaseNo) : FCurCaseNo(curCaseNo) {}
+    TreeSelection(const TreeSelection&) = delete;
+    TreeSelection& operator=(const TreeSelection&) = delete;
 
     NodeId FCaseNode = 0;
     NodeId FDocNode = 0;
     NodeId FFormNode = 0;
-    std::string& FCurCaseNo;
+    const std::string& FCurCaseNo;
     std::string FCurCaseDir;   // case root + case number + "/"
     std::string FCurDocDir;    // document folder
     std::string FCurDocNo;     // the folder without its "(n)" copy suffix
@@ -33,15 +36,6 @@ struct TreeSelection {
     std::vector<std::string> FCaseList;         // "CaseList.dat"
 
     bool FTreeRightDown = false;
-
-    void clearFields() {
-        FCurCaseDir.clear();
-        FCurCaseNo.clear();
-        FCurDocDir.clear();
-        FCurDocNo.clear();
-        FCurFormID.clear();
-        FCurFormCode.clear();
-    }
 };
 
 }  // namespace dokarscan::workspace

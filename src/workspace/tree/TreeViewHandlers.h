@@ -7,14 +7,17 @@
 
 namespace dokarscan::workspace {
 
-class TreeViewHandlersPort;
+struct TreePorts;
+class TreeStorePort;
+class TreeModelPort;
+class TreePrompts;
 
-// The tree's event handlers: the selection handler, which alone sets the
-// current case, document and form, the key and right-button handling, and the
+// The tree's event handlers: the selection handler, which alone decides the
+// current case, document and form (its owner writes them), the key and right-button handling, and the
 // drag and drop of marked pages onto a form node.
 class TreeViewHandlers {
 public:
-    explicit TreeViewHandlers(TreeViewHandlersPort& port);
+    explicit TreeViewHandlers(const TreePorts& ports);
 
     // The selection handler: reads the selected node and shows it.
     void TreeView1Click();
@@ -36,14 +39,15 @@ public:
 
 private:
     TreeClickView clickView();
-    void fillFromCaseNode(const DocTreeNode& node, TreeClickView& view);
-    void fillFromDocNode(const DocTreeNode& node, TreeClickView& view);
-    void fillFromFormNode(const DocTreeNode& node, TreeClickView& view);
+    void fillFromCaseNode(TreeClickView& view);
     void fillDocViews(TreeClickView& view);
     // The views of the selected document folder: its page list (the pages of
     // formId only, or all when empty) and the case's custom document list.
     void loadDocPages(TreeClickView& view, int count, const std::string& formId);
-    TreeViewHandlersPort& port_;
+    TreeStorePort& data_;
+    TreeModelPort& model_;
+    TreeUi& window_;
+    TreePrompts& prompts_;
 };
 
 }  // namespace dokarscan::workspace

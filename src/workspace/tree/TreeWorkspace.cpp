@@ -1,7 +1,6 @@
 #include "workspace/tree/TreeWorkspace.h"
 
 #include "workspace/check/CheckResultFiles.h"
-#include "workspace/pages/PageClassification.h"
 #include "workspace/tree/DocTreeBuilder.h"
 #include "workspace/tree/TreeMenu.h"
 #include "workspace/tree/TreeViewHandlers.h"
@@ -14,20 +13,15 @@ TreeWorkspace::TreeWorkspace(control::ControlState& s, platform::ui::PromptServi
       state(s),
       prompts(p),
       ui(u),
-      sel(s.curCaseNo),
+      selectionOwner_(s.curCaseNo, s.caseRoot, tree, u),
+      sel(selectionOwner_.view()),
       ports_(std::make_unique<TreeWorkspacePorts>(*this)),
-      builder_(std::make_unique<DocTreeBuilder>(*ports_)),
-      handlers_(std::make_unique<TreeViewHandlers>(*ports_)),
-      menu_(std::make_unique<TreeMenu>(*ports_)),
-      classification_(std::make_unique<PageClassification>(*ports_)) {}
+      portRefs_{*ports_, *ports_, u, *ports_},
+      builder_(std::make_unique<DocTreeBuilder>(portRefs_)),
+      handlers_(std::make_unique<TreeViewHandlers>(portRefs_)),
+      menu_(std::make_unique<TreeMenu>(portRefs_)) {}
 
 TreeWorkspace::~TreeWorkspace() = default;
-
-std::string TreeWorkspace::caseDirText(const std::string& caseNo) const {
-    std::string root = caseRoot().string();
-    if (!root.empty() && root.back() != '/') root += '/';
-    return root + caseNo + "/";
-}
 
 void TreeWorkspace::ClearCaseCheckResults(const std::string& caseNo, NodeId caseNode) {
     CheckResultFiles::removeAll(store.caseFolder(caseNo));

@@ -9,7 +9,9 @@
 #include "control/store/CaseParts.h"
 #include "platform/ui/PromptService.h"
 #include "workspace/tree/DocTree.h"
+#include "workspace/tree/TreePorts.h"
 #include "workspace/tree/TreeSelection.h"
+#include "workspace/tree/TreeSelectionOwner.h"
 #include "workspace/tree/TreeUi.h"
 
 namespace dokarscan::workspace {
@@ -18,11 +20,11 @@ class DocTreeBuilder;
 class TreeViewHandlers;
 class TreeMenu;
 class TreeWorkspacePorts;
-class PageClassification;
 
 // The document tree with everything its rules work on: the control's state,
-// the case parts wired to it, the selection, the prompts and the window
-// around the tree. The form holds one; tests build one over a fixture state.
+// the case parts wired to it, the selection and its owner, the prompts and
+// the window around the tree. The form holds one; tests build one over a
+// fixture state.
 class TreeWorkspace : public control::CaseParts {
 public:
     TreeWorkspace(control::ControlState& state, platform::ui::PromptService& prompts, TreeUi& ui);
@@ -35,12 +37,21 @@ public:
     TreeUi& ui;
 
     DocTree tree;
-    TreeSelection sel;
+
+private:
+    TreeSelectionOwner selectionOwner_;
+
+public:
+    // The selection, read only; its owner changes it.
+    const TreeSelection& sel;
+    TreeSelectionOwner& selectionOwner() { return selectionOwner_; }
 
     DocTreeBuilder& builder() { return *builder_; }
     TreeViewHandlers& handlers() { return *handlers_; }
     TreeMenu& menu() { return *menu_; }
-    PageClassification& classification() { return *classification_; }
+    // The store, the tree with its selection, the window and the operator, as
+    // the tree's helpers and the page commands see them.
+    const TreePorts& ports() const { return portRefs_; }
 
     // Removes the case's check results, hides the check-help button and gives
     // the case node the document image.
@@ -49,20 +60,18 @@ public:
     // Paths and settings the rules read.
     const std::filesystem::path& caseRoot() const { return state.caseRoot; }
     std::string attachDir() const { return control::attachDirOf(state); }
-    // Case root + case number + "/", as the selection keeps it.
-    std::string caseDirText(const std::string& caseNo) const;
     void log(const std::string& text) { ui.log(text); }
     // An error of an operation: logged and shown.
     void reportError(const std::string& what, const std::exception& e);
 
 private:
-    // What the builder, the handlers, the menu and the classification see of
-    // this workspace; made before them.
+    // What the builder, the handlers and the menu see of this workspace;
+    // made before them.
     std::unique_ptr<TreeWorkspacePorts> ports_;
+    TreePorts portRefs_;
     std::unique_ptr<DocTreeBuilder> builder_;
     std::unique_ptr<TreeViewHandlers> handlers_;
     std::unique_ptr<TreeMenu> menu_;
-    std::unique_ptr<PageClassification> classification_;
 };
 
 }  // namespace dokarscan::workspace

@@ -54,7 +54,7 @@ TEST_F(CrashSafetyOperatorTest, DeletingThumbnailsLeavesNoListLineWithoutItsFile
                 if (n->caseNo == kCase1) ws.tree.select(n.get());
             ws.handlers().TreeView1Click();
             prompts.confirmAnswers = {platform::ui::PromptService::Answer::Yes};
-            PageCommands(ws).deleteMarkedPages(marked);
+            PageCommands(ws.ports()).deleteMarkedPages(marked);
         },
         [&](const std::string& where) { expectAtMostLost(where, mayGo); });
     EXPECT_EQ(reachablePages().at(kCase1).size(), before.at(kCase1).size() - 2);

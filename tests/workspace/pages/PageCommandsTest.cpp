@@ -30,12 +30,12 @@ TEST_F(PageCommandsTest, DeletingMarksOfTwoDocumentsRenumbersBothAndTheNextFilin
 
     // Cancel deletes nothing.
     prompts.confirmAnswers = {Answer::Cancel};
-    EXPECT_FALSE(PageCommands(*ws).deleteMarkedPages(marked));
+    EXPECT_FALSE(PageCommands(ws->ports()).deleteMarkedPages(marked));
     EXPECT_EQ(lines(docDir("C1", "D1000001") / "Context.dat").size(), 3u);
 
     prompts.confirmAnswers = {Answer::Yes};
     ui.clicks.clear();
-    EXPECT_TRUE(PageCommands(*ws).deleteMarkedPages(marked));
+    EXPECT_TRUE(PageCommands(ws->ports()).deleteMarkedPages(marked));
     EXPECT_EQ(prompts.messages.back(), "是否確定刪除??");
     EXPECT_TRUE(ui.logged("縮圖刪除 iISB.FileName=" + marked[0]));
     EXPECT_TRUE(ui.logged("縮圖刪除 iISB.FileName=" + marked[1]));
@@ -61,7 +61,7 @@ TEST_F(PageCommandsTest, DeleteRefusesAPageOutsideTheCase) {
     addCase("C2");
     makeDoc("C2", "D1000001", {a(1)});
     prompts.confirmAnswers = {Answer::Yes};
-    EXPECT_FALSE(PageCommands(*ws).deleteMarkedPages({(docDir("C2", "D1000001") / a(1)).string()}));
+    EXPECT_FALSE(PageCommands(ws->ports()).deleteMarkedPages({(docDir("C2", "D1000001") / a(1)).string()}));
     EXPECT_TRUE(fs::exists(docDir("C2", "D1000001") / a(1)));
     EXPECT_TRUE(ui.logged("刪除已中止"));
 }
@@ -70,7 +70,7 @@ TEST_F(PageCommandsTest, DropReordersByTheListPlaceOnlyOnADocumentNode) {
     addCase("C1");
     makeDoc("C1", "D1000001", {a(1), a(2), a(3)});
     refresh();
-    PageCommands cmd(*ws);
+    PageCommands cmd(ws->ports());
     // A gap: the third page is named 004.
     fs::rename(docDir("C1", "D1000001") / a(3), docDir("C1", "D1000001") / a(4));
     writePage(docDir("C1", "D1000001") / a(4), "D1000001/" + a(4));
@@ -96,14 +96,14 @@ TEST_F(PageCommandsTest, ACaseShowsUpToThirtyPagesWithItsUnclassifiedPagesLast) 
     makeDoc("C1", "D1000001", pages);
     refresh();
     click(caseNode("C1"));
-    DocPageList list = ListDocPages(*ws, {sel().FCurCaseDir, "ShowAll", 1, ""});
+    DocPageList list = ListDocPages(ws->ports(), {sel().FCurCaseDir, "ShowAll", 1, ""});
     EXPECT_FALSE(list.tooMany);
     ASSERT_EQ(list.files.size(), 30u);
     EXPECT_EQ(list.files.front(), p("D1000001", a(1)));
     EXPECT_EQ(list.files[28], p("S_Attach", "001.tif"));
 
     makeDoc("C1", "S_Attach", {"001.tif", "002.tif", "003.tif"});
-    list = ListDocPages(*ws, {sel().FCurCaseDir, "ShowAll", 1, ""});
+    list = ListDocPages(ws->ports(), {sel().FCurCaseDir, "ShowAll", 1, ""});
     EXPECT_TRUE(list.tooMany) << "31 pages";
     EXPECT_TRUE(list.files.empty());
 }
@@ -114,22 +114,22 @@ TEST_F(PageCommandsTest, DocumentAndFormViewsAndTheWarehouseFilter) {
     makeDoc("C1", "W0000001", {control::makePageFileName(1, kW1, ".tif")});
     refresh();
     click(caseNode("C1"));
-    EXPECT_EQ(ListDocPages(*ws, {sel().FCurCaseDir, "D1000001", 3, ""}).files.size(), 3u);
+    EXPECT_EQ(ListDocPages(ws->ports(), {sel().FCurCaseDir, "D1000001", 3, ""}).files.size(), 3u);
     // The rebuild groups the document by form: both pages of the first form lead.
     const Lines ctx = lines(docDir("C1", "D1000001") / "Context.dat");
     ASSERT_EQ(ctx.size(), 3u);
-    const DocPageList form = ListDocPages(*ws, {sel().FCurCaseDir, "D1000001", 2, kA1});
+    const DocPageList form = ListDocPages(ws->ports(), {sel().FCurCaseDir, "D1000001", 2, kA1});
     EXPECT_EQ(form.files, (Lines{p("D1000001", ctx[0]), p("D1000001", ctx[1])}));
-    EXPECT_EQ(ListDocPages(*ws, {sel().FCurCaseDir, "D1000001", 1, kA1}).files.size(), 1u)
+    EXPECT_EQ(ListDocPages(ws->ports(), {sel().FCurCaseDir, "D1000001", 1, kA1}).files.size(), 1u)
         << "no more thumbnails than the form node counts";
 
     // The in-warehouse side with WH_CATEGORY "N": the server's pages of other documents stay hidden.
     state.props.isInWh = "Y";
     state.props.whCategory = "N";
     serverHolds(docDir("C1", "D1000001") / ctx[0]);
-    EXPECT_EQ(ListDocPages(*ws, {sel().FCurCaseDir, "D1000001", 3, ""}).files.size(), 2u);
-    EXPECT_EQ(ListDocPages(*ws, {sel().FCurCaseDir, "W0000001", 1, ""}).files.size(), 1u);
-    EXPECT_EQ(ListDocPages(*ws, {sel().FCurCaseDir, "D1000001", 2, kA1}).files, (Lines{p("D1000001", ctx[1])}));
+    EXPECT_EQ(ListDocPages(ws->ports(), {sel().FCurCaseDir, "D1000001", 3, ""}).files.size(), 2u);
+    EXPECT_EQ(ListDocPages(ws->ports(), {sel().FCurCaseDir, "W0000001", 1, ""}).files.size(), 1u);
+    EXPECT_EQ(ListDocPages(ws->ports(), {sel().FCurCaseDir, "D1000001", 2, kA1}).files, (Lines{p("D1000001", ctx[1])}));
 }
 
 TEST_F(PageCommandsTest, PrintRowsKeepCasePositionsAndTickPrintableForms) {

@@ -296,7 +296,7 @@ TEST_F(DocTreeBuildTest, SelectingTheAttachmentAndDocumentNodes) {
     makeDoc("C1", "K0000001(1)", {"001_" + std::string(kK1) + ".tif"});
     makeDoc("C1", "S_Attach", {"001_" + std::string(kK2) + ".tif"});
     refresh();
-    sel().FCaseNode = caseNode("C1")->id;
+    ws->selectionOwner().pick(*caseNode("C1"));
     builder().SelectAttachNode(2);
     EXPECT_EQ(tree().selected(), docNode("C1", "S_Attach"));
     builder().SelectAttachNode(3);

@@ -16,7 +16,7 @@ protected:
         refresh();
     }
     std::string page(const std::string& d, const std::string& name) const { return (docDir("C1", d) / name).string(); }
-    PageClassification& classification() { return ws->classification(); }
+    PageClassification classification() { return PageClassification(ws->ports()); }
 };
 
 TEST_F(PageClassificationTest, FirstFormOfADividedDocumentStartsNewCopies) {

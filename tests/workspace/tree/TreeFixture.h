@@ -53,6 +53,7 @@ public:
         return true;
     }
     void log(const std::string& text) override { logs.push_back(text); }
+    void treeChanged() override { ++treeChanges; }
 
     bool logged(const std::string& part) const {
         return std::any_of(logs.begin(), logs.end(), [&](const auto& l) { return l.find(part) != std::string::npos; });
@@ -63,6 +64,7 @@ public:
     std::string currentPage;
     bool caseHelpVisible = false;
     bool offeredCustom = false;
+    int treeChanges = 0;
     DocChoice docChoice;
     std::optional<std::string> queryAnswer;
 };
@@ -147,7 +149,7 @@ protected:
     void refresh() { builder().RefreshCaseList(); }
     DocTreeBuilder& builder() { return ws->builder(); }
     DocTree& tree() { return ws->tree; }
-    TreeSelection& sel() { return ws->sel; }
+    const TreeSelection& sel() const { return ws->sel; }
 
     // One line per node: indentation by level, caption and image.
     std::string dump() const {

@@ -70,7 +70,7 @@ protected:
         tree()->scrollToItem(it);
         return tree()->visualItemRect(it).center();
     }
-    TreeSelection& sel() { return form->tree().ws().sel; }
+    const workspace::TreeSelection& sel() { return form->tree().ws().sel; }
 };
 
 TEST_F(TreeFormTest, ClickingANodeSelectsItsCaseDocumentAndForm) {

@@ -1,4 +1,5 @@
 #include "TreeFixture.h"
+#include "workspace/tree/TreeSelectionOwner.h"
 #include "workspace/tree/TreeViewHandlers.h"
 
 namespace dokarscan::workspace::test {
@@ -15,6 +16,38 @@ protected:
     const TreeClickView& lastView() const { return ui.clicks.back(); }
     TreeViewHandlers& handlers() { return ws->handlers(); }
 };
+
+// A case being filed gets one node under the root, which becomes the
+// selected case, and the window is told once; a case filed again starts its
+// node over instead of getting a second one.
+TEST_F(TreeSelectionTest, ACaseBeingFiledGetsOneNodeThatBecomesTheSelectedCase) {
+    TreeSelectionOwner& owner = ws->selectionOwner();
+    int told = ui.treeChanges;
+    DocTreeNode* added = owner.addCaseNode("C2");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(ui.treeChanges, told + 1);
+    EXPECT_EQ(added->parent, tree().root());
+    EXPECT_EQ(added->level, NodeLevel::Case);
+    EXPECT_EQ(added->caseNo, "C2");
+    EXPECT_EQ(added->caption, "C2");
+    EXPECT_EQ(sel().FCaseNode, added->id);
+
+    DocTreeNode* c1 = caseNode("C1");
+    ASSERT_FALSE(c1->children.empty());
+    told = ui.treeChanges;
+    EXPECT_EQ(owner.addCaseNode("C1"), c1);
+    EXPECT_EQ(ui.treeChanges, told + 1);
+    EXPECT_TRUE(c1->children.empty());
+    EXPECT_EQ(c1->caption, "C1");
+    EXPECT_EQ(c1->count, 0);
+    EXPECT_EQ(sel().FCaseNode, c1->id);
+    EXPECT_EQ(tree().root()->children.size(), 2u);
+
+    tree().clear();
+    told = ui.treeChanges;
+    EXPECT_EQ(owner.addCaseNode("C3"), nullptr) << "no root, no node";
+    EXPECT_EQ(ui.treeChanges, told);
+}
 
 TEST_F(TreeSelectionTest, EachLevelSetsItsFields) {
     const std::string caseDirText = root.string() + "/C1/";

@@ -1,4 +1,4 @@
-#include "control/server/ServerFileNames.h"
+#include "control/store/ServerFileNames.h"
 
 #include "control/store/CaseFileNames.h"
 #include "control/store/StoreFiles.h"

@@ -1,4 +1,4 @@
-#include "control/server/SessionSync.h"
+#include "control/properties/SessionSync.h"
 
 namespace dokarscan::control {
 

@@ -1,4 +1,4 @@
-#include "control/server/FormLookup.h"
+#include "control/store/FormLookup.h"
 
 #include "control/properties/ControlState.h"
 #include "control/server/FormIdentifiers.h"
