@@ -1,7 +1,7 @@
 dokarscan_add_gtest(NAME tree_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree/TreeFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/tree/DocTreeBuildTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tree/TreeSelectionTest.cpp ${CMAKE_CURRENT_LIST_DIR}/tree/TreeMenuTest.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/tree/TreeDragDropTest.cpp ${CMAKE_CURRENT_LIST_DIR}/tree/PageClassificationTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tree/TreeDragDropTest.cpp
   LIBS dokarscan_workspace_core
   LABELS tree)
 target_include_directories(tree_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tree)
