@@ -43,6 +43,9 @@ public:
     virtual workspace::TreeWorkspace& treeWorkspace() = 0;
     // The tree widget shows its model again.
     virtual void syncTree() = 0;
+    // A case being filed gets its node under the root, selected, and the tree
+    // widget shows it at once.
+    virtual void addCaseNode(const std::string& caseNo) = 0;
     // A line in the operator log.
     virtual void logLine(const std::string& text) = 0;
 

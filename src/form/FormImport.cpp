@@ -157,9 +157,7 @@ void FormImport::selectionDropped() {
     ResetAddCreditChoice();
 }
 
-void FormImport::addCaseNode(const std::string& caseNo) {
-    if (form_.treeWorkspace().selectionOwner().addCaseNode(caseNo)) form_.syncTree();
-}
+void FormImport::addCaseNode(const std::string& caseNo) { form_.addCaseNode(caseNo); }
 
 void FormImport::processEvents() { form_.pumpEvents(); }
 

@@ -89,6 +89,10 @@ workspace::TreeWorkspace& TLN_DOKARScanX::treeWorkspace() { return tree().ws(); 
 
 void TLN_DOKARScanX::syncTree() { tree().syncView(); }
 
+void TLN_DOKARScanX::addCaseNode(const std::string& caseNo) {
+    if (tree().ws().selectionOwner().addCaseNode(caseNo)) tree().syncView();
+}
+
 void TLN_DOKARScanX::logLine(const std::string& text) { tree().log(text); }
 
 void TLN_DOKARScanX::showPage(const std::filesystem::path& file) {

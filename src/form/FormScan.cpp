@@ -239,7 +239,7 @@ void FormScan::applyPageResult(const workspace::PageAcquiredResult& result) {
                 form_.ResetAddCreditChoice();
                 break;
             case Kind::AddCaseNode:
-                if (ws().selectionOwner().addCaseNode(a.text)) form_.syncTree();
+                form_.addCaseNode(a.text);
                 break;
             case Kind::ShowPage:
                 showScannedPage(a);

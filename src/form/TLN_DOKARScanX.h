@@ -222,6 +222,7 @@ private:
     void pumpEvents() override { processEvents(); }
     workspace::TreeWorkspace& treeWorkspace() override;
     void syncTree() override;
+    void addCaseNode(const std::string& caseNo) override;
     void logLine(const std::string& text) override;
     // PagesPort
     void showPage(const std::filesystem::path& file) override;
