@@ -314,6 +314,7 @@ std::unique_ptr<TXMLTool> TXMLTool::CreateFrom(const std::string& fileOrXml) {
 void TXMLTool::Clear() {
     cache_.clear();
     children_.clear();
+    indexedChildren_ = 0;
     xmlDocPtr d = xmlNewDoc(BAD_CAST "1.0");
     if (!d) throw std::bad_alloc();
     d->standalone = 1;
@@ -346,6 +347,7 @@ void TXMLTool::parse(const std::string& bytes, const std::string& url, const cha
     EntityExpander(d).expandAll();
     doc_ = std::move(parsed);
     children_.clear();
+    indexedChildren_ = 0;
 }
 
 void TXMLTool::LoadFromFile(const std::string& fileName) {
@@ -451,8 +453,7 @@ TXMLToolNode TXMLTool::walk(const std::string& resolved, bool force) {
             if (!child && force) {
                 std::string clean = utf8(name);
                 for (auto have = namesakes(node, clean).size(); have <= static_cast<std::size_t>(index); ++have)
-                    createElement(doc, node, clean);
-                children_.erase(node);
+                    indexChild(node, createElement(doc, node, clean));
                 child = childAt(node, clean, index);
             }
             if (child) found = TXMLToolNode(child);
@@ -467,10 +468,29 @@ const std::vector<xmlNodePtr>& TXMLTool::namesakes(xmlNodePtr parent, const std:
     static const std::vector<xmlNodePtr> none;
     auto [it, fresh] = children_.try_emplace(parent);
     if (fresh)  // the children are walked once, then looked up by name
-        for (xmlNodePtr c = parent->children; c; c = c->next)
+        for (xmlNodePtr c = parent->children; c; c = c->next) {
+            ++indexedChildren_;
             if (c->type == XML_ELEMENT_NODE) it->second[qualifiedName(c)].push_back(c);
+        }
     const auto found = it->second.find(name);
     return found == it->second.end() ? none : found->second;
+}
+
+void TXMLTool::indexChild(xmlNodePtr parent, xmlNodePtr child) {
+    // A parent not indexed yet finds the child when it is walked.
+    if (auto it = children_.find(parent); it != children_.end()) it->second[qualifiedName(child)].push_back(child);
+}
+
+void TXMLTool::forgetChildren(xmlNodePtr node) {
+    // The index of every element below `node`, which is about to be freed.
+    std::vector<xmlNodePtr> pending{node};
+    while (!pending.empty()) {
+        xmlNodePtr n = pending.back();
+        pending.pop_back();
+        children_.erase(n);
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE) pending.push_back(c);
+    }
 }
 
 xmlNodePtr TXMLTool::childAt(xmlNodePtr parent, const std::string& name, int index) {
@@ -523,7 +543,6 @@ void TXMLTool::SetValue(const std::string& path, long long value) { SetValue(pat
 
 void TXMLTool::setValue(const std::string& path, std::string_view rawValue) {
     cache_.clear();
-    children_.clear();
     const std::string value = utf8(rawValue);
     const std::string resolved = ResolvePath(path);
     std::size_t slash = resolved.rfind('/');
@@ -533,6 +552,7 @@ void TXMLTool::setValue(const std::string& path, std::string_view rawValue) {
     if (last.empty() || last[0] != '@') {
         TXMLToolNode node = findNode(resolved, true);
         if (!node.IsElement()) throw XMLToolError("\"" + resolved + "\" is not an element and holds no text");
+        forgetChildren(node.Raw());
         xmlNodeSetContent(node.Raw(), nullptr);
         xmlNodeAddContentLen(node.Raw(), X(value), static_cast<int>(value.size()));
         return;
@@ -569,7 +589,7 @@ void TXMLTool::setValue(const std::string& path, std::string_view rawValue) {
     xmlNodePtr el = xmlNewDocNode(doc_.get(), nullptr, X(local), nullptr);
     xmlNsPtr ns = xmlNewNs(el, X(value), prefix.empty() ? nullptr : X(prefix));
     if (ns && inNamespace) xmlSetNs(el, ns);
-    appendElement(doc_.get(), grand.Raw(), el);
+    indexChild(grand.Raw(), appendElement(doc_.get(), grand.Raw(), el));
 }
 
 std::shared_ptr<TXMLToolNodeList> TXMLTool::SelectNodes(const std::string& path) {

@@ -329,6 +329,35 @@ TEST(XMLTool, ManyNamesakesAreFoundByIndex) {
     EXPECT_TRUE(tool.NodeExists("/form/s/item[3000]"));
 }
 
+TEST(XMLTool, ValuesWrittenOneAfterAnotherIndexEachParentOnce) {
+    // The value document of a check: one element per value item under one root.
+    constexpr int kItems = 4000;
+    TXMLTool tool;
+    for (int i = 0; i < kItems; ++i) {
+        const std::string path = "/content/v" + std::to_string(i) + "/@savevalue";
+        tool.SetValue(path, "");
+        tool.SetValue(path, std::to_string(i));
+    }
+    tool.SetValue("/content/v7/@savevalue", "again");
+    EXPECT_LT(tool.IndexedChildren(), std::size_t(3 * kItems));  // dropping the index each time walks 8 million
+    EXPECT_EQ(tool.SelectNodes("/content")->Strings().size(), std::size_t(kItems));
+    EXPECT_EQ(tool.GetNode("/content/v3999/@savevalue").Text(), "3999");
+    EXPECT_EQ(tool.GetNode("/content/v7/@savevalue").Text(), "again");
+
+    // A text written over an element frees its children; their names are gone
+    // from the index and made afresh when written again.
+    tool.SetValue("/content/v5/a/b", "deep");
+    tool.SetValue("/content/v5/a[2]", "third");
+    tool.SetValue("/content/v5", "plain");
+    EXPECT_FALSE(tool.NodeExists("/content/v5/a"));
+    EXPECT_EQ(tool.GetNode("/content/v5").Text(), "plain");
+    tool.SetValue("/content/v5/a/b", "new");
+    EXPECT_EQ(tool.GetNode("/content/v5/a/b").Text(), "new");
+    EXPECT_FALSE(tool.NodeExists("/content/v5/a[1]"));
+    tool.SetValue("/content/ns/@xmlns:q", "urn:q");  // made anew beside nothing: indexed too
+    EXPECT_EQ(tool.GetNode("/content/ns/@xmlns:q").Text(), "urn:q");
+}
+
 TEST(XMLTool, LegacyEncodingsReadAndKept) {
     TempDir dir;
     writeFileBytes(dir / "big5.xml",
