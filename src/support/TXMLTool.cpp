@@ -14,6 +14,7 @@
 #include "support/AtomicFile.h"
 #include "support/StringHelpers.h"
 #include "support/TextCodec.h"
+#include "support/XmlParseGuard.h"
 
 namespace dokarscan::support {
 
@@ -149,45 +150,8 @@ std::vector<std::string> childNames(const TXMLToolNode& node) {
 // attribute or a text later costs no more than its own length. The expansion
 // has a budget so that a small file cannot stand for gigabytes of text.
 constexpr std::size_t kMaxEntityText = 4 * 1024 * 1024;
-constexpr int kMaxEntityDepth = 40;
-constexpr const char* kTooDeep = "the entities of the XML document nest too deeply";
-
-// The parser's cost grows with the square of an element's attributes; a real
-// document has a handful per element, so one with far more is refused unread.
-constexpr std::size_t kMaxAttributesPerElement = 1000;
-
-// The most attributes a start tag of the bytes holds, counted by their "="
-// outside quotes. Comments and character data are passed over; the bytes of
-// the encodings the documents come in (UTF-8, Big5) hold "<", "=", ">" and
-// quotes only as themselves.
-std::size_t mostAttributes(std::string_view xml) {
-    std::size_t most = 0;
-    for (std::size_t i = xml.find('<'); i != std::string_view::npos; i = xml.find('<', i)) {
-        ++i;
-        if (xml.substr(i, 3) == "!--" || xml.substr(i, 8) == "![CDATA[") {
-            i = xml.find(xml[i + 1] == '-' ? "-->" : "]]>", i);
-            if (i == std::string_view::npos) break;
-            continue;
-        }
-        if (i < xml.size() && (xml[i] == '!' || xml[i] == '?' || xml[i] == '/')) continue;
-        std::size_t n = 0;
-        char quote = 0;
-        for (; i < xml.size(); ++i) {
-            const char c = xml[i];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '=') {
-                ++n;
-            } else if (c == '>') {
-                break;
-            }
-        }
-        most = std::max(most, n);
-    }
-    return most;
-}
+constexpr int kMaxEntityDepth = XmlParseGuard::kMaxEntityDepth;
+constexpr const char* kTooDeep = XmlParseGuard::kTooDeep;
 
 class EntityExpander {
 public:
@@ -324,16 +288,19 @@ void TXMLTool::Clear() {
 
 void TXMLTool::parse(const std::string& bytes, const std::string& url, const char* encoding) {
     if (bytes.size() > INT_MAX) throw XMLToolError("the XML document is too large");
-    if (mostAttributes(bytes) > kMaxAttributesPerElement)
-        throw XMLToolError("an element of the XML document has more than " + std::to_string(kMaxAttributesPerElement) +
-                           " attributes");
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
     if (!ctxt) throw std::bad_alloc();
+    XmlParseGuard guard(bytes);
+    guard.attach(ctxt.get());
     // No network, no DTD loading, no entity substitution: a document cannot reach
     // out of the file it is in.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     xmlDocPtr d = xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
                                     url.empty() ? nullptr : url.c_str(), encoding, options);
+    if (!guard.refusal().empty()) {
+        xmlFreeDoc(d);
+        throw XMLToolError(guard.refusal());
+    }
     if (!d) {
         xmlErrorPtr e = xmlCtxtGetLastError(ctxt.get());
         std::string reason = e && e->message ? trimBlanks(e->message) : "not well-formed";

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "support/TXMLTool.h"
+#include "support/TextCodec.h"
 #include "testsupport/TempDir.h"
 
 using namespace dokarscan::support;
@@ -294,24 +298,69 @@ TEST(XMLTool, EntitiesNestedTooDeeplyAreNamedSoWhoeverStopsThem) {
     }
 }
 
-TEST(XMLTool, AnElementOfVeryManyAttributesIsRefusedBeforeParsing) {
-    // Quotes, comments and character data hide what looks like attributes.
-    const auto element = [](int attributes) {
-        std::string xml = "<?xml version=\"1.0\"?>\n<!-- a=1 b=2 --><form><item note=\"x=1 y='2'\"";
-        for (int i = 1; i < attributes; ++i) xml += " a" + std::to_string(i) + "='1'";
-        return xml + "><![CDATA[ <c d=1 e=2> ]]></item></form>";
+TEST(XMLTool, NoRoadGivesAnElementMoreThanAThousandAttributes) {
+    // `n` attributes written as name="1" (or as declarations of defaults).
+    const auto attributes = [](int n, const char* form) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += " a" + std::to_string(i) + form;
+        return out;
     };
-    TXMLTool tool;
-    tool.SetRaiseErrors(true);
-    EXPECT_NO_THROW(tool.LoadFromXML(element(1000)));
-    EXPECT_EQ(tool.GetNode("/form/item/@a999").Text(), "1");
-    try {
-        tool.LoadFromXML(element(1001));
-        ADD_FAILURE() << "1001 attributes were read";
-    } catch (const XMLToolError& e) {
-        EXPECT_NE(std::string(e.what()).find("more than 1000 attributes"), std::string::npos) << e.what();
+    const std::string head = "<?xml version=\"1.0\"?>\n";
+    const std::map<std::string, std::function<std::string(int)>> roads{
+        {"written", [&](int n) { return head + "<form><item" + attributes(n, "=\"1\"") + "/></form>"; }},
+        {"declared defaults",
+         [&](int n) {
+             return head + "<!DOCTYPE form [<!ATTLIST item" + attributes(n, " CDATA \"x\"") +
+                    ">]>\n<form><item/></form>";
+         }},
+        {"declared through a parameter entity",
+         [&](int n) {
+             return head + "<!DOCTYPE form [<!ENTITY % d \"&#60;!ATTLIST item" + attributes(n, " CDATA 'x'") +
+                    ">\"> %d;]>\n<form><item/></form>";
+         }},
+        {"half written, half declared",
+         [&](int n) {
+             return head + "<!DOCTYPE form [<!ATTLIST item" + attributes(n / 2, " CDATA \"x\"") + ">]>\n<form><item" +
+                    attributes(n - n / 2, "_=\"1\"") + "/></form>";
+         }},
+        {"entity text with &#60;",
+         [&](int n) {
+             return head + "<!DOCTYPE form [<!ENTITY e \"&#60;item" + attributes(n, "='1'") +
+                    "/>\">]>\n<form>&e;</form>";
+         }},
+        {"EBCDIC",
+         [&](int n) {
+             return TextCodec::convert(
+                 "<?xml version=\"1.0\" encoding=\"IBM037\"?>\n<form><item" + attributes(n, "=\"1\"") + "/></form>",
+                 "UTF-8", "IBM037");
+         }},
+        {"UTF-16",
+         [&](int n) {
+             std::string bytes = "\xFF\xFE";
+             return bytes.append(TextCodec::convert(
+                 "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<form><item" + attributes(n, "=\"1\"") + "/></form>",
+                 "UTF-8", "UTF-16LE"));
+         }},
+    };
+    TempDir dir;
+    for (const auto& [road, xml] : roads) {
+        SCOPED_TRACE(road);
+        writeFileBytes(dir / "at.xml", xml(1000));
+        TXMLTool tool;
+        tool.SetRaiseErrors(true);
+        EXPECT_NO_THROW(tool.LoadFromFile((dir / "at.xml").string()));
+        EXPECT_TRUE(tool.NodeExists("/form"));  // an element of entity text is read as text
+        for (int n : {1001, 20000, 100000}) {
+            writeFileBytes(dir / "over.xml", xml(n));
+            try {
+                tool.LoadFromFile((dir / "over.xml").string());
+                ADD_FAILURE() << n << " attributes were read";
+            } catch (const XMLToolError& e) {
+                EXPECT_NE(std::string(e.what()).find("more than 1000 attributes"), std::string::npos) << e.what();
+            }
+            EXPECT_FALSE(tool.NodeExists("/form/item"));
+        }
     }
-    EXPECT_FALSE(tool.NodeExists("/form/item"));
 }
 
 TEST(XMLTool, ManyNamesakesAreFoundByIndex) {
