@@ -304,9 +304,9 @@ void TXMLTool::parse(const std::string& bytes, const std::string& url, const cha
     if (!d) {
         xmlErrorPtr e = xmlCtxtGetLastError(ctxt.get());
         std::string reason = e && e->message ? trimBlanks(e->message) : "not well-formed";
-        // The parser names a chain of entities deeper than it follows a loop,
-        // though the document need not have one.
-        if (e && e->code == XML_ERR_ENTITY_LOOP) reason = std::string(kTooDeep) + " (or refer to themselves)";
+        // The parser reports a loop for entities nested deeper than it follows
+        // and for entities that expand too much as well.
+        if (e && e->code == XML_ERR_ENTITY_LOOP) reason = guard.entityFailure();
         if (e && e->line > 0) reason += " (line " + std::to_string(e->line) + ")";
         throw XMLToolError("cannot read the XML document: " + reason);
     }

@@ -14,7 +14,8 @@ namespace dokarscan::support {
 // element; so an element of more than kMaxAttributes is refused, however it
 // gets them: written in the document in any encoding the parser decodes,
 // declared as defaults, or written in the text of an entity. Each road is
-// stopped before the parser builds the element.
+// stopped before the parser builds the element. The guard also keeps the
+// document's entity declarations, to say what the parser refused of them.
 class XmlParseGuard {
 public:
     static constexpr std::size_t kMaxAttributes = 1000;
@@ -28,6 +29,10 @@ public:
     void attach(xmlParserCtxtPtr ctxt);
     // Why the guard stopped the parser; empty when it did not.
     const std::string& refusal() const { return refusal_; }
+    // What the parser's "entity loop" stands for in this document: entities
+    // that refer to themselves, a chain nested too deeply, or entities that
+    // expand too much.
+    std::string entityFailure() const;
 
     // The most attributes a start tag of the UTF-8 text holds, counted by
     // their "=" outside quotes; comments and character data are passed over.
@@ -52,6 +57,7 @@ private:
     std::string_view bytes_;
     std::string refusal_;
     std::map<std::string, std::size_t> declared_;  // attributes declared per element
+    std::map<std::string, std::string> entities_;  // "&name" or "%name" to its text
 };
 
 }  // namespace dokarscan::support

@@ -273,7 +273,7 @@ TEST(XMLTool, EntitiesExpandOnceAndWithinABudget) {
     EXPECT_THROW(tool.LoadFromXML(bomb), XMLToolError);
 }
 
-TEST(XMLTool, EntitiesNestedTooDeeplyAreNamedSoWhoeverStopsThem) {
+TEST(XMLTool, EntitiesTheParserRefusesAreNamedForWhatTheyAre) {
     // A chain of `depth` entities, each using the next once.
     const auto chain = [](int depth) {
         std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE form [<!ENTITY e0 \"end\">";
@@ -281,19 +281,37 @@ TEST(XMLTool, EntitiesNestedTooDeeplyAreNamedSoWhoeverStopsThem) {
             xml += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i - 1) + ";\">";
         return xml + "]>\n<form v=\"&e" + std::to_string(depth) + ";\"/>";
     };
+    // Three levels of ten references each: a thousand copies, nested shallowly.
+    std::string amplified = "<?xml version=\"1.0\"?>\n<!DOCTYPE form [<!ENTITY a0 \"0123456789\">";
+    for (int level = 1; level <= 3; ++level) {
+        amplified += "<!ENTITY a" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i) amplified += "&a" + std::to_string(level - 1) + ";";
+        amplified += "\">";
+    }
+    amplified += "]>\n<form v=\"&a3;\">&a3;</form>";
     TXMLTool tool;
     tool.SetRaiseErrors(true);
     tool.LoadFromXML(chain(5));
     EXPECT_EQ(tool.GetNode("/form/@v").Text(), "end");
-    const std::string loop =
-        "<?xml version=\"1.0\"?>\n<!DOCTYPE form [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>\n"
-        "<form v=\"&a;\"/>";
-    for (const std::string& xml : {chain(45), chain(200), loop}) {
+    const struct {
+        const char* name;
+        std::string xml;
+        const char* said;
+    } cases[] = {
+        {"a chain of 45", chain(45), "nest too deeply (\"&e45;\" goes 46 levels deep"},
+        {"a chain of 200", chain(200), "nest too deeply"},
+        {"a loop",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE form [<!ENTITY a \"x&b;\"><!ENTITY b \"&a;\">]>\n<form v=\"&a;\"/>",
+         "refers to itself"},
+        {"three levels of ten", amplified, "expand too much (\"&a3;\" alone stands for 10000 characters)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         try {
-            tool.LoadFromXML(xml);
-            ADD_FAILURE() << "too deep a chain was read";
+            tool.LoadFromXML(c.xml);
+            ADD_FAILURE() << "read";
         } catch (const XMLToolError& e) {
-            EXPECT_NE(std::string(e.what()).find("nest too deeply"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
         }
     }
 }
