@@ -25,6 +25,7 @@
 #include "imaging/Page.h"
 #include "imaging/TTiffGraphic.h"
 #include "support/LocalSettings.h"
+#include "workspace/check/BlackPixelTable.h"
 #include "workspace/check/CaseCheck.h"
 #include "workspace/check/CheckResultFiles.h"
 #include "workspace/check/CheckRules.h"
@@ -311,6 +312,20 @@ void BM_CheckPageOver2To27(benchmark::State& st) {
     runBigPages(st, {kForm}, 20000, 20000, 200, 0, static_cast<int>(st.range(0)));
 }
 
+// The counting alone: range 0 regions of about the page's size, their edges
+// off the grid of words and blocks, on a 20000 x 20000 page's table.
+void BM_CountRegionsOnAPageOver2To27(benchmark::State& st) {
+    imaging::Page page(20000, 20000, imaging::PixelFormat::Bw1);
+    for (int y = 0; y < page.height(); y += 7)
+        for (int x = y % 13; x < page.width(); x += 13) page.setBlack(x, y, true);
+    const workspace::BlackPixelTable table(std::move(page));
+    std::int64_t black = 0;
+    for (auto _ : st)
+        for (int i = 0; i < st.range(0); ++i)
+            black += table.count(1 + i % 29, 3 + i % 17, 19990 - i % 23, 19995 - i % 11);
+    benchmark::DoNotOptimize(black);
+}
+
 // A case of `pages` pages of a retired form and no setting file: rule 9
 // fails once per page.
 void BM_CheckRetiredFormPages(benchmark::State& st) {
@@ -364,6 +379,7 @@ BENCHMARK(BM_CheckValueItems)->Apply(sizes);
 BENCHMARK(BM_CheckA4PagesAt600Dpi)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CheckTwoPagesUnder2To27)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CheckPageOver2To27)->Arg(50)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CountRegionsOnAPageOver2To27)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CheckRetiredFormPages)
     ->Arg(125)
     ->Arg(250)

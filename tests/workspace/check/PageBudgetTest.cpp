@@ -82,11 +82,14 @@ protected:
                 items += "<rel relaformid=\"" + kForms[k] + "\" rela_col_name=\"grp\" relacoldesc=\"群組123456\"/>";
             items += "</item>";
         }
-        settings(kForms[0], "<settype1><item coldesc=\"必填項目123456\"><opt pixel=\"100\" colxy=\"4,2,5,3\"/></item>"
-                            "</settype1><settype8>" + items + "</settype8><settype7><v><opt pixel=\"100\" colxy=\"" +
-                                kMarked + "\" getvalue=\"yes\"/></v></settype7>");
+        settings(kForms[0],
+                 "<settype1><item coldesc=\"必填項目123456\"><opt pixel=\"100\" colxy=\"4,2,5,3\"/></item>"
+                 "</settype1><settype8>" +
+                     items + "</settype8><settype7><v><opt pixel=\"100\" colxy=\"" + kMarked +
+                     "\" getvalue=\"yes\"/></v></settype7>");
         for (std::size_t k = 1; k < kForms.size(); ++k)
-            settings(kForms[k], std::string("<settype2><grp><opt pixel=\"100\" colxy=\"") + kMarked + "\"/></grp></settype2>");
+            settings(kForms[k],
+                     std::string("<settype2><grp><opt pixel=\"100\" colxy=\"") + kMarked + "\"/></grp></settype2>");
         Lines names;
         for (const std::string& f : kForms) names.push_back(page(static_cast<int>(names.size()) + 1, f));
         writeUpload("C1", names);
@@ -94,7 +97,7 @@ protected:
         for (std::size_t k = 0; k < kForms.size(); ++k) {
             const int at = k == 0 ? 100 : 0;
             SyntheticFormPage{k == 0 ? Marks::Dots : Marks::None, at, at, {{1.0, 2.0, 150}}}.write(uploadDir("C1") /
-                                                                                                 names[k]);
+                                                                                                   names[k]);
         }
     }
 
