@@ -268,7 +268,7 @@ bool FormSettingCheck::Run(CaseCheck& check, const std::string& caseNo) {
 void FormSettingCheck::plan(Run_& run, const std::string& page) {
     const fs::path pagePath = run.u / page;
     const UploadAnchors::PageSearch search = anchors_.searchOf(run.caseNo, page);
-    if (search.reads) run.counts.wantRead(pagePath);
+    if (search.reads) run.counts.wantOrigin(pagePath, search.kind);
     const fs::path file = settingFileOf(run, control::formCodeOfFile(page));
     if (file.empty()) return;
     SettingFile* settings = nullptr;
@@ -298,13 +298,14 @@ void FormSettingCheck::plan(Run_& run, const std::string& page) {
             for (const std::string& entry : childElements(doc, item)) {
                 const std::string form = attr(doc, entry, "relaformid");
                 const std::string relatedPage = control::findFileOfForm(form, run.context);
+                if (relatedPage.empty() || !control::isFile(run.u / relatedPage)) continue;
+                const std::string kind = anchors_.GetFormAnchorKind(form);
+                run.counts.wantOrigin(run.u / relatedPage, kind);
                 const fs::path relatedFile = settingFileOf(run, form);
-                if (relatedPage.empty() || relatedFile.empty() || !control::isFile(run.u / relatedPage)) continue;
                 const std::string group = attr(doc, entry, "rela_col_name");
+                if (relatedFile.empty() || group.empty()) continue;
                 try {
                     TXMLTool& related = parsedOnce(run.files, relatedFile).doc;
-                    if (group.empty()) continue;
-                    const std::string kind = anchors_.GetFormAnchorKind(form);
                     for (const std::string& option :
                          childElements(related, kSettingsRoot + std::string("settype2/") + group))
                         run.counts.wantRegion(run.u / relatedPage, kind, attr(related, option, "colxy"));

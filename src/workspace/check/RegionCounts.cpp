@@ -8,11 +8,13 @@ namespace fs = std::filesystem;
 
 RegionCounts::Page& RegionCounts::page(const fs::path& path) {
     const auto [it, fresh] = index_.try_emplace(path, pages_.size());
-    if (fresh) pages_.push_back({path, {}, {}, {}, nullptr, false});
+    if (fresh) pages_.push_back({path, {}, {}, {}, {}, nullptr, false});
     return pages_[it->second];
 }
 
-void RegionCounts::wantRead(const fs::path& path) { page(path); }
+void RegionCounts::wantOrigin(const fs::path& path, const std::string& kind) {
+    if (!path.empty()) page(path).kinds.push_back(kind);
+}
 
 void RegionCounts::wantRegion(const fs::path& path, const std::string& kind, const std::string& region) {
     if (!path.empty()) page(path).wanted.emplace_back(kind, region);
@@ -29,6 +31,7 @@ void RegionCounts::measure(const std::function<void(const fs::path&)>& progress)
             p.failure = std::current_exception();
             continue;
         }
+        for (const std::string& kind : p.kinds) origin(p.path, kind);
         for (const auto& [kind, region] : p.wanted) {
             const imaging::MarkPoint at = origin(p.path, kind);
             try {

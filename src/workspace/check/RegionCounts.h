@@ -25,8 +25,8 @@ class RegionCounts {
 public:
     explicit RegionCounts(RegionMeter& meter) : meter_(meter) {}
 
-    // The page will be read.
-    void wantRead(const std::filesystem::path& page);
+    // The page will be read, and its origin of `kind` taken.
+    void wantOrigin(const std::filesystem::path& page, const std::string& kind);
     // The region on the page, measured from the origin of `kind`.
     void wantRegion(const std::filesystem::path& page, const std::string& kind, const std::string& region);
     // Reads the pages wanted in the order first wanted, each once, and counts
@@ -42,6 +42,7 @@ public:
 private:
     struct Page {
         std::filesystem::path path;
+        std::vector<std::string> kinds;                           // of the origins wanted
         std::vector<std::pair<std::string, std::string>> wanted;  // kind, region
         std::map<std::string, imaging::MarkPoint, std::less<>> origins;
         std::map<std::string, std::map<std::string, std::int64_t, std::less<>>, std::less<>> counts;  // by kind, region
