@@ -14,6 +14,7 @@
 #include "support/AtomicFile.h"
 #include "support/StringHelpers.h"
 #include "support/TextCodec.h"
+#include "support/XmlParseGuard.h"
 
 namespace dokarscan::support {
 
@@ -149,45 +150,8 @@ std::vector<std::string> childNames(const TXMLToolNode& node) {
 // attribute or a text later costs no more than its own length. The expansion
 // has a budget so that a small file cannot stand for gigabytes of text.
 constexpr std::size_t kMaxEntityText = 4 * 1024 * 1024;
-constexpr int kMaxEntityDepth = 40;
-constexpr const char* kTooDeep = "the entities of the XML document nest too deeply";
-
-// The parser's cost grows with the square of an element's attributes; a real
-// document has a handful per element, so one with far more is refused unread.
-constexpr std::size_t kMaxAttributesPerElement = 1000;
-
-// The most attributes a start tag of the bytes holds, counted by their "="
-// outside quotes. Comments and character data are passed over; the bytes of
-// the encodings the documents come in (UTF-8, Big5) hold "<", "=", ">" and
-// quotes only as themselves.
-std::size_t mostAttributes(std::string_view xml) {
-    std::size_t most = 0;
-    for (std::size_t i = xml.find('<'); i != std::string_view::npos; i = xml.find('<', i)) {
-        ++i;
-        if (xml.substr(i, 3) == "!--" || xml.substr(i, 8) == "![CDATA[") {
-            i = xml.find(xml[i + 1] == '-' ? "-->" : "]]>", i);
-            if (i == std::string_view::npos) break;
-            continue;
-        }
-        if (i < xml.size() && (xml[i] == '!' || xml[i] == '?' || xml[i] == '/')) continue;
-        std::size_t n = 0;
-        char quote = 0;
-        for (; i < xml.size(); ++i) {
-            const char c = xml[i];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '=') {
-                ++n;
-            } else if (c == '>') {
-                break;
-            }
-        }
-        most = std::max(most, n);
-    }
-    return most;
-}
+constexpr int kMaxEntityDepth = XmlParseGuard::kMaxEntityDepth;
+constexpr const char* kTooDeep = XmlParseGuard::kTooDeep;
 
 class EntityExpander {
 public:
@@ -314,6 +278,7 @@ std::unique_ptr<TXMLTool> TXMLTool::CreateFrom(const std::string& fileOrXml) {
 void TXMLTool::Clear() {
     cache_.clear();
     children_.clear();
+    indexedChildren_ = 0;
     xmlDocPtr d = xmlNewDoc(BAD_CAST "1.0");
     if (!d) throw std::bad_alloc();
     d->standalone = 1;
@@ -323,22 +288,25 @@ void TXMLTool::Clear() {
 
 void TXMLTool::parse(const std::string& bytes, const std::string& url, const char* encoding) {
     if (bytes.size() > INT_MAX) throw XMLToolError("the XML document is too large");
-    if (mostAttributes(bytes) > kMaxAttributesPerElement)
-        throw XMLToolError("an element of the XML document has more than " + std::to_string(kMaxAttributesPerElement) +
-                           " attributes");
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
     if (!ctxt) throw std::bad_alloc();
+    XmlParseGuard guard(bytes);
+    guard.attach(ctxt.get());
     // No network, no DTD loading, no entity substitution: a document cannot reach
     // out of the file it is in.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     xmlDocPtr d = xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
                                     url.empty() ? nullptr : url.c_str(), encoding, options);
+    if (!guard.refusal().empty()) {
+        xmlFreeDoc(d);
+        throw XMLToolError(guard.refusal());
+    }
     if (!d) {
         xmlErrorPtr e = xmlCtxtGetLastError(ctxt.get());
         std::string reason = e && e->message ? trimBlanks(e->message) : "not well-formed";
-        // The parser names a chain of entities deeper than it follows a loop,
-        // though the document need not have one.
-        if (e && e->code == XML_ERR_ENTITY_LOOP) reason = std::string(kTooDeep) + " (or refer to themselves)";
+        // The parser reports a loop for entities nested deeper than it follows
+        // and for entities that expand too much as well.
+        if (e && e->code == XML_ERR_ENTITY_LOOP) reason = guard.entityFailure();
         if (e && e->line > 0) reason += " (line " + std::to_string(e->line) + ")";
         throw XMLToolError("cannot read the XML document: " + reason);
     }
@@ -346,6 +314,7 @@ void TXMLTool::parse(const std::string& bytes, const std::string& url, const cha
     EntityExpander(d).expandAll();
     doc_ = std::move(parsed);
     children_.clear();
+    indexedChildren_ = 0;
 }
 
 void TXMLTool::LoadFromFile(const std::string& fileName) {
@@ -451,8 +420,7 @@ TXMLToolNode TXMLTool::walk(const std::string& resolved, bool force) {
             if (!child && force) {
                 std::string clean = utf8(name);
                 for (auto have = namesakes(node, clean).size(); have <= static_cast<std::size_t>(index); ++have)
-                    createElement(doc, node, clean);
-                children_.erase(node);
+                    indexChild(node, createElement(doc, node, clean));
                 child = childAt(node, clean, index);
             }
             if (child) found = TXMLToolNode(child);
@@ -467,10 +435,29 @@ const std::vector<xmlNodePtr>& TXMLTool::namesakes(xmlNodePtr parent, const std:
     static const std::vector<xmlNodePtr> none;
     auto [it, fresh] = children_.try_emplace(parent);
     if (fresh)  // the children are walked once, then looked up by name
-        for (xmlNodePtr c = parent->children; c; c = c->next)
+        for (xmlNodePtr c = parent->children; c; c = c->next) {
+            ++indexedChildren_;
             if (c->type == XML_ELEMENT_NODE) it->second[qualifiedName(c)].push_back(c);
+        }
     const auto found = it->second.find(name);
     return found == it->second.end() ? none : found->second;
+}
+
+void TXMLTool::indexChild(xmlNodePtr parent, xmlNodePtr child) {
+    // A parent not indexed yet finds the child when it is walked.
+    if (auto it = children_.find(parent); it != children_.end()) it->second[qualifiedName(child)].push_back(child);
+}
+
+void TXMLTool::forgetChildren(xmlNodePtr node) {
+    // The index of every element below `node`, which is about to be freed.
+    std::vector<xmlNodePtr> pending{node};
+    while (!pending.empty()) {
+        xmlNodePtr n = pending.back();
+        pending.pop_back();
+        children_.erase(n);
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE) pending.push_back(c);
+    }
 }
 
 xmlNodePtr TXMLTool::childAt(xmlNodePtr parent, const std::string& name, int index) {
@@ -523,7 +510,6 @@ void TXMLTool::SetValue(const std::string& path, long long value) { SetValue(pat
 
 void TXMLTool::setValue(const std::string& path, std::string_view rawValue) {
     cache_.clear();
-    children_.clear();
     const std::string value = utf8(rawValue);
     const std::string resolved = ResolvePath(path);
     std::size_t slash = resolved.rfind('/');
@@ -533,6 +519,7 @@ void TXMLTool::setValue(const std::string& path, std::string_view rawValue) {
     if (last.empty() || last[0] != '@') {
         TXMLToolNode node = findNode(resolved, true);
         if (!node.IsElement()) throw XMLToolError("\"" + resolved + "\" is not an element and holds no text");
+        forgetChildren(node.Raw());
         xmlNodeSetContent(node.Raw(), nullptr);
         xmlNodeAddContentLen(node.Raw(), X(value), static_cast<int>(value.size()));
         return;
@@ -569,7 +556,7 @@ void TXMLTool::setValue(const std::string& path, std::string_view rawValue) {
     xmlNodePtr el = xmlNewDocNode(doc_.get(), nullptr, X(local), nullptr);
     xmlNsPtr ns = xmlNewNs(el, X(value), prefix.empty() ? nullptr : X(prefix));
     if (ns && inNamespace) xmlSetNs(el, ns);
-    appendElement(doc_.get(), grand.Raw(), el);
+    indexChild(grand.Raw(), appendElement(doc_.get(), grand.Raw(), el));
 }
 
 std::shared_ptr<TXMLToolNodeList> TXMLTool::SelectNodes(const std::string& path) {

@@ -73,6 +73,10 @@ public:
     // The child names of the node at `path` as a cached list: asking again for the
     // same path (letter case aside) gives the same list with its cursor where it was.
     std::shared_ptr<TXMLToolNodeList> SelectNodes(const std::string& path);
+    // Children visited to index them by name since the document was loaded or
+    // cleared: a cost figure, proportional to the document when each parent is
+    // indexed once.
+    std::size_t IndexedChildren() const { return indexedChildren_; }
 
 private:
     struct DocDeleter {
@@ -89,11 +93,16 @@ private:
     // parent are walked once and kept until the document changes.
     const std::vector<xmlNodePtr>& namesakes(xmlNodePtr parent, const std::string& name);
     xmlNodePtr childAt(xmlNodePtr parent, const std::string& name, int index);
+    // Keeps the index in step with a child just added to `parent`.
+    void indexChild(xmlNodePtr parent, xmlNodePtr child);
+    // Drops the index of `node` and every element below it.
+    void forgetChildren(xmlNodePtr node);
 
     std::unique_ptr<xmlDoc, DocDeleter> doc_;
     std::string currentPath_;
     std::map<std::string, std::shared_ptr<TXMLToolNodeList>> cache_;
     std::unordered_map<xmlNodePtr, std::unordered_map<std::string, std::vector<xmlNodePtr>>> children_;
+    std::size_t indexedChildren_ = 0;
     bool raiseErrors_ = false;
     std::shared_ptr<TXMLTool*> self_;
 };

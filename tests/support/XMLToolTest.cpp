@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "support/TXMLTool.h"
+#include "support/TextCodec.h"
 #include "testsupport/TempDir.h"
 
 using namespace dokarscan::support;
@@ -269,7 +273,7 @@ TEST(XMLTool, EntitiesExpandOnceAndWithinABudget) {
     EXPECT_THROW(tool.LoadFromXML(bomb), XMLToolError);
 }
 
-TEST(XMLTool, EntitiesNestedTooDeeplyAreNamedSoWhoeverStopsThem) {
+TEST(XMLTool, EntitiesTheParserRefusesAreNamedForWhatTheyAre) {
     // A chain of `depth` entities, each using the next once.
     const auto chain = [](int depth) {
         std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE form [<!ENTITY e0 \"end\">";
@@ -277,41 +281,104 @@ TEST(XMLTool, EntitiesNestedTooDeeplyAreNamedSoWhoeverStopsThem) {
             xml += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i - 1) + ";\">";
         return xml + "]>\n<form v=\"&e" + std::to_string(depth) + ";\"/>";
     };
+    // Three levels of ten references each: a thousand copies, nested shallowly.
+    std::string amplified = "<?xml version=\"1.0\"?>\n<!DOCTYPE form [<!ENTITY a0 \"0123456789\">";
+    for (int level = 1; level <= 3; ++level) {
+        amplified += "<!ENTITY a" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i) amplified += "&a" + std::to_string(level - 1) + ";";
+        amplified += "\">";
+    }
+    amplified += "]>\n<form v=\"&a3;\">&a3;</form>";
     TXMLTool tool;
     tool.SetRaiseErrors(true);
     tool.LoadFromXML(chain(5));
     EXPECT_EQ(tool.GetNode("/form/@v").Text(), "end");
-    const std::string loop =
-        "<?xml version=\"1.0\"?>\n<!DOCTYPE form [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>\n"
-        "<form v=\"&a;\"/>";
-    for (const std::string& xml : {chain(45), chain(200), loop}) {
+    const struct {
+        const char* name;
+        std::string xml;
+        const char* said;
+    } cases[] = {
+        {"a chain of 45", chain(45), "nest too deeply (\"&e45;\" goes 46 levels deep"},
+        {"a chain of 200", chain(200), "nest too deeply"},
+        {"a loop",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE form [<!ENTITY a \"x&b;\"><!ENTITY b \"&a;\">]>\n<form v=\"&a;\"/>",
+         "refers to itself"},
+        {"three levels of ten", amplified, "expand too much (\"&a3;\" alone stands for 10000 characters)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         try {
-            tool.LoadFromXML(xml);
-            ADD_FAILURE() << "too deep a chain was read";
+            tool.LoadFromXML(c.xml);
+            ADD_FAILURE() << "read";
         } catch (const XMLToolError& e) {
-            EXPECT_NE(std::string(e.what()).find("nest too deeply"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
         }
     }
 }
 
-TEST(XMLTool, AnElementOfVeryManyAttributesIsRefusedBeforeParsing) {
-    // Quotes, comments and character data hide what looks like attributes.
-    const auto element = [](int attributes) {
-        std::string xml = "<?xml version=\"1.0\"?>\n<!-- a=1 b=2 --><form><item note=\"x=1 y='2'\"";
-        for (int i = 1; i < attributes; ++i) xml += " a" + std::to_string(i) + "='1'";
-        return xml + "><![CDATA[ <c d=1 e=2> ]]></item></form>";
+TEST(XMLTool, NoRoadGivesAnElementMoreThanAThousandAttributes) {
+    // `n` attributes written as name="1" (or as declarations of defaults).
+    const auto attributes = [](int n, const char* form) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += " a" + std::to_string(i) + form;
+        return out;
     };
-    TXMLTool tool;
-    tool.SetRaiseErrors(true);
-    EXPECT_NO_THROW(tool.LoadFromXML(element(1000)));
-    EXPECT_EQ(tool.GetNode("/form/item/@a999").Text(), "1");
-    try {
-        tool.LoadFromXML(element(1001));
-        ADD_FAILURE() << "1001 attributes were read";
-    } catch (const XMLToolError& e) {
-        EXPECT_NE(std::string(e.what()).find("more than 1000 attributes"), std::string::npos) << e.what();
+    const std::string head = "<?xml version=\"1.0\"?>\n";
+    const std::map<std::string, std::function<std::string(int)>> roads{
+        {"written", [&](int n) { return head + "<form><item" + attributes(n, "=\"1\"") + "/></form>"; }},
+        {"declared defaults",
+         [&](int n) {
+             return head + "<!DOCTYPE form [<!ATTLIST item" + attributes(n, " CDATA \"x\"") +
+                    ">]>\n<form><item/></form>";
+         }},
+        {"declared through a parameter entity",
+         [&](int n) {
+             return head + "<!DOCTYPE form [<!ENTITY % d \"&#60;!ATTLIST item" + attributes(n, " CDATA 'x'") +
+                    ">\"> %d;]>\n<form><item/></form>";
+         }},
+        {"half written, half declared",
+         [&](int n) {
+             return head + "<!DOCTYPE form [<!ATTLIST item" + attributes(n / 2, " CDATA \"x\"") + ">]>\n<form><item" +
+                    attributes(n - n / 2, "_=\"1\"") + "/></form>";
+         }},
+        {"entity text with &#60;",
+         [&](int n) {
+             return head + "<!DOCTYPE form [<!ENTITY e \"&#60;item" + attributes(n, "='1'") +
+                    "/>\">]>\n<form>&e;</form>";
+         }},
+        {"EBCDIC",
+         [&](int n) {
+             return TextCodec::convert(
+                 "<?xml version=\"1.0\" encoding=\"IBM037\"?>\n<form><item" + attributes(n, "=\"1\"") + "/></form>",
+                 "UTF-8", "IBM037");
+         }},
+        {"UTF-16",
+         [&](int n) {
+             std::string bytes = "\xFF\xFE";
+             return bytes.append(TextCodec::convert(
+                 "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<form><item" + attributes(n, "=\"1\"") + "/></form>",
+                 "UTF-8", "UTF-16LE"));
+         }},
+    };
+    TempDir dir;
+    for (const auto& [road, xml] : roads) {
+        SCOPED_TRACE(road);
+        writeFileBytes(dir / "at.xml", xml(1000));
+        TXMLTool tool;
+        tool.SetRaiseErrors(true);
+        EXPECT_NO_THROW(tool.LoadFromFile((dir / "at.xml").string()));
+        EXPECT_TRUE(tool.NodeExists("/form"));  // an element of entity text is read as text
+        for (int n : {1001, 20000, 100000}) {
+            writeFileBytes(dir / "over.xml", xml(n));
+            try {
+                tool.LoadFromFile((dir / "over.xml").string());
+                ADD_FAILURE() << n << " attributes were read";
+            } catch (const XMLToolError& e) {
+                EXPECT_NE(std::string(e.what()).find("more than 1000 attributes"), std::string::npos) << e.what();
+            }
+            EXPECT_FALSE(tool.NodeExists("/form/item"));
+        }
     }
-    EXPECT_FALSE(tool.NodeExists("/form/item"));
 }
 
 TEST(XMLTool, ManyNamesakesAreFoundByIndex) {
@@ -327,6 +394,35 @@ TEST(XMLTool, ManyNamesakesAreFoundByIndex) {
     tool.SetValue("/form/s/item[3001]/@n", "new");
     EXPECT_EQ(tool.GetNode("/form/s/item[3001]/@n").Text(), "new");
     EXPECT_TRUE(tool.NodeExists("/form/s/item[3000]"));
+}
+
+TEST(XMLTool, ValuesWrittenOneAfterAnotherIndexEachParentOnce) {
+    // The value document of a check: one element per value item under one root.
+    constexpr int kItems = 4000;
+    TXMLTool tool;
+    for (int i = 0; i < kItems; ++i) {
+        const std::string path = "/content/v" + std::to_string(i) + "/@savevalue";
+        tool.SetValue(path, "");
+        tool.SetValue(path, std::to_string(i));
+    }
+    tool.SetValue("/content/v7/@savevalue", "again");
+    EXPECT_LT(tool.IndexedChildren(), std::size_t(3 * kItems));  // dropping the index each time walks 8 million
+    EXPECT_EQ(tool.SelectNodes("/content")->Strings().size(), std::size_t(kItems));
+    EXPECT_EQ(tool.GetNode("/content/v3999/@savevalue").Text(), "3999");
+    EXPECT_EQ(tool.GetNode("/content/v7/@savevalue").Text(), "again");
+
+    // A text written over an element frees its children; their names are gone
+    // from the index and made afresh when written again.
+    tool.SetValue("/content/v5/a/b", "deep");
+    tool.SetValue("/content/v5/a[2]", "third");
+    tool.SetValue("/content/v5", "plain");
+    EXPECT_FALSE(tool.NodeExists("/content/v5/a"));
+    EXPECT_EQ(tool.GetNode("/content/v5").Text(), "plain");
+    tool.SetValue("/content/v5/a/b", "new");
+    EXPECT_EQ(tool.GetNode("/content/v5/a/b").Text(), "new");
+    EXPECT_FALSE(tool.NodeExists("/content/v5/a[1]"));
+    tool.SetValue("/content/ns/@xmlns:q", "urn:q");  // made anew beside nothing: indexed too
+    EXPECT_EQ(tool.GetNode("/content/ns/@xmlns:q").Text(), "urn:q");
 }
 
 TEST(XMLTool, LegacyEncodingsReadAndKept) {

@@ -20,6 +20,7 @@
 #include "workspace/check/CaseCheckError.h"
 #include "workspace/check/CheckResultFiles.h"
 #include "workspace/check/CheckRules.h"
+#include "workspace/check/RegionCounts.h"
 #include "workspace/check/UploadAnchors.h"
 
 namespace dokarscan::workspace {
@@ -128,6 +129,16 @@ SettingFile& parsedOnce(std::map<fs::path, std::unique_ptr<SettingFile>>& files,
     return *held;
 }
 
+// The rule a block of items tests; 0 for the values, which are taken in every scan mode.
+int ruleOfBlock(std::string_view settype) {
+    const std::pair<std::string_view, int> blocks[] = {{"settype1", kRequired},    {"settype3", kRelated},
+                                                       {"settype8", kExclusive},   {"settype4", kNeedsDoc},
+                                                       {"settype5", kExcludesDoc}, {"settype6", kScanMemo}};
+    for (const auto& [name, rule] : blocks)
+        if (name == settype) return rule;
+    return 0;
+}
+
 std::string lastName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 void appendSite(std::string& sites, const std::string& region) {
@@ -138,7 +149,8 @@ void appendSite(std::string& sites, const std::string& region) {
 }  // namespace
 
 struct FormSettingCheck::Run_ {
-    Run_(CaseCheck& c, std::string n, fs::path upload) : check(c), caseNo(std::move(n)), u(std::move(upload)) {}
+    Run_(CaseCheck& c, std::string n, fs::path upload, RegionMeter& meter)
+        : check(c), caseNo(std::move(n)), u(std::move(upload)), counts(meter) {}
     Run_(const Run_&) = delete;
     Run_& operator=(const Run_&) = delete;
 
@@ -149,10 +161,11 @@ struct FormSettingCheck::Run_ {
     TXMLTool values;                   // the value document
     std::string lastGetValue;          // the latest "getvalue" read in this run
     bool passed = true;
-    // The page being checked.
-    std::string page, formCode, kind;
+    RegionCounts counts;  // every region of the run, measured page by page
+    // The page being checked; its regions are measured from the mark of
+    // `originKind` ("" for its corner).
+    std::string page, formCode, kind, originKind;
     fs::path pagePath;
-    imaging::MarkPoint origin;
     // The setting files of this run, each parsed once; `settings` is the page's
     // form's, `related` the related form's of the entry in hand.
     std::map<fs::path, std::unique_ptr<SettingFile>> files;
@@ -179,7 +192,6 @@ struct FormSettingCheck::Related {
     fs::path pagePath;  // U + page (U alone without page)
     bool pageExists = false;
     bool unconfigured = false;
-    imaging::MarkPoint origin;
     std::vector<std::string> options;  // paths in the related settings document
 
     // The suffix of a failure's message.
@@ -203,8 +215,8 @@ struct FormSettingCheck::Related {
 };
 
 FormSettingCheck::FormSettingCheck(const control::ControlState& state, const control::CaseParts& parts,
-                                   UploadAnchors& anchors)
-    : state_(state), parts_(parts), anchors_(anchors), meter_(kLineRemovalParam) {}
+                                   UploadAnchors& anchors, std::size_t pageBudget)
+    : state_(state), parts_(parts), anchors_(anchors), meter_(kLineRemovalParam, pageBudget) {}
 
 FormSettingCheck::~FormSettingCheck() = default;
 
@@ -228,13 +240,13 @@ const fs::path& FormSettingCheck::settingFileOf(Run_& run, const std::string& fo
 fs::path FormSettingCheck::scanMemoFile(const fs::path& caseFolder) { return caseFolder / "ScanMemo.dat"; }
 
 bool FormSettingCheck::marked(Run_& run, const fs::path& page, const std::string& region, int threshold,
-                              imaging::MarkPoint origin) {
+                              const std::string& originKind) {
     run.check.progress(page.filename().string());
-    return meter_.CountRegionPixels(page, region, origin) > threshold + kPixelTolerance;
+    return run.counts.count(page, originKind, region) > threshold + kPixelTolerance;
 }
 
 bool FormSettingCheck::Run(CaseCheck& check, const std::string& caseNo) {
-    Run_ run{check, caseNo, check.uploadDirOf(caseNo)};
+    Run_ run{check, caseNo, check.uploadDirOf(caseNo), meter_};
     // The pages were fitted just before; within the run none is rewritten.
     meter_.Clear();
     run.context = control::readListFile(run.u / control::kContextFile);
@@ -244,11 +256,62 @@ bool FormSettingCheck::Run(CaseCheck& check, const std::string& caseNo) {
     check.log("必填 " + caseNo + " OMRFileList.Text=" + listText);
 
     const std::vector<std::string> pages = check.OMRFileList();
-    for (const std::string& page : pages) {
-        if (CheckRules::IsCaseExemptFromFormCheck(state_.props.workNo, caseNo)) continue;
-        checkPage(run, page);
-    }
+    if (CheckRules::IsCaseExemptFromFormCheck(state_.props.workNo, caseNo)) return run.passed;
+    // Every page is read once, in turn, for all the regions the items may
+    // measure on it; the items then take their counts in their own order.
+    for (const std::string& page : pages) plan(run, page);
+    run.counts.measure([&](const fs::path& page) { check.progress(page.filename().string()); });
+    for (const std::string& page : pages) checkPage(run, page);
     return run.passed;
+}
+
+void FormSettingCheck::plan(Run_& run, const std::string& page) {
+    const fs::path pagePath = run.u / page;
+    const UploadAnchors::PageSearch search = anchors_.searchOf(run.caseNo, page);
+    if (search.reads) run.counts.wantOrigin(pagePath, search.kind);
+    const fs::path file = settingFileOf(run, control::formCodeOfFile(page));
+    if (file.empty()) return;
+    SettingFile* settings = nullptr;
+    try {
+        settings = &parsedOnce(run.files, file);
+    } catch (const CaseCheckError&) {
+        return;  // the check reports it when it comes to the page
+    }
+    TXMLTool& doc = settings->doc;
+    // The items of a block that runs in this scan mode.
+    const auto items = [&](const char* settype) {
+        const int rule = ruleOfBlock(settype);
+        if (rule != 0 && !run.runs(rule)) return std::vector<std::string>();
+        return childElements(doc, kSettingsRoot + std::string(settype));
+    };
+    const auto wantOptions = [&](const std::string& item) {
+        for (const std::string& option : childElements(doc, item))
+            run.counts.wantRegion(pagePath, search.kind, attr(doc, option, "colxy"));
+    };
+    for (const char* settype : {"settype1", "settype7"})
+        for (const std::string& item : items(settype)) wantOptions(item);
+    for (const char* settype : {"settype3", "settype8", "settype4", "settype5", "settype6"})
+        for (const std::string& item : items(settype))
+            run.counts.wantRegion(pagePath, search.kind, attr(doc, item, "colxy"));
+    for (const char* settype : {"settype3", "settype8"})
+        for (const std::string& item : items(settype))
+            for (const std::string& entry : childElements(doc, item)) {
+                const std::string form = attr(doc, entry, "relaformid");
+                const std::string relatedPage = control::findFileOfForm(form, run.context);
+                if (relatedPage.empty() || !control::isFile(run.u / relatedPage)) continue;
+                const std::string kind = anchors_.GetFormAnchorKind(form);
+                run.counts.wantOrigin(run.u / relatedPage, kind);
+                const fs::path relatedFile = settingFileOf(run, form);
+                const std::string group = attr(doc, entry, "rela_col_name");
+                if (relatedFile.empty() || group.empty()) continue;
+                try {
+                    TXMLTool& related = parsedOnce(run.files, relatedFile).doc;
+                    for (const std::string& option :
+                         childElements(related, kSettingsRoot + std::string("settype2/") + group))
+                        run.counts.wantRegion(run.u / relatedPage, kind, attr(related, option, "colxy"));
+                } catch (const CaseCheckError&) {
+                }
+            }
 }
 
 void FormSettingCheck::checkPage(Run_& run, const std::string& page) {
@@ -260,8 +323,11 @@ void FormSettingCheck::checkPage(Run_& run, const std::string& page) {
     const std::string formName = parts_.lookup.getFormName(run.caseNo, run.formCode);
     // The transfer fitted every page just before the check; fitting again
     // would resample the page and record a second change of a pixel or two.
-    anchors_.CheckPageAnchor(run.caseNo, page, false);
-    run.origin = anchors_.FAnchorTopLeft();
+    // The page's marks are those the fitting left.
+    const UploadAnchors::PageSearch search = anchors_.searchOf(run.caseNo, page);
+    if (search.reads) run.counts.read(run.pagePath);
+    run.originKind = search.kind;
+    if (!search.kind.empty()) run.counts.origin(run.pagePath, search.kind);
     run.check.log("OMRFile=" + page + ",OMRFormCode=" + run.formCode + ",OMRFormName=" + formName);
 
     const fs::path file = settingFileOf(run, run.formCode);
@@ -300,7 +366,7 @@ void FormSettingCheck::requiredItems(Run_& run) {
             const int threshold = pixelOf(*run.settings, option);
             const std::string region = regionOf(*run.settings, option);
             appendSite(sites, region);
-            if (marked(run, run.pagePath, region, threshold, run.origin)) {
+            if (marked(run, run.pagePath, region, threshold, run.originKind)) {
                 found = true;
                 break;
             }
@@ -326,7 +392,7 @@ FormSettingCheck::Related FormSettingCheck::related(Run_& run, const std::string
     run.related = file.empty() ? &run.none : &parsedOnce(run.files, file);
     rel.pagePath = rel.page.empty() ? run.u / "" : run.u / rel.page;
     rel.pageExists = !rel.page.empty() && control::isFile(rel.pagePath);
-    if (rel.pageExists) rel.origin = meter_.FindAnchors(rel.pagePath, rel.kind).topLeft;
+    if (rel.pageExists) run.counts.origin(rel.pagePath, rel.kind);
     if (!group.empty()) rel.options = childElements(run.related->doc, kSettingsRoot + std::string("settype2/") + group);
     rel.unconfigured = rel.options.empty();
     return rel;
@@ -337,7 +403,7 @@ void FormSettingCheck::relatedItems(Run_& run) {
         const std::string desc = shortDesc(attr(run.settings->doc, item, "coldesc"));
         const std::string region = regionOf(*run.settings, item);
         const int threshold = pixelOf(*run.settings, item);
-        if (!marked(run, run.pagePath, region, threshold, run.origin)) continue;
+        if (!marked(run, run.pagePath, region, threshold, run.originKind)) continue;
         for (const std::string& entry : childElements(run.settings->doc, item)) {
             const Related rel = related(run, entry);
             std::string sites;
@@ -346,7 +412,7 @@ void FormSettingCheck::relatedItems(Run_& run) {
                 const int t = pixelOf(*run.related, option);
                 const std::string r = regionOf(*run.related, option);
                 appendSite(sites, r);
-                if (rel.pageExists && marked(run, rel.pagePath, r, t, rel.origin)) {
+                if (rel.pageExists && marked(run, rel.pagePath, r, t, rel.kind)) {
                     found = true;
                     break;
                 }
@@ -362,7 +428,7 @@ void FormSettingCheck::exclusiveItems(Run_& run) {
         const std::string desc = shortDesc(attr(run.settings->doc, item, "coldesc"));
         const std::string region = regionOf(*run.settings, item);
         const int threshold = pixelOf(*run.settings, item);
-        int marks = marked(run, run.pagePath, region, threshold, run.origin) ? 1 : 0;
+        int marks = marked(run, run.pagePath, region, threshold, run.originKind) ? 1 : 0;
         for (const std::string& entry : childElements(run.settings->doc, item)) {
             const Related rel = related(run, entry);
             std::string sites;
@@ -370,7 +436,7 @@ void FormSettingCheck::exclusiveItems(Run_& run) {
                 const int t = pixelOf(*run.related, option);
                 const std::string r = regionOf(*run.related, option);
                 appendSite(sites, r);
-                if (rel.pageExists && marked(run, rel.pagePath, r, t, rel.origin)) ++marks;
+                if (rel.pageExists && marked(run, rel.pagePath, r, t, rel.kind)) ++marks;
             }
             if (marks <= 1) continue;
             run.fail(kExclusive, rel.failure(run.message(kExclusive), desc, region, std::move(sites)));
@@ -386,7 +452,7 @@ void FormSettingCheck::documentItems(Run_& run, bool excluded) {
         const std::string region = regionOf(*run.settings, item);
         const int threshold = pixelOf(*run.settings, item);
         const std::vector<std::string> entries = childElements(run.settings->doc, item);
-        if (entries.empty() || !marked(run, run.pagePath, region, threshold, run.origin)) continue;
+        if (entries.empty() || !marked(run, run.pagePath, region, threshold, run.originKind)) continue;
         for (const std::string& entry : entries) {
             if (lastName(entry) == "coldesc") continue;
             const std::string doc = attr(run.settings->doc, entry, "relaformid");
@@ -406,7 +472,7 @@ void FormSettingCheck::memoItems(Run_& run) {
         const std::string desc = shortDesc(attr(run.settings->doc, item, "coldesc"));
         const std::string region = regionOf(*run.settings, item);
         const int threshold = pixelOf(*run.settings, item);
-        if (hasMemo || !marked(run, run.pagePath, region, threshold, run.origin)) continue;
+        if (hasMemo || !marked(run, run.pagePath, region, threshold, run.originKind)) continue;
         CheckRecord r;
         r.Reason = FormatMsg(run.message(kScanMemo), {desc});
         r.Site = region;
@@ -422,7 +488,7 @@ void FormSettingCheck::valueItems(Run_& run) {
             const int threshold = pixelOf(*run.settings, option);
             const std::string region = regionOf(*run.settings, option);
             run.lastGetValue = attr(run.settings->doc, option, "getvalue");
-            if (marked(run, run.pagePath, region, threshold, run.origin)) {
+            if (marked(run, run.pagePath, region, threshold, run.originKind)) {
                 run.values.SetValue(path, run.lastGetValue);
                 break;
             }

@@ -32,7 +32,9 @@ public:
     static constexpr int kLineRemovalParam = 4;
 
     // `anchors` fits each page and leaves its marks; both outlive this object.
-    FormSettingCheck(const control::ControlState& state, const control::CaseParts& parts, UploadAnchors& anchors);
+    // `pageBudget` bounds the memory of the pages kept for measuring.
+    FormSettingCheck(const control::ControlState& state, const control::CaseParts& parts, UploadAnchors& anchors,
+                     std::size_t pageBudget = RegionMeter::kBudgetBytes);
     ~FormSettingCheck();
 
     // The step for `caseNo` within `check`'s run: false when a failure of a
@@ -45,9 +47,13 @@ public:
     std::filesystem::path settingFileOf(const std::string& formCode) const;
     // The scan memo rule 8 looks for: "ScanMemo.dat" in the case folder.
     static std::filesystem::path scanMemoFile(const std::filesystem::path& caseFolder);
+    // The meter of the pages, for its cost figures.
+    const RegionMeter& meter() const { return meter_; }
 
 private:
     struct Run_;
+    // Gathers every region the page's items may measure, on it and on related pages.
+    void plan(Run_& run, const std::string& page);
     void checkPage(Run_& run, const std::string& page);
     void requiredItems(Run_& run);                 // settype1, rule 4
     void relatedItems(Run_& run);                  // settype3, rule 7
@@ -57,7 +63,7 @@ private:
     void valueItems(Run_& run);                    // settype7
     const std::filesystem::path& settingFileOf(Run_& run, const std::string& formCode) const;
     bool marked(Run_& run, const std::filesystem::path& page, const std::string& region, int threshold,
-                imaging::MarkPoint origin);
+                const std::string& originKind);
     struct Related;
     Related related(Run_& run, const std::string& entry);
 

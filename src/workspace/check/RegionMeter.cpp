@@ -1,7 +1,9 @@
 #include "workspace/check/RegionMeter.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "imaging/FileGraphic.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/LineRemoval.h"
@@ -20,6 +22,22 @@ std::size_t RegionMeter::Held::bytes() const {
     return bwLines.stride() * static_cast<std::size_t>(bwLines.height()) + table.bytes();
 }
 
+std::size_t RegionMeter::pageBytes(int width, int height) {
+    return imaging::Page::strideFor(width, imaging::PixelFormat::Bw1) * static_cast<std::size_t>(height) +
+           BlackPixelTable::bytesFor(width, height);
+}
+
+void RegionMeter::makeRoom(std::size_t bytes) {
+    std::size_t total = bytes;
+    for (const Held& k : held_) total += k.bytes();
+    while (total > budget_ && !held_.empty()) {
+        auto oldest = std::min_element(held_.begin(), held_.end(),
+                                       [](const Held& a, const Held& b) { return a.lastUse < b.lastUse; });
+        total -= oldest->bytes();
+        held_.erase(oldest);
+    }
+}
+
 RegionMeter::Held& RegionMeter::load(const fs::path& page) {
     ++uses_;
     for (Held& h : held_)
@@ -29,7 +47,14 @@ RegionMeter::Held& RegionMeter::load(const fs::path& page) {
         }
     Held h;
     try {
-        imaging::Page copy = *imaging::LoadGraphicFile(page, 1);
+        std::unique_ptr<imaging::FileGraphic> graphic = imaging::LoadGraphicFile(page, 1);
+        // Room for what the page will hold and for the copy the line removal
+        // works on, made before any of it is built.
+        makeRoom(pageBytes(graphic->width(), graphic->height()) +
+                 imaging::Page::strideFor(graphic->width(), imaging::PixelFormat::Bw1) *
+                     static_cast<std::size_t>(graphic->height()));
+        imaging::Page copy = std::move(static_cast<imaging::Page&>(*graphic));
+        graphic.reset();
         if (copy.format() != imaging::PixelFormat::Bw1) imaging::ToBlackWhite(copy);
         h.bwLines = copy;
         imaging::RemoveLines(copy, cornerLimit_);
@@ -38,20 +63,14 @@ RegionMeter::Held& RegionMeter::load(const fs::path& page) {
         throw CaseCheckError(
             support::FormatMsg(support::GetMsg("影像檔%s無法讀取:%s"), {page.filename().string(), e.what()}));
     }
+    ++loads_;
     h.path = page;
     h.lastUse = uses_;
-    // The pages used longest ago make room, down to the budget.
-    std::size_t total = h.bytes();
-    for (const Held& k : held_) total += k.bytes();
-    while (total > kBudgetBytes && !held_.empty()) {
-        auto oldest = std::min_element(held_.begin(), held_.end(),
-                                       [](const Held& a, const Held& b) { return a.lastUse < b.lastUse; });
-        total -= oldest->bytes();
-        held_.erase(oldest);
-    }
     held_.push_back(std::move(h));
     return held_.back();
 }
+
+void RegionMeter::Read(const fs::path& page) { load(page); }
 
 std::int64_t RegionMeter::CountRegionPixels(const fs::path& page, std::string_view region, imaging::MarkPoint origin) {
     if (page.empty()) return 0;

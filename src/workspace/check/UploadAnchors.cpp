@@ -40,19 +40,35 @@ std::string UploadAnchors::GetFormAnchorKind(const std::string& formCode) const 
 
 void UploadAnchors::resetPoints() { marks_.topLeft = marks_.topRight = marks_.bottomLeft = {}; }
 
-void UploadAnchors::CheckPageAnchor(const std::string& caseNo, const std::string& page, bool fit) {
-    resetPoints();
+bool UploadAnchors::formFit(const std::string& page, std::string& kind, std::string& height, std::string& width) const {
     const std::string formCode = control::formCodeOfFile(page);
-    if (formCode.empty()) return;
+    if (formCode.empty()) return false;
     control::SelectedRow row;
     if (!control::SelectTableRow(state_.tables.formInf, "T1.FORM_HEIGHT,T1.FORM_WIDTH,T1.ANCHOR", row, 0, formCode,
                                  "T1.FORM_ID"))
-        return;
-    const std::string height = control::GetSelectedValue(row, "T1.FORM_HEIGHT");
-    const std::string width = control::GetSelectedValue(row, "T1.FORM_WIDTH");
-    std::string kind;
+        return false;
+    height = control::GetSelectedValue(row, "T1.FORM_HEIGHT");
+    width = control::GetSelectedValue(row, "T1.FORM_WIDTH");
     AnchorCodeToKind(support::AsciiUpper(control::GetSelectedValue(row, "T1.ANCHOR")), kind);
-    if ((kind != "ANCHOR" && kind != "FRAME") || height.empty() || width.empty()) return;
+    return (kind == "ANCHOR" || kind == "FRAME") && !height.empty() && !width.empty();
+}
+
+UploadAnchors::PageSearch UploadAnchors::searchOf(const std::string& caseNo, const std::string& page) const {
+    PageSearch search;
+    std::string kind, height, width;
+    if (!formFit(page, kind, height, width)) return search;
+    const fs::path path = parts_.store.caseFolder(caseNo) / control::UploadFolder::kFolderName / page;
+    if (!control::isFile(path)) return search;
+    search.reads = true;
+    if (state_.props.whCategory == "N" && parts_.lookup.isExistingServerImage(path)) return search;
+    search.kind = kind;
+    return search;
+}
+
+void UploadAnchors::CheckPageAnchor(const std::string& caseNo, const std::string& page, bool fit) {
+    resetPoints();
+    std::string kind, height, width;
+    if (!formFit(page, kind, height, width)) return;
 
     const fs::path uploadDir = parts_.store.caseFolder(caseNo) / control::UploadFolder::kFolderName;
     const fs::path path = uploadDir / page;

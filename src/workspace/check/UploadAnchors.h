@@ -36,6 +36,14 @@ public:
     // With `fit` false the page is only measured: the case check takes the
     // points of a page the transfer has just fitted, without fitting it again.
     void CheckPageAnchor(const std::string& caseNo, const std::string& page, bool fit = true);
+    // What measuring a page of the case without fitting it takes, as
+    // CheckPageAnchor decides: whether the page is read, and the kind of
+    // marks searched on it (empty for none: the points stay (0,0)).
+    struct PageSearch {
+        bool reads = false;
+        std::string kind;
+    };
+    PageSearch searchOf(const std::string& caseNo, const std::string& page) const;
     // Removes "AnchorError.dat", then fits every page of "Context.dat" in order.
     void CheckUploadAnchors(const std::string& caseNo);
 
@@ -44,6 +52,9 @@ public:
     const imaging::MarkPoint& FAnchorBottomLeft() const { return marks_.bottomLeft; }
 
 private:
+    // The registered size and anchor kind of the page's form; false when the
+    // page is not fitted (no form, no anchors or no size).
+    bool formFit(const std::string& page, std::string& kind, std::string& height, std::string& width) const;
     void resetPoints();
 
     const control::ControlState& state_;

@@ -1,8 +1,10 @@
-// The summed-area count of black pixels against the count pixel by pixel.
+// The count of black pixels by blocks of rows and words against the count pixel by pixel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "imaging/Page.h"
 #include "workspace/check/BlackPixelTable.h"
@@ -51,13 +53,41 @@ TEST(BlackPixelTable, CountsEveryRectangleAsThePixelsDo) {
     EXPECT_EQ(table.count(0, 0, w, h), table.count(0, 0, 101, h) + table.count(101, 0, w, h));
 }
 
-TEST(BlackPixelTable, APageTooLargeForATableIsCountedPixelByPixel) {
-    const int w = 65000, h = static_cast<int>(BlackPixelTable::kMaxTablePixels / w) + 1;
+TEST(BlackPixelTable, RandomRectanglesOnPagesOfEveryShapeCountAsThePixelsDo) {
+    // Widths on and off the 32-pixel words, heights on and off the blocks of rows.
+    std::mt19937 random(11);
+    for (const auto& [w, h] : {std::pair{32, 16}, std::pair{64, 48}, std::pair{95, 33}, std::pair{1, 1},
+                               std::pair{31, 15}, std::pair{257, 161}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        imaging::Page page(w, h, imaging::PixelFormat::Bw1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (random() % 2 == 0) page.setBlack(x, y, true);
+        const BlackPixelTable table(page);
+        for (int i = 0; i < 400; ++i) {
+            const int left = static_cast<int>(random() % (w + 2)) - 1, top = static_cast<int>(random() % (h + 2)) - 1;
+            const int right = left + static_cast<int>(random() % (w + 2)),
+                      bottom = top + static_cast<int>(random() % (h + 2));
+            ASSERT_EQ(table.count(left, top, right, bottom), countByPixel(page, left, top, right, bottom))
+                << left << "," << top << "," << right << "," << bottom;
+        }
+    }
+}
+
+TEST(BlackPixelTable, APageOfAnySizeGetsATableOfLittleMoreThanItself) {
+    const int w = 65000, h = 2100;  // over 2^27 pixels
     imaging::Page page(w, h, imaging::PixelFormat::Bw1);
     for (int x = 0; x < 20; ++x) page.setBlack(w - 1 - x, h - 1, true);
+    page.setBlack(0, 0, true);
+    const std::size_t pageBytes = page.stride() * static_cast<std::size_t>(h);
     const BlackPixelTable table(page);
-    EXPECT_LT(table.bytes(), page.stride() * static_cast<std::size_t>(h) + 1);
+    EXPECT_EQ(table.bytes(), BlackPixelTable::bytesFor(w, h));
+    // A sum a pixel would take 32 times the page.
+    EXPECT_LT(BlackPixelTable(imaging::Page(4000, 3000, imaging::PixelFormat::Bw1)).bytes(), 2 * 500U * 3000U);
+    EXPECT_LE(table.bytes(), pageBytes + pageBytes / 16 + 4 * (w / 32 + 1) * 2);
     EXPECT_EQ(table.count(w - 10, h - 5, w + 3, h), 10);
+    EXPECT_EQ(table.count(0, 0, w, h), 21);
+    EXPECT_EQ(table.count(1, 0, w - 20, h), 0);
 }
 
 }  // namespace
