@@ -403,5 +403,65 @@ TEST_F(ViewerDocumentTest, AReducedPageWhoseReaderReadsNoPartsKeepsItsCopy) {
     EXPECT_EQ(d.WholeCopy().width(), 800);
 }
 
+// Sides a header states near the largest int are reckoned without overflow:
+// the reduction keeps the copy within the bound and is the least that does.
+TEST(ViewerDocumentReduction, HugeStatedSidesGiveTheLeastReductionWithinTheBound) {
+    struct Case {
+        int width, height;
+        long long pixels;
+    };
+    const Case cases[] = {
+        {400, 300, 10'000},
+        {46000, 46000, ViewerDocument::kViewPagePixels},
+        {2147483647, 2147483647, ViewerDocument::kViewPagePixels},
+        {2147483647, 1, 10'000},
+        {1, 2147483647, 1},
+        {60000, 40000, ViewerDocument::kViewPagePixels},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const long long k = ViewerDocument::ViewReduction({c.width, c.height}, c.pixels);
+        const auto held = [&](long long f) { return ((c.width + f - 1) / f) * ((c.height + f - 1) / f); };
+        EXPECT_LE(held(k), c.pixels);
+        if (k > 2) {
+            EXPECT_GT(held(k - 1), c.pixels);
+        }
+    }
+}
+
+// Files whose headers state sides near the largest int: the view refuses them
+// with the reader's error and holds nothing.
+TEST_F(ViewerDocumentTest, PagesStatingHugeSidesAreRefusedCleanly) {
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    // 69 bytes: a PNG header stating 2147483647 x 2147483647, a scrap of data and its end.
+    std::string png = "\x89PNG\r\n\x1A\n" + be32(13) + "IHDR" + be32(0x7FFFFFFF) + be32(0x7FFFFFFF);
+    png += std::string("\x01\0\0\0\0", 5) + be32(0) + be32(12) + "IDAT" + std::string(12, 'x') + be32(0);
+    png += be32(0) + "IEND" + be32(0xAE426082);
+    ASSERT_EQ(png.size(), 69u);
+    // A TIFF directory stating 0xFFFFFFFF x 0xFFFFFFFF 1-bit pixels.
+    const auto le = [](std::uint32_t v, int n) {
+        std::string b;
+        for (int i = 0; i < n; ++i) b += static_cast<char>(v >> (8 * i));
+        return b;
+    };
+    std::string tiff = "II*" + le(0, 1) + le(12, 4) + le(0, 4) + le(8, 2);
+    const std::uint32_t entries[][3] = {{256, 4, 0xFFFFFFFF}, {257, 4, 0xFFFFFFFF}, {258, 3, 1},          {259, 3, 1},
+                                        {262, 3, 0},          {273, 4, 8},          {278, 4, 0xFFFFFFFF}, {279, 4, 4}};
+    for (const auto& e : entries) tiff += le(e[0], 2) + le(e[1], 2) + le(1, 4) + le(e[2], 4);
+    tiff += le(0, 4);
+    for (const auto& [name, bytes] : {std::pair{"huge.png", png}, std::pair{"huge.tif", tiff}}) {
+        SCOPED_TRACE(name);
+        const fs::path file = tmp / name;
+        { std::ofstream(file, std::ios::binary) << bytes; }
+        ViewerDocument d;
+        EXPECT_THROW(d.LoadPageForView(file, 1), ImagingError);
+        EXPECT_TRUE(d.Empty());
+        EXPECT_TRUE(d.FileName().empty());
+    }
+}
+
 }  // namespace
 }  // namespace dokarscan::test
