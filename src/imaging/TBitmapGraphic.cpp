@@ -23,7 +23,15 @@ void TBitmapGraphic::LoadPageFromStream(std::istream& stream, int page) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     std::uint32_t offBits = data[10] | (data[11] << 8) | (data[12] << 16) | (std::uint32_t(data[13]) << 24);
     if (offBits < kFileHeader + 12 || offBits > bytes.size()) throw ImagingError("bitmap: pixel data is missing");
-    setPage(ReadPackedDib(data + kFileHeader, bytes.size() - kFileHeader, offBits - kFileHeader));
+    if (!Reduction && !Part) {
+        setPage(ReadPackedDib(data + kFileHeader, bytes.size() - kFileHeader, offBits - kFileHeader));
+    } else {
+        ReducedDib read = ReadPackedDibReduced(data + kFileHeader, bytes.size() - kFileHeader, offBits - kFileHeader,
+                                               Part, Reduction);
+        const ReducedDib::Whole& w = read.whole;
+        setPage(std::move(read.page), {{w.width, w.height}, w.format, w.dpiX, w.dpiY});
+        if (Part && read.part) setPartRead(*read.part);
+    }
     progress(100);
 }
 

@@ -463,5 +463,41 @@ TEST_F(ViewerDocumentTest, PagesStatingHugeSidesAreRefusedCleanly) {
     }
 }
 
+// A page too large to be held whole in memory is still viewed: reduced, and
+// in parts at full detail.
+TEST_F(ViewerDocumentTest, APageTooLargeToHoldWholeIsViewedReducedAndInParts) {
+    const fs::path file = tmp / "huge.tif";
+    constexpr int kWidth = 60000, kHeight = 36000;
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kHeight);
+    std::vector<std::uint8_t> row(kWidth / 8, 0);
+    for (int y = 0; y < kHeight; ++y) {
+        // One black line of 800 pixels at row 1000.
+        std::fill_n(row.begin(), 100, y == 1000 ? 0xFF : 0x00);
+        ASSERT_GE(TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0), 0);
+    }
+    TIFFClose(tif);
+
+    ViewerDocument d;
+    d.LoadPageForView(file, 1);
+    ASSERT_TRUE(d.Reduced());
+    EXPECT_LE(d.HeldPixels(), ViewerDocument::kViewPagePixels);
+    EXPECT_EQ(d.PageInFile().size.width, kWidth);
+    EXPECT_EQ(d.PageInFile().size.height, kHeight);
+    ASSERT_TRUE(d.ReadPart({0, 990, 2000, 20, 1}));
+    const PagePicture part = d.PictureFor(0, 995, 1000, 1005, 1.0);
+    ASSERT_EQ(part.scale, 1.0);
+    EXPECT_EQ(part.picture->row(10)[5], 0);
+    EXPECT_EQ(part.picture->row(10)[900], 255);
+    EXPECT_EQ(part.picture->row(9)[5], 255);
+}
+
 }  // namespace
 }  // namespace dokarscan::test
