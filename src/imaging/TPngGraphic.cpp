@@ -93,7 +93,8 @@ bool readInfo(png_structp png, png_infop info, Info& out, bool part, const Decod
                 out.palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
     }
     out.rowByRow = readsRowByRow(out, interlace, part, reduction);
-    if (out.rowByRow && out.depth < 8) png_set_packing(png);
+    // 1-bit grey rows are averaged as they are; other small samples one a byte.
+    if (out.rowByRow && out.depth < 8 && !(out.colour == PNG_COLOR_TYPE_GRAY && out.depth == 1)) png_set_packing(png);
     if (out.depth == 16) png_set_strip_16(png);
     if (out.colour == PNG_COLOR_TYPE_RGB || out.colour == PNG_COLOR_TYPE_RGB_ALPHA) png_set_bgr(png);
     png_set_interlace_handling(png);
@@ -133,6 +134,10 @@ struct RowConverter {
     bool operator()(const std::uint8_t* src, int y) {
         if (!read.Wants(y)) return y < read.Part().top;
         const auto w = static_cast<std::size_t>(info.width);
+        if (info.colour == PNG_COLOR_TYPE_GRAY && info.depth == 1) {
+            read.Add(y, src);
+            return y + 1 < read.Part().top + read.Part().height;
+        }
         std::uint8_t* dst = out.data();
         const auto over = [](int v, int a) { return static_cast<std::uint8_t>((v * a + 255 * (255 - a) + 127) / 255); };
         switch (info.colour) {
@@ -183,7 +188,12 @@ PixelFormat pageFormat(const Info& info) {
 // The rows of `plan` averaged down while they are read.
 Page readReducedRows(png_structp png, const Info& info, const DecodePart& plan, const Session& session) {
     const bool grey = info.colour == PNG_COLOR_TYPE_GRAY || info.colour == PNG_COLOR_TYPE_GRAY_ALPHA;
-    ReducedRowRead read(plan, grey ? RowReducer::Rows::Grey : RowReducer::Rows::Rgb, false, info.dpiX, info.dpiY);
+    const bool bits = info.colour == PNG_COLOR_TYPE_GRAY && info.depth == 1;
+    ReducedRowRead read(plan,
+                        bits   ? RowReducer::Rows::Bits
+                        : grey ? RowReducer::Rows::Grey
+                               : RowReducer::Rows::Rgb,
+                        false, info.dpiX, info.dpiY);
     RowConverter convert{info, read, std::vector<std::uint8_t>(static_cast<std::size_t>(info.width) * (grey ? 1 : 3))};
     std::vector<std::uint8_t> buffer(info.rowBytes);
     if (!readEachRow(png, buffer.data(), info.height, RowConverter::call, &convert))
