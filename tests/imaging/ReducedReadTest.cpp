@@ -34,7 +34,8 @@ std::vector<Rgb> blockAverages(const Page& whole, const DecodePart& part) {
                     const Rgb c = imaging::pixelColour(whole, x, y);
                     sum[0] += c.red, sum[1] += c.green, sum[2] += c.blue, ++n;
                 }
-            out.push_back({static_cast<std::uint8_t>((sum[0] + n / 2) / n), static_cast<std::uint8_t>((sum[1] + n / 2) / n),
+            out.push_back({static_cast<std::uint8_t>((sum[0] + n / 2) / n),
+                           static_cast<std::uint8_t>((sum[1] + n / 2) / n),
                            static_cast<std::uint8_t>((sum[2] + n / 2) / n)});
         }
     return out;
@@ -111,11 +112,13 @@ void writeTiff(const std::filesystem::path& file, const TiffKind& kind) {
                             else
                                 std::memcpy(row + 2 * i, &v, 2);
                         }
-                const auto rows = static_cast<std::size_t>(kind.tiled ? bandHeight : std::min(bandHeight, kHeight - top));
+                const auto rows =
+                    static_cast<std::size_t>(kind.tiled ? bandHeight : std::min(bandHeight, kHeight - top));
                 if (kind.tiled)
                     ASSERT_GE(TIFFWriteEncodedTile(tif, index, band.data(), static_cast<tmsize_t>(band.size())), 0);
                 else
-                    ASSERT_GE(TIFFWriteEncodedStrip(tif, index, band.data(), static_cast<tmsize_t>(rowBytes * rows)), 0);
+                    ASSERT_GE(TIFFWriteEncodedStrip(tif, index, band.data(), static_cast<tmsize_t>(rowBytes * rows)),
+                              0);
             }
     TIFFClose(tif);
 }
