@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -155,6 +156,50 @@ TEST(ViewRenderer, ScalesReducesAndLeavesBeyondThePageWhite) {
     // Outside the page.
     v = RenderViewRect(page, 100, false, -2, 0, 1, 1);
     EXPECT_EQ(v[0], 0xFFFFFFFFu);
+}
+
+// Whatever number of samples a zoom takes (one at the page's own scale, up to
+// four for a page, up to sixteen for a reduced picture), each shown pixel is
+// the average of the page pixels its samples fall on.
+TEST(ViewRenderer, EverySampleCountAveragesTheSamplesItTakes) {
+    Page page(97, 61, PixelFormat::Rgb24);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            std::uint8_t* p = page.row(y) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(x * 5 + y), p[1] = static_cast<std::uint8_t>(x * y), p[2] = 200;
+        }
+    struct Case {
+        float zoom;
+        double scale;  // of the picture against the page
+    };
+    for (const Case c : {Case{100, 1}, Case{250, 1}, Case{50, 1}, Case{34, 1}, Case{25, 1}, Case{12, 1}, Case{100, 0.5},
+                         Case{10, 1.0 / 3}}) {
+        SCOPED_TRACE(std::to_string(c.zoom) + " % at " + std::to_string(c.scale));
+        const PagePicture picture{&page, c.scale, 0, 0};
+        const int width = 23, height = 11;
+        const std::vector<std::uint32_t> shown = RenderPictureRect(picture, c.zoom, false, 3, 2, width, height);
+        const double step = 100.0 / c.zoom, pictureStep = step * c.scale;
+        const int n = pictureStep > 1.0 ? std::min(c.scale < 1 ? 16 : 4, static_cast<int>(std::ceil(pictureStep))) : 1;
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i) {
+                int sum[3] = {0, 0, 0};
+                for (int sy = 0; sy < n; ++sy)
+                    for (int sx = 0; sx < n; ++sx) {
+                        const int x = static_cast<int>(std::floor((3 + i + (sx + 0.5) / n) * step * c.scale));
+                        const int y = static_cast<int>(std::floor((2 + j + (sy + 0.5) / n) * step * c.scale));
+                        if (x >= page.width() || y >= page.height()) {
+                            sum[0] += 255, sum[1] += 255, sum[2] += 255;
+                            continue;
+                        }
+                        const std::uint8_t* p = page.row(y) + 3 * x;
+                        sum[0] += p[2], sum[1] += p[1], sum[2] += p[0];
+                    }
+                const std::uint32_t expected = 0xFF000000u | static_cast<std::uint32_t>(sum[0] / (n * n)) << 16 |
+                                               static_cast<std::uint32_t>(sum[1] / (n * n)) << 8 |
+                                               static_cast<std::uint32_t>(sum[2] / (n * n));
+                ASSERT_EQ(shown[static_cast<std::size_t>(j) * width + i], expected) << i << "," << j;
+            }
+    }
 }
 
 class ViewerDocumentTest : public ::testing::Test {
