@@ -3,11 +3,13 @@
 // 46000x46000, a 60000x40000 Group 4 page, planar 8-bit, 16-bit grey and
 // 16-bit colour TIFF pages, 1-bit and colour PNG pages and the 183-byte
 // run-length bitmap that states 8234x64539. Counters: thumb_MiB, view_MiB
-// (-1 when the road refuses the page); the time is one thumbnail's.
+// (-1 when the road refuses the page); the time is one thumbnail's. And the
+// strip's click on thirty pages over its memory budget.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <tiffio.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -165,7 +167,29 @@ void thumbnailAndView(benchmark::State& state, const std::function<fs::path()>& 
     state.counters["file_KiB"] = static_cast<double>(fs::file_size(file, ec)) / 1024.0;
 }
 
+// Thirty pages over the strip's memory budget clicked at once: the strip's
+// wall time beside the same thumbnails read one by one.
+void hugeStrip(benchmark::State& state) {
+    const fs::path page =
+        tiffPage("huge_strip.tif", {12000, 12000, 1, 1, false, true, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE});
+    std::vector<std::string> files;
+    for (int i = 0; i < 30; ++i) {
+        const fs::path copy = dokarscan::bench::scratch() / ("huge_strip_" + std::to_string(i) + ".tif");
+        fs::copy_file(page, copy, fs::copy_options::overwrite_existing);
+        files.push_back(copy.string());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& file : files) dokarscan::workspace::PageStripModel::thumbnailOf(file);
+    const double oneByOne = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    dokarscan::workspace::PageStripModel model;
+    for (auto _ : state)
+        if (!model.setPages(files).empty()) state.SkipWithError("a page cannot be shown");
+    state.counters["one_by_one_s"] = oneByOne;
+}
+
 }  // namespace
+
+BENCHMARK(hugeStrip)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 #define PAGE_KIND(name, ...) \
     BENCHMARK_CAPTURE(thumbnailAndView, name, [] { return __VA_ARGS__; })->Unit(benchmark::kMillisecond)->Iterations(1)

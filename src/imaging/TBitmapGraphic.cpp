@@ -5,6 +5,7 @@
 
 #include "imaging/ImagingError.h"
 #include "imaging/PackedDib.h"
+#include "imaging/PictureSize.h"
 
 namespace dokarscan::imaging {
 
@@ -48,6 +49,14 @@ FileGraphic::Size TBitmapGraphic::PageSize(std::istream& stream, int page) {
     const PageSizeFromHeader size =
         PackedDibSize(reinterpret_cast<const std::uint8_t*>(head.data()) + kFileHeader, got - kFileHeader);
     return {size.width, size.height};
+}
+
+std::size_t TBitmapGraphic::ReducedReadBytes(std::istream& stream, int page, const DecodeTarget& target) {
+    const Size size = PageSize(stream, page);
+    if (ReductionFactor(size.width, size.height, target) <= 1)
+        return FileGraphic::ReducedReadBytes(stream, page, target);
+    return streamBytes(stream) +
+           RowReducedBytes(size.width, size.height, target, static_cast<std::size_t>(size.width) * 4);
 }
 
 void TBitmapGraphic::SaveToStream(std::ostream& stream) {

@@ -272,6 +272,23 @@ FileGraphic::Size TPngGraphic::PageSize(std::istream& stream, int page) {
     return {static_cast<int>(w), static_cast<int>(h)};
 }
 
+std::size_t TPngGraphic::ReducedReadBytes(std::istream& stream, int page, const DecodeTarget& target) {
+    const Size size = PageSize(stream, page);
+    stream.clear();
+    const auto start = stream.tellg();
+    unsigned char head[29] = {};
+    stream.read(reinterpret_cast<char*>(head), sizeof head);
+    stream.clear();
+    stream.seekg(start);
+    // The interlace method is the header's last byte.
+    const bool interlaced = head[28] != PNG_INTERLACE_NONE;
+    if (interlaced || ReductionFactor(size.width, size.height, target) <= 1)
+        return FileGraphic::ReducedReadBytes(stream, page, target);
+    // The file is held while its rows are read, a few rows at a time.
+    return streamBytes(stream) +
+           RowReducedBytes(size.width, size.height, target, static_cast<std::size_t>(size.width) * 16);
+}
+
 void TPngGraphic::LoadPageFromStream(std::istream& stream, int page) {
     progress(0);
     if (page > 1) throw ImagingError("PNG: page " + std::to_string(page) + " not found");

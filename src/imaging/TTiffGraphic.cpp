@@ -251,6 +251,24 @@ FileGraphic::Size TTiffGraphic::PageSize(std::istream& stream, int page) {
     return size;
 }
 
+std::size_t TTiffGraphic::ReducedReadBytes(std::istream& stream, int page, const DecodeTarget& target) {
+    stream.clear();
+    const auto start = stream.tellg();
+    std::size_t bytes = 0;
+    {
+        TiffHandle h = TiffHandle::openRead(stream);
+        if (page < 1 || !TIFFSetDirectory(h, static_cast<tdir_t>(page - 1)))
+            throw ETiffError("page " + std::to_string(page) + " not found", h.lastError());
+        const std::optional<TiffRowSource::Layout> plain = TiffRowSource::PlainLayout(h);
+        if (plain && ReductionFactor(plain->width, plain->height, target) > 1)
+            bytes = RowReducedBytes(plain->width, plain->height, target, TiffRowSource::BandBytes(h, *plain));
+        h.close();
+    }
+    stream.clear();
+    stream.seekg(start);
+    return bytes > 0 ? bytes : FileGraphic::ReducedReadBytes(stream, page, target);
+}
+
 void TTiffGraphic::SaveToStream(std::ostream& stream) {
     TiffHandle h = TiffHandle::openWrite(stream);
     writeImage(h);
@@ -702,9 +720,8 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
     // 1-bit, grey and colour samples (8 or 16 bits, in strips or tiles, planes
     // together or apart) by averaging their rows while they are decoded.
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    const bool greyRows = grey && samples == 1 && (bits == 1 || bits == 8 || bits == 16);
-    const bool colourRows = photometric == PHOTOMETRIC_RGB && samples == 3 && (bits == 8 || bits == 16);
-    const bool rowsReducible = !jpegStrips && compressionCode != COMPRESSION_JPEG && (greyRows || colourRows);
+    const std::optional<TiffRowSource::Layout> plain = TiffRowSource::PlainLayout(handle);
+    const bool rowsReducible = plain.has_value();
     const bool wholeRowBlocks =
         rowsPerStrip % kJpegWholeScale == 0 || static_cast<std::uint32_t>(rowsPerStrip) >= height;
     const int jpegScale =
@@ -735,11 +752,8 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
                                       : samples == 1 ? RowReducer::Rows::Grey
                                                      : RowReducer::Rows::Rgb;
         if (partAsked) partRead = rowsRead;
-        ReducedRowRead read(*rowsRead, rows, greyRows && whiteIsZero, dpiX, dpiY);
-        TiffRowSource source(handle,
-                             {w, h, bits, samples, planar == PLANARCONFIG_SEPARATE && samples > 1, tiled,
-                              static_cast<std::uint32_t>(rowsPerStrip)},
-                             *rowsRead);
+        ReducedRowRead read(*rowsRead, rows, grey && whiteIsZero, dpiX, dpiY);
+        TiffRowSource source(handle, *plain, *rowsRead);
         // Decoding starts at the strip or tile row that holds the part's first
         // row: most codecs cannot start within a strip.
         for (int y = source.FirstRow(); y < rowsRead->top + rowsRead->height; ++y) read.Add(y, source.Row(y));

@@ -12,6 +12,47 @@
 
 namespace dokarscan::imaging {
 
+std::optional<TiffRowSource::Layout> TiffRowSource::PlainLayout(const TiffHandle& handle) {
+    TIFF* tif = handle;
+    std::uint32_t width = 0, height = 0;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) ||
+        width == 0 || height == 0 || width > static_cast<std::uint32_t>(Page::kMaxSide) ||
+        height > static_cast<std::uint32_t>(Page::kMaxSide))
+        return std::nullopt;
+    std::uint16_t compression = COMPRESSION_NONE, photometric = 0, bits = 0, samples = 1, planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const bool ccitt = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+                       compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) photometric = 0;
+    if (!TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits)) bits = ccitt ? 1 : 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    const bool greyRows = grey && samples == 1 && (bits == 1 || bits == 8 || bits == 16);
+    const bool colourRows = photometric == PHOTOMETRIC_RGB && samples == 3 && (bits == 8 || bits == 16);
+    if (compression == COMPRESSION_JPEG || !(greyRows || colourRows)) return std::nullopt;
+    std::uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    return Layout{static_cast<int>(width),
+                  static_cast<int>(height),
+                  bits,
+                  samples,
+                  planar == PLANARCONFIG_SEPARATE && samples > 1,
+                  TIFFIsTiled(tif) != 0,
+                  std::min(rowsPerStrip, height)};
+}
+
+std::size_t TiffRowSource::BandBytes(const TiffHandle& handle, const Layout& layout) {
+    const std::size_t row = (static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.samples) *
+                                 static_cast<std::size_t>(layout.bits) +
+                             7) /
+                            8;
+    std::uint32_t tileHeight = 0;
+    if (layout.tiled && TIFFGetField(handle, TIFFTAG_TILELENGTH, &tileHeight)) return row * tileHeight * 2;
+    // Strips of planes apart are held a strip of each plane at a time; other strips a row.
+    return layout.planesApart ? row * std::max<std::uint32_t>(layout.rowsPerStrip, 1) : row * 2;
+}
+
 TiffRowSource::TiffRowSource(const TiffHandle& handle, const Layout& layout, const DecodePart& part)
     : handle_(handle), layout_(layout), part_(part), warningsBefore_(handle.warningCount()) {
     TIFF* tif = handle;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "imaging/DecodeTarget.h"
@@ -22,6 +24,13 @@ public:
         bool planesApart = false, tiled = false;
         std::uint32_t rowsPerStrip = 0;
     };
+    // The layout of the handle's current page when its samples are plain:
+    // 1-bit, or one grey or three red, green, blue samples of 8 or 16 bits,
+    // not JPEG-coded. Nothing for other pages.
+    static std::optional<Layout> PlainLayout(const TiffHandle& handle);
+    // The decoded rows a source holds at most for a page of `layout`.
+    static std::size_t BandBytes(const TiffHandle& handle, const Layout& layout);
+
     // Throws ETiffError when the page's strips or tiles cannot be used.
     TiffRowSource(const TiffHandle& handle, const Layout& layout, const DecodePart& part);
 

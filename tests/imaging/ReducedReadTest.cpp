@@ -83,6 +83,10 @@ void writeTiff(const std::filesystem::path& file, const TiffKind& kind) {
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, kind.photometric);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, kind.compression);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, kind.planesApart ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    std::vector<std::uint16_t> ramp(std::size_t{1} << kind.bits);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint16_t>(i * 257);
+    if (kind.photometric == PHOTOMETRIC_PALETTE)
+        TIFFSetField(tif, TIFFTAG_COLORMAP, ramp.data(), ramp.data(), ramp.data());
     // Tiles and strips that do not fit the page evenly.
     const int bandWidth = kind.tiled ? 64 : kWidth, bandHeight = kind.tiled ? 48 : 16;
     if (kind.tiled) {
@@ -222,6 +226,51 @@ TEST(ReducedRead, RunLengthBitmapsAreAveragedFromTheBottomUp) {
     const auto file = dir / "rle.bmp";
     std::ofstream(file, std::ios::binary) << bytes;
     expectReducedAsWhole(file, 0);
+}
+
+// What a thumbnail's read of a page may hold, told from its header before it
+// is read: little for a page averaged down while decoded, the whole page at 4
+// bytes a pixel for a page read whole.
+TEST(ReducedRead, WhatAReadForAPictureHoldsIsToldFromTheHeader) {
+    TempDir dir;
+    const imaging::DecodeTarget thumbnail{146, 246};
+    const auto estimate = [&](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return imaging::ReducedReadBytesOfStream(in, file, 1, thumbnail);
+    };
+    // A 12000 x 12000 tiled Group 4 page: 576 MB whole, a few MB read reduced.
+    const auto huge = dir / "huge.tif";
+    {
+        TIFF* tif = TIFFOpen(huge.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 12000);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 12000);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, 512);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, 512);
+        const std::vector<std::uint8_t> white(512 * 512 / 8, 0);
+        for (std::uint32_t t = 0; t < TIFFNumberOfTiles(tif); ++t)
+            ASSERT_GE(TIFFWriteEncodedTile(tif, t, const_cast<std::uint8_t*>(white.data()),
+                                           static_cast<tmsize_t>(white.size())),
+                      0);
+        TIFFClose(tif);
+    }
+    EXPECT_LT(estimate(huge), std::size_t{8} << 20);
+    EXPECT_GT(estimate(huge), std::size_t{146 * 146 * 3});
+    // Palette pages are read whole.
+    const auto palette = dir / "palette.tif";
+    writeTiff(palette, {"palette", 8, 1, false, false, COMPRESSION_NONE, PHOTOMETRIC_PALETTE, 0});
+    EXPECT_EQ(estimate(palette), std::size_t{kWidth} * kHeight * 4);
+    // PNG and bitmap pages in rows: the file and the reduced picture.
+    for (const char* extension : {".png", ".bmp"}) {
+        const auto file = dir / (std::string("wide") + extension);
+        std::unique_ptr<FileGraphic> writer = imaging::CreateGraphicForExtension(extension);
+        writer->Assign(Page(6000, 4000, PixelFormat::Bw1));
+        writer->SaveToFile(file);
+        EXPECT_LT(estimate(file), std::filesystem::file_size(file) + (std::size_t{1} << 20)) << extension;
+    }
 }
 
 }  // namespace

@@ -24,15 +24,15 @@ namespace {
 // Pages read side by side hold together no more than the largest page read alone may.
 constexpr std::size_t kDecodeBudget = 2 * imaging::Page::kMaxBytes;
 
-// What reading a page for its picture may hold at most, as far as its header
-// tells: the whole page at 4 bytes a pixel. 0 when the header cannot be read
-// (the read itself then fails with its reason).
+// What reading a page for its thumbnail may hold at most, as far as its
+// header tells (a page averaged down while decoded holds little). 0 when the
+// header cannot be read (the read itself then fails with its reason).
 std::size_t decodeBytesOf(const std::string& file) {
     try {
         std::ifstream in(file, std::ios::binary);
-        const imaging::FileGraphic::Size size = imaging::PageSizeOfStream(in, file, 1);
-        return std::min(kDecodeBudget, static_cast<std::size_t>(std::max(size.width, 0)) *
-                                           static_cast<std::size_t>(std::max(size.height, 0)) * 4);
+        return std::min(kDecodeBudget,
+                        imaging::ReducedReadBytesOfStream(
+                            in, file, 1, {PageStripModel::kPictureWidth, PageStripModel::kPictureHeight}));
     } catch (...) {
         return 0;
     }
