@@ -36,6 +36,7 @@ extern "C" {
 #include <jpeglib.h>
 }
 
+#include "BenchSupport.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/TJpegGraphic.h"
 #include "imaging/TTiffGraphic.h"
@@ -43,24 +44,11 @@ extern "C" {
 #include "workspace/widgets/PageStripModel.h"
 
 using namespace dokarscan::imaging;
+using dokarscan::bench::printPeak;
+using dokarscan::bench::scratch;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Generated page files live here for the run.
-struct Scratch {
-    fs::path dir = fs::temp_directory_path() / ("page_document_bench_" + std::to_string(::getpid()));
-    Scratch() { fs::create_directories(dir); }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
-
-const fs::path& scratch() {
-    static const Scratch s;
-    return s.dir;
-}
 
 void writeFile(const fs::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary);
@@ -175,33 +163,6 @@ void measure(benchmark::State& state, const std::function<void()>& work, double 
     }
     state.counters["floor_ms"] = floor * 1000;
     state.counters["x_floor"] = runs > 0 && floor > 0 ? total / static_cast<double>(runs) / floor : 0;
-}
-
-// Peak resident memory one run of `work` adds, measured in child processes
-// against one that runs `baseline` (by default nothing).
-void printPeak(benchmark::State& state, const std::function<void()>& work, const std::function<void()>& baseline = {}) {
-    auto childPeakKiB = [&](bool run) -> long {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                if (run)
-                    work();
-                else if (baseline)
-                    baseline();
-            } catch (...) {
-                code = 1;
-            }
-            ::_exit(code);
-        }
-        int status = 0;
-        rusage usage{};
-        if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return -1;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-        return usage.ru_maxrss;
-    };
-    const long base = childPeakKiB(false), used = childPeakKiB(true);
-    state.counters["peak_MiB"] = base < 0 || used < 0 ? -1.0 : static_cast<double>(used - base) / 1024.0;
 }
 
 void clickDocument(const std::vector<std::string>& files) {

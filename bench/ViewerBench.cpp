@@ -1,6 +1,7 @@
 // Time to draw one view of a page in the viewer: an A4 page at 300 dpi shown
 // whole in a 900 x 700 view, 1-bit anti-aliased and colour, and a view at the
-// largest zoom (the cost follows the view, not the zoom). Beside them the floor:
+// largest zoom (the cost follows the view, not the zoom), grey shown whole and
+// colour at its own scale. Beside them the floor:
 // Qt's own smooth scaling of the same colour page to the same size. Qt scales
 // on threads of its own, so every case counts the CPU time of the whole process.
 #include <benchmark/benchmark.h>
@@ -41,6 +42,8 @@ BENCHMARK_CAPTURE(renderView, bw_whole_page_plain, PixelFormat::Bw1, 19.9f, fals
 BENCHMARK_CAPTURE(renderView, colour_whole_page, PixelFormat::Rgb24, 19.9f, false)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderView, grey_whole_page, PixelFormat::Grey8, 19.9f, false)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(renderView, colour_own_scale, PixelFormat::Rgb24, 100.0f, false)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(renderView, bw_largest_zoom, PixelFormat::Bw1, 1000.0f, false)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

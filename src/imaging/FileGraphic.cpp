@@ -1,5 +1,6 @@
 #include "imaging/FileGraphic.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +23,21 @@ FileGraphic::Size FileGraphic::PageSize(std::istream& stream, int page) {
     stream.clear();
     stream.seekg(start);
     return {width(), height()};
+}
+
+std::size_t FileGraphic::ReducedReadBytes(std::istream& stream, int page, const DecodeTarget&) {
+    const Size size = PageSize(stream, page);
+    return static_cast<std::size_t>(std::max(size.width, 0)) * static_cast<std::size_t>(std::max(size.height, 0)) * 4;
+}
+
+std::size_t FileGraphic::streamBytes(std::istream& stream) {
+    stream.clear();
+    const auto here = stream.tellg();
+    stream.seekg(0, std::ios::end);
+    const auto end = stream.tellg();
+    stream.clear();
+    stream.seekg(here);
+    return end > here ? static_cast<std::size_t>(end - here) : 0;
 }
 
 std::string FileGraphic::readRest(std::istream& stream, std::size_t limit) {

@@ -39,6 +39,11 @@ public:
     // stream position is kept.
     virtual Size PageSize(std::istream& stream, int page);
 
+    // What reading page `page` for a picture of no more than `target` may
+    // hold at most, by its header: the whole page at 4 bytes a pixel unless
+    // the reader averages it down while decoding. The stream position is kept.
+    virtual std::size_t ReducedReadBytes(std::istream& stream, int page, const DecodeTarget& target);
+
     // Reads page `page` (counted from 1) of the file in the stream.
     virtual void LoadPageFromStream(std::istream& stream, int page) = 0;
     void LoadFromStream(std::istream& stream) { LoadPageFromStream(stream, 1); }
@@ -84,6 +89,8 @@ protected:
     void progress(int percent) const {
         if (OnProgress) OnProgress(percent);
     }
+    // How many bytes the stream holds from its position on (the position is kept).
+    static std::size_t streamBytes(std::istream& stream);
     // The stream's bytes from its position to its end (ImagingError beyond `limit`).
     static std::string readRest(std::istream& stream, std::size_t limit);
     // Compares the next bytes of the stream with `signature`; the position is kept.

@@ -169,6 +169,11 @@ FileGraphic::Size PageSizeOfStream(std::istream& stream, const std::filesystem::
     return readerFor(stream, fileName)->PageSize(stream, page <= 0 ? 1 : page);
 }
 
+std::size_t ReducedReadBytesOfStream(std::istream& stream, const std::filesystem::path& fileName, int page,
+                                     const DecodeTarget& target) {
+    return readerFor(stream, fileName)->ReducedReadBytes(stream, page <= 0 ? 1 : page, target);
+}
+
 int PageCountOfStream(std::istream& stream, const std::filesystem::path& fileName) {
     // By what the file holds: a JPEG stored under a ".tif" name has one page.
     const std::string format = SignatureFormat(stream);

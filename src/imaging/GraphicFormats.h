@@ -58,6 +58,12 @@ std::string SignatureFormat(std::istream& stream);
 // Throws the reader's error; ImagingError when no class applies.
 FileGraphic::Size PageSizeOfStream(std::istream& stream, const std::filesystem::path& fileName, int page);
 
+// What reading page `page` for a picture of no more than `target` may hold at
+// most (FileGraphic::ReducedReadBytes), by the class of the content's
+// signature, else of the extension. Throws as PageSizeOfStream.
+std::size_t ReducedReadBytesOfStream(std::istream& stream, const std::filesystem::path& fileName, int page,
+                                     const DecodeTarget& target);
+
 // Page count of a file by the class of its content's signature, else of its
 // extension; 1 when neither names a registered class.
 int PageCountOfStream(std::istream& stream, const std::filesystem::path& fileName);

@@ -9,6 +9,7 @@
 
 #include "imaging/ImagingError.h"
 #include "imaging/PixelAccess.h"
+#include "imaging/ReducedRowRead.h"
 
 namespace dokarscan::imaging {
 
@@ -44,17 +45,27 @@ std::uint8_t maskedChannel(std::uint32_t pixel, std::uint32_t mask) {
     return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
 }
 
-// Decodes RLE8/RLE4 data straight into the page (the file's rows run from the
-// bottom unless top-down). Indexes beyond the palette read as entry 0.
-void decodeRle(const std::uint8_t* p, std::size_t n, Page& page, bool topDown, bool four, std::size_t colours) {
-    const int width = page.width(), height = page.height();
+// Decodes RLE8/RLE4 data row by row in the file's order: `row(fileRow,
+// indexes)` for each row the data reaches, `blank(fileRow, count)` for runs of
+// rows it passes over (entry 0). Indexes beyond the palette read as entry 0.
+template <class Row, class Blank>
+void decodeRle(const std::uint8_t* p, std::size_t n, int width, int height, bool four, std::size_t colours, Row row,
+               Blank blank) {
+    std::vector<std::uint8_t> current(static_cast<std::size_t>(width), 0);
     int x = 0, y = 0;
     std::size_t i = 0;
+    // Hands on the current row and moves `rows` further down, passing over the rows between.
+    auto advance = [&](int rows) {
+        row(y, current.data());
+        std::fill(current.begin(), current.end(), std::uint8_t{0});
+        const int passed = std::min(rows - 1, height - 1 - y);
+        if (passed > 0) blank(y + 1, passed);
+        y = rows > height - y ? height : y + rows;
+    };
     // x never runs further than one past the row, however many moves the data
     // holds, so it cannot wrap round to a negative column.
     auto put = [&](int v) {
-        if (x < width && y < height)
-            setPixelIndex(page, x, topDown ? y : height - 1 - y, static_cast<std::size_t>(v) < colours ? v : 0);
+        if (x < width) current[static_cast<std::size_t>(x)] = static_cast<std::size_t>(v) < colours ? v : 0;
         if (x <= width) ++x;
     };
     while (i + 1 < n && y < height) {
@@ -64,12 +75,14 @@ void decodeRle(const std::uint8_t* p, std::size_t n, Page& page, bool topDown, b
             count = std::min(count, width - x + 1);
             for (int k = 0; k < count; ++k) put(four ? ((k & 1) ? value & 0x0F : value >> 4) : value);
         } else if (value == 0) {
-            x = 0, ++y;
+            x = 0;
+            advance(1);
         } else if (value == 1) {
             break;
         } else if (value == 2) {
             if (i + 1 >= n) break;
-            x = std::min(x + p[i], width + 1), y += p[i + 1];
+            x = std::min(x + p[i], width + 1);
+            if (p[i + 1] > 0) advance(p[i + 1]);
             i += 2;
         } else {
             std::size_t bytes = four ? (value + 1) / 2 : value;
@@ -78,6 +91,8 @@ void decodeRle(const std::uint8_t* p, std::size_t n, Page& page, bool topDown, b
             i += (bytes + 1) & ~std::size_t(1);
         }
     }
+    // The row the data ended in, and every row below it, stay at entry 0 where not reached.
+    if (y < height) advance(height - y);
 }
 
 }  // namespace
@@ -131,25 +146,38 @@ PageSizeFromHeader PackedDibSize(const std::uint8_t* data, std::size_t size) {
     return {static_cast<int>(d.width), static_cast<int>(d.height)};
 }
 
-Page ReadPackedDib(const std::uint8_t* data, std::size_t size, std::size_t bitsOffset) {
-    const DibHeader d = readDibHeader(data, size);
+namespace {
+
+// Everything about a packed bitmap but its pixels: where the rows start, how
+// they are stored and the page they make.
+struct DibLayout {
+    DibHeader d;
+    int w = 0, h = 0;
+    bool rle = false;
+    std::uint32_t masks[3] = {0, 0, 0};
+    std::vector<PaletteEntry> palette;
+    std::size_t at = 0, srcStride = 0;
+    PixelFormat format = PixelFormat::Rgb24;
+    bool invertBits = false;
+};
+
+DibLayout layoutOf(const std::uint8_t* data, std::size_t size, std::size_t bitsOffset) {
+    DibLayout l;
+    l.d = readDibHeader(data, size);
+    const DibHeader& d = l.d;
     const std::uint32_t headerSize = d.headerSize;
-    const std::int64_t width = d.width, height = d.height;
     const int bits = d.bits;
     const std::uint32_t compression = d.compression, colours = d.colours;
-    const std::int32_t xppm = d.xppm, yppm = d.yppm;
-    const std::size_t paletteEntrySize = d.paletteEntrySize;
-    const bool topDown = d.topDown;
-    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    l.w = static_cast<int>(d.width), l.h = static_cast<int>(d.height);
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         throw ImagingError("bitmap: " + std::to_string(bits) + " bits per pixel not supported");
-    const bool rle = compression == kRle8 || compression == kRle4;
+    l.rle = compression == kRle8 || compression == kRle4;
     if ((compression == kRle8 && bits != 8) || (compression == kRle4 && bits != 4) ||
         (compression == kBitfields && bits != 16 && bits != 32) || compression > kBitfields)
         throw ImagingError("bitmap: compression " + std::to_string(compression) + " not supported");
 
     std::size_t at = headerSize;
-    std::uint32_t masks[3] = {0, 0, 0};
+    std::uint32_t* masks = l.masks;
     if (bits == 16) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
     if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
     if (compression == kBitfields) {
@@ -158,57 +186,126 @@ Page ReadPackedDib(const std::uint8_t* data, std::size_t size, std::size_t bitsO
         for (int i = 0; i < 3; ++i) masks[i] = u32(data + maskAt + 4 * i);
         if (headerSize < 52) at += 12;
     }
-    std::vector<PaletteEntry> palette;
+    std::vector<PaletteEntry>& palette = l.palette;
     if (bits <= 8) {
         const std::uint32_t max = 1u << bits;
         std::uint32_t count = colours ? colours : max;
         if (count > max) throw ImagingError("bitmap: palette of " + std::to_string(count) + " entries is too large");
-        if (size < at + count * paletteEntrySize) throw ImagingError("bitmap: palette is cut short");
+        if (size < at + count * d.paletteEntrySize) throw ImagingError("bitmap: palette is cut short");
         for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint8_t* e = data + at + i * paletteEntrySize;
+            const std::uint8_t* e = data + at + i * d.paletteEntrySize;
             palette.push_back({e[2], e[1], e[0]});
         }
-        at += count * paletteEntrySize;
+        at += count * d.paletteEntrySize;
     } else if (colours) {
         if (colours > 256)
             throw ImagingError("bitmap: palette of " + std::to_string(colours) + " entries is too large");
-        at += colours * paletteEntrySize;  // an optional palette that colour pixels do not use
+        at += colours * d.paletteEntrySize;  // an optional palette that colour pixels do not use
     }
     if (bitsOffset) at = bitsOffset;
     if (at > size) throw ImagingError("bitmap: pixel data is missing");
+    l.at = at;
 
-    const std::size_t srcStride = (static_cast<std::size_t>(w) * bits + 31) / 32 * 4;
-    if (!rle && (size - at) / srcStride < static_cast<std::size_t>(h)) {
+    l.srcStride = (static_cast<std::size_t>(l.w) * bits + 31) / 32 * 4;
+    if (!l.rle && (size - at) / l.srcStride < static_cast<std::size_t>(l.h)) {
         throw ImagingError("bitmap: pixel data is cut short");
     }
 
-    PixelFormat format = PixelFormat::Rgb24;
-    bool invertBits = false;
     if (bits == 1) {
         if (palette.size() < 2) palette.resize(2, PaletteEntry{255, 255, 255});
         if (isGrey(palette[0]) && isGrey(palette[1]) && palette[0].red != palette[1].red) {
-            format = PixelFormat::Bw1;
-            invertBits = palette[0].red > palette[1].red;
+            l.format = PixelFormat::Bw1;
+            l.invertBits = palette[0].red > palette[1].red;
         } else {
-            format = PixelFormat::Palette4;
+            l.format = PixelFormat::Palette4;
         }
     } else if (bits == 4) {
-        format = isGreyRamp(palette, 16, 17) ? PixelFormat::Grey4 : PixelFormat::Palette4;
+        l.format = isGreyRamp(palette, 16, 17) ? PixelFormat::Grey4 : PixelFormat::Palette4;
     } else if (bits == 8) {
-        format = isGreyRamp(palette, 256, 1) ? PixelFormat::Grey8 : PixelFormat::Palette8;
+        l.format = isGreyRamp(palette, 256, 1) ? PixelFormat::Grey8 : PixelFormat::Palette8;
     }
+    return l;
+}
+
+// Turns stored rows into rows a reduced read takes: 1-bit rows as they are,
+// grey ramps as grey, everything else as red, green, blue.
+struct RowMaker {
+    const DibLayout& l;
+    std::vector<std::uint8_t> out;
+
+    RowReducer::Rows rows() const {
+        if (l.format == PixelFormat::Bw1) return RowReducer::Rows::Bits;
+        return l.format == PixelFormat::Grey4 || l.format == PixelFormat::Grey8 ? RowReducer::Rows::Grey
+                                                                                : RowReducer::Rows::Rgb;
+    }
+    // The colour of palette index `i` (entry 0 beyond the palette) into `dst`.
+    std::uint8_t* entry(std::size_t i, std::uint8_t* dst) const {
+        if (rows() == RowReducer::Rows::Grey) {
+            dst[0] = static_cast<std::uint8_t>(l.format == PixelFormat::Grey4 ? i * 17 : i);
+            return dst + 1;
+        }
+        const PaletteEntry& e = l.palette[i < l.palette.size() ? i : 0];
+        dst[0] = e.red, dst[1] = e.green, dst[2] = e.blue;
+        return dst + 3;
+    }
+    // A row of palette indexes, one a byte.
+    const std::uint8_t* fromIndexes(const std::uint8_t* indexes) {
+        std::uint8_t* dst = out.data();
+        for (int x = 0; x < l.w; ++x) dst = entry(indexes[x], dst);
+        return out.data();
+    }
+    // A row as the file stores it.
+    const std::uint8_t* fromStored(const std::uint8_t* src) {
+        const int bits = l.d.bits;
+        if (l.format == PixelFormat::Bw1) return src;
+        std::uint8_t* dst = out.data();
+        if (bits <= 8) {
+            const int perByte = 8 / bits, mask = (1 << bits) - 1;
+            for (int x = 0; x < l.w; ++x)
+                dst = entry(static_cast<std::size_t>((src[x / perByte] >> (8 - bits * (x % perByte + 1))) & mask), dst);
+        } else {
+            for (int x = 0; x < l.w; ++x) {
+                if (bits == 24) {
+                    dst[0] = src[3 * x + 2], dst[1] = src[3 * x + 1], dst[2] = src[3 * x];
+                } else {
+                    const std::uint32_t px = bits == 16 ? u16(src + 2 * x) : u32(src + 4 * x);
+                    for (int c = 0; c < 3; ++c) dst[c] = maskedChannel(px, l.masks[c]);
+                }
+                dst += 3;
+            }
+        }
+        return out.data();
+    }
+};
+
+}  // namespace
+
+Page ReadPackedDib(const std::uint8_t* data, std::size_t size, std::size_t bitsOffset) {
+    const DibLayout l = layoutOf(data, size, bitsOffset);
+    const int w = l.w, h = l.h, bits = l.d.bits;
+    const bool topDown = l.d.topDown;
+    const PixelFormat format = l.format;
+    const std::vector<PaletteEntry>& palette = l.palette;
+    const std::size_t at = l.at, srcStride = l.srcStride;
 
     Page page;
     try {
-        page = Page(w, h, format, dpiFromPelsPerMeter(xppm), dpiFromPelsPerMeter(yppm));
+        page = Page(w, h, format, dpiFromPelsPerMeter(l.d.xppm), dpiFromPelsPerMeter(l.d.yppm));
         if (format == PixelFormat::Palette4 || format == PixelFormat::Palette8) page.setPalette(palette);
     } catch (const std::invalid_argument& e) {
         throw ImagingError(std::string("bitmap: ") + e.what());
     }
-    if (rle) {
+    if (l.rle) {
         // Pixels the data never reaches stay at entry 0.
         for (int y = 0; y < h; ++y) std::memset(page.row(y), 0, page.stride());
-        decodeRle(data + at, size - at, page, topDown, compression == kRle4, palette.size());
+        decodeRle(
+            data + at, size - at, w, h, l.d.compression == kRle4, palette.size(),
+            [&](int fileRow, const std::uint8_t* indexes) {
+                const int y = topDown ? fileRow : h - 1 - fileRow;
+                for (int x = 0; x < w; ++x)
+                    if (indexes[x] != 0) setPixelIndex(page, x, y, indexes[x]);
+            },
+            [](int, int) {});
         return page;
     }
     for (int y = 0; y < h; ++y) {
@@ -219,14 +316,14 @@ Page ReadPackedDib(const std::uint8_t* data, std::size_t size, std::size_t bitsO
             for (int x = 0; x < w; ++x) setPixelIndex(page, x, y, (src[x >> 3] >> (7 - (x & 7))) & 1);
         } else if (bits <= 8 || bits == 24) {
             std::memcpy(dst, src, std::min(srcStride, page.stride()));
-            if (invertBits)
+            if (l.invertBits)
                 for (std::size_t i = 0; i < page.stride(); ++i) dst[i] = static_cast<std::uint8_t>(~dst[i]);
         } else {
             for (int x = 0; x < w; ++x) {
                 std::uint32_t px = bits == 16 ? u16(src + 2 * x) : u32(src + 4 * x);
-                dst[3 * x] = maskedChannel(px, masks[2]);
-                dst[3 * x + 1] = maskedChannel(px, masks[1]);
-                dst[3 * x + 2] = maskedChannel(px, masks[0]);
+                dst[3 * x] = maskedChannel(px, l.masks[2]);
+                dst[3 * x + 1] = maskedChannel(px, l.masks[1]);
+                dst[3 * x + 2] = maskedChannel(px, l.masks[0]);
             }
         }
     }
@@ -237,6 +334,44 @@ Page ReadPackedDib(const std::uint8_t* data, std::size_t size, std::size_t bitsO
                 if (static_cast<std::size_t>(pixelIndex(page, x, y)) >= palette.size()) setPixelIndex(page, x, y, 0);
     }
     return page;
+}
+
+ReducedDib ReadPackedDibReduced(const std::uint8_t* data, std::size_t size, std::size_t bitsOffset,
+                                const std::optional<DecodePart>& part, const std::optional<DecodeTarget>& reduction) {
+    const DibLayout l = layoutOf(data, size, bitsOffset);
+    const int w = l.w, h = l.h;
+    ReducedDib out;
+    out.whole = {w, h, l.format, dpiFromPelsPerMeter(l.d.xppm), dpiFromPelsPerMeter(l.d.yppm)};
+    const std::optional<DecodePart> plan = ReducedRowRead::Plan(part, reduction, w, h);
+    if (!plan) {
+        out.page = ReadPackedDib(data, size, bitsOffset);
+        return out;
+    }
+    out.part = plan;
+    RowMaker maker{l, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * 3 + 4)};
+    const bool topDown = l.d.topDown;
+    if (l.rle) {
+        // The file's rows come from the bottom unless it is stored top-down.
+        ReducedRowRead read(*plan, maker.rows(), false, out.whole.dpiX, out.whole.dpiY, !topDown);
+        std::uint8_t blank[3] = {};
+        maker.entry(0, blank);
+        const auto pageRow = [&](int fileRow) { return topDown ? fileRow : h - 1 - fileRow; };
+        decodeRle(
+            data + l.at, size - l.at, w, h, l.d.compression == kRle4, l.palette.size(),
+            [&](int fileRow, const std::uint8_t* indexes) {
+                if (read.Wants(pageRow(fileRow))) read.Add(pageRow(fileRow), maker.fromIndexes(indexes));
+            },
+            [&](int fileRow, int count) { read.AddUniform(pageRow(fileRow), count, blank); });
+        out.page = read.Take();
+        return out;
+    }
+    ReducedRowRead read(*plan, maker.rows(), l.invertBits, out.whole.dpiX, out.whole.dpiY);
+    for (int y = plan->top; y < plan->top + plan->height; ++y) {
+        const int fileRow = topDown ? y : h - 1 - y;
+        read.Add(y, maker.fromStored(data + l.at + static_cast<std::size_t>(fileRow) * l.srcStride));
+    }
+    out.page = read.Take();
+    return out;
 }
 
 std::string EncodePackedDib(const Page& page) {

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "imaging/DecodeTarget.h"
 #include "imaging/Page.h"
 
 namespace dokarscan::imaging {
@@ -21,6 +23,21 @@ struct PageSizeFromHeader {
 PageSizeFromHeader PackedDibSize(const std::uint8_t* data, std::size_t size);
 
 Page ReadPackedDib(const std::uint8_t* data, std::size_t size, std::size_t bitsOffset = 0);
+
+// As ReadPackedDib, for `part` of the page or a picture of no more than
+// `reduction`: the rows are averaged down while they are decoded, so the page
+// is never held whole (the whole page is read when neither asks for less).
+struct ReducedDib {
+    struct Whole {
+        int width = 0, height = 0;
+        PixelFormat format = PixelFormat::Bw1;
+        int dpiX = 0, dpiY = 0;
+    } whole;
+    Page page;
+    std::optional<DecodePart> part;  // what the page holds, when reduced
+};
+ReducedDib ReadPackedDibReduced(const std::uint8_t* data, std::size_t size, std::size_t bitsOffset,
+                                const std::optional<DecodePart>& part, const std::optional<DecodeTarget>& reduction);
 
 // The page as a packed bitmap (BITMAPINFOHEADER, palette, bottom-up rows).
 std::string EncodePackedDib(const Page& page);

@@ -49,6 +49,12 @@ int ReductionFactor(int width, int height, const DecodeTarget& target) {
     return 1;
 }
 
+std::size_t RowReducedBytes(int width, int height, const DecodeTarget& target, std::size_t bandBytes) {
+    const auto k = static_cast<std::size_t>(ReductionFactor(width, height, target));
+    const auto side = [k](int v) { return (static_cast<std::size_t>(std::max(v, 1)) + k - 1) / k; };
+    return side(width) * side(height) * 3 + bandBytes;
+}
+
 int ReducedDpi(int dpi, int scale) { return std::max(1, static_cast<int>(std::lround(dpi * scale / 8.0))); }
 
 }  // namespace dokarscan::imaging

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "imaging/DecodeTarget.h"
 
 namespace dokarscan::imaging {
@@ -25,6 +27,9 @@ int ReducedJpegScale(int width, int height, const DecodeTarget& target);
 // The largest whole k for which a page reduced k times (sides rounded up)
 // still has a pixel for every pixel of that picture; 1 when none.
 int ReductionFactor(int width, int height, const DecodeTarget& target);
+// Bytes a read that averages a width x height page down for `target` holds:
+// the reduced picture (colour at most) and `bandBytes` of decoded rows.
+std::size_t RowReducedBytes(int width, int height, const DecodeTarget& target, std::size_t bandBytes);
 // A resolution reduced by n / 8, at least 1.
 int ReducedDpi(int dpi, int scale);
 

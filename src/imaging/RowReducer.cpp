@@ -19,13 +19,15 @@ std::uint64_t wordAt(const std::uint8_t* row, std::size_t at, std::size_t bytes)
 
 }  // namespace
 
-RowReducer::RowReducer(int width, int height, Rows rows, bool whiteIsZero, int factor, int dpiX, int dpiY)
+RowReducer::RowReducer(int width, int height, Rows rows, bool whiteIsZero, int factor, int dpiX, int dpiY,
+                       bool bottomUp)
     : width_(width),
       height_(height),
       factor_(std::max(1, factor)),
       channels_(rows == Rows::Rgb ? 3 : 1),
       rows_(rows),
       whiteIsZero_(whiteIsZero),
+      bottomUp_(bottomUp),
       out_((width + factor_ - 1) / factor_, (height + factor_ - 1) / factor_,
            rows == Rows::Rgb ? PixelFormat::Rgb24 : PixelFormat::Grey8, std::max(1, dpiX / factor_),
            std::max(1, dpiY / factor_)) {
@@ -65,12 +67,36 @@ void RowReducer::add(const std::uint8_t* row) {
             }
         }
     }
-    ++row_;
-    if (++blockRows_ == factor_ || row_ == height_) flush();
+    rowAdded();
 }
 
-void RowReducer::flush() {
-    std::uint8_t* dst = out_.row((row_ - 1) / factor_);
+void RowReducer::addUniform(const std::uint8_t* pixel, int count) {
+    const auto c = static_cast<std::size_t>(channels_);
+    std::uint32_t value[3] = {pixel[0], 0, 0};
+    if (rows_ == Rows::Bits) value[0] = (pixel[0] != 0) == whiteIsZero_ ? 1u : 0u;  // black counts
+    if (rows_ == Rows::Grey && whiteIsZero_) value[0] = 255u - pixel[0];
+    if (rows_ == Rows::Rgb) value[0] = pixel[2], value[1] = pixel[1], value[2] = pixel[0];
+    for (int i = 0; i < count; ++i) {
+        if (row_ >= height_) throw ImagingError("more rows than the page has");
+        for (int bx = 0; bx < out_.width(); ++bx) {
+            const auto columns = static_cast<std::uint32_t>(std::min(factor_, width_ - bx * factor_));
+            for (std::size_t ch = 0; ch < c; ++ch) sums_[static_cast<std::size_t>(bx) * c + ch] += value[ch] * columns;
+        }
+        rowAdded();
+    }
+}
+
+void RowReducer::rowAdded() {
+    // The row just added, counted from the top.
+    const int y = bottomUp_ ? height_ - 1 - row_ : row_;
+    ++row_;
+    ++blockRows_;
+    const bool blockDone = bottomUp_ ? y % factor_ == 0 : (y % factor_ == factor_ - 1 || y == height_ - 1);
+    if (blockDone) flush(y / factor_);
+}
+
+void RowReducer::flush(int outRow) {
+    std::uint8_t* dst = out_.row(outRow);
     const std::uint32_t full = rows_ == Rows::Bits ? 255u : 1u;
     const auto c = static_cast<std::size_t>(channels_);
     for (int bx = 0; bx < out_.width(); ++bx) {

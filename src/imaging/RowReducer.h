@@ -18,19 +18,25 @@ public:
     // red, green, blue.
     enum class Rows : std::uint8_t { Bits, Grey, Rgb };
 
-    RowReducer(int width, int height, Rows rows, bool whiteIsZero, int factor, int dpiX, int dpiY);
+    // Rows come from the top, or from the bottom when `bottomUp` (as bitmaps store them).
+    RowReducer(int width, int height, Rows rows, bool whiteIsZero, int factor, int dpiX, int dpiY,
+               bool bottomUp = false);
 
-    // The next row from the top.
+    // The next row.
     void add(const std::uint8_t* row);
+    // The next `count` rows, every pixel of them `pixel` (one byte, or red,
+    // green, blue; for 1-bit rows 0 or 1): blank runs cost a pass over the blocks.
+    void addUniform(const std::uint8_t* pixel, int count);
     // The reduced page once every row was added.
     Page take();
 
 private:
-    void flush();
+    void rowAdded();
+    void flush(int outRow);
 
     int width_, height_, factor_, channels_;
     Rows rows_;
-    bool whiteIsZero_;
+    bool whiteIsZero_, bottomUp_;
     int row_ = 0, blockRows_ = 0;
     std::vector<std::uint32_t> sums_;
     Page out_;

@@ -5,6 +5,7 @@
 
 #include "imaging/ImagingError.h"
 #include "imaging/PackedDib.h"
+#include "imaging/PictureSize.h"
 
 namespace dokarscan::imaging {
 
@@ -23,7 +24,15 @@ void TBitmapGraphic::LoadPageFromStream(std::istream& stream, int page) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     std::uint32_t offBits = data[10] | (data[11] << 8) | (data[12] << 16) | (std::uint32_t(data[13]) << 24);
     if (offBits < kFileHeader + 12 || offBits > bytes.size()) throw ImagingError("bitmap: pixel data is missing");
-    setPage(ReadPackedDib(data + kFileHeader, bytes.size() - kFileHeader, offBits - kFileHeader));
+    if (!Reduction && !Part) {
+        setPage(ReadPackedDib(data + kFileHeader, bytes.size() - kFileHeader, offBits - kFileHeader));
+    } else {
+        ReducedDib read = ReadPackedDibReduced(data + kFileHeader, bytes.size() - kFileHeader, offBits - kFileHeader,
+                                               Part, Reduction);
+        const ReducedDib::Whole& w = read.whole;
+        setPage(std::move(read.page), {{w.width, w.height}, w.format, w.dpiX, w.dpiY});
+        if (Part && read.part) setPartRead(*read.part);
+    }
     progress(100);
 }
 
@@ -40,6 +49,14 @@ FileGraphic::Size TBitmapGraphic::PageSize(std::istream& stream, int page) {
     const PageSizeFromHeader size =
         PackedDibSize(reinterpret_cast<const std::uint8_t*>(head.data()) + kFileHeader, got - kFileHeader);
     return {size.width, size.height};
+}
+
+std::size_t TBitmapGraphic::ReducedReadBytes(std::istream& stream, int page, const DecodeTarget& target) {
+    const Size size = PageSize(stream, page);
+    if (ReductionFactor(size.width, size.height, target) <= 1)
+        return FileGraphic::ReducedReadBytes(stream, page, target);
+    return streamBytes(stream) +
+           RowReducedBytes(size.width, size.height, target, static_cast<std::size_t>(size.width) * 4);
 }
 
 void TBitmapGraphic::SaveToStream(std::ostream& stream) {

@@ -11,6 +11,8 @@ public:
     void LoadPageFromStream(std::istream& stream, int page) override;
     // From the header alone, before any pixel is read.
     Size PageSize(std::istream& stream, int page) override;
+    // The file is held while its rows are averaged down.
+    std::size_t ReducedReadBytes(std::istream& stream, int page, const DecodeTarget& target) override;
     void SaveToStream(std::ostream& stream) override;
 };
 

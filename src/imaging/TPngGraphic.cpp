@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "imaging/ImagingError.h"
+#include "imaging/PictureSize.h"
 #include "imaging/PixelAccess.h"
+#include "imaging/ReducedRowRead.h"
 
 namespace dokarscan::imaging {
 
@@ -52,11 +54,22 @@ struct Info {
     int dpiX = Page::kDefaultDpi, dpiY = Page::kDefaultDpi;
     std::vector<PaletteEntry> palette;
     png_size_t rowBytes = 0;
+    // Rows are read one by one for a reduced picture or a part, each sample in a byte.
+    bool rowByRow = false;
 };
+
+// Whether the page is read row by row: a reduced picture or a part of a page
+// whose rows come in order (not interlaced). Plain arithmetic only, so it may
+// run between the setjmp and a jump back.
+bool readsRowByRow(const Info& info, int interlace, bool part, const DecodeTarget* reduction) {
+    if (interlace != PNG_INTERLACE_NONE) return false;
+    const int w = static_cast<int>(info.width), h = static_cast<int>(info.height);
+    return part || (reduction && ReductionFactor(w, h, *reduction) > 1);
+}
 
 // Step 1: the header and the transforms. Only plain C objects are touched
 // between the setjmp and any jump back.
-bool readInfo(png_structp png, png_infop info, Info& out) {
+bool readInfo(png_structp png, png_infop info, Info& out, bool part, const DecodeTarget* reduction) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, Page::kMaxSide, Page::kMaxSide);
     png_set_chunk_malloc_max(png, 8u << 20);
@@ -79,6 +92,9 @@ bool readInfo(png_structp png, png_infop info, Info& out) {
             for (int i = 0; i < count && i < 256; ++i)
                 out.palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
     }
+    out.rowByRow = readsRowByRow(out, interlace, part, reduction);
+    // 1-bit grey rows are averaged as they are; other small samples one a byte.
+    if (out.rowByRow && out.depth < 8 && !(out.colour == PNG_COLOR_TYPE_GRAY && out.depth == 1)) png_set_packing(png);
     if (out.depth == 16) png_set_strip_16(png);
     if (out.colour == PNG_COLOR_TYPE_RGB || out.colour == PNG_COLOR_TYPE_RGB_ALPHA) png_set_bgr(png);
     png_set_interlace_handling(png);
@@ -93,6 +109,96 @@ bool readRows(png_structp png, png_infop info, png_bytepp rows) {
     png_read_image(png, rows);
     png_read_end(png, nullptr);
     return true;
+}
+
+// Step 2 of a read row by row: each row handed to `row` until it returns
+// false; the end of the file is read when every row was.
+bool readEachRow(png_structp png, png_bytep buffer, png_uint_32 height, bool (*row)(void*, png_bytep, int),
+                 void* context) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, buffer, nullptr);
+        if (!row(context, buffer, static_cast<int>(y))) return true;
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
+// Rows as read (8-bit samples; blue, green, red for colour) made into rows the
+// reduced read takes, transparent parts laid on white paper.
+struct RowConverter {
+    const Info& info;
+    ReducedRowRead& read;
+    std::vector<std::uint8_t> out;
+
+    bool operator()(const std::uint8_t* src, int y) {
+        if (!read.Wants(y)) return y < read.Part().top;
+        const auto w = static_cast<std::size_t>(info.width);
+        if (info.colour == PNG_COLOR_TYPE_GRAY && info.depth == 1) {
+            read.Add(y, src);
+            return y + 1 < read.Part().top + read.Part().height;
+        }
+        std::uint8_t* dst = out.data();
+        const auto over = [](int v, int a) { return static_cast<std::uint8_t>((v * a + 255 * (255 - a) + 127) / 255); };
+        switch (info.colour) {
+            case PNG_COLOR_TYPE_GRAY: {
+                const int scale = 255 / ((1 << std::min(info.depth, 8)) - 1);
+                for (std::size_t x = 0; x < w; ++x) dst[x] = static_cast<std::uint8_t>(src[x] * scale);
+                break;
+            }
+            case PNG_COLOR_TYPE_GRAY_ALPHA:
+                for (std::size_t x = 0; x < w; ++x) dst[x] = over(src[2 * x], src[2 * x + 1]);
+                break;
+            case PNG_COLOR_TYPE_PALETTE: {
+                // Indexes beyond the palette read as entry 0.
+                const PaletteEntry none{};
+                const auto& pal = info.palette;
+                for (std::size_t x = 0; x < w; ++x) {
+                    const PaletteEntry& e = src[x] < pal.size() ? pal[src[x]] : pal.empty() ? none : pal[0];
+                    dst[3 * x] = e.red, dst[3 * x + 1] = e.green, dst[3 * x + 2] = e.blue;
+                }
+                break;
+            }
+            default: {
+                const std::size_t c = info.colour == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
+                for (std::size_t x = 0; x < w; ++x) {
+                    const std::uint8_t* p = src + c * x;
+                    const int a = c == 4 ? p[3] : 255;
+                    dst[3 * x] = over(p[2], a), dst[3 * x + 1] = over(p[1], a), dst[3 * x + 2] = over(p[0], a);
+                }
+                break;
+            }
+        }
+        read.Add(y, dst);
+        return y + 1 < read.Part().top + read.Part().height;
+    }
+
+    static bool call(void* self, png_bytep row, int y) { return (*static_cast<RowConverter*>(self))(row, y); }
+};
+
+// The pixel format a page of the file is held in.
+PixelFormat pageFormat(const Info& info) {
+    if (info.colour == PNG_COLOR_TYPE_PALETTE) return info.depth <= 4 ? PixelFormat::Palette4 : PixelFormat::Palette8;
+    if (info.colour == PNG_COLOR_TYPE_GRAY)
+        return info.depth == 1 ? PixelFormat::Bw1 : info.depth <= 4 ? PixelFormat::Grey4 : PixelFormat::Grey8;
+    if (info.colour == PNG_COLOR_TYPE_GRAY_ALPHA) return PixelFormat::Grey8;
+    return PixelFormat::Rgb24;
+}
+
+// The rows of `plan` averaged down while they are read.
+Page readReducedRows(png_structp png, const Info& info, const DecodePart& plan, const Session& session) {
+    const bool grey = info.colour == PNG_COLOR_TYPE_GRAY || info.colour == PNG_COLOR_TYPE_GRAY_ALPHA;
+    const bool bits = info.colour == PNG_COLOR_TYPE_GRAY && info.depth == 1;
+    ReducedRowRead read(plan,
+                        bits   ? RowReducer::Rows::Bits
+                        : grey ? RowReducer::Rows::Grey
+                               : RowReducer::Rows::Rgb,
+                        false, info.dpiX, info.dpiY);
+    RowConverter convert{info, read, std::vector<std::uint8_t>(static_cast<std::size_t>(info.width) * (grey ? 1 : 3))};
+    std::vector<std::uint8_t> buffer(info.rowBytes);
+    if (!readEachRow(png, buffer.data(), info.height, RowConverter::call, &convert))
+        throw ImagingError(std::string("PNG: ") + session.message);
+    return read.Take();
 }
 
 bool writeAll(png_structp png, png_infop info, const Page& page, png_bytepp rows) {
@@ -166,6 +272,23 @@ FileGraphic::Size TPngGraphic::PageSize(std::istream& stream, int page) {
     return {static_cast<int>(w), static_cast<int>(h)};
 }
 
+std::size_t TPngGraphic::ReducedReadBytes(std::istream& stream, int page, const DecodeTarget& target) {
+    const Size size = PageSize(stream, page);
+    stream.clear();
+    const auto start = stream.tellg();
+    unsigned char head[29] = {};
+    stream.read(reinterpret_cast<char*>(head), sizeof head);
+    stream.clear();
+    stream.seekg(start);
+    // The interlace method is the header's last byte.
+    const bool interlaced = head[28] != PNG_INTERLACE_NONE;
+    if (interlaced || ReductionFactor(size.width, size.height, target) <= 1)
+        return FileGraphic::ReducedReadBytes(stream, page, target);
+    // The file is held while its rows are read, a few rows at a time.
+    return streamBytes(stream) +
+           RowReducedBytes(size.width, size.height, target, static_cast<std::size_t>(size.width) * 16);
+}
+
 void TPngGraphic::LoadPageFromStream(std::istream& stream, int page) {
     progress(0);
     if (page > 1) throw ImagingError("PNG: page " + std::to_string(page) + " not found");
@@ -183,16 +306,19 @@ void TPngGraphic::LoadPageFromStream(std::istream& stream, int page) {
     png_set_read_fn(rs.png, &session, readData);
 
     Info info;
-    if (!readInfo(rs.png, rs.info, info)) throw ImagingError(std::string("PNG: ") + session.message);
+    const DecodeTarget* reduction = Reduction ? &*Reduction : nullptr;
+    if (!readInfo(rs.png, rs.info, info, Part.has_value(), reduction))
+        throw ImagingError(std::string("PNG: ") + session.message);
     const int w = static_cast<int>(info.width), h = static_cast<int>(info.height);
+    if (info.rowByRow) {
+        const std::optional<DecodePart> plan = ReducedRowRead::Plan(Part, Reduction, w, h);
+        setPage(readReducedRows(rs.png, info, *plan, session), {{w, h}, pageFormat(info), info.dpiX, info.dpiY});
+        if (Part) setPartRead(*plan);
+        progress(100);
+        return;
+    }
     const bool alpha = info.colour & PNG_COLOR_MASK_ALPHA;
-    PixelFormat format = PixelFormat::Rgb24;
-    if (info.colour == PNG_COLOR_TYPE_PALETTE)
-        format = info.depth <= 4 ? PixelFormat::Palette4 : PixelFormat::Palette8;
-    else if (info.colour == PNG_COLOR_TYPE_GRAY)
-        format = info.depth == 1 ? PixelFormat::Bw1 : info.depth <= 4 ? PixelFormat::Grey4 : PixelFormat::Grey8;
-    else if (info.colour == PNG_COLOR_TYPE_GRAY_ALPHA)
-        format = PixelFormat::Grey8;
+    const PixelFormat format = pageFormat(info);
 
     Page result;
     std::vector<std::uint8_t> pixels;

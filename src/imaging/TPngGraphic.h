@@ -13,6 +13,8 @@ public:
     bool IsValidFormat(std::istream& stream) const override;
     void LoadPageFromStream(std::istream& stream, int page) override;
     Size PageSize(std::istream& stream, int page) override;
+    // Pages in rows (not interlaced) are averaged down as they are read.
+    std::size_t ReducedReadBytes(std::istream& stream, int page, const DecodeTarget& target) override;
     void SaveToStream(std::ostream& stream) override;
 };
 

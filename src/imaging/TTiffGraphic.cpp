@@ -17,8 +17,10 @@
 #include "imaging/JpegDecode.h"
 #include "imaging/PictureSize.h"
 #include "imaging/PixelAccess.h"
+#include "imaging/ReducedRowRead.h"
 #include "imaging/RowReducer.h"
 #include "imaging/TiffHandle.h"
+#include "imaging/TiffRowSource.h"
 #include "support/AtomicFile.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
@@ -247,6 +249,24 @@ FileGraphic::Size TTiffGraphic::PageSize(std::istream& stream, int page) {
     stream.clear();
     stream.seekg(start);
     return size;
+}
+
+std::size_t TTiffGraphic::ReducedReadBytes(std::istream& stream, int page, const DecodeTarget& target) {
+    stream.clear();
+    const auto start = stream.tellg();
+    std::size_t bytes = 0;
+    {
+        TiffHandle h = TiffHandle::openRead(stream);
+        if (page < 1 || !TIFFSetDirectory(h, static_cast<tdir_t>(page - 1)))
+            throw ETiffError("page " + std::to_string(page) + " not found", h.lastError());
+        const std::optional<TiffRowSource::Layout> plain = TiffRowSource::PlainLayout(h);
+        if (plain && ReductionFactor(plain->width, plain->height, target) > 1)
+            bytes = RowReducedBytes(plain->width, plain->height, target, TiffRowSource::BandBytes(h, *plain));
+        h.close();
+    }
+    stream.clear();
+    stream.seekg(start);
+    return bytes > 0 ? bytes : FileGraphic::ReducedReadBytes(stream, page, target);
 }
 
 void TTiffGraphic::SaveToStream(std::ostream& stream) {
@@ -674,9 +694,6 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
     // it looks, so it is never inverted afterwards.
     if (rgba && !sixteen && !(ccitt && !tiled)) invert = false;
 
-    if (!Page::sizeAllowed(static_cast<int>(width), static_cast<int>(height), format))
-        throw ETiffError("image size " + std::to_string(width) + "x" + std::to_string(height) + " is too large");
-
     std::array<std::string, kPrivateTagCount> tags;
     for (int i = 0; i < kPrivateTagCount; ++i)
         if (tags_[static_cast<std::size_t>(i)].Read)
@@ -700,26 +717,29 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
 
     // A page read for a smaller picture is decoded no larger than the picture
     // needs: JPEG strips by libjpeg's scaling (whole blocks of rows per strip),
-    // 1-bit, grey and colour rows by averaging while they are decoded.
+    // 1-bit, grey and colour samples (8 or 16 bits, in strips or tiles, planes
+    // together or apart) by averaging their rows while they are decoded.
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    const bool rowsReducible =
-        !rgba && !sixteen && !tiled && !jpegStrips && planar == PLANARCONFIG_CONTIG &&
-        ((format == PixelFormat::Bw1 && bits == 1) || (format == PixelFormat::Grey8 && samples == 1) ||
-         (format == PixelFormat::Rgb24 && bytesPerPixel == 3 && samples == 3 && bits == 8));
+    const std::optional<TiffRowSource::Layout> plain = TiffRowSource::PlainLayout(handle);
+    const bool rowsReducible = plain.has_value();
     const bool wholeRowBlocks =
         rowsPerStrip % kJpegWholeScale == 0 || static_cast<std::uint32_t>(rowsPerStrip) >= height;
     const int jpegScale =
         Reduction && jpegStrips && wholeRowBlocks ? ReducedJpegScale(w, h, *Reduction) : kJpegWholeScale;
-    const int factor = Reduction && rowsReducible ? ReductionFactor(w, h, *Reduction) : 1;
-
     // A part is read from the rows the reduced read decodes, cut to its columns
-    // (whole bytes of 1-bit rows) and rows; a turned page has its rows elsewhere.
-    const bool partRows = Part && rowsReducible && orientation != ORIENTATION_BOTRIGHT;
+    // (whole bytes) and rows; a turned page has its rows elsewhere.
+    const std::optional<DecodePart> partAsked = orientation != ORIENTATION_BOTRIGHT ? Part : std::nullopt;
+    const std::optional<DecodePart> rowsRead =
+        rowsReducible ? ReducedRowRead::Plan(partAsked, Reduction, w, h) : std::nullopt;
+
     Page page;
-    if (factor == 1 && !partRows) {
+    if (!rowsRead) {
         const auto side = [jpegScale](int v) {
             return static_cast<int>((static_cast<long long>(v) * jpegScale + kJpegWholeScale - 1) / kJpegWholeScale);
         };
+        // Only a page held whole must fit the bound of a page in memory.
+        if (!Page::sizeAllowed(side(w), side(h), format))
+            throw ETiffError("image size " + std::to_string(width) + "x" + std::to_string(height) + " is too large");
         page = Page(side(w), side(h), format, ReducedDpi(dpiX, jpegScale), ReducedDpi(dpiY, jpegScale));
         if (!palette.empty()) page.setPalette(palette);
     }
@@ -727,37 +747,17 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
     const auto copyLength =
         static_cast<std::size_t>(std::min<tmsize_t>(scanline, static_cast<tmsize_t>(page.stride())));
     std::optional<DecodePart> partRead;
-    if (factor > 1 || partRows) {
-        const RowReducer::Rows rows = format == PixelFormat::Bw1     ? RowReducer::Rows::Bits
-                                      : format == PixelFormat::Grey8 ? RowReducer::Rows::Grey
-                                                                     : RowReducer::Rows::Rgb;
-        DecodePart part{0, 0, w, h, factor};
-        if (partRows) {
-            const int left = std::clamp(Part->left, 0, w) / 8 * 8;
-            const int right = std::clamp(Part->left + Part->width, left, w);
-            const int top = std::clamp(Part->top, 0, h), bottom = std::clamp(Part->top + Part->height, top, h);
-            if (right <= left || bottom <= top) throw ImagingError("the part asked for lies outside the page");
-            part = {left, top, right - left, bottom - top, std::max(1, Part->factor)};
-            partRead = part;
-        }
-        const std::size_t offset = static_cast<std::size_t>(part.left) / (rows == RowReducer::Rows::Bits ? 8 : 1) *
-                                   (rows == RowReducer::Rows::Rgb ? 3 : 1);
-        RowReducer reducer(part.width, part.height, rows, invert, part.factor, dpiX, dpiY);
-        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(scanline));
-        const int warningsBefore = handle.warningCount();
-        // Decoding starts at the strip that holds the part's first row: most
-        // codecs cannot start within a strip.
-        const auto stripRows = static_cast<std::uint32_t>(rowsPerStrip);
-        const auto first = static_cast<std::uint32_t>(part.top);
-        const auto end = static_cast<std::uint32_t>(part.top + part.height);
-        for (std::uint32_t y = stripRows < height ? first / stripRows * stripRows : 0; y < end; ++y) {
-            if (TIFFReadScanline(tif, buffer.data(), y, 0) < 0)
-                throw ETiffError("TIFFReadScanline", handle.lastError());
-            if (handle.warningCount() != warningsBefore)
-                throw ETiffError("damaged page data at row " + std::to_string(y), handle.lastWarning());
-            if (y >= first) reducer.add(buffer.data() + offset);
-        }
-        page = reducer.take();
+    if (rowsRead) {
+        const RowReducer::Rows rows = bits == 1      ? RowReducer::Rows::Bits
+                                      : samples == 1 ? RowReducer::Rows::Grey
+                                                     : RowReducer::Rows::Rgb;
+        if (partAsked) partRead = rowsRead;
+        ReducedRowRead read(*rowsRead, rows, grey && whiteIsZero, dpiX, dpiY);
+        TiffRowSource source(handle, *plain, *rowsRead);
+        // Decoding starts at the strip or tile row that holds the part's first
+        // row: most codecs cannot start within a strip.
+        for (int y = source.FirstRow(); y < rowsRead->top + rowsRead->height; ++y) read.Add(y, source.Row(y));
+        page = read.Take();
         invert = false;
     } else if (jpegStrips) {
         progress(5);

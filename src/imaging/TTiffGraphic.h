@@ -99,6 +99,8 @@ public:
     bool IsValidFormat(std::istream& stream) const override;
     int PageCount(std::istream& stream) override;
     Size PageSize(std::istream& stream, int page) override;
+    // Pages of plain samples are averaged down while their rows are decoded.
+    std::size_t ReducedReadBytes(std::istream& stream, int page, const DecodeTarget& target) override;
     void LoadPageFromStream(std::istream& stream, int page) override;
     void SaveToStream(std::ostream& stream) override;
     // Appends the page as the last page of the TIFF in the stream (the stream is

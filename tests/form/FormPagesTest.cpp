@@ -580,6 +580,31 @@ TEST(PageStripThumbnails, ADocumentMixingGoodAndBadPagesShowsEachInItsPlace) {
     EXPECT_EQ(told, errors.size());
 }
 
+// The strip shows its rows at once and each picture as it arrives, while the
+// other pages are still being read.
+TEST(PageStripThumbnails, EachPictureIsShownAsItArrives) {
+    TempDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        const fs::path file = dir / (support::ZeroPad(i + 1, 3) + "_page.tif");
+        imaging::TTiffGraphic tiff;
+        tiff.Assign(tiledPage(imaging::PixelFormat::Grey8, 300 + 20 * i, 400, 200));
+        tiff.SaveToFile(file);
+        files.push_back(file.string());
+    }
+    PageStripModel model;
+    std::vector<int> arrived;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& first, const QModelIndex& last) {
+        EXPECT_EQ(first.row(), last.row());
+        EXPECT_EQ(model.rowCount(), static_cast<int>(files.size()));
+        EXPECT_TRUE(model.index(first.row()).data(PageStripModel::LoadedRole).toBool());
+        arrived.push_back(first.row());
+    });
+    EXPECT_TRUE(model.setPages(files).empty());
+    std::sort(arrived.begin(), arrived.end());
+    EXPECT_EQ(arrived, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
 // The mouse entering the strip gives it the focus; only wheel notches of 120
 // scroll it, 50 pixels each.
 TEST_F(FormPagesTest, TheStripTakesTheFocusOnEntryAndScrollsByWheelNotches) {

@@ -305,7 +305,7 @@ PagePicture TImageScrollBox::pictureFor(const QRect& source) {
     QRect part = page.adjusted(-page.width() / 2, -page.height() / 2, page.width() / 2, page.height() / 2)
                      .intersected(pageBounds);
     const auto pixels = [](const QRect& r, int k) {
-        return static_cast<long long>((r.width() + k - 1) / k) * ((r.height() + k - 1) / k);
+        return ((static_cast<long long>(r.width()) + k - 1) / k) * ((static_cast<long long>(r.height()) + k - 1) / k);
     };
     if (pixels(part, factor) > ViewerDocument::kViewPagePixels) part = page.intersected(pageBounds);
     while (pixels(part, factor) > ViewerDocument::kViewPagePixels) ++factor;

@@ -21,6 +21,47 @@ std::uint32_t argb(int r, int g, int b) {
 constexpr int kMaxSamples = 4;
 constexpr int kMaxReducedSamples = 16;
 
+// Shown rows of `width` x `height` pixels, each the average of N x N page
+// pixels (N = 0: `runtimeSamples`, known only when drawing). `rowOf(j, s, n)`
+// gives the page row of sample s of shown row j, `columns` the page columns of
+// each shown column's samples.
+template <int N, class RowOf, class Sample>
+void averageRows(const Page& page, std::uint32_t* out, int width, int height, int runtimeSamples, const int* columns,
+                 RowOf rowOf, Sample sample) {
+    const int samples = N > 0 ? N : runtimeSamples;
+    const int n = samples * samples;
+    for (int j = 0; j < height; ++j) {
+        std::uint32_t* row = out + static_cast<std::size_t>(j) * static_cast<std::size_t>(width);
+        constexpr int kRows = N > 0 ? N : kMaxReducedSamples;
+        const std::uint8_t* rows[kRows];
+        int ys[kRows];
+        for (int s = 0; s < samples; ++s) {
+            ys[s] = rowOf(j, s, samples);
+            rows[s] = ys[s] >= 0 ? page.row(ys[s]) : nullptr;
+        }
+        const int* col = columns;
+        for (int i = 0; i < width; ++i, col += samples) {
+            int sum[3] = {0, 0, 0};
+            if constexpr (N == 1) {
+                if (col[0] < 0 || !rows[0]) continue;  // white is already there
+                sample(rows[0], col[0], ys[0], sum);
+                row[i] = argb(sum[0], sum[1], sum[2]);
+                continue;
+            }
+            for (int sy = 0; sy < samples; ++sy)
+                for (int sx = 0; sx < samples; ++sx) {
+                    const int x = col[sx];
+                    if (x < 0 || !rows[sy]) {
+                        sum[0] += 255, sum[1] += 255, sum[2] += 255;
+                        continue;
+                    }
+                    sample(rows[sy], x, ys[sy], sum);
+                }
+            row[i] = argb(sum[0] / n, sum[1] / n, sum[2] / n);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> RenderViewRect(const Page& page, float zoomPercent, bool antiAliased, int left, int top,
@@ -56,31 +97,27 @@ std::vector<std::uint32_t> RenderPictureRect(const PagePicture& picture, float z
                 pixelOf(left + i + (s + 0.5) / samples, picture.left, page.width());
     // Each shown pixel averages samples x samples page pixels; `sample` adds one page
     // pixel's red, green and blue (a row of nullptr or a column of -1 is white beyond
-    // the page). The format is chosen once here, not per sample.
+    // the page). The format is chosen once here, not per sample, and the usual
+    // sample counts are fixed when compiled, so a page at its own scale (one
+    // sample) pays nothing for the averaging a huge page's picture needs.
+    auto rowOf = [&](int j, int s, int n) { return pixelOf(top + j + (s + 0.5) / n, picture.top, page.height()); };
     auto render = [&](auto sample) {
-        const int n = samples * samples;
-        for (int j = 0; j < height; ++j) {
-            std::uint32_t* row = out.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width);
-            const std::uint8_t* rows[kMaxReducedSamples];
-            int ys[kMaxReducedSamples];
-            for (int s = 0; s < samples; ++s) {
-                ys[s] = pixelOf(top + j + (s + 0.5) / samples, picture.top, page.height());
-                rows[s] = ys[s] >= 0 ? page.row(ys[s]) : nullptr;
-            }
-            const int* col = columns.data();
-            for (int i = 0; i < width; ++i, col += samples) {
-                int sum[3] = {0, 0, 0};
-                for (int sy = 0; sy < samples; ++sy)
-                    for (int sx = 0; sx < samples; ++sx) {
-                        const int x = col[sx];
-                        if (x < 0 || !rows[sy]) {
-                            sum[0] += 255, sum[1] += 255, sum[2] += 255;
-                            continue;
-                        }
-                        sample(rows[sy], x, ys[sy], sum);
-                    }
-                row[i] = argb(sum[0] / n, sum[1] / n, sum[2] / n);
-            }
+        switch (samples) {
+            case 1:
+                averageRows<1>(page, out.data(), width, height, 1, columns.data(), rowOf, sample);
+                break;
+            case 2:
+                averageRows<2>(page, out.data(), width, height, 2, columns.data(), rowOf, sample);
+                break;
+            case 3:
+                averageRows<3>(page, out.data(), width, height, 3, columns.data(), rowOf, sample);
+                break;
+            case 4:
+                averageRows<4>(page, out.data(), width, height, 4, columns.data(), rowOf, sample);
+                break;
+            default:
+                averageRows<0>(page, out.data(), width, height, samples, columns.data(), rowOf, sample);
+                break;
         }
     };
     switch (page.format()) {

@@ -1,7 +1,9 @@
 #include "imaging/viewer/ViewerDocument.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "imaging/GraphicFormats.h"
@@ -42,6 +44,19 @@ long long pixelsOf(const Page& page) { return static_cast<long long>(page.width(
 
 }  // namespace
 
+int ViewerDocument::ViewReduction(FileGraphic::Size size, long long pixels) {
+    // Sides as a header states them may be near the largest int: reckoned wide.
+    const long long width = std::max(size.width, 1), height = std::max(size.height, 1);
+    const long long bound = std::max(pixels, 1LL);
+    const auto held = [&](long long k) { return ((width + k - 1) / k) * ((height + k - 1) / k); };
+    // From the square root of the ratio the least k is a few steps away.
+    auto k = std::max(2LL, static_cast<long long>(std::sqrt(static_cast<double>(width) * static_cast<double>(height) /
+                                                            static_cast<double>(bound))));
+    while (k > 2 && held(k - 1) <= bound) --k;
+    while (held(k) > bound) ++k;
+    return static_cast<int>(std::min<long long>(k, std::numeric_limits<int>::max()));
+}
+
 void ViewerDocument::LoadPageFile(const std::filesystem::path& file, int page) { LoadPageForView(file, page, 0); }
 
 void ViewerDocument::LoadPageForView(const std::filesystem::path& file, int page, long long pixels) {
@@ -61,10 +76,7 @@ void ViewerDocument::LoadPageForView(const std::filesystem::path& file, int page
         if (pixels <= 0 || whole <= pixels) {
             LoadFromStream(in, file, page);
         } else {
-            // The least whole reduction that keeps the copy within the bound.
-            const auto side = [](int v, int k) { return (v + k - 1) / k; };
-            int k = 2;
-            while (static_cast<long long>(side(size.width, k)) * side(size.height, k) > pixels) ++k;
+            const int k = ViewReduction(size, pixels);
             dropHeld();
             // A picture of the sides rounded down asks the reader for no less than k.
             graphic_ = LoadGraphicReduced(in, file, page, {std::max(1, size.width / k), std::max(1, size.height / k)});

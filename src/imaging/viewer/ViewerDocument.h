@@ -46,6 +46,9 @@ public:
     // header is held read reduced (as far as its reader can) to no more than
     // that. Errors as LoadPageFile.
     void LoadPageForView(const std::filesystem::path& file, int page, long long pixels = kViewPagePixels);
+    // The least whole k for which a page of `size` reduced k times (sides
+    // rounded up) holds no more than `pixels` pixels; at least 2.
+    static int ViewReduction(FileGraphic::Size size, long long pixels);
 
     // True while the held page is a reduced copy of the page in its file.
     // Such a page only serves the view: whatever works on the page itself

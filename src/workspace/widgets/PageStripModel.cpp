@@ -1,10 +1,11 @@
 #include "workspace/widgets/PageStripModel.h"
 
+#include <QCoreApplication>
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
 #include <fstream>
-#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImagingError.h"
@@ -13,6 +14,7 @@
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/ParallelFor.h"
+#include "workspace/pages/PageReadQueue.h"
 #include "workspace/pages/ShownPageName.h"
 
 namespace dokarscan::workspace {
@@ -22,39 +24,19 @@ namespace {
 // Pages read side by side hold together no more than the largest page read alone may.
 constexpr std::size_t kDecodeBudget = 2 * imaging::Page::kMaxBytes;
 
-// What reading a page for its picture may hold at most, as far as its header
-// tells: the whole page at 4 bytes a pixel. 0 when the header cannot be read
-// (the read itself then fails with its reason).
+// What reading a page for its thumbnail may hold at most, as far as its
+// header tells (a page averaged down while decoded holds little). 0 when the
+// header cannot be read (the read itself then fails with its reason).
 std::size_t decodeBytesOf(const std::string& file) {
     try {
         std::ifstream in(file, std::ios::binary);
-        const imaging::FileGraphic::Size size = imaging::PageSizeOfStream(in, file, 1);
-        return std::min(kDecodeBudget, static_cast<std::size_t>(std::max(size.width, 0)) *
-                                           static_cast<std::size_t>(std::max(size.height, 0)) * 4);
+        return std::min(kDecodeBudget,
+                        imaging::ReducedReadBytesOfStream(
+                            in, file, 1, {PageStripModel::kPictureWidth, PageStripModel::kPictureHeight}));
     } catch (...) {
         return 0;
     }
 }
-
-// The memory the pages read side by side share; a read waits until its part is free.
-struct DecodeBudget {
-    std::mutex mutex;
-    std::condition_variable freed;
-    std::size_t used = 0;
-
-    void take(std::size_t bytes) {
-        std::unique_lock lock(mutex);
-        freed.wait(lock, [&] { return used + bytes <= kDecodeBudget; });
-        used += bytes;
-    }
-    void give(std::size_t bytes) {
-        {
-            const std::lock_guard lock(mutex);
-            used -= bytes;
-        }
-        freed.notify_all();
-    }
-};
 
 }  // namespace
 
@@ -94,19 +76,38 @@ std::vector<std::string> PageStripModel::setPages(const std::vector<std::string>
     beginResetModel();
     strip_.setPages(files);
     pictures_.assign(files.size(), QImage());
-    // The pages are read side by side; their faults are told in the strip's order.
+    endResetModel();
+    // The pages are read side by side on threads of their own, those that fit
+    // the budget first; each picture is shown as it arrives, and the faults
+    // are told in the strip's order.
     std::vector<std::exception_ptr> faults(files.size());
-    DecodeBudget budget;
-    support::ParallelFor(files.size(), [&](std::size_t i) {
-        const std::size_t bytes = decodeBytesOf(files[i]);
-        budget.take(bytes);
-        try {
-            pictures_[i] = thumbnailOf(files[i]);
-        } catch (...) {
-            faults[i] = std::current_exception();
+    std::vector<QImage> read(files.size());
+    std::vector<std::size_t> bytes(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) bytes[i] = decodeBytesOf(files[i]);
+    PageReadQueue queue(std::move(bytes), kDecodeBudget);
+    {
+        const std::jthread readers([&] {
+            support::ParallelFor(std::max(1u, std::thread::hardware_concurrency()), [&](std::size_t) {
+                while (const std::optional<std::size_t> i = queue.Take()) {
+                    try {
+                        read[*i] = thumbnailOf(files[*i]);
+                    } catch (...) {
+                        faults[*i] = std::current_exception();
+                    }
+                    queue.Done(*i);
+                }
+            });
+        });
+        for (std::vector<std::size_t> arrived = queue.WaitRead(); !arrived.empty(); arrived = queue.WaitRead()) {
+            for (const std::size_t i : arrived) {
+                if (i >= pictures_.size()) continue;  // the strip was emptied meanwhile
+                pictures_[i] = std::move(read[i]);
+                emit dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)));
+            }
+            // The strip is drawn while the rest are read; the operator's input waits.
+            if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
-        budget.give(bytes);
-    });
+    }
     std::vector<std::string> errors;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!faults[i]) continue;
@@ -117,7 +118,6 @@ std::vector<std::string> PageStripModel::setPages(const std::vector<std::string>
                              e.what());
         }
     }
-    endResetModel();
     return errors;
 }
 

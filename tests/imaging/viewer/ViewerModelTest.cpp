@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -155,6 +156,50 @@ TEST(ViewRenderer, ScalesReducesAndLeavesBeyondThePageWhite) {
     // Outside the page.
     v = RenderViewRect(page, 100, false, -2, 0, 1, 1);
     EXPECT_EQ(v[0], 0xFFFFFFFFu);
+}
+
+// Whatever number of samples a zoom takes (one at the page's own scale, up to
+// four for a page, up to sixteen for a reduced picture), each shown pixel is
+// the average of the page pixels its samples fall on.
+TEST(ViewRenderer, EverySampleCountAveragesTheSamplesItTakes) {
+    Page page(97, 61, PixelFormat::Rgb24);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            std::uint8_t* p = page.row(y) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(x * 5 + y), p[1] = static_cast<std::uint8_t>(x * y), p[2] = 200;
+        }
+    struct Case {
+        float zoom;
+        double scale;  // of the picture against the page
+    };
+    for (const Case c : {Case{100, 1}, Case{250, 1}, Case{50, 1}, Case{34, 1}, Case{25, 1}, Case{12, 1}, Case{100, 0.5},
+                         Case{10, 1.0 / 3}}) {
+        SCOPED_TRACE(std::to_string(c.zoom) + " % at " + std::to_string(c.scale));
+        const PagePicture picture{&page, c.scale, 0, 0};
+        const int width = 23, height = 11;
+        const std::vector<std::uint32_t> shown = RenderPictureRect(picture, c.zoom, false, 3, 2, width, height);
+        const double step = 100.0 / c.zoom, pictureStep = step * c.scale;
+        const int n = pictureStep > 1.0 ? std::min(c.scale < 1 ? 16 : 4, static_cast<int>(std::ceil(pictureStep))) : 1;
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i) {
+                int sum[3] = {0, 0, 0};
+                for (int sy = 0; sy < n; ++sy)
+                    for (int sx = 0; sx < n; ++sx) {
+                        const int x = static_cast<int>(std::floor((3 + i + (sx + 0.5) / n) * step * c.scale));
+                        const int y = static_cast<int>(std::floor((2 + j + (sy + 0.5) / n) * step * c.scale));
+                        if (x >= page.width() || y >= page.height()) {
+                            sum[0] += 255, sum[1] += 255, sum[2] += 255;
+                            continue;
+                        }
+                        const std::uint8_t* p = page.row(y) + 3 * x;
+                        sum[0] += p[2], sum[1] += p[1], sum[2] += p[0];
+                    }
+                const std::uint32_t expected = 0xFF000000u | static_cast<std::uint32_t>(sum[0] / (n * n)) << 16 |
+                                               static_cast<std::uint32_t>(sum[1] / (n * n)) << 8 |
+                                               static_cast<std::uint32_t>(sum[2] / (n * n));
+                ASSERT_EQ(shown[static_cast<std::size_t>(j) * width + i], expected) << i << "," << j;
+            }
+    }
 }
 
 class ViewerDocumentTest : public ::testing::Test {
@@ -401,6 +446,102 @@ TEST_F(ViewerDocumentTest, AReducedPageWhoseReaderReadsNoPartsKeepsItsCopy) {
     EXPECT_FALSE(d.ReadPart({0, 0, 100, 100, 1}));
     EXPECT_EQ(d.HeldPixels(), held);
     EXPECT_EQ(d.WholeCopy().width(), 800);
+}
+
+// Sides a header states near the largest int are reckoned without overflow:
+// the reduction keeps the copy within the bound and is the least that does.
+TEST(ViewerDocumentReduction, HugeStatedSidesGiveTheLeastReductionWithinTheBound) {
+    struct Case {
+        int width, height;
+        long long pixels;
+    };
+    const Case cases[] = {
+        {400, 300, 10'000},
+        {46000, 46000, ViewerDocument::kViewPagePixels},
+        {2147483647, 2147483647, ViewerDocument::kViewPagePixels},
+        {2147483647, 1, 10'000},
+        {1, 2147483647, 1},
+        {60000, 40000, ViewerDocument::kViewPagePixels},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const long long k = ViewerDocument::ViewReduction({c.width, c.height}, c.pixels);
+        const auto held = [&](long long f) { return ((c.width + f - 1) / f) * ((c.height + f - 1) / f); };
+        EXPECT_LE(held(k), c.pixels);
+        if (k > 2) {
+            EXPECT_GT(held(k - 1), c.pixels);
+        }
+    }
+}
+
+// Files whose headers state sides near the largest int: the view refuses them
+// with the reader's error and holds nothing.
+TEST_F(ViewerDocumentTest, PagesStatingHugeSidesAreRefusedCleanly) {
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    // 69 bytes: a PNG header stating 2147483647 x 2147483647, a scrap of data and its end.
+    std::string png = "\x89PNG\r\n\x1A\n" + be32(13) + "IHDR" + be32(0x7FFFFFFF) + be32(0x7FFFFFFF);
+    png += std::string("\x01\0\0\0\0", 5) + be32(0) + be32(12) + "IDAT" + std::string(12, 'x') + be32(0);
+    png += be32(0) + "IEND" + be32(0xAE426082);
+    ASSERT_EQ(png.size(), 69u);
+    // A TIFF directory stating 0xFFFFFFFF x 0xFFFFFFFF 1-bit pixels.
+    const auto le = [](std::uint32_t v, int n) {
+        std::string b;
+        for (int i = 0; i < n; ++i) b += static_cast<char>(v >> (8 * i));
+        return b;
+    };
+    std::string tiff = "II*" + le(0, 1) + le(12, 4) + le(0, 4) + le(8, 2);
+    const std::uint32_t entries[][3] = {{256, 4, 0xFFFFFFFF}, {257, 4, 0xFFFFFFFF}, {258, 3, 1},          {259, 3, 1},
+                                        {262, 3, 0},          {273, 4, 8},          {278, 4, 0xFFFFFFFF}, {279, 4, 4}};
+    for (const auto& e : entries) tiff += le(e[0], 2) + le(e[1], 2) + le(1, 4) + le(e[2], 4);
+    tiff += le(0, 4);
+    for (const auto& [name, bytes] : {std::pair{"huge.png", png}, std::pair{"huge.tif", tiff}}) {
+        SCOPED_TRACE(name);
+        const fs::path file = tmp / name;
+        { std::ofstream(file, std::ios::binary) << bytes; }
+        ViewerDocument d;
+        EXPECT_THROW(d.LoadPageForView(file, 1), ImagingError);
+        EXPECT_TRUE(d.Empty());
+        EXPECT_TRUE(d.FileName().empty());
+    }
+}
+
+// A page too large to be held whole in memory is still viewed: reduced, and
+// in parts at full detail.
+TEST_F(ViewerDocumentTest, APageTooLargeToHoldWholeIsViewedReducedAndInParts) {
+    const fs::path file = tmp / "huge.tif";
+    constexpr int kWidth = 60000, kHeight = 36000;
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kHeight);
+    std::vector<std::uint8_t> row(kWidth / 8, 0);
+    for (int y = 0; y < kHeight; ++y) {
+        // One black line of 800 pixels at row 1000.
+        std::fill_n(row.begin(), 100, y == 1000 ? 0xFF : 0x00);
+        ASSERT_GE(TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0), 0);
+    }
+    TIFFClose(tif);
+
+    ViewerDocument d;
+    d.LoadPageForView(file, 1);
+    ASSERT_TRUE(d.Reduced());
+    EXPECT_LE(d.HeldPixels(), ViewerDocument::kViewPagePixels);
+    EXPECT_EQ(d.PageInFile().size.width, kWidth);
+    EXPECT_EQ(d.PageInFile().size.height, kHeight);
+    ASSERT_TRUE(d.ReadPart({0, 990, 2000, 20, 1}));
+    const PagePicture part = d.PictureFor(0, 995, 1000, 1005, 1.0);
+    ASSERT_EQ(part.scale, 1.0);
+    EXPECT_EQ(part.picture->row(10)[5], 0);
+    EXPECT_EQ(part.picture->row(10)[900], 255);
+    EXPECT_EQ(part.picture->row(9)[5], 255);
 }
 
 }  // namespace
