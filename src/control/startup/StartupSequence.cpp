@@ -188,6 +188,7 @@ bool StartupSequence::prepareFolders() {
     if (mended.leftoversRemoved > 0 || mended.renamingsFinished > 0)
         mendedNotes_.push_back("store mended: " + std::to_string(mended.leftoversRemoved) + " leftovers removed, " +
                                std::to_string(mended.renamingsFinished) + " renamings and moves finished");
+    for (const std::string& line : mended.unlisted) mendedNotes_.push_back("store mended: " + line);
     for (const std::string& line : mended.pagesMended) mendedNotes_.push_back("store mended: " + line);
     movedAside_ = mended.movedAside;
     support::RemoveEmptySubDirs(s_.caseRoot.string());

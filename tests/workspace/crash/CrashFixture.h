@@ -273,6 +273,8 @@ protected:
         control::StoreRecovery::Report report;
         EXPECT_NO_THROW(report = control::StoreRecovery::run(tmp.path(), store));
         mended.insert(mended.end(), report.pagesMended.begin(), report.pagesMended.end());
+        // Taking a folderless case or document off its list mends earlier versions' damage, never this one's.
+        EXPECT_EQ(report.unlisted, Lines{});
         // Right after the mending, before any further work: no page in two places.
         if (wholeChecks++ == 0) expectNoPageTwice();
         for (const std::string& c : cases()) {
