@@ -4,6 +4,7 @@
 #include "control/store/CaseWholeness.h"
 #include "control/store/DocFolderRenaming.h"
 #include "control/store/DocOperations.h"
+#include "control/store/PageMove.h"
 #include "control/store/StoreRecovery.h"
 #include "control/store/UnlistedPages.h"
 
@@ -232,6 +233,79 @@ TEST_F(StoreRecoveryTest, ListedCasesAndDocumentsWithoutTheirFoldersLeaveTheList
     EXPECT_EQ(CaseWholeness(store).fault("C3"), "");
     // A file in the folder's place is no missing folder: the case stays refused, in words the operator can act on.
     EXPECT_THAT(CaseWholeness(store).fault("C1"), ::testing::HasSubstr("請重新進入本作業"));
+}
+
+// A move's journal is finished from what the disk holds: each list gets the
+// move's own lines, never the lists the journal of an earlier version wrote
+// down, which would drop pages listed since.
+TEST_F(StoreRecoveryTest, AMoveIsFinishedFromTheListsOnTheDisk) {
+    const fs::path c = root / "C1";
+    writeDocPages("C1", "A0000001", {"001_A0000001010001A.tif", "005_A0000001010001A.tif"}, "filed ");
+    writeDocPages("C1", "B0000001", {"001_B0000001010001A.tif", "009_B0000001010001A.tif"}, "filed ");
+    // The page on its way: moved to its pending name, no list changed yet.
+    put(c / "A0000001" / "002_A0000001010001A.tif");
+    fs::rename(c / "A0000001" / "002_A0000001010001A.tif", c / "B0000001" / ".new-002_B0000001010001A.tif");
+    store.writeList(c / "A0000001" / "Context.dat",
+                    {"001_A0000001010001A.tif", "002_A0000001010001A.tif", "005_A0000001010001A.tif"});
+    store.writeList(root / "CaseList.dat", {"C1"});
+    store.writeList(c / "CaseDocNo.dat", {"A0000001", "B0000001"});
+    store.writeList(c / "CaseDocNo_Copies.dat", {"1", "1"});
+    // The first form of the journal, with lists as they stood before 005 and 009.
+    store.writeList(root / PageMove::kJournalFile, {"1",
+                                                    "C1",
+                                                    "B0000001",
+                                                    "0",
+                                                    "",
+                                                    "1",
+                                                    "C1",
+                                                    "A0000001",
+                                                    "002_A0000001010001A.tif",
+                                                    "002_B0000001010001A.tif",
+                                                    "0",
+                                                    "2",
+                                                    "C1",
+                                                    "A0000001",
+                                                    "1",
+                                                    "001_A0000001010001A.tif",
+                                                    "C1",
+                                                    "B0000001",
+                                                    "2",
+                                                    "001_B0000001010001A.tif",
+                                                    "002_B0000001010001A.tif",
+                                                    "end"});
+
+    EXPECT_EQ(StoreRecovery::run(tmp.path(), store).renamingsFinished, 1);
+
+    EXPECT_EQ(store.readList(c / "A0000001" / "Context.dat"),
+              (Lines{"001_A0000001010001A.tif", "005_A0000001010001A.tif"}));
+    EXPECT_EQ(store.readList(c / "B0000001" / "Context.dat"),
+              (Lines{"001_B0000001010001A.tif", "009_B0000001010001A.tif", "002_B0000001010001A.tif"}));
+    EXPECT_TRUE(fs::exists(c / "B0000001" / "002_B0000001010001A.tif"));
+    EXPECT_FALSE(fs::exists(root / PageMove::kJournalFile));
+    EXPECT_EQ(CaseWholeness(store).fault("C1"), "");
+}
+
+// The journal of a move that failed and could not be undone at once is only
+// ever undone: its pages go back to their names, no list is written.
+TEST_F(StoreRecoveryTest, AFailedMovesJournalIsUndoneNeverCarriedOut) {
+    const fs::path c = root / "C1";
+    writeDocPages("C1", "A0000001", {"001_A0000001010001A.tif", "002_A0000001010001A.tif"}, "filed ");
+    writeDocPages("C1", "B0000001", {"001_B0000001010001A.tif"}, "filed ");
+    fs::rename(c / "A0000001" / "002_A0000001010001A.tif", c / "B0000001" / ".new-002_B0000001010001A.tif");
+    store.writeList(root / "CaseList.dat", {"C1"});
+    store.writeList(c / "CaseDocNo.dat", {"A0000001", "B0000001"});
+    store.writeList(c / "CaseDocNo_Copies.dat", {"1", "1"});
+    store.writeList(root / PageMove::kUndoJournalFile,
+                    {"2", "C1", "B0000001", "0", "", "1", "C1", "A0000001", "002_A0000001010001A.tif",
+                     "002_B0000001010001A.tif", "0", "end"});
+
+    EXPECT_EQ(StoreRecovery::run(tmp.path(), store).renamingsFinished, 1);
+
+    EXPECT_EQ(store.readList(c / "A0000001" / "Context.dat"),
+              (Lines{"001_A0000001010001A.tif", "002_A0000001010001A.tif"}));
+    EXPECT_EQ(store.readList(c / "B0000001" / "Context.dat"), (Lines{"001_B0000001010001A.tif"}));
+    EXPECT_EQ(pageTag(c / "A0000001" / "002_A0000001010001A.tif"), "filed 002_A0000001010001A.tif");
+    EXPECT_FALSE(fs::exists(root / PageMove::kUndoJournalFile));
 }
 
 }  // namespace
