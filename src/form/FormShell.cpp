@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "control/startup/ServerStartupServices.h"
-#include "control/store/UnlistedPages.h"
 #include "form/FormCheck.h"
 #include "form/FormImport.h"
 #include "form/FormOldCase.h"
@@ -245,7 +244,7 @@ void TLN_DOKARScanX::DestroyEvent() {
 
 void TLN_DOKARScanX::deleteDownloadedCase() {
     if (s_.props.mode.isOneOf({ScanMode::Dscan, ScanMode::Escan}) && !s_.caseRoot.empty())
-        control::UnlistedPages::clearCaseRootAround(s_.caseRoot);
+        support::DeleteDirectory(s_.caseRoot.string());
 }
 
 bool TLN_DOKARScanX::event(QEvent* e) {

@@ -283,17 +283,16 @@ TEST_F(CaseUploaderTest, ADamagedCaseStaysWithWhatIsMissingAfterTheCasesBeforeIt
         std::string missing;  // what the message names
     };
     const std::vector<Damage> damages = {
-        {"a listed case without its folder", [](const fs::path& c) { fs::remove_all(c); }, "its folder"},
-        {"no copies list", [](const fs::path& c) { fs::remove(c / "CaseDocNo_Copies.dat"); },
-         "CaseDocNo_Copies.dat\" is missing"},
+        {"a listed case without its folder", [](const fs::path& c) { fs::remove_all(c); }, "的資料夾已不存在"},
+        {"no copies list", [](const fs::path& c) { fs::remove(c / "CaseDocNo_Copies.dat"); }, "缺少文件份數檔「"},
         {"a listed document folder missing", [](const fs::path& c) { fs::remove_all(c / "A0000001"); },
-         "A0000001\" is missing"},
+         "A0000001」已不存在"},
         {"listed pages in a folder the document list does not name",
          [this](const fs::path& c) {
              store.writeList(c / "CaseDocNo.dat", {"V0000001", "A0000001"});
              store.writeList(c / "CaseDocNo_Copies.dat", {"1", "1"});
          },
-         "B0000001\" holds pages that \"CaseDocNo.dat\" does not name"},
+         "B0000001」內有文件清單未列出的影像"},
     };
     for (size_t i = 0; i < damages.size(); ++i) {
         const Damage& d = damages[i];
@@ -320,8 +319,10 @@ TEST_F(CaseUploaderTest, ADamagedCaseStaysWithWhatIsMissingAfterTheCasesBeforeIt
         EXPECT_EQ(result.sent, 1);
         ASSERT_EQ(prompts.messages.size(), 1u);
         const std::string message = prompts.messages[0];
-        EXPECT_THAT(message, StartsWith("case " + c2 + ": "));
+        // In the operator's words: the case, what is wrong, what to do.
+        EXPECT_THAT(message, StartsWith("案件(" + c2 + ")"));
         EXPECT_THAT(message, HasSubstr(d.missing));
+        EXPECT_THAT(message, HasSubstr(",無法上傳,請"));
         EXPECT_THAT(ui.logLines, ::testing::Contains(message));
         EXPECT_EQ(checks.refusals, (std::vector<std::pair<std::string, std::string>>{{c2, message}}));
         ASSERT_EQ(office().received().size(), before + 1);

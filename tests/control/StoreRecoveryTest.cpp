@@ -4,6 +4,7 @@
 #include "control/store/CaseWholeness.h"
 #include "control/store/DocFolderRenaming.h"
 #include "control/store/DocOperations.h"
+#include "control/store/PageMove.h"
 #include "control/store/StoreRecovery.h"
 #include "control/store/UnlistedPages.h"
 
@@ -90,6 +91,7 @@ TEST_F(StoreRecoveryTest, AHalfDoneFolderRenamingIsFinished) {
     store.writeList(root / "CaseList.dat", {"C1"});
     store.writeList(c / "K0000001" / "Context.dat", {"001_K0000001010001A.tif"});
     store.writeList(c / "CaseDocNo.dat", {"D1000001", "K0000001"});
+    fs::create_directories(c / "D1000001");
     store.writeList(c / DocFolderRenaming::kJournalFile, {"K0000001", "K1000001"});
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "folder not yet moved" : "folder moved, list not yet written");
@@ -187,7 +189,7 @@ TEST_F(StoreRecoveryTest, ACasesWorkFoldersStayAndTheCaseIsWhole) {
 
     // A folder of listed pages by any other name is a document the list forgot.
     writeDocPages("C1", "Downloads", {"001_C0000001010001A.tif"}, "filed ");
-    EXPECT_THAT(CaseWholeness(store).fault("C1"), ::testing::HasSubstr("Downloads\" holds pages"));
+    EXPECT_THAT(CaseWholeness(store).fault("C1"), ::testing::HasSubstr("Downloads」內有文件清單未列出的影像"));
 }
 
 // A case removal a crash cut short after its folder went aside is finished:
@@ -202,6 +204,108 @@ TEST_F(StoreRecoveryTest, ACaseRemovalCutShortIsFinished) {
     EXPECT_EQ(store.readList(root / "CaseList.dat"), (Lines{"C2", "C3"}));
     EXPECT_FALSE(fs::exists(root / ".C1.removing-12345"));
     EXPECT_FALSE(fs::exists(root / UnlistedPages::kFolderName));
+}
+
+// A case or document listed without its folder (an earlier version's crash
+// left it) holds nothing: it leaves its list, one line each, and the case is
+// whole again; what has its folder, or something else in its place, stays.
+TEST_F(StoreRecoveryTest, ListedCasesAndDocumentsWithoutTheirFoldersLeaveTheLists) {
+    store.writeList(root / "CaseList.dat", {"C1", "C2", "C3", "C4"});
+    writeDocPages("C1", "C0000001", {"001_C0000001010001A.tif"}, "filed ");
+    store.writeList(root / "C1" / "CaseDocNo.dat", {"B0000001", "C0000001", "E0000001(1)", "F0000001"});
+    store.writeList(root / "C1" / "CaseDocNo_Copies.dat", {"1", "1", "2", "1"});
+    put(root / "C1" / "F0000001");  // a file where the folder should be
+    put(root / "C3" / "Context.dat");
+    put(root / "C4");
+    EXPECT_THAT(CaseWholeness(store).fault("C2"), ::testing::StartsWith("案件(C2)的資料夾已不存在"));
+    EXPECT_THAT(CaseWholeness(store).fault("C1"), ::testing::StartsWith("案件(C1)的文件資料夾"));
+
+    const StoreRecovery::Report report = StoreRecovery::run(tmp.path(), store);
+
+    EXPECT_EQ(report.unlisted,
+              (Lines{"document \"B0000001\" of case \"C1\" was listed without its folder; taken off the document list",
+                     "document \"E0000001(1)\" of case \"C1\" was listed without its folder; taken off the document "
+                     "list",
+                     "case \"C2\" was listed without its folder; taken off the case list"}));
+    EXPECT_EQ(store.readList(root / "CaseList.dat"), (Lines{"C1", "C3", "C4"}));
+    EXPECT_EQ(store.readList(root / "C1" / "CaseDocNo.dat"), (Lines{"C0000001", "F0000001"}));
+    EXPECT_EQ(store.readList(root / "C1" / "CaseDocNo_Copies.dat"), (Lines{"1", "1"}));
+    EXPECT_EQ(CaseWholeness(store).fault("C3"), "");
+    // A file in the folder's place is no missing folder: the case stays refused, in words the operator can act on.
+    EXPECT_THAT(CaseWholeness(store).fault("C1"), ::testing::HasSubstr("請重新進入本作業"));
+}
+
+// A move's journal is finished from what the disk holds: each list gets the
+// move's own lines, never the lists the journal of an earlier version wrote
+// down, which would drop pages listed since.
+TEST_F(StoreRecoveryTest, AMoveIsFinishedFromTheListsOnTheDisk) {
+    const fs::path c = root / "C1";
+    writeDocPages("C1", "A0000001", {"001_A0000001010001A.tif", "005_A0000001010001A.tif"}, "filed ");
+    writeDocPages("C1", "B0000001", {"001_B0000001010001A.tif", "009_B0000001010001A.tif"}, "filed ");
+    // The page on its way: moved to its pending name, no list changed yet.
+    put(c / "A0000001" / "002_A0000001010001A.tif");
+    fs::rename(c / "A0000001" / "002_A0000001010001A.tif", c / "B0000001" / ".new-002_B0000001010001A.tif");
+    store.writeList(c / "A0000001" / "Context.dat",
+                    {"001_A0000001010001A.tif", "002_A0000001010001A.tif", "005_A0000001010001A.tif"});
+    store.writeList(root / "CaseList.dat", {"C1"});
+    store.writeList(c / "CaseDocNo.dat", {"A0000001", "B0000001"});
+    store.writeList(c / "CaseDocNo_Copies.dat", {"1", "1"});
+    // The first form of the journal, with lists as they stood before 005 and 009.
+    store.writeList(root / PageMove::kJournalFile, {"1",
+                                                    "C1",
+                                                    "B0000001",
+                                                    "0",
+                                                    "",
+                                                    "1",
+                                                    "C1",
+                                                    "A0000001",
+                                                    "002_A0000001010001A.tif",
+                                                    "002_B0000001010001A.tif",
+                                                    "0",
+                                                    "2",
+                                                    "C1",
+                                                    "A0000001",
+                                                    "1",
+                                                    "001_A0000001010001A.tif",
+                                                    "C1",
+                                                    "B0000001",
+                                                    "2",
+                                                    "001_B0000001010001A.tif",
+                                                    "002_B0000001010001A.tif",
+                                                    "end"});
+
+    EXPECT_EQ(StoreRecovery::run(tmp.path(), store).renamingsFinished, 1);
+
+    EXPECT_EQ(store.readList(c / "A0000001" / "Context.dat"),
+              (Lines{"001_A0000001010001A.tif", "005_A0000001010001A.tif"}));
+    EXPECT_EQ(store.readList(c / "B0000001" / "Context.dat"),
+              (Lines{"001_B0000001010001A.tif", "009_B0000001010001A.tif", "002_B0000001010001A.tif"}));
+    EXPECT_TRUE(fs::exists(c / "B0000001" / "002_B0000001010001A.tif"));
+    EXPECT_FALSE(fs::exists(root / PageMove::kJournalFile));
+    EXPECT_EQ(CaseWholeness(store).fault("C1"), "");
+}
+
+// The journal of a move that failed and could not be undone at once is only
+// ever undone: its pages go back to their names, no list is written.
+TEST_F(StoreRecoveryTest, AFailedMovesJournalIsUndoneNeverCarriedOut) {
+    const fs::path c = root / "C1";
+    writeDocPages("C1", "A0000001", {"001_A0000001010001A.tif", "002_A0000001010001A.tif"}, "filed ");
+    writeDocPages("C1", "B0000001", {"001_B0000001010001A.tif"}, "filed ");
+    fs::rename(c / "A0000001" / "002_A0000001010001A.tif", c / "B0000001" / ".new-002_B0000001010001A.tif");
+    store.writeList(root / "CaseList.dat", {"C1"});
+    store.writeList(c / "CaseDocNo.dat", {"A0000001", "B0000001"});
+    store.writeList(c / "CaseDocNo_Copies.dat", {"1", "1"});
+    store.writeList(root / PageMove::kUndoJournalFile,
+                    {"2", "C1", "B0000001", "0", "", "1", "C1", "A0000001", "002_A0000001010001A.tif",
+                     "002_B0000001010001A.tif", "0", "end"});
+
+    EXPECT_EQ(StoreRecovery::run(tmp.path(), store).renamingsFinished, 1);
+
+    EXPECT_EQ(store.readList(c / "A0000001" / "Context.dat"),
+              (Lines{"001_A0000001010001A.tif", "002_A0000001010001A.tif"}));
+    EXPECT_EQ(store.readList(c / "B0000001" / "Context.dat"), (Lines{"001_B0000001010001A.tif"}));
+    EXPECT_EQ(pageTag(c / "A0000001" / "002_A0000001010001A.tif"), "filed 002_A0000001010001A.tif");
+    EXPECT_FALSE(fs::exists(root / PageMove::kUndoJournalFile));
 }
 
 }  // namespace

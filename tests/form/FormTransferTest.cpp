@@ -153,8 +153,8 @@ TEST_F(FormTransferTest, ADamagedCaseIsMarkedInTheTreeAndTheOperatorCanDeleteIt)
         bool marked;          // the case's folder is there to hold the record
     };
     const std::vector<Damage> damages = {
-        {"a listed case without its folder", "", "its folder", false},
-        {"a listed document folder missing", "A0000001", "the document folder", true},
+        {"a listed case without its folder", "", "的資料夾已不存在", false},
+        {"a listed document folder missing", "A0000001", "的文件資料夾", true},
     };
     for (size_t i = 0; i < damages.size(); ++i) {
         const Damage& d = damages[i];
@@ -175,7 +175,7 @@ TEST_F(FormTransferTest, ADamagedCaseIsMarkedInTheTreeAndTheOperatorCanDeleteIt)
 
         ASSERT_EQ(fx.prompts->messages.size(), 1u);
         const std::string message = fx.prompts->messages[0];
-        EXPECT_EQ(message.rfind("case " + damaged + ": ", 0), 0u) << message;
+        EXPECT_EQ(message.rfind("案件(" + damaged + ")", 0), 0u) << message;
         EXPECT_NE(message.find(d.missing), std::string::npos) << message;
         ASSERT_EQ(office.received().size(), before + 1);
         EXPECT_EQ(office.received()[before].caseNo, first);

@@ -1,5 +1,5 @@
 // What the operator learns when the start-up moved pages aside after a crash,
-// and that those pages outlive the start-up of the modes that clear the case root.
+// and that the modes that clear the case root clear those pages too.
 #include <gtest/gtest.h>
 
 #include "FormTestSupport.h"
@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(StartupMendingTest, TheOperatorIsToldOnceWhereThePagesWent) {
-    for (const std::string mode : {"NSCAN", "DSCAN"}) {
+    for (const std::string mode : {"NSCAN", "ASCAN"}) {
         SCOPED_TRACE(mode);
         fs::create_directories(caseRoot(mode));
         plantUnlistedCase(mode);
@@ -44,11 +44,27 @@ TEST_F(StartupMendingTest, TheOperatorIsToldOnceWhereThePagesWent) {
 
         EXPECT_EQ(startOnce(mode),
                   Lines{"上次作業未正常結束,有1個未列入清單的影像檔案或資料夾已移至「" + aside.string() + "」,請檢查"});
-        // The page is where the message says, also where the start-up clears the case root.
+        // The page is where the message says.
         EXPECT_EQ(dokarscan::test::readFileBytes(kept), "the operator's page");
 
         EXPECT_EQ(startOnce(mode), Lines{}) << "told once";
         EXPECT_TRUE(fs::exists(kept));
+    }
+}
+
+// The modes that keep only the page's case clear the case root whole, pages
+// moved aside by an earlier start-up and by this one included, without a word.
+TEST_F(StartupMendingTest, TheModesThatClearTheCaseRootClearItWholeAndSayNothing) {
+    for (const std::string mode : {"RSCAN", "DSCAN", "ESCAN", "FSCAN"}) {
+        SCOPED_TRACE(mode);
+        const fs::path earlier = caseRoot(mode) / "UnlistedPages" / "B000000000000009" / "001_A0000001011112A.tif";
+        fs::create_directories(earlier.parent_path());
+        dokarscan::test::writeFileBytes(earlier, "moved aside before");
+        plantUnlistedCase(mode);
+
+        EXPECT_EQ(startOnce(mode), Lines{});
+        EXPECT_FALSE(fs::exists(caseRoot(mode) / "UnlistedPages"));
+        EXPECT_FALSE(fs::exists(caseRoot(mode) / "B000000000000001"));
     }
 }
 

@@ -3,7 +3,8 @@
 include(GoogleTest)
 add_executable(crashsafety_test
   ${CMAKE_CURRENT_LIST_DIR}/crash/CrashSafetyTest.cpp ${CMAKE_CURRENT_LIST_DIR}/crash/CrashScenariosTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/crash/CrashMovesTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/crash/CrashMovesTest.cpp ${CMAKE_CURRENT_LIST_DIR}/crash/CrashClassificationTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/crash/CrashDiskFullTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/crash/FileCallCounter.cpp ${CMAKE_CURRENT_LIST_DIR}/crash/BackOfficeProcess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/crash/ChildProcess.cpp
   ${CMAKE_SOURCE_DIR}/tests/imaging/BarcodeTestPages.cpp)

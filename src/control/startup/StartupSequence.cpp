@@ -28,6 +28,11 @@ void createFolders(const std::filesystem::path& dir) {
     support::ForceDirectories(path);
 }
 
+// The modes whose start-up keeps only the page's case.
+bool clearsCaseRoot(const ScanModeText& mode) {
+    return mode.isOneOf({ScanMode::Rscan, ScanMode::Dscan, ScanMode::Escan, ScanMode::Fscan});
+}
+
 }  // namespace
 
 StartupSequence::StartupSequence(ControlState& state, StartupUi& ui, StartupServices& services)
@@ -114,7 +119,8 @@ void StartupSequence::run() {
     services_.trimCheckLog(s_.logFile);
     log("OCX取表data結束");
     for (const std::string& note : mendedNotes_) log(note);
-    if (movedAside_ > 0)
+    // The modes that keep only the page's case clear the case root whole below, pages moved aside included.
+    if (movedAside_ > 0 && !clearsCaseRoot(p.mode))
         ui_.showMessage(
             support::FormatMsg(GetMsg("上次作業未正常結束,有%d個未列入清單的影像檔案或資料夾已移至「%s」,請檢查"),
                                {movedAside_, (s_.caseRoot / UnlistedPages::kFolderName).string()}));
@@ -182,6 +188,7 @@ bool StartupSequence::prepareFolders() {
     if (mended.leftoversRemoved > 0 || mended.renamingsFinished > 0)
         mendedNotes_.push_back("store mended: " + std::to_string(mended.leftoversRemoved) + " leftovers removed, " +
                                std::to_string(mended.renamingsFinished) + " renamings and moves finished");
+    for (const std::string& line : mended.unlisted) mendedNotes_.push_back("store mended: " + line);
     for (const std::string& line : mended.pagesMended) mendedNotes_.push_back("store mended: " + line);
     movedAside_ = mended.movedAside;
     support::RemoveEmptySubDirs(s_.caseRoot.string());
@@ -191,11 +198,11 @@ bool StartupSequence::prepareFolders() {
 bool StartupSequence::preparePageCase() {
     auto& p = s_.props;
     const auto& m = p.mode;
-    if (!m.isOneOf({ScanMode::Rscan, ScanMode::Dscan, ScanMode::Escan, ScanMode::Fscan})) return true;
+    if (!clearsCaseRoot(m)) return true;
     // The page's case becomes a folder of its own: it must be one plain name.
     support::requirePlainComponent(p.caseId, "案件編號(caseid)");
-    // Pages the mending moved aside stay: no list names them, so nothing else keeps them.
-    UnlistedPages::clearCaseRootAround(s_.caseRoot);
+    // The server holds the case: the root goes whole, whatever lies in it.
+    support::DeleteDirectory(s_.caseRoot.string());
     createFolders(s_.caseRoot);
     const auto caseDir = s_.caseRoot / p.caseId;
     createFolders(caseDir);

@@ -135,14 +135,14 @@ public:
     const std::vector<std::string>& attContextList() const { return attContextList_; }
     // The add-credit answer of the case last loaded ("Y", "N" or empty).
     std::string& loanDocAnswer() { return loanDocAnswer_; }
-
-private:
-    // Writes the list, or removes its file when a deletion emptied it.
-    void storeEdited(const std::filesystem::path& file, const std::vector<std::string>& list, char op) const;
     // The document list and its copies list of a case, the copies list brought
     // to the same length (missing copies lines read as "1").
     void loadDocLists(const std::string& caseNo, std::vector<std::string>& docs,
                       std::vector<std::string>& copies) const;
+
+private:
+    // Writes the list, or removes its file when a deletion emptied it.
+    void storeEdited(const std::filesystem::path& file, const std::vector<std::string>& list, char op) const;
 
     struct ReadMemo {
         // Keyed by the path's text: comparing paths part by part cost more than the reads.

@@ -13,8 +13,8 @@ class CaseWholeness {
 public:
     explicit CaseWholeness(const CaseStore& store);
 
-    // Empty when the case is whole; otherwise what is missing or damaged,
-    // naming the case and the file or folder.
+    // Empty when the case is whole; otherwise the operator's sentence: what is
+    // missing or damaged, naming the case and the file or folder, and what to do.
     std::string fault(const std::string& caseNo) const;
 
 private:

@@ -39,13 +39,17 @@ std::vector<std::string> readListFile(const fs::path& file, const std::string& c
     return splitListLines(support::LoadTextFile(file, codepage));
 }
 
-void writeListFile(const fs::path& file, const std::vector<std::string>& lines, const std::string& codepage) {
+std::string encodeListFile(const std::vector<std::string>& lines, const std::string& codepage) {
     std::string text;
     for (const auto& line : lines) {
         text += line;
         text += "\r\n";
     }
-    support::writeFileAtomically(file, support::TextCodec(codepage).encode(text));
+    return support::TextCodec(codepage).encode(text);
+}
+
+void writeListFile(const fs::path& file, const std::vector<std::string>& lines, const std::string& codepage) {
+    support::writeFileAtomically(file, encodeListFile(lines, codepage));
 }
 
 void writeUtf8BomList(const fs::path& file, const std::vector<std::string>& lines) {

@@ -35,6 +35,9 @@ inline constexpr std::uintmax_t kMaxListFileBytes = 4u << 20;
 // when the file exists but cannot be read.
 std::vector<std::string> readListFile(const std::filesystem::path& file, const std::string& codepage = {});
 
+// The bytes of a list file holding `lines`.
+std::string encodeListFile(const std::vector<std::string>& lines, const std::string& codepage = {});
+
 // Writes the whole list to a temporary file and renames it over `file`.
 void writeListFile(const std::filesystem::path& file, const std::vector<std::string>& lines,
                    const std::string& codepage = {});

@@ -1,6 +1,7 @@
 #include "control/store/PageMove.h"
 
 #include <algorithm>
+#include <exception>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseRemoval.h"
 #include "control/store/CaseStore.h"
+#include "control/store/ListWriteBatch.h"
 #include "control/store/PageCommit.h"
 #include "control/store/RenameJournal.h"
 #include "control/store/StoreFiles.h"
@@ -21,9 +23,26 @@ using support::requirePlainComponent;
 namespace {
 
 constexpr const char* kEndLine = "end";
+constexpr const char* kJournalVersion = "2";
 
-RenameJournal journalOf(const CaseStore& store) {
-    return RenameJournal(store, store.settings().caseRoot / PageMove::kJournalFile);
+RenameJournal journalAt(const CaseStore& store, const char* name) {
+    return RenameJournal(store, store.settings().caseRoot / name);
+}
+
+// A failure after some list took the move's lines.
+struct ListsChanged {
+    std::exception_ptr cause;
+};
+
+// The journal of a move that failed is renamed, which needs no room on the
+// disk; where even that fails it goes, so it is never carried out.
+void markForUndo(const CaseStore& store) {
+    const fs::path root = store.settings().caseRoot;
+    try {
+        renameNoReplace(root / PageMove::kJournalFile, root / PageMove::kUndoJournalFile);
+    } catch (const std::exception&) {
+        discardFile(root / PageMove::kJournalFile);
+    }
 }
 
 // A path without a trailing separator, so "a/b/" and "a/b" compare equal.
@@ -51,26 +70,18 @@ PageMove::Page PageMove::pageAt(const fs::path& file, const std::string& caseNo)
     return page;
 }
 
-void PageMove::writeJournal(const Plan& plan, const Lists& lists) const {
-    std::vector<std::string> lines{"1",
-                                   plan.targetCase,
-                                   plan.targetDoc,
-                                   plan.listTargetDoc ? "1" : "0",
-                                   plan.removeCase,
-                                   std::to_string(plan.pages.size())};
+void PageMove::writeJournal(const Plan& plan) const {
+    std::vector<std::string> lines{kJournalVersion, plan.targetCase,
+                                   plan.targetDoc,  plan.listTargetDoc ? "1" : "0",
+                                   plan.removeCase, std::to_string(plan.pages.size())};
     for (const Page& p : plan.pages)
         lines.insert(lines.end(), {p.caseNo, p.docDir, p.name, p.newName, p.keep ? "1" : "0"});
-    lines.push_back(std::to_string(lists.size()));
-    for (const auto& [key, list] : lists) {
-        lines.insert(lines.end(), {key.first, key.second, std::to_string(list.size())});
-        lines.insert(lines.end(), list.begin(), list.end());
-    }
     lines.emplace_back(kEndLine);
-    journalOf(store_).write(lines);
+    journalAt(store_, kJournalFile).write(lines);
 }
 
-bool PageMove::readJournal(Plan& plan, Lists& lists) const {
-    const RenameJournal journal = journalOf(store_);
+bool PageMove::readJournal(const fs::path& file, Plan& plan) const {
+    const RenameJournal journal(store_, file);
     const auto read = journal.read();
     if (!read) return false;
     const std::vector<std::string>& lines = *read;
@@ -85,7 +96,10 @@ bool PageMove::readJournal(Plan& plan, Lists& lists) const {
             throw journal.damaged();
         return static_cast<std::size_t>(std::stoul(text));
     };
-    if (next() != "1") throw journal.damaged();
+    // The first form also carried the lists as they were to become: they are
+    // passed over, the disk decides.
+    const std::string version = next();
+    if (version != "1" && version != kJournalVersion) throw journal.damaged();
     plan.targetCase = next();
     plan.targetDoc = next();
     plan.listTargetDoc = next() == "1";
@@ -99,12 +113,12 @@ bool PageMove::readJournal(Plan& plan, Lists& lists) const {
         p.keep = next() == "1";
         plan.pages.push_back(p);
     }
-    for (std::size_t n = count(); n > 0; --n) {
-        Key key;
-        key.first = next();
-        key.second = next();
-        std::vector<std::string>& list = lists[key];
-        for (std::size_t k = count(); k > 0; --k) list.push_back(next());
+    if (version == "1") {
+        for (std::size_t n = count(); n > 0; --n) {
+            next();
+            next();
+            for (std::size_t k = count(); k > 0; --k) next();
+        }
     }
     if (next() != kEndLine) throw journal.damaged();
     requirePlainComponent(plan.targetCase, "案件編號");
@@ -114,101 +128,126 @@ bool PageMove::readJournal(Plan& plan, Lists& lists) const {
         for (const std::string* name : {&p.caseNo, &p.docDir, &p.name}) requirePlainComponent(*name, "頁面");
         if (!p.newName.empty()) requirePlainComponent(p.newName, "頁面檔名");
     }
-    for (const auto& [key, list] : lists) {
-        requirePlainComponent(key.first, "案件編號");
-        requirePlainComponent(key.second, "文件資料夾");
-        for (const std::string& name : list) requirePlainComponent(name, "頁面檔名");
-    }
     return true;
 }
 
-// Every step is skipped when a crash left it done, so the same steps finish a
-// move from any point: a page goes to its pending name while neither that nor
-// its new name is there, the lists are written whole, the pending names then
-// become page names.
-void PageMove::carryOut(const Plan& plan, const Lists& lists, const Lists* original) const {
+// Every step is skipped when the disk shows it done, so the same steps finish
+// a move from any point: a page goes to its pending name while neither that
+// nor its new name is there; each list gets the move's own lines added to or
+// taken from what it holds now.
+bool PageMove::forwardToLists(const Plan& plan, bool& madeFolder) const {
     const fs::path target = store_.docFolder(plan.targetCase, plan.targetDoc);
-    bool madeFolder = false, listedDoc = false;
-    struct Step {
-        fs::path from, to;
-        bool copied;
-    };
-    std::vector<Step> done;
-    auto steps = [&] {
-        if (isDirectoryNotLink(store_.caseFolder(plan.targetCase)) && !existsAtAll(target)) {
-            createFolder(target);
-            madeFolder = true;
+    const Key targetKey{plan.targetCase, plan.targetDoc};
+    std::vector<Key> keys{targetKey};
+    for (const Page& p : plan.pages)
+        if (!p.keep && std::find(keys.begin(), keys.end(), Key{p.caseNo, p.docDir}) == keys.end())
+            keys.push_back({p.caseNo, p.docDir});
+    if (isDirectoryNotLink(store_.caseFolder(plan.targetCase)) && !existsAtAll(target)) {
+        createFolder(target);
+        madeFolder = true;
+    }
+    // The changed documents are marked before anything moves: a mark too many is harmless.
+    for (const Key& key : keys)
+        if (isDirectoryNotLink(folderOf(key))) store_.editEditedDocDir('A', key.first, key.second);
+    for (const Page& p : plan.pages) {
+        if (p.newName.empty()) continue;
+        const fs::path pending = PageCommit::pendingPath(target, p.newName);
+        const fs::path source = store_.docFolder(p.caseNo, p.docDir) / p.name;
+        if (existsAtAll(target / p.newName) || existsAtAll(pending) || !isRegularNotLink(source)) continue;
+        if (p.keep)
+            copyFileReplacing(source, pending);
+        else
+            renameNoReplace(source, pending);
+    }
+
+    ListWriteBatch batch(store_.settings().codepage);
+    const bool targetThere = isDirectoryNotLink(target);
+    if (plan.listTargetDoc && targetThere) {
+        std::vector<std::string> docs, copies;
+        store_.loadDocLists(plan.targetCase, docs, copies);
+        if (std::find(docs.begin(), docs.end(), plan.targetDoc) == docs.end()) {
+            docs.push_back(plan.targetDoc);
+            copies.emplace_back("1");
+            // The copies first: a reader that finds the document finds its copies.
+            batch.stage(store_.copiesFile(plan.targetCase), copies);
+            batch.stage(store_.caseDocNoFile(plan.targetCase), docs);
         }
-        if (plan.listTargetDoc) {
-            const std::vector<std::string> docs = store_.readList(store_.caseDocNoFile(plan.targetCase));
-            if (std::find(docs.begin(), docs.end(), plan.targetDoc) == docs.end()) {
-                store_.editCaseDocList('A', -1, "1", plan.targetDoc, plan.targetCase);
-                listedDoc = true;
-            }
-        }
+    }
+    for (const Key& key : keys) {
+        const fs::path folder = folderOf(key);
+        if (!isDirectoryNotLink(folder)) continue;  // its case went with the move
+        const std::vector<std::string> now = store_.readList(folder / kContextFile);
+        std::vector<std::string> list = now;
+        // A page that left its folder (or whose file was missing) leaves its list.
         for (const Page& p : plan.pages) {
-            if (p.newName.empty()) continue;
-            const fs::path pending = PageCommit::pendingPath(target, p.newName);
-            const fs::path source = store_.docFolder(p.caseNo, p.docDir) / p.name;
-            if (existsAtAll(target / p.newName) || existsAtAll(pending) || !isRegularNotLink(source)) continue;
+            if (p.keep || Key{p.caseNo, p.docDir} != key || existsAtAll(folder / p.name)) continue;
+            if (auto it = std::find(list.begin(), list.end(), p.name); it != list.end()) list.erase(it);
+        }
+        // A page that reached the target joins its list, once.
+        if (key == targetKey)
+            for (const Page& p : plan.pages)
+                if (!p.newName.empty() &&
+                    (existsAtAll(target / p.newName) || existsAtAll(PageCommit::pendingPath(target, p.newName))) &&
+                    std::find(list.begin(), list.end(), p.newName) == list.end())
+                    list.push_back(p.newName);
+        if (list != now) batch.stage(folder / kContextFile, list);
+    }
+    // An emptied case leaves the case list with the lists, before its folder goes.
+    if (!plan.removeCase.empty()) {
+        std::vector<std::string> cases = store_.readList(store_.caseListFile());
+        if (auto it = std::find(cases.begin(), cases.end(), plan.removeCase); it != cases.end()) {
+            cases.erase(it);
+            batch.stage(store_.caseListFile(), cases);
+        }
+    }
+    try {
+        batch.commit();
+    } catch (...) {
+        if (batch.committed() == 0) throw;
+        throw ListsChanged{std::current_exception()};
+    }
+    return !batch.empty();
+}
+
+void PageMove::forwardAfterLists(const Plan& plan) const {
+    const fs::path target = store_.docFolder(plan.targetCase, plan.targetDoc);
+    for (const Page& p : plan.pages) {
+        if (p.newName.empty()) continue;
+        const fs::path pending = PageCommit::pendingPath(target, p.newName);
+        if (!existsAtAll(pending) || existsAtAll(target / p.newName)) continue;
+        renameNoReplace(pending, target / p.newName);
+    }
+    if (!plan.removeCase.empty()) CaseRemoval(store_).remove(plan.removeCase);
+}
+
+// Only pending files go back: while no list has changed, none of them is a
+// page of any list, and every source still lists its page.
+void PageMove::backward(const Plan& plan, bool madeFolder) const {
+    const fs::path target = store_.docFolder(plan.targetCase, plan.targetDoc);
+    std::string failure;
+    for (auto it = plan.pages.rbegin(); it != plan.pages.rend(); ++it) {
+        const Page& p = *it;
+        if (p.newName.empty()) continue;
+        const fs::path pending = PageCommit::pendingPath(target, p.newName);
+        if (!isRegularNotLink(pending)) continue;
+        const fs::path source = store_.docFolder(p.caseNo, p.docDir) / p.name;
+        try {
             if (p.keep)
-                copyFileReplacing(source, pending);
-            else
-                renameNoReplace(source, pending);
-            done.push_back({source, pending, p.keep});
+                removeFile(pending);
+            else if (!existsAtAll(source) && isDirectoryNotLink(source.parent_path()))
+                renameNoReplace(pending, source);
+        } catch (const std::exception& e) {
+            if (failure.empty()) failure = e.what();
         }
-        // A page whose file is nowhere (taken away meanwhile) is not listed.
-        Lists written = lists;
-        std::vector<std::string>& targetList = written[{plan.targetCase, plan.targetDoc}];
-        for (const Page& p : plan.pages)
-            if (!p.newName.empty() && !existsAtAll(target / p.newName) &&
-                !existsAtAll(PageCommit::pendingPath(target, p.newName)))
-                std::erase(targetList, p.newName);
-        for (const auto& [key, list] : written) {
-            const fs::path folder = folderOf(key);
-            if (!isDirectoryNotLink(folder)) continue;  // its case went with the move
-            if (list.empty())
-                removeFile(folder / kContextFile);
-            else
-                store_.writeList(folder / kContextFile, list);
-            store_.editEditedDocDir('A', key.first, key.second);
-        }
-        for (const Page& p : plan.pages) {
-            if (p.newName.empty()) continue;
-            const fs::path pending = PageCommit::pendingPath(target, p.newName);
-            if (!existsAtAll(pending) || existsAtAll(target / p.newName)) continue;
-            renameNoReplace(pending, target / p.newName);
-            done.push_back({pending, target / p.newName, false});
-        }
-        if (!plan.removeCase.empty()) CaseRemoval(store_).remove(plan.removeCase);
-    };
-    auto undo = [&] {
-        // A move finished after a crash is never undone: its journal stays for the next try.
-        if (!original) throw std::runtime_error("the move is left to finish later");
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            try {
-                if (it->copied)
-                    removeFile(it->to);
-                else
-                    renameNoReplace(it->to, it->from);
-            } catch (const std::exception&) {
-            }
-        }
-        for (const auto& [key, list] : *original) {
-            const fs::path folder = folderOf(key);
-            if (!isDirectoryNotLink(folder)) continue;
-            if (list.empty())
-                removeFile(folder / kContextFile);
-            else
-                store_.writeList(folder / kContextFile, list);
-        }
-        if (listedDoc) store_.editCaseDocList('D', -1, "", plan.targetDoc, plan.targetCase);
-        if (madeFolder) {
-            std::error_code ec;
+    }
+    if (!failure.empty()) throw std::runtime_error(failure);
+    // A folder the move made goes again while it holds nothing and no list names it.
+    if ((madeFolder || plan.listTargetDoc) && isDirectoryNotLink(target)) {
+        const std::vector<std::string> docs = store_.readList(store_.caseDocNoFile(plan.targetCase));
+        std::error_code ec;
+        if (std::find(docs.begin(), docs.end(), plan.targetDoc) == docs.end() && fs::is_empty(target, ec) && !ec)
             fs::remove(target, ec);
-        }
-    };
-    journalOf(store_).carry(steps, undo);
+    }
 }
 
 void PageMove::run(const Plan& plan) const {
@@ -266,16 +305,55 @@ void PageMove::run(const Plan& plan) const {
                 PageCommit::freeName(store_, target, plan.targetCase, pending.filename().string());
         }
     }
-    writeJournal(plan, lists);
-    carryOut(plan, lists, &original);
-    store_.contextList() = lists[targetKey];
+    writeJournal(plan);
+    const RenameJournal journal = journalAt(store_, kJournalFile);
+    const fs::path journalFile = store_.settings().caseRoot / kJournalFile;
+    bool madeFolder = false;
+    try {
+        forwardToLists(plan, madeFolder);
+    } catch (const ListsChanged& changed) {
+        // Some lists already hold the move: it can only go forward, and the
+        // mending gives a listed page its name; a journal replayed later could
+        // meet newer work, so none stays.
+        discardFile(journalFile);
+        std::rethrow_exception(changed.cause);
+    } catch (...) {
+        // No list changed: the pages go back, and a journal that could not be
+        // undone is only ever undone later, never carried out.
+        try {
+            backward(plan, madeFolder);
+            journal.remove();
+        } catch (const std::exception&) {
+            markForUndo(store_);
+        }
+        throw;
+    }
+    try {
+        forwardAfterLists(plan);
+    } catch (...) {
+        discardFile(journalFile);
+        throw;
+    }
+    journal.remove();
+    store_.contextList() = store_.readList(target / kContextFile);
 }
 
 bool PageMove::finishPending() const {
     Plan plan;
-    Lists lists;
-    if (!readJournal(plan, lists)) return false;
-    carryOut(plan, lists, nullptr);
+    if (readJournal(store_.settings().caseRoot / kUndoJournalFile, plan)) {
+        backward(plan, false);
+        journalAt(store_, kUndoJournalFile).remove();
+        return true;
+    }
+    if (!readJournal(store_.settings().caseRoot / kJournalFile, plan)) return false;
+    bool madeFolder = false;
+    try {
+        forwardToLists(plan, madeFolder);
+    } catch (const ListsChanged& changed) {
+        std::rethrow_exception(changed.cause);
+    }
+    forwardAfterLists(plan);
+    journalAt(store_, kJournalFile).remove();
     return true;
 }
 

@@ -12,14 +12,21 @@ class CaseStore;
 
 // Moves pages into one document folder, from documents of the same case or of
 // another, as one step for the store: every page ends in exactly one place.
-// The plan, with the page lists every folder gets, goes first into a journal
-// in the case root; each page file then goes to its pending name in the
-// target (PageCommit), the lists are written, the pending names become the
-// page names and the journal goes last. A journal found later (finishPending)
-// is carried to its end from what it says.
+// The plan goes first into a journal in the case root; each page file then
+// goes to its pending name in the target (PageCommit), the new lists are
+// written whole beside theirs and put in place together by renames (so a full
+// disk stops the move before any list changes), the pending names become the
+// page names and the journal goes last. A journal a crash left (finishPending)
+// is carried to its end from what the disk holds now: each list gets only the
+// move's own lines, never an older content. A move that fails is undone from
+// the disk too (the pages go back to their names, no list is written), and
+// when even that fails its journal is marked so that it is only ever undone,
+// never carried out.
 class PageMove {
 public:
     static constexpr const char* kJournalFile = "PageMoving.dat";
+    // The journal of a move that failed and could not be undone at once.
+    static constexpr const char* kUndoJournalFile = "PageMoveUndo.dat";
 
     struct Page {
         std::string caseNo, docDir, name;  // where the page is
@@ -48,7 +55,8 @@ public:
     // and throws; only a crash leaves the journal behind.
     void run(const Plan& plan) const;
 
-    // Finishes a move a crash left half done; false when none was.
+    // Finishes a move a crash left half done, or undoes one whose failure
+    // could not be undone at once; false when there was none.
     bool finishPending() const;
 
 private:
@@ -56,11 +64,15 @@ private:
     using Lists = std::map<Key, std::vector<std::string>>;
 
     std::filesystem::path folderOf(const Key& key) const;
-    void writeJournal(const Plan& plan, const Lists& lists) const;
-    bool readJournal(Plan& plan, Lists& lists) const;
-    // `original`: the lists before the move, for putting them back; empty when
-    // finishing after a crash (then only forward).
-    void carryOut(const Plan& plan, const Lists& lists, const Lists* original) const;
+    void writeJournal(const Plan& plan) const;
+    bool readJournal(const std::filesystem::path& file, Plan& plan) const;
+    // The steps up to the lists, each skipped when the disk shows it done; true
+    // when a list changed (the move can then only go forward).
+    bool forwardToLists(const Plan& plan, bool& madeFolder) const;
+    // The steps after the lists: pending names become page names, an emptied case goes.
+    void forwardAfterLists(const Plan& plan) const;
+    // Puts back the page files of a move whose lists never changed; writes no list.
+    void backward(const Plan& plan, bool madeFolder) const;
 
     CaseStore& store_;
 };

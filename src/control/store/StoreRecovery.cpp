@@ -31,6 +31,28 @@ bool endsWithMarkAndSix(std::string_view name, std::string_view mark) {
     return name.substr(name.size() - 6 - mark.size(), mark.size()) == mark;
 }
 
+// Takes off the lists every case and document whose folder is gone (damage a
+// crash of an earlier version left): nothing of them is left to lose, and
+// listed they would stop every transfer. One line for each.
+std::vector<std::string> unlistFolderless(CaseStore& store) {
+    std::vector<std::string> lines;
+    for (const std::string& c : store.readList(store.caseListFile())) {
+        if (!existsAtAll(store.caseFolder(c))) {
+            store.editCaseList('D', -1, c);
+            lines.push_back("case \"" + c + "\" was listed without its folder; taken off the case list");
+            continue;
+        }
+        if (!isDirectoryNotLink(store.caseFolder(c))) continue;
+        for (const std::string& d : store.readList(store.caseDocNoFile(c))) {
+            if (existsAtAll(store.docFolder(c, d))) continue;
+            store.editCaseDocList('D', -1, "", d, c);
+            lines.push_back("document \"" + d + "\" of case \"" + c +
+                            "\" was listed without its folder; taken off the document list");
+        }
+    }
+    return lines;
+}
+
 }  // namespace
 
 bool StoreRecovery::isLeftoverName(std::string_view name, bool isFolder) {
@@ -73,6 +95,7 @@ StoreRecovery::Report StoreRecovery::run(const fs::path& dataRoot, CaseStore& st
         report.renamingsFinished += PageMove(store).finishPending() ? 1 : 0;
         report.renamingsFinished += DocFolderRenaming(store).finishAllUnder(caseRoot);
         report.renamingsFinished += PageRenaming(store).finishAllUnder(caseRoot);
+        report.unlisted = unlistFolderless(store);
         report.pagesMended = UnlistedPages(store).mendCaseRoot(&report.movedAside);
     }
     return report;

@@ -20,6 +20,7 @@ public:
     struct Report {
         int leftoversRemoved = 0;
         int renamingsFinished = 0;             // case renumberings, page moves and renamings
+        std::vector<std::string> unlisted;     // cases and documents listed without a folder, taken off
         std::vector<std::string> pagesMended;  // what UnlistedPages moved or named, one line each
         int movedAside = 0;                    // files and folders among them that went aside
     };

@@ -7,7 +7,6 @@
 #include "control/store/CaseWorkFolders.h"
 #include "control/store/PageCommit.h"
 #include "control/store/StoreFiles.h"
-#include "support/FolderHelpers.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::control {
@@ -50,22 +49,6 @@ bool holdsPages(const fs::path& folder) {
 }  // namespace
 
 UnlistedPages::UnlistedPages(const CaseStore& store) : store_(store) {}
-
-void UnlistedPages::clearCaseRootAround(const fs::path& caseRoot) {
-    const fs::path aside = caseRoot / kFolderName;
-    if (!isDirectoryNotLink(aside)) {
-        support::DeleteDirectory(caseRoot.string());
-        return;
-    }
-    std::error_code ec;
-    for (const fs::path& entry : entriesOf(caseRoot)) {
-        if (entry == aside) continue;
-        if (isDirectoryNotLink(entry))
-            support::DeleteDirectory(entry.string());
-        else
-            fs::remove(entry, ec);
-    }
-}
 
 bool UnlistedPages::isPageName(std::string_view name) { return isPageFileName(name); }
 

@@ -20,11 +20,6 @@ public:
 
     explicit UnlistedPages(const CaseStore& store);
 
-    // Deletes everything in the case root but the aside folder, as the modes
-    // that keep only the page's case clear it (the whole root when there is
-    // no aside folder). Only inside the data folder, never through links.
-    static void clearCaseRootAround(const std::filesystem::path& caseRoot);
-
     // A name a page file gets: three digits, then "_" or the extension's ".".
     static bool isPageName(std::string_view name);
 

@@ -42,13 +42,15 @@ int PageClassification::attachLevelToRestore() const {
     return s && (s->level == NodeLevel::Document || s->level == NodeLevel::Form) ? s->levelNo() : 0;
 }
 
-void PageClassification::movePage(const std::string& page, const std::string& docDir, const std::string& name) {
+void PageClassification::movePage(const std::string& page, const std::string& docDir, const std::string& name,
+                                  bool listDoc) {
     const std::string& caseNo = model_.selection().FCurCaseNo;
     // Only pages of the selected case are moved, each as one step for the store.
     const control::PageMove move(data_.store());
     control::PageMove::Plan plan;
     plan.targetCase = caseNo;
     plan.targetDoc = docDir.empty() ? data_.attachDir() : docDir;
+    plan.listTargetDoc = listDoc;
     plan.pages.push_back(move.pageAt(page, caseNo));
     plan.pages.back().newName = name;
     move.run(plan);
@@ -105,15 +107,13 @@ void PageClassification::PM601Click() {
                     t = n;
                 }
                 const fs::path folder = data_.store().docFolder(caseNo, t);
-                if (!existsAtAll(folder) && t != data_.attachDir())
-                    data_.store().editCaseDocList('A', -1, "1", t, caseNo);
                 prompts_.log("縮圖  FormID=" + f);
-                if (!existsAtAll(folder)) createFolder(folder);
                 model_.selectionOwner().setContextList(data_.store().readList(folder / control::kContextFile));
                 const std::string name =
                     control::makePageFileName(static_cast<long long>(model_.selection().FContextList.size()) + 1, f,
                                               fs::path(p).extension().string());
-                movePage(p, t, name);
+                // A document the case lacks gets its folder, then its list line, within the move.
+                movePage(p, t, name, !existsAtAll(folder) && t != data_.attachDir());
             }
         } catch (const std::exception& e) {
             prompts_.reportError(GetMsg("部分影像未歸類"), e);
@@ -154,7 +154,7 @@ void PageClassification::PM602Click() {
             for (const std::string& p : marked) {
                 const std::string page = control::makePageFileName(static_cast<long long>(list.size()) + 1, formId,
                                                                    fs::path(p).extension().string());
-                movePage(p, s, page);
+                movePage(p, s, page, false);
                 list.push_back(page);
             }
         } catch (const std::exception& e) {

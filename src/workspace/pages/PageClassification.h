@@ -31,8 +31,9 @@ private:
     int attachLevelToRestore() const;
     // Renumbers the source folders, rebuilds the case and shows the selection again.
     void finish(const std::vector<std::string>& marked, int attachLevel);
-    // Copies the page into the folder under `name`, lists it, and deletes it from its document.
-    void movePage(const std::string& page, const std::string& docDir, const std::string& name);
+    // Moves the page into the folder under `name` and lists it there; `listDoc`: the
+    // move also makes the document's folder and lists it in the case.
+    void movePage(const std::string& page, const std::string& docDir, const std::string& name, bool listDoc);
 
     TreeStorePort& data_;
     TreeModelPort& model_;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "../ScanningFixture.h"
@@ -72,11 +73,16 @@ struct QuietTreeUi : TreeUi {
     std::string currentPageFile() const override { return ""; }
     std::vector<std::string> markedPageFiles() const override { return marked; }
     DocChoice chooseDoc(const std::vector<std::string>&, bool) override { return choice; }
-    bool inputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+    bool inputQuery(const std::string&, const std::string&, std::string& text) override {
+        if (!input) return false;
+        text = *input;
+        return true;
+    }
     void log(const std::string& line) override { lines.push_back(line); }
     std::vector<std::string> lines;
-    std::vector<std::string> marked;  // the marked thumbnails' pages
-    DocChoice choice;                 // what the document-choice dialog answers
+    std::vector<std::string> marked;   // the marked thumbnails' pages
+    DocChoice choice;                  // what the document-choice dialog answers
+    std::optional<std::string> input;  // what the input query answers; none: cancelled
 };
 
 // The tree as the operator finds it after a start-up.
@@ -267,6 +273,8 @@ protected:
         control::StoreRecovery::Report report;
         EXPECT_NO_THROW(report = control::StoreRecovery::run(tmp.path(), store));
         mended.insert(mended.end(), report.pagesMended.begin(), report.pagesMended.end());
+        // Taking a folderless case or document off its list mends earlier versions' damage, never this one's.
+        EXPECT_EQ(report.unlisted, Lines{});
         // Right after the mending, before any further work: no page in two places.
         if (wholeChecks++ == 0) expectNoPageTwice();
         for (const std::string& c : cases()) {
@@ -433,7 +441,7 @@ protected:
         };
         restore();
         pagesAtStart = allReachablePages();
-        duplicatedPoints = emptyCasesSent = 0;
+        duplicatedPoints = lostPoints = emptyCasesSent = 0;
         std::set<int> points;
         for (int i = 0; i < kMaxPoints; ++i)
             points.insert(static_cast<int>(static_cast<long long>(i) * total / kMaxPoints));
@@ -451,8 +459,8 @@ protected:
         }
         std::printf(
             "crash points: %d file-changing calls, %d points tried, %d left the store inconsistent, %d a page in two "
-            "places, %d cases sent without pages\n",
-            total, tried, inconsistent, duplicatedPoints, emptyCasesSent);
+            "places, %d lost a page, %d cases sent without pages\n",
+            total, tried, inconsistent, duplicatedPoints, lostPoints, emptyCasesSent);
         if (inconsistent > 0) return;
         restore();
         // And once without a crash.
@@ -513,6 +521,7 @@ protected:
     int wholeChecks = 0;              // store checks since the last crash point
     std::multiset<std::string> pagesAtStart;
     int duplicatedPoints = 0;  // crash points that left a page listed twice
+    int lostPoints = 0;        // crash points after which a page that must stay was gone (checks that count it)
     int emptyCasesSent = 0;    // cases the back office received without a page
     std::size_t emptyChecked = 0;
 

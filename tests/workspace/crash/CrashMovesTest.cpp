@@ -36,7 +36,10 @@ protected:
     // The store holds the same pages as before, wherever they are now.
     void expectEveryPageKept(const std::string& where) {
         expectStoreWhole(where);
-        EXPECT_EQ(allReachablePages(), allBefore()) << where;
+        const auto now = allReachablePages();
+        const auto all = allBefore();
+        EXPECT_EQ(now, all) << where;
+        if (!std::includes(now.begin(), now.end(), all.begin(), all.end())) ++lostPoints;
     }
     std::multiset<std::string> pagesOfCase(const std::string& c) const {
         const auto now = reachablePages();

@@ -1,6 +1,7 @@
 #include "FileCallCounter.h"
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdarg.h>
@@ -17,12 +18,20 @@ struct Counter {
     bool armed = false;
     int calls = 0;
     int crashAt = -1;
+    int fullFrom = -1;
 };
 Counter counter;
 
-void fileChangingCall() {
-    if (!counter.armed) return;
-    if (counter.calls++ == counter.crashAt) raise(SIGKILL);
+// True when the call is to fail for want of room.
+bool fileChangingCall(bool needsRoom = false) {
+    if (!counter.armed) return false;
+    const int n = counter.calls++;
+    if (n == counter.crashAt) raise(SIGKILL);
+    if (needsRoom && counter.fullFrom >= 0 && n >= counter.fullFrom) {
+        errno = ENOSPC;
+        return true;
+    }
+    return false;
 }
 
 bool writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0; }
@@ -36,7 +45,9 @@ F next(const char* name) {
 
 }  // namespace
 
-void arm(int crashAt) { counter = Counter{true, 0, crashAt}; }
+void arm(int crashAt) { counter = Counter{true, 0, crashAt, -1}; }
+
+void armFull(int fullFrom) { counter = Counter{true, 0, -1, fullFrom}; }
 
 int disarm() {
     counter.armed = false;
@@ -62,46 +73,46 @@ extern "C" {
 
 int open(const char* path, int flags, ...) {
     DOKARSCAN_MODE_ARG(flags)
-    if (writes(flags)) fileChangingCall();
+    if (writes(flags) && fileChangingCall(true)) return -1;
     static auto real = next<int (*)(const char*, int, ...)>("open");
     return real(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
     DOKARSCAN_MODE_ARG(flags)
-    if (writes(flags)) fileChangingCall();
+    if (writes(flags) && fileChangingCall(true)) return -1;
     static auto real = next<int (*)(const char*, int, ...)>("open64");
     return real(path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...) {
     DOKARSCAN_MODE_ARG(flags)
-    if (writes(flags)) fileChangingCall();
+    if (writes(flags) && fileChangingCall(true)) return -1;
     static auto real = next<int (*)(int, const char*, int, ...)>("openat");
     return real(dir, path, flags, mode);
 }
 
 int openat64(int dir, const char* path, int flags, ...) {
     DOKARSCAN_MODE_ARG(flags)
-    if (writes(flags)) fileChangingCall();
+    if (writes(flags) && fileChangingCall(true)) return -1;
     static auto real = next<int (*)(int, const char*, int, ...)>("openat64");
     return real(dir, path, flags, mode);
 }
 
 int creat(const char* path, mode_t mode) {
-    fileChangingCall();
+    if (fileChangingCall(true)) return -1;
     static auto real = next<int (*)(const char*, mode_t)>("creat");
     return real(path, mode);
 }
 
 FILE* fopen(const char* path, const char* mode) {
-    if (writes(mode)) fileChangingCall();
+    if (writes(mode) && fileChangingCall(true)) return nullptr;
     static auto real = next<FILE* (*)(const char*, const char*)>("fopen");
     return real(path, mode);
 }
 
 FILE* fopen64(const char* path, const char* mode) {
-    if (writes(mode)) fileChangingCall();
+    if (writes(mode) && fileChangingCall(true)) return nullptr;
     static auto real = next<FILE* (*)(const char*, const char*)>("fopen64");
     return real(path, mode);
 }
@@ -125,13 +136,13 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
 }
 
 int link(const char* from, const char* to) {
-    fileChangingCall();
+    if (fileChangingCall(true)) return -1;
     static auto real = next<int (*)(const char*, const char*)>("link");
     return real(from, to);
 }
 
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
-    fileChangingCall();
+    if (fileChangingCall(true)) return -1;
     static auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
     return real(fromDir, from, toDir, to, flags);
 }
@@ -155,13 +166,13 @@ int remove(const char* path) {
 }
 
 int mkdir(const char* path, mode_t mode) {
-    fileChangingCall();
+    if (fileChangingCall(true)) return -1;
     static auto real = next<int (*)(const char*, mode_t)>("mkdir");
     return real(path, mode);
 }
 
 int mkdirat(int dir, const char* path, mode_t mode) {
-    fileChangingCall();
+    if (fileChangingCall(true)) return -1;
     static auto real = next<int (*)(int, const char*, mode_t)>("mkdirat");
     return real(dir, path, mode);
 }

@@ -12,6 +12,11 @@ namespace dokarscan::test::crash {
 // Starts counting from 0; the call numbered `crashAt` (from 0) kills the
 // process; -1 only counts.
 void arm(int crashAt);
+// Starts counting from 0 as a disk that is full from the call numbered
+// `fullFrom` on: from there every call that needs room (a file opened for
+// writing, a folder or a link made) fails with ENOSPC; renames and removals
+// still go through.
+void armFull(int fullFrom);
 // Stops counting and returns how many calls were counted.
 int disarm();
 
