@@ -1,7 +1,6 @@
 // The print label: five ticked pages printed into PDF files, one per job of
 // two pages, read back with pdfinfo and pdftoppm; the print log reaches the
 // server only after something printed.
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
@@ -146,14 +145,12 @@ TEST_F(FormPrintTest, ThePrinterDialogOpensOverTheControlsWindow) {
     EXPECT_EQ(owner->window(), form->window());
 }
 
-// The busy text never shows beside a modal window: it steps aside while the
-// print list is open and comes back while the work goes on; raised while a
-// message box is already open, it waits for the box to close.
-TEST_F(FormPrintTest, TheBusyTextStepsAsideWhileAModalWindowIsOpen) {
+// The busy text stays on while the print list is open and while printing
+// (the printer dialog included), and goes when the command ends.
+TEST_F(FormPrintTest, TheBusyTextStaysOnWhileTheListIsOpenAndWhilePrinting) {
     QLabel* busy = form->ui().Panel22;
-    bool before = false, during = true, after = false, dialogSeen = false;
+    bool during = false, dialogSeen = false, choosing = false;
     form->print().ExecPrintDialog = [&](workspace::TPrintForm& dialog) {
-        before = busy->isVisible();
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -161,28 +158,21 @@ TEST_F(FormPrintTest, TheBusyTextStepsAsideWhileAModalWindowIsOpen) {
             poll.stop();
             dialogSeen = true;
             during = busy->isVisible();
-            dialog.reject();
+            dialog.accept();
         });
         poll.start();
-        dialog.exec();
-        after = busy->isVisible();
-        return false;
+        return dialog.exec() == QDialog::Accepted;
     };
-    form->print().PrtLbClick();
+    form->print().ChoosePrinter = [&](QPrinter& printer) {
+        choosing = busy->isVisible();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    };
+    EXPECT_EQ(form->print().PrtLbClick(), 5);
     ASSERT_TRUE(dialogSeen);
-    EXPECT_TRUE(before) << "the busy text shows while the list is made";
-    EXPECT_FALSE(during) << "the busy text shows beside the print list";
-    EXPECT_TRUE(after) << "the busy text comes back while the work goes on";
-    EXPECT_FALSE(busy->isVisible());
-
-    QMessageBox box(QMessageBox::Information, "box", "text", QMessageBox::Ok, form.get());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.show();
-    form->ShowBusy(true, true);
-    EXPECT_FALSE(busy->isVisible()) << "the busy text shows beside an open message box";
-    box.hide();
-    EXPECT_TRUE(busy->isVisible()) << "the busy text does not come back after the box";
-    form->ShowBusy(false, false);
+    EXPECT_TRUE(during) << "the busy text went while the print list was open";
+    EXPECT_TRUE(choosing) << "the busy text went while printing";
     EXPECT_FALSE(busy->isVisible());
 }
 

@@ -4,3 +4,9 @@ dokarscan_add_gtest(NAME print_form_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FormPrintTest.cpp
   LIBS dokarscan_form fakeserver_lib Qt6::Test
   LABELS print)
+
+# The busy text while printing, on Xvfb with openbox, with screenshots read back.
+dokarscan_add_gtest(NAME print_busy_panel_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrintBusyPanelTest.cpp
+  LIBS dokarscan_form fakeserver_lib dokarscan_xserver_harness Qt6::Test
+  LABELS print)
