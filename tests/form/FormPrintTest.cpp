@@ -1,15 +1,24 @@
 // The print label: five ticked pages printed into PDF files, one per job of
 // two pages, read back with pdfinfo and pdftoppm; the print log reaches the
 // server only after something printed.
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 
 #include "FakeServer.h"
 #include "PagesFormFixture.h"
 #include "form/FormPrint.h"
+#include "imaging/PagePatterns.h"
 #include "ui_PrintForm.h"
 #include "workspace/widgets/TPrintForm.h"
 
@@ -228,6 +237,71 @@ TEST_F(FormPrintTest, AFileThatCannotTakeTheJobIsNamedNotAPage) {
     EXPECT_EQ(prompts->messages, (Lines{"無法寫入PDF檔" + pdf.string() + ",列印已停止,已列印0頁"}));
     EXPECT_EQ(logsPosted(), 0);
     EXPECT_FALSE(fs::exists(pdf.parent_path()));
+}
+
+// A device that refuses the PDF's bytes: the print stops and says which file
+// could not be written, a file that is not whole is not left behind, and only
+// pages in whole files count as printed and are logged. Tried on a small tmpfs
+// (a real full disk, where the process may mount one) and with the process's
+// file size limit (the kernel refuses the writes, for any user).
+TEST_F(FormPrintTest, AFullDeviceKeepsNoPartFileAndLogsOnlyWholeFiles) {
+    // Pages of noise, so that each job's PDF is tens of KB.
+    const Lines context = control::readListFile(root / "C1" / "D1000001" / "Context.dat");
+    for (std::size_t i = 0; i < context.size(); ++i) {
+        imaging::TTiffGraphic t;
+        t.Assign(noisePage(imaging::PixelFormat::Bw1, 400, 560, static_cast<unsigned>(i + 1), 100, 100));
+        t.SaveToFile(root / "C1" / "D1000001" / context[i]);
+    }
+    ASSERT_EQ(form->print().PrtLbClick(), 5);
+    const auto firstJob = static_cast<long>(fs::file_size(pdf));
+    ASSERT_GT(firstJob, 8192);
+
+    struct Way {
+        const char* name;
+        bool tmpfs;
+        int printed;  // pages in whole files
+    };
+    for (const Way& way : {Way{"tmpfs", true, 2}, Way{"file size limit", false, 0}}) {
+        SCOPED_TRACE(way.name);
+        const fs::path dir = tmp.path() / (way.tmpfs ? "tmpfs" : "limited");
+        fs::create_directories(dir);
+        // Room for the first job's file and a page more: the second job's cannot fit.
+        const std::string options = "size=" + std::to_string((firstJob + 4095) / 4096 * 4096 + 4096);
+        if (way.tmpfs && ::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            std::cout << "[  NOTE    ] no tmpfs of our own here (" << std::strerror(errno)
+                      << "); the full device is tried through the file size limit only\n";
+            continue;
+        }
+        pdf = dir / "out.pdf";
+        const int logsBefore = logsPosted();
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto* const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        // The limit holds from the print list on, once the upload folder is built.
+        form->print().ExecPrintDialog = [&](workspace::TPrintForm&) {
+            rlimit limited = saved;
+            limited.rlim_cur = static_cast<rlim_t>(firstJob - 1);
+            if (!way.tmpfs) setrlimit(RLIMIT_FSIZE, &limited);
+            return true;
+        };
+        prompts->messages.clear();
+        const int printed = form->print().PrtLbClick();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_EQ(printed, way.printed);
+        const fs::path failed = way.printed == 0 ? pdf : dir / "out-2.pdf";
+        EXPECT_EQ(prompts->messages, (Lines{"無法寫入PDF檔" + failed.string() + ",列印已停止,已列印" +
+                                            std::to_string(way.printed) + "頁"}));
+        Lines left;
+        for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, way.printed == 0 ? Lines{} : Lines{"out.pdf"}) << "no file that is not whole is left";
+        if (way.printed > 0) {
+            EXPECT_EQ(pdfPages(pdf), 2);
+        }
+        EXPECT_EQ(logsPosted(), logsBefore + (way.printed > 0 ? 1 : 0)) << "only what printed whole is logged";
+        if (way.tmpfs) ::umount2(dir.c_str(), MNT_DETACH);
+    }
 }
 
 TEST_F(FormPrintTest, NoCaseSelectedIsSaidInTheOperatorsLanguage) {
