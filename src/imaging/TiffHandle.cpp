@@ -199,7 +199,7 @@ TiffHandle::TiffHandle(std::unique_ptr<Io> io, const char* mode) : io_(std::move
     tif_ = TIFFClientOpenExt("stream", mode, io_.get(), readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
                              unmapProc, opts);
     TIFFOpenOptionsFree(opts);
-    if (!tif_) throw ETiffError("TIFFOpen");
+    if (!tif_) throw ETiffError("TIFFOpen", io_->error);
 }
 
 TiffHandle TiffHandle::openRead(std::istream& in) {

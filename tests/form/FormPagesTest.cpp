@@ -582,7 +582,7 @@ TEST(PageStripThumbnails, ADocumentMixingGoodAndBadPagesShowsEachInItsPlace) {
         const fs::path file = dir / (support::ZeroPad(i + 1, 3) + "_page.tif");
         switch (i % 7) {
             case 2:
-                reasons.push_back(writeDamagedJpegTiff(file));
+                reasons.push_back(damageInOperatorsWords(writeDamagedJpegTiff(file)));
                 break;
             case 4:
                 reasons.push_back("無法開啟檔案");  // never written
@@ -618,6 +618,10 @@ TEST(PageStripThumbnails, ADocumentMixingGoodAndBadPagesShowsEachInItsPlace) {
         const std::string name = fs::path(files[i]).filename().string();
         EXPECT_NE(errors[told].find(name + "無法顯示\n"), std::string::npos) << errors[told];
         EXPECT_NE(errors[told].find(reasons[i]), std::string::npos) << errors[told];
+        // The page is named by its folder and name, never by the store's full path.
+        EXPECT_EQ(errors[told].find(dir.path().string()), std::string::npos) << errors[told];
+        EXPECT_EQ(errors[told].find("TIFFOpen"), std::string::npos) << errors[told];
+        EXPECT_EQ(errors[told].find("damaged page"), std::string::npos) << errors[told];
         ++told;
     }
     EXPECT_EQ(told, errors.size());

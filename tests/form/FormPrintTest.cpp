@@ -200,10 +200,11 @@ TEST_F(FormPrintTest, APageThatCannotBeReadEndsThePrintLogsWhatPrintedAndNamesTh
         prompts->messages.clear();
         EXPECT_EQ(form->print().PrtLbClick(), 2);
         ASSERT_EQ(prompts->messages.size(), 1u);
-        // The reader's reason follows on a line of its own.
-        const std::string head = "影像檔D1000001/" + name + "無法讀取,列印已停止,已列印2頁\n";
+        // What went wrong in the operator's words, then libtiff's on a line of its own.
+        const std::string head = "影像檔D1000001/" + name + "無法讀取,列印已停止,已列印2頁\n檔案不是可讀取的TIFF影像\n";
         EXPECT_EQ(prompts->messages[0].substr(0, head.size()), head);
-        EXPECT_GT(prompts->messages[0].size(), head.size() + 3);
+        EXPECT_GT(prompts->messages[0].size(), head.size() + 3) << "libtiff's reason";
+        EXPECT_EQ(prompts->messages[0].find("TIFFOpen"), std::string::npos);
         EXPECT_EQ(pdfPages(pdf), 2) << "the first job was printed";
         EXPECT_FALSE(fs::exists(tmp.path() / "out-2.pdf")) << "no part of the aborted job";
         EXPECT_EQ(logsPosted(), logsBefore + 1) << "what printed is logged";

@@ -37,6 +37,12 @@ inline std::string writeDamagedJpegTiff(const std::filesystem::path& file) {
     return "damaged page data at row " + std::to_string(middle * 8);
 }
 
+// The operator's words for the reader's "damaged page data at row N".
+inline std::string damageInOperatorsWords(const std::string& readerText) {
+    const std::size_t at = readerText.rfind(' ');
+    return "影像資料自第" + readerText.substr(at + 1) + "列起已損壞";
+}
+
 // A colour .jpg cut at half its bytes.
 inline void writeCutJpeg(const std::filesystem::path& file) {
     imaging::TJpegGraphic jpeg;

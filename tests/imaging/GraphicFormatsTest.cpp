@@ -11,9 +11,11 @@ extern "C" {
 
 #include "DamagedPages.h"
 #include "PagePatterns.h"
+#include "imaging/ETiffError.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImagingError.h"
 #include "imaging/PackedDib.h"
+#include "imaging/PageFaultWords.h"
 #include "imaging/TBitmapGraphic.h"
 #include "imaging/TJpegGraphic.h"
 #include "imaging/TPngGraphic.h"
@@ -784,6 +786,31 @@ TEST(JpegPageSize, IsReadFromTheHeaderBehindLongMarkers) {
     }
     std::istringstream in(headless, std::ios::binary);
     EXPECT_THROW(imaging::PageSizeOfStream(in, "page.jpg", 1), ImagingError);
+}
+
+// ---- what an operator reads -------------------------------------------------
+
+// The readers' failures in the operator's words, never with the file's full
+// path or a library's call name, the library's own words on a line of their own.
+TEST(PageFaultWords, ReadersFailuresInTheOperatorsWords) {
+    const std::filesystem::path file = "/store/C1/D1000001/001_x.tif";
+    const imaging::ETiffError fromFile =
+        imaging::ETiffError("damaged page data at row 128", "Corrupt JPEG data: bad Huffman code").inFile(file);
+    const std::pair<std::string, std::string> cases[] = {
+        {imaging::PageFaultWords(fromFile, file), "影像資料自第128列起已損壞\nCorrupt JPEG data: bad Huffman code"},
+        {imaging::PageFaultWords(imaging::ETiffError("TIFFOpen", "Not a TIFF file, bad version number 10752"), file),
+         "檔案不是可讀取的TIFF影像\nNot a TIFF file, bad version number 10752"},
+        {imaging::PageFaultWords(ImagingError("JPEG", "Premature end of JPEG file"), file),
+         "JPEG影像資料已損壞\nPremature end of JPEG file"},
+        {imaging::PageFaultWords(imaging::ETiffError("damaged page directory", "Incorrect count"), file),
+         "影像檔記載資料位置的欄位已損壞\nIncorrect count"},
+        {imaging::PageFaultWords(ImagingError("bitmap: pixel data is cut short"), file),
+         "影像資料無法讀取\nbitmap: pixel data is cut short"},
+        {imaging::PageFaultWords(ImagingError("無法開啟檔案\"" + file.string() + "\""), file), "無法開啟檔案"},
+        {imaging::PageFaultWords(ImagingError("檔案中有多頁,轉向的頁面無法單獨存回"), file),
+         "檔案中有多頁,轉向的頁面無法單獨存回"},
+    };
+    for (const auto& [got, expected] : cases) EXPECT_EQ(got, expected);
 }
 
 }  // namespace

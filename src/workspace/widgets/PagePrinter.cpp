@@ -18,6 +18,7 @@
 
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImagingError.h"
+#include "imaging/PageFaultWords.h"
 #include "imaging/PictureSize.h"
 #include "imaging/TWatermarkTransform.h"
 #include "imaging/viewer/ViewRenderer.h"
@@ -237,7 +238,7 @@ PagePrinter::Outcome PagePrinter::PrintImages(const std::vector<std::string>& fi
             try {
                 printPage(painter, area, files[static_cast<std::size_t>(k - 1)], mark);
             } catch (const std::exception& e) {
-                outcome.error = e.what();
+                outcome.error = imaging::PageFaultWords(e, files[static_cast<std::size_t>(k - 1)]);
                 return stopAt(Stop::Page, k);
             }
         }

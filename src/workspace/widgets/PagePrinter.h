@@ -38,7 +38,7 @@ public:
         std::vector<std::string> files;  // PDF files written, in order (printing into a file)
         Stop stop = Stop::None;
         int failedPage = 0;  // the page (from 1) at which printing ended; 0 when it did not
-        std::string error;   // with Stop::Page: the reader's reason
+        std::string error;   // with Stop::Page: what went wrong, the reader's reason on a line of its own
         std::string target;  // with Stop::Printer or Stop::File: the printer's name or the file
     };
     // Prints the files in jobs of two pages. A page that cannot be read ends

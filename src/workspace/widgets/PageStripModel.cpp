@@ -9,6 +9,7 @@
 
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImagingError.h"
+#include "imaging/PageFaultWords.h"
 #include "imaging/PictureSize.h"
 #include "imaging/viewer/ViewRenderer.h"
 #include "support/FormatMsg.h"
@@ -159,7 +160,7 @@ std::vector<std::string> PageStripModel::setPages(const std::vector<std::string>
             std::rethrow_exception(faults[i]);
         } catch (const std::exception& e) {
             errors.push_back(support::FormatMsg(support::GetMsg("影像檔%s無法顯示"), {ShownPageName(files[i])}) + "\n" +
-                             e.what());
+                             imaging::PageFaultWords(e, files[i]));
         }
     }
     endResetModel();
