@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,7 +69,13 @@ TEST(PagePrinterMemory, AHugePageIsPrintedInBandsWithinItsBound) {
     };
     const workspace::PagePrinter::Outcome out = printer.PrintImages({page.string()}, "huge");
     EXPECT_EQ(out.printed, 1) << out.error;
-    EXPECT_LT(peakMegabytes(), 100.0) << "the page was held whole";
+    // The sanitizers' own memory would be measured too: there the picture alone is checked.
+    const double peak = peakMegabytes();
+#if defined(__SANITIZE_ADDRESS__)
+    std::cout << "[  NOTE    ] peak " << peak << " MB under the sanitizers, not measured against the bound\n";
+#else
+    EXPECT_LT(peak, 100.0) << "the page was held whole";
+#endif
 
     // The bands make one picture: the bar across the page runs from edge to
     // edge, and the upright bar crosses it where it does on the page, whole
