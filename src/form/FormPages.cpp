@@ -16,6 +16,7 @@
 #include "form/PagesPort.h"
 #include "form/ToolGlyph.h"
 #include "imaging/ImageUtilities.h"
+#include "imaging/PageFaultWords.h"
 #include "imaging/TTiffGraphic.h"
 #include "imaging/viewer/TImageScrollBox.h"
 #include "imaging/viewer/ViewerDocument.h"
@@ -203,7 +204,9 @@ void FormPages::ThumbnailAfterTurn() {
     try {
         model_->reload(row);
     } catch (const std::exception& e) {
-        form_.prompts().showMessage(GetMsg("影像無法顯示") + "\n" + e.what());
+        const std::string file = model_->strip().file(row);
+        form_.prompts().showMessage(FormatMsg(GetMsg("影像檔%s無法顯示"), {workspace::ShownPageName(file)}) + "\n" +
+                                    imaging::PageFaultWords(e, file));
     }
     SelectPreview(row, {});
 }
@@ -262,8 +265,8 @@ void FormPages::PM604Click() {
             changed = true;
             model_->reload(row);
         } catch (const std::exception& e) {
-            failures +=
-                "\n" + FormatMsg(GetMsg("影像檔%s歪斜矯正失敗"), {workspace::ShownPageName(file)}) + "\n" + e.what();
+            failures += "\n" + FormatMsg(GetMsg("影像檔%s歪斜矯正失敗"), {workspace::ShownPageName(file)}) + "\n" +
+                        imaging::PageFaultWords(e, file);
         }
     }
     if (changed) {

@@ -73,7 +73,14 @@ int FormPrint::PrtLbClick() {
                 files.reserve(ticked.size());
                 for (const std::string& p : ticked) files.push_back((dir / p).string());
                 workspace::PagePrinter printer(&form_.formWidget());
-                if (ChoosePrinter) printer.ChoosePrinter = ChoosePrinter;
+                // The busy text is painted again where the printer dialog lay,
+                // before the pages print.
+                printer.ChoosePrinter = [this, choose = ChoosePrinter ? ChoosePrinter
+                                                                      : printer.ChoosePrinter](QPrinter& chosen) {
+                    const bool print = choose(chosen);
+                    form_.ShowBusy(true, true);
+                    return print;
+                };
                 const workspace::PagePrinter::Outcome out = printer.PrintImages(files, GetMsg("影像列印"));
                 printed = out.printed;
                 // What printed is logged, also when a damaged page ended printing;

@@ -20,7 +20,6 @@
 #include "support/HttpProxy.h"
 #include "support/LocalSettings.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/widgets/BusyPanelWatch.h"
 
 namespace dokarscan::form {
 
@@ -136,7 +135,6 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     Timer1->setSingleShot(false);
     Timer1->setInterval(gTiming.startupTimerMs);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    busyText_ = new workspace::BusyPanelWatch(ui_->Panel22);
     Timer2 = new QTimer(this);
     Timer2->setObjectName("Timer2");
     Timer2->setInterval(500);

@@ -12,7 +12,6 @@
 #include "form/TLN_DOKARScanX.h"
 #include "support/MessageLookup.h"
 #include "ui_LN_DOKARScanX.h"
-#include "workspace/widgets/BusyPanelWatch.h"
 
 #ifndef DOKARSCAN_FILE_VERSION
 #define DOKARSCAN_FILE_VERSION ""
@@ -95,7 +94,12 @@ void TLN_DOKARScanX::ShowBusy(bool on, bool withText) {
         if (withText) {
             ui_->Panel22->setText(QString::fromStdString(s_.busyText));
             placeBusyPanels();
-            busyText_->show();
+            // The panel stays on over whatever the command opens (its dialogs,
+            // the printer's) and is painted now: the work that follows may not
+            // let it paint.
+            ui_->Panel22->show();
+            ui_->Panel22->raise();
+            ui_->Panel22->repaint();
             Timer2->start();
         } else {
             placeBusyPanels();
@@ -113,7 +117,7 @@ void TLN_DOKARScanX::ShowBusy(bool on, bool withText) {
         ui_->Panel2->setEnabled(false);
         processEvents(QEventLoop::ExcludeUserInputEvents);
     } else {
-        busyText_->hide();
+        ui_->Panel22->hide();
         ui_->Panel8->hide();
         Timer2->stop();
         ui_->Panel1->setEnabled(true);

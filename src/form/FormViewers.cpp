@@ -19,9 +19,12 @@
 #include "form/FormBasics.h"
 #include "form/ToolGlyph.h"
 #include "imaging/ImageUtilities.h"
+#include "imaging/PageFaultWords.h"
 #include "imaging/viewer/PageWriteBack.h"
 #include "platform/ui/QtPromptService.h"
+#include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
+#include "workspace/pages/ShownPageName.h"
 #include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/PageDragFormat.h"
 
@@ -37,6 +40,12 @@ namespace {
 constexpr int kWheelStep = 120;
 constexpr int kWheelScroll = 50;
 
+// A page a viewer could not show, named as the operator knows it, and why.
+std::string pageNotShown(const std::filesystem::path& file, const std::exception& e) {
+    return support::FormatMsg(support::GetMsg("影像檔%s無法顯示"), {workspace::ShownPageName(file)}) + "\n" +
+           imaging::PageFaultWords(e, file);
+}
+
 }  // namespace
 
 FormViewers::FormViewers(FormBasics& form, const Widgets& widgets) : form_(form), w_(widgets) {
@@ -44,8 +53,12 @@ FormViewers::FormViewers(FormBasics& form, const Widgets& widgets) : form_(form)
     for (int n = 1; n <= 8; ++n) {
         TImageScrollBox* v = viewer(n);
         // What a viewer could not do is a page it could not show; the reason follows.
-        v->OnError = [&form](const std::string& text) {
-            form.prompts().showMessage(support::GetMsg("影像無法顯示") + "\n" + text);
+        v->OnError = [&form, v](const std::string& text) {
+            const std::string page = v->FileName().empty()
+                                         ? support::GetMsg("影像無法顯示")
+                                         : support::FormatMsg(support::GetMsg("影像檔%s無法顯示"),
+                                                              {workspace::ShownPageName(v->FileName())});
+            form.prompts().showMessage(page + "\n" + text);
         };
         v->OnClick = [this](TImageScrollBox& s) { ISB1Click(s); };
         v->OnImageMouseDown = [this](TImageScrollBox& s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
@@ -268,11 +281,14 @@ void FormViewers::ISB1ImageMouseUp(TImageScrollBox& v) {
 }
 
 bool FormViewers::WriteBack(TImageScrollBox& v) {
+    const std::filesystem::path file = v.FileName();
     try {
         imaging::WriteBackPage(v.Document());
         return true;
     } catch (const std::exception& e) {
-        form_.prompts().showMessage(support::GetMsg("頁面存檔失敗") + "\n" + e.what());
+        form_.prompts().showMessage(
+            support::FormatMsg(support::GetMsg("影像檔%s轉向後未能存檔"), {workspace::ShownPageName(file)}) + "\n" +
+            imaging::PageFaultWords(e, file));
         // The viewer shows the page as its file holds it, not a turn that was not saved.
         if (!v.FileName().empty()) v.Guard([&v] { v.LoadPageFile(v.FileName(), 1); });
         return false;
@@ -352,7 +368,7 @@ void FormViewers::ShowScannedPage(const std::filesystem::path& file, bool setAnt
         v->LoadPageFile(file, 1);
     } catch (const std::exception& e) {
         // the page is filed; only its display failed
-        form_.prompts().showMessage(support::GetMsg("影像無法顯示") + "\n" + e.what());
+        form_.prompts().showMessage(pageNotShown(file, e));
     }
 }
 
@@ -393,7 +409,7 @@ void FormViewers::ShowPage(const std::filesystem::path& file, bool smooth) {
             imaging::SmoothImage(isb->Graphic());
         isb->UpdateView(true);
     } catch (const std::exception& e) {
-        form_.prompts().showMessage(support::GetMsg("影像無法顯示") + "\n" + e.what());
+        form_.prompts().showMessage(pageNotShown(file, e));
     }
     ISB1Click(*isb);
 }
@@ -417,13 +433,14 @@ void FormViewers::ZoomFirst(TZoomMode mode, int percent) {
 bool FormViewers::TurnFirstPage(int angle) {
     TImageScrollBox* v = w_.ISB1;
     if (v->FileName().empty()) return false;
+    const std::filesystem::path file = v->FileName();
     try {
-        v->LoadPageFile(v->FileName(), 1);
+        v->LoadPageFile(file, 1);
         // The turned page is written back, so it is the whole page, not a view's reduced copy.
         v->Document().LoadWhole();
         imaging::RotateImage(v->Graphic(), angle);
     } catch (const std::exception& e) {
-        form_.prompts().showMessage(support::GetMsg("影像無法顯示") + "\n" + e.what());
+        form_.prompts().showMessage(pageNotShown(file, e));
         return false;
     }
     if (!WriteBack(*v)) return false;

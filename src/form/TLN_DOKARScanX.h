@@ -28,10 +28,6 @@ class LN_DOKARScanX;
 class QLabel;
 class QMenu;
 
-namespace dokarscan::workspace {
-class BusyPanelWatch;
-}
-
 namespace dokarscan::form {
 
 class FormTree;
@@ -271,8 +267,6 @@ private:
     bool redelivering_ = false;
     // The control that had the keyboard before the busy panel disabled its panel.
     QPointer<QWidget> focusBeforeBusy_;
-    // Shows the busy text, kept out of sight while a modal window is open.
-    workspace::BusyPanelWatch* busyText_ = nullptr;
     // Loop level the host's events reach the form at (known from the start-up
     // timer on; no handler runs a nested loop before it), and the form's own
     // event processing in progress (see release()).

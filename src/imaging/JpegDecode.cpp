@@ -7,8 +7,10 @@
 #include <cstring>
 
 extern "C" {
-#include <jerror.h>
 #include <jpeglib.h>
+
+// After jpeglib.h: its configuration decides which messages there are.
+#include <jerror.h>
 }
 
 #include "imaging/JpegErrorManager.h"
@@ -17,14 +19,17 @@ namespace dokarscan::imaging {
 
 namespace {
 
-// Warnings about the entropy data mean the rest of the picture is made up.
+// Warnings that the entropy data broke or ran out while rows still needed it:
+// the rest of the picture would be made up. Bytes skipped before a marker, or
+// a stream whose data ends without its end marker, harm no row.
 bool isDamage(int code) {
     switch (code) {
+#if defined(D_ARITH_CODING_SUPPORTED) || JPEG_LIB_VERSION >= 70
+        case JWRN_ARITH_BAD_CODE:
+#endif
         case JWRN_BOGUS_PROGRESSION:
-        case JWRN_EXTRANEOUS_DATA:
         case JWRN_HIT_MARKER:
         case JWRN_HUFF_BAD_CODE:
-        case JWRN_JPEG_EOF:
         case JWRN_MUST_RESYNC:
         case JWRN_NOT_SEQUENTIAL:
             return true;
@@ -35,7 +40,13 @@ bool isDamage(int code) {
 
 void emitMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;
-    if (isDamage(cinfo->err->msg_code)) jpegErrorExit(cinfo);
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF) err->dataEnded = true;
+    if (isDamage(cinfo->err->msg_code)) {
+        // Rows lost because the data ended are told as that.
+        if (err->dataEnded) cinfo->err->msg_code = JWRN_JPEG_EOF;
+        jpegErrorExit(cinfo);
+    }
     ++cinfo->err->num_warnings;
 }
 
@@ -108,6 +119,7 @@ void startDecompressor(jpeg_decompress_struct& cinfo, JpegErrorManager& err, jpe
     err.pub.error_exit = jpegErrorExit;
     err.pub.emit_message = emitMessage;
     err.message[0] = '\0';
+    err.dataEnded = false;
     jpeg_create_decompress(&cinfo);
     progress.progress_monitor = limitScans;
     cinfo.progress = &progress;
@@ -122,6 +134,18 @@ void cmykToBgr(const JSAMPLE* s, std::uint8_t* dst, JDIMENSION width, bool adobe
         dst[3 * x + 1] = static_cast<std::uint8_t>((m * k + 127) / 255);
         dst[3 * x] = static_cast<std::uint8_t>((yy * k + 127) / 255);
     }
+}
+
+// Whether a stream of several scans lacks some: a progressive one lacks none
+// once every coefficient of every component is known to its last bit; of
+// others it cannot be told.
+bool scansMissing(j_decompress_ptr cinfo) {
+    if (!jpeg_has_multiple_scans(cinfo)) return false;
+    if (!cinfo->progressive_mode || !cinfo->coef_bits) return true;
+    for (int c = 0; c < cinfo->num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (cinfo->coef_bits[c][k] != 0) return true;
+    return false;
 }
 
 // Only plain C objects live in the frames between setjmp and a longjmp; the
@@ -174,7 +198,17 @@ bool decodeInto(const JpegPicture& picture, Page& page, char* message, std::stri
             }
         }
         top += static_cast<int>(cinfo.output_height);
-        jpeg_finish_decompress(&cinfo);
+        // A stream of several scans is read whole before its first row: one
+        // whose data ended may lack scans, though its rows are all there.
+        if (err.dataEnded && scansMissing(&cinfo)) {
+            std::snprintf(message, JMSG_LENGTH_MAX, "%s", "Premature end of JPEG file");
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
+        // Every row is read: what follows the data (its end marker, or the next
+        // strip where a strip lacks one) is not the picture's.
+        jpeg_abort_decompress(&cinfo);
+        err.dataEnded = false;
     }
     jpeg_destroy_decompress(&cinfo);
     if (top != page.height()) {

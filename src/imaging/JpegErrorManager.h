@@ -16,6 +16,8 @@ struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // The data ran out (libjpeg then supplies an end marker and only warns).
+    bool dataEnded = false;
 };
 
 // Jumps back with the message already in place.

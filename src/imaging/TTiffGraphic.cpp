@@ -612,7 +612,7 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
     TIFF* tif = handle;
     // A handle already at the page (a run over the pages) is not walked again from the first.
     const auto dir = static_cast<tdir_t>(pageNumber - 1);
-    if (pageNumber < 1 || (TIFFCurrentDirectory(tif) != dir && !TIFFSetDirectory(tif, dir)))
+    if (pageNumber < 1 || (TIFFCurrentDirectory(tif) != dir && !handle.setDirectory(dir)))
         throw ETiffError("page " + std::to_string(pageNumber) + " not found", handle.lastError());
 
     std::uint32_t width = 0, height = 0;
@@ -621,6 +621,9 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
         throw ETiffError("image size not specified");
     if (width > static_cast<std::uint32_t>(Page::kMaxSide) || height > static_cast<std::uint32_t>(Page::kMaxSide))
         throw ETiffError("image size " + std::to_string(width) + "x" + std::to_string(height) + " is too large");
+    // libtiff makes up what an ignored strip or tile table leaves out.
+    if (const std::string damage = handle.directoryDamage(); !damage.empty())
+        throw ETiffError("damaged page directory", damage);
     std::uint16_t photometric = 0;
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) photometric = 0;
     std::uint16_t compressionCode = COMPRESSION_NONE;

@@ -63,20 +63,43 @@ void TWatermarkTransform::Apply(Page& page) {
     page = std::move(out);
 }
 
-void WatermarkImage(const Page& mark, std::uint8_t opacity, const std::string& caption, Page& page,
-                    const std::filesystem::path& font) {
-    if (page.empty()) return;
-    const double dpi = page.dpiX();
-    const int width = std::max(1, static_cast<int>(std::nearbyint(dpi * 1.2 / 2.54)));
-    const int markHeight = std::max(1, static_cast<int>(std::nearbyint(dpi * 5 / 2.54)));
-    Page canvas(width, markHeight + 30, PixelFormat::Rgb24, page.dpiX(), page.dpiY());
+namespace {
+
+// The mark stretched to 1.2 x 5 cm at `dpi` with the 30-pixel strip below it.
+int markWidth(double dpi) { return std::max(1, static_cast<int>(std::nearbyint(dpi * 1.2 / 2.54))); }
+int markHeight(double dpi) { return std::max(1, static_cast<int>(std::nearbyint(dpi * 5 / 2.54))); }
+
+Page markCanvas(const Page& mark, const Page& page) {
+    const int width = markWidth(page.dpiX()), height = markHeight(page.dpiX());
+    Page canvas(width, height + 30, PixelFormat::Rgb24, page.dpiX(), page.dpiY());
     if (!mark.empty()) {
         Page stretched = mark;
         TrueColorImage(stretched);
-        ResizeImage(stretched, width, markHeight);
-        for (int y = 0; y < markHeight; ++y)
+        ResizeImage(stretched, width, height);
+        for (int y = 0; y < height; ++y)
             std::copy_n(stretched.row(y), 3 * static_cast<std::size_t>(width), canvas.row(y));
     }
+    return canvas;
+}
+
+void stamp(const Page& canvas, std::uint8_t opacity, Page& page, int x, int y) {
+    TWatermarkTransform transform;
+    transform.Watermark = &canvas;
+    transform.OffsetX = x;
+    transform.OffsetY = y;
+    transform.Opacity = opacity;
+    transform.Apply(page);
+}
+
+// Whole divisions rounded towards minus infinity, for offsets left of or above a part.
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
+void WatermarkImage(const Page& mark, std::uint8_t opacity, const std::string& caption, Page& page,
+                    const std::filesystem::path& font) {
+    if (page.empty()) return;
+    Page canvas = markCanvas(mark, page);
     if (!caption.empty()) {
         CaptionText text(font);
         text.setPointSize(36);
@@ -84,12 +107,18 @@ void WatermarkImage(const Page& mark, std::uint8_t opacity, const std::string& c
         const int textWidth = text.textWidth(caption), textHeight = text.textHeight();
         text.draw(canvas, (canvas.width() - textWidth) / 2, canvas.height() - textHeight - 10, caption);
     }
-    TWatermarkTransform transform;
-    transform.Watermark = &canvas;
-    transform.OffsetX = 20;
-    transform.OffsetY = 20;
-    transform.Opacity = opacity;
-    transform.Apply(page);
+    stamp(canvas, opacity, page, 20, 20);
+}
+
+void WatermarkPart(const Page& mark, std::uint8_t opacity, Page& part, int left, int top, int factor) {
+    if (part.empty()) return;
+    factor = std::max(1, factor);
+    const int x = floorDiv(20 - left, factor), y = floorDiv(20 - top, factor);
+    // A part the mark does not reach is not copied.
+    if (x >= part.width() || y >= part.height() || x + markWidth(part.dpiX()) <= 0 ||
+        y + markHeight(part.dpiX()) + 30 <= 0)
+        return;
+    stamp(markCanvas(mark, part), opacity, part, x, y);
 }
 
 }  // namespace dokarscan::imaging

@@ -33,4 +33,10 @@ public:
 void WatermarkImage(const Page& mark, std::uint8_t opacity, const std::string& caption, Page& page,
                     const std::filesystem::path& font = {});
 
+// The same mark (without a caption) on a picture of part of a page: `part`
+// shows the page from page pixel (left, top) on, `factor` page pixels to each
+// of its own, at the page's resolution reduced alike. Parts the mark does not
+// reach stay as they are.
+void WatermarkPart(const Page& mark, std::uint8_t opacity, Page& part, int left, int top, int factor);
+
 }  // namespace dokarscan::imaging

@@ -27,6 +27,7 @@ struct TiffHandle::Io {
     std::string error;
     std::string warning;  // the last warning
     int warnings = 0;
+    std::string layoutWarning;  // the first about the data's place since the directory read began
 };
 
 namespace {
@@ -116,6 +117,16 @@ int errorHandler(TIFF*, void* user, const char* module, const char* fmt, va_list
     return 1;  // handled: nothing goes to stderr
 }
 
+// A warning that libtiff ignored a tag telling where the page's data lie
+// (it then pads the offsets or counts with zeros): rows would be lost.
+bool isLayoutWarning(const std::string& text) {
+    static constexpr std::array<const char*, 4> kLayoutTags = {"\"StripOffsets\"", "\"StripByteCounts\"",
+                                                               "\"TileOffsets\"", "\"TileByteCounts\""};
+    if (text.find("tag ignored") == std::string::npos) return false;
+    return std::any_of(kLayoutTags.begin(), kLayoutTags.end(),
+                       [&](const char* tag) { return text.find(tag) != std::string::npos; });
+}
+
 int warningHandler(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
     auto* io = static_cast<Io*>(user);
     if (io) {
@@ -123,6 +134,7 @@ int warningHandler(TIFF*, void* user, const char* module, const char* fmt, va_li
         std::vsnprintf(text, sizeof text, fmt, ap);
         io->warning = module && *module ? std::string(module) + ": " + text : std::string(text);
         ++io->warnings;
+        if (io->layoutWarning.empty() && isLayoutWarning(text)) io->layoutWarning = io->warning;
     }
     return 1;
 }
@@ -187,7 +199,7 @@ TiffHandle::TiffHandle(std::unique_ptr<Io> io, const char* mode) : io_(std::move
     tif_ = TIFFClientOpenExt("stream", mode, io_.get(), readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
                              unmapProc, opts);
     TIFFOpenOptionsFree(opts);
-    if (!tif_) throw ETiffError("TIFFOpen");
+    if (!tif_) throw ETiffError("TIFFOpen", io_->error);
 }
 
 TiffHandle TiffHandle::openRead(std::istream& in) {
@@ -265,6 +277,18 @@ std::unique_ptr<std::uint8_t[]> TiffHandle::readAt(std::uint64_t offset, std::si
     io_->in->clear();
     return whole ? std::move(bytes) : nullptr;
 }
+
+bool TiffHandle::setDirectory(unsigned dir) {
+    io_->layoutWarning.clear();
+    return TIFFSetDirectory(tif_, static_cast<tdir_t>(dir)) != 0;
+}
+
+bool TiffHandle::readNextDirectory() {
+    io_->layoutWarning.clear();
+    return TIFFReadDirectory(tif_) != 0;
+}
+
+std::string TiffHandle::directoryDamage() const { return io_ ? io_->layoutWarning : std::string(); }
 
 std::string TiffHandle::lastError() const { return io_ ? io_->error : std::string(); }
 std::string TiffHandle::lastWarning() const { return io_ ? io_->warning : std::string(); }

@@ -40,6 +40,16 @@ public:
     int warningCount() const;
     std::string lastWarning() const;
 
+    // Selects directory `dir` (from 0), or the one after the current one;
+    // false when libtiff cannot read it.
+    bool setDirectory(unsigned dir);
+    bool readNextDirectory();
+    // What libtiff warned while reading the current directory about where the
+    // page's data lie (strip or tile offsets and byte counts it ignored, so that
+    // rows would be missing or made up); empty when nothing. Harmless warnings,
+    // such as an unknown tag, are not kept.
+    std::string directoryDamage() const;
+
     // Reads `size` bytes at `offset` from the TIFF's start, past libtiff (its
     // own position is kept); null when the stream has fewer.
     std::unique_ptr<std::uint8_t[]> readAt(std::uint64_t offset, std::size_t size) const;

@@ -14,7 +14,7 @@ bool TiffPageReader::next(TTiffGraphic& page) {
     // The first directory is read when the handle opens; each later one follows its predecessor.
     if (read_ > 0) {
         if (TIFFLastDirectory(handle_)) return false;
-        if (!TIFFReadDirectory(handle_)) {
+        if (!handle_.readNextDirectory()) {
             const std::string why = handle_.lastError();
             throw ETiffError("page " + std::to_string(read_ + 1) + " not found" + (why.empty() ? "" : ": " + why));
         }

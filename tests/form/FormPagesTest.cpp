@@ -475,6 +475,49 @@ TEST_F(FormPagesTest, ThumbnailsFitTheirCell) {
     }
 }
 
+// A page of unequal resolutions keeps its shape on paper: an A4 fax page at
+// 200 x 100 dpi (1654 x 1169 pixels) is a portrait thumbnail, black where the
+// page is black (its top quarter), whatever its kind and however it is read.
+TEST(PageStripThumbnails, UnequalResolutionsKeepThePagesShapeOnPaper) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        imaging::PixelFormat format;
+        int width, height, dpiX, dpiY, pictureWidth, pictureHeight;
+    };
+    const Case cases[] = {
+        {"fax.tif", imaging::PixelFormat::Bw1, 1654, 1169, 200, 100, 146, 206},
+        {"fax_grey.jpg", imaging::PixelFormat::Grey8, 1654, 1169, 200, 100, 146, 206},
+        {"small.tif", imaging::PixelFormat::Grey8, 100, 200, 100, 400, 146, 73},
+        {"tall.tif", imaging::PixelFormat::Bw1, 1000, 4400, 200, 400, 112, 246},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        imaging::Page page(c.width, c.height, c.format, c.dpiX, c.dpiY);
+        imaging::PixelColourSetter setter(page);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                setter.set(x, y, y < c.height / 4 ? imaging::Rgb{0, 0, 0} : imaging::Rgb{255, 255, 255});
+        const fs::path file = dir / c.name;
+        if (fs::path(c.name).extension() == ".jpg") {
+            imaging::TJpegGraphic g;
+            g.Assign(page);
+            g.SaveToFile(file);
+        } else {
+            imaging::TTiffGraphic g;
+            g.Assign(page);
+            g.SaveToFile(file);
+        }
+        const QImage img = PageStripModel::thumbnailOf(file.string());
+        ASSERT_EQ(img.size(), QSize(c.pictureWidth, c.pictureHeight));
+        const int x = img.width() / 2;
+        EXPECT_LT(qGray(img.pixel(x, img.height() / 8)), 64) << "the black top quarter";
+        EXPECT_GT(qGray(img.pixel(x, img.height() / 2)), 192) << "white below it";
+        EXPECT_LT(qGray(img.pixel(x, img.height() / 4 - 3)), 128) << "the black ends where it ends on paper";
+        EXPECT_GT(qGray(img.pixel(x, img.height() / 4 + 3)), 128) << "the black ends where it ends on paper";
+    }
+}
+
 // Mean difference of the colour channels of two pictures of one size.
 double meanDifference(const QImage& a, const QImage& b) {
     double sum = 0;
@@ -539,7 +582,7 @@ TEST(PageStripThumbnails, ADocumentMixingGoodAndBadPagesShowsEachInItsPlace) {
         const fs::path file = dir / (support::ZeroPad(i + 1, 3) + "_page.tif");
         switch (i % 7) {
             case 2:
-                reasons.push_back(writeDamagedJpegTiff(file));
+                reasons.push_back(damageInOperatorsWords(writeDamagedJpegTiff(file)));
                 break;
             case 4:
                 reasons.push_back("無法開啟檔案");  // never written
@@ -575,6 +618,10 @@ TEST(PageStripThumbnails, ADocumentMixingGoodAndBadPagesShowsEachInItsPlace) {
         const std::string name = fs::path(files[i]).filename().string();
         EXPECT_NE(errors[told].find(name + "無法顯示\n"), std::string::npos) << errors[told];
         EXPECT_NE(errors[told].find(reasons[i]), std::string::npos) << errors[told];
+        // The page is named by its folder and name, never by the store's full path.
+        EXPECT_EQ(errors[told].find(dir.path().string()), std::string::npos) << errors[told];
+        EXPECT_EQ(errors[told].find("TIFFOpen"), std::string::npos) << errors[told];
+        EXPECT_EQ(errors[told].find("damaged page"), std::string::npos) << errors[told];
         ++told;
     }
     EXPECT_EQ(told, errors.size());

@@ -1,16 +1,24 @@
 // The print label: five ticked pages printed into PDF files, one per job of
 // two pages, read back with pdfinfo and pdftoppm; the print log reaches the
 // server only after something printed.
-#include <QMessageBox>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 
 #include "FakeServer.h"
 #include "PagesFormFixture.h"
 #include "form/FormPrint.h"
+#include "imaging/PagePatterns.h"
 #include "ui_PrintForm.h"
 #include "workspace/widgets/TPrintForm.h"
 
@@ -146,14 +154,12 @@ TEST_F(FormPrintTest, ThePrinterDialogOpensOverTheControlsWindow) {
     EXPECT_EQ(owner->window(), form->window());
 }
 
-// The busy text never shows beside a modal window: it steps aside while the
-// print list is open and comes back while the work goes on; raised while a
-// message box is already open, it waits for the box to close.
-TEST_F(FormPrintTest, TheBusyTextStepsAsideWhileAModalWindowIsOpen) {
+// The busy text stays on while the print list is open and while printing
+// (the printer dialog included), and goes when the command ends.
+TEST_F(FormPrintTest, TheBusyTextStaysOnWhileTheListIsOpenAndWhilePrinting) {
     QLabel* busy = form->ui().Panel22;
-    bool before = false, during = true, after = false, dialogSeen = false;
+    bool during = false, dialogSeen = false, choosing = false;
     form->print().ExecPrintDialog = [&](workspace::TPrintForm& dialog) {
-        before = busy->isVisible();
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -161,28 +167,21 @@ TEST_F(FormPrintTest, TheBusyTextStepsAsideWhileAModalWindowIsOpen) {
             poll.stop();
             dialogSeen = true;
             during = busy->isVisible();
-            dialog.reject();
+            dialog.accept();
         });
         poll.start();
-        dialog.exec();
-        after = busy->isVisible();
-        return false;
+        return dialog.exec() == QDialog::Accepted;
     };
-    form->print().PrtLbClick();
+    form->print().ChoosePrinter = [&](QPrinter& printer) {
+        choosing = busy->isVisible();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    };
+    EXPECT_EQ(form->print().PrtLbClick(), 5);
     ASSERT_TRUE(dialogSeen);
-    EXPECT_TRUE(before) << "the busy text shows while the list is made";
-    EXPECT_FALSE(during) << "the busy text shows beside the print list";
-    EXPECT_TRUE(after) << "the busy text comes back while the work goes on";
-    EXPECT_FALSE(busy->isVisible());
-
-    QMessageBox box(QMessageBox::Information, "box", "text", QMessageBox::Ok, form.get());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.show();
-    form->ShowBusy(true, true);
-    EXPECT_FALSE(busy->isVisible()) << "the busy text shows beside an open message box";
-    box.hide();
-    EXPECT_TRUE(busy->isVisible()) << "the busy text does not come back after the box";
-    form->ShowBusy(false, false);
+    EXPECT_TRUE(during) << "the busy text went while the print list was open";
+    EXPECT_TRUE(choosing) << "the busy text went while printing";
     EXPECT_FALSE(busy->isVisible());
 }
 
@@ -201,10 +200,11 @@ TEST_F(FormPrintTest, APageThatCannotBeReadEndsThePrintLogsWhatPrintedAndNamesTh
         prompts->messages.clear();
         EXPECT_EQ(form->print().PrtLbClick(), 2);
         ASSERT_EQ(prompts->messages.size(), 1u);
-        // The reader's reason follows on a line of its own.
-        const std::string head = "影像檔D1000001/" + name + "無法讀取,列印已停止,已列印2頁\n";
+        // What went wrong in the operator's words, then libtiff's on a line of its own.
+        const std::string head = "影像檔D1000001/" + name + "無法讀取,列印已停止,已列印2頁\n檔案不是可讀取的TIFF影像\n";
         EXPECT_EQ(prompts->messages[0].substr(0, head.size()), head);
-        EXPECT_GT(prompts->messages[0].size(), head.size() + 3);
+        EXPECT_GT(prompts->messages[0].size(), head.size() + 3) << "libtiff's reason";
+        EXPECT_EQ(prompts->messages[0].find("TIFFOpen"), std::string::npos);
         EXPECT_EQ(pdfPages(pdf), 2) << "the first job was printed";
         EXPECT_FALSE(fs::exists(tmp.path() / "out-2.pdf")) << "no part of the aborted job";
         EXPECT_EQ(logsPosted(), logsBefore + 1) << "what printed is logged";
@@ -238,6 +238,71 @@ TEST_F(FormPrintTest, AFileThatCannotTakeTheJobIsNamedNotAPage) {
     EXPECT_EQ(prompts->messages, (Lines{"無法寫入PDF檔" + pdf.string() + ",列印已停止,已列印0頁"}));
     EXPECT_EQ(logsPosted(), 0);
     EXPECT_FALSE(fs::exists(pdf.parent_path()));
+}
+
+// A device that refuses the PDF's bytes: the print stops and says which file
+// could not be written, a file that is not whole is not left behind, and only
+// pages in whole files count as printed and are logged. Tried on a small tmpfs
+// (a real full disk, where the process may mount one) and with the process's
+// file size limit (the kernel refuses the writes, for any user).
+TEST_F(FormPrintTest, AFullDeviceKeepsNoPartFileAndLogsOnlyWholeFiles) {
+    // Pages of noise, so that each job's PDF is tens of KB.
+    const Lines context = control::readListFile(root / "C1" / "D1000001" / "Context.dat");
+    for (std::size_t i = 0; i < context.size(); ++i) {
+        imaging::TTiffGraphic t;
+        t.Assign(noisePage(imaging::PixelFormat::Bw1, 400, 560, static_cast<unsigned>(i + 1), 100, 100));
+        t.SaveToFile(root / "C1" / "D1000001" / context[i]);
+    }
+    ASSERT_EQ(form->print().PrtLbClick(), 5);
+    const auto firstJob = static_cast<long>(fs::file_size(pdf));
+    ASSERT_GT(firstJob, 8192);
+
+    struct Way {
+        const char* name;
+        bool tmpfs;
+        int printed;  // pages in whole files
+    };
+    for (const Way& way : {Way{"tmpfs", true, 2}, Way{"file size limit", false, 0}}) {
+        SCOPED_TRACE(way.name);
+        const fs::path dir = tmp.path() / (way.tmpfs ? "tmpfs" : "limited");
+        fs::create_directories(dir);
+        // Room for the first job's file and a page more: the second job's cannot fit.
+        const std::string options = "size=" + std::to_string((firstJob + 4095) / 4096 * 4096 + 4096);
+        if (way.tmpfs && ::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            std::cout << "[  NOTE    ] no tmpfs of our own here (" << std::strerror(errno)
+                      << "); the full device is tried through the file size limit only\n";
+            continue;
+        }
+        pdf = dir / "out.pdf";
+        const int logsBefore = logsPosted();
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto* const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        // The limit holds from the print list on, once the upload folder is built.
+        form->print().ExecPrintDialog = [&](workspace::TPrintForm&) {
+            rlimit limited = saved;
+            limited.rlim_cur = static_cast<rlim_t>(firstJob - 1);
+            if (!way.tmpfs) setrlimit(RLIMIT_FSIZE, &limited);
+            return true;
+        };
+        prompts->messages.clear();
+        const int printed = form->print().PrtLbClick();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_EQ(printed, way.printed);
+        const fs::path failed = way.printed == 0 ? pdf : dir / "out-2.pdf";
+        EXPECT_EQ(prompts->messages, (Lines{"無法寫入PDF檔" + failed.string() + ",列印已停止,已列印" +
+                                            std::to_string(way.printed) + "頁"}));
+        Lines left;
+        for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, way.printed == 0 ? Lines{} : Lines{"out.pdf"}) << "no file that is not whole is left";
+        if (way.printed > 0) {
+            EXPECT_EQ(pdfPages(pdf), 2);
+        }
+        EXPECT_EQ(logsPosted(), logsBefore + (way.printed > 0 ? 1 : 0)) << "only what printed whole is logged";
+        if (way.tmpfs) ::umount2(dir.c_str(), MNT_DETACH);
+    }
 }
 
 TEST_F(FormPrintTest, NoCaseSelectedIsSaidInTheOperatorsLanguage) {

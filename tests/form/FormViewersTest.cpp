@@ -16,6 +16,7 @@
 #include "imaging/TTiffGraphic.h"
 #include "testsupport/SparseG4Page.h"
 #include "ui_LN_DOKARScanX.h"
+#include "workspace/pages/ShownPageName.h"
 
 namespace dokarscan::test {
 namespace {
@@ -144,7 +145,8 @@ TEST_F(FormViewersTest, ARefusedTurnLeavesTheFileAndTheViewerShowsItAgain) {
         fx.prompts->messages.clear();
         turn();
         ASSERT_EQ(fx.prompts->messages.size(), 1u);
-        EXPECT_EQ(fx.prompts->messages[0].rfind("頁面存檔失敗\n", 0), 0u) << fx.prompts->messages[0];
+        EXPECT_EQ(fx.prompts->messages[0],
+                  "影像檔" + workspace::ShownPageName(page) + "轉向後未能存檔\n檔案中有多頁,轉向的頁面無法單獨存回");
         EXPECT_EQ(readFileBytes(page), before);
         EXPECT_EQ(isb1->FileName(), page);
         ASSERT_EQ(isb1->Graphic().width(), 300);

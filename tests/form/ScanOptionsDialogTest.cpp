@@ -75,7 +75,7 @@ protected:
 
     dokarscan::test::ShellFixture fx;
     bool busyWhileOpen = false;
-    bool busyTextWhileOpen = true;
+    bool busyTextWhileOpen = false;
 };
 
 TEST_F(ScanOptionsDialogTest, OkWritesTheFieldsAndTheNextStartUpReadsThemBack) {
@@ -97,7 +97,7 @@ TEST_F(ScanOptionsDialogTest, OkWritesTheFieldsAndTheNextStartUpReadsThemBack) {
         u.OkBt->click();
     });
     EXPECT_TRUE(busyWhileOpen) << "the control takes no input while its dialog is open";
-    EXPECT_FALSE(busyTextWhileOpen) << "the busy text shows beside the dialog";
+    EXPECT_TRUE(busyTextWhileOpen) << "the busy text stays on while the dialog is open";
 
     struct Key {
         const char* section;

@@ -13,15 +13,10 @@
 
 namespace dokarscan::test {
 
-enum class StripDamage {
-    EndInside,  // an end-of-image marker inside the coded data: libjpeg only warns there and fills the rest
-    EndLost,    // the strip's own end-of-image marker overwritten: its neighbour's bytes follow
-};
-
-// A grey JPEG-compressed TIFF page whose middle strip is damaged.
+// A grey JPEG-compressed TIFF page whose middle strip has an end-of-image
+// marker inside its coded data (libjpeg only warns there and fills the rest).
 // Returns the start of the error text the damage must give.
-inline std::string writeDamagedJpegTiff(const std::filesystem::path& file,
-                                        StripDamage damage = StripDamage::EndInside) {
+inline std::string writeDamagedJpegTiff(const std::filesystem::path& file) {
     imaging::TTiffGraphic tiff;
     tiff.Assign(tiledPage(PixelFormat::Grey8, 400, 320, 200));
     tiff.SetCompression(imaging::TTiffCompression::tcJpeg);
@@ -34,13 +29,18 @@ inline std::string writeDamagedJpegTiff(const std::filesystem::path& file,
     TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets);
     TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts);
     const std::uint32_t middle = TIFFNumberOfStrips(tif) / 2;
-    const auto at = static_cast<std::size_t>(damage == StripDamage::EndInside ? offsets[middle] + counts[middle] * 3 / 4
-                                                                              : offsets[middle] + counts[middle] - 2);
+    const auto at = static_cast<std::size_t>(offsets[middle] + counts[middle] * 3 / 4);
     TIFFClose(tif);
     std::string bytes = readFileBytes(file);
-    bytes.replace(at, 2, damage == StripDamage::EndInside ? std::string("\xFF\xD9") : std::string(2, '\0'));
+    bytes.replace(at, 2, std::string("\xFF\xD9"));
     writeFileBytes(file, bytes);
     return "damaged page data at row " + std::to_string(middle * 8);
+}
+
+// The operator's words for the reader's "damaged page data at row N".
+inline std::string damageInOperatorsWords(const std::string& readerText) {
+    const std::size_t at = readerText.rfind(' ');
+    return "影像資料自第" + readerText.substr(at + 1) + "列起已損壞";
 }
 
 // A colour .jpg cut at half its bytes.

@@ -11,9 +11,11 @@ extern "C" {
 
 #include "DamagedPages.h"
 #include "PagePatterns.h"
+#include "imaging/ETiffError.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImagingError.h"
 #include "imaging/PackedDib.h"
+#include "imaging/PageFaultWords.h"
 #include "imaging/TBitmapGraphic.h"
 #include "imaging/TJpegGraphic.h"
 #include "imaging/TPngGraphic.h"
@@ -416,27 +418,177 @@ TEST(ReducedDecoding, FailuresAreThoseOfTheWholeRead) {
 
 // ---- damaged and demanding JPEG data -------------------------------------------
 
-// Damaged JPEG data is an error, whether the page is read whole or for its
-// thumbnail: a .jpg cut at half its bytes, and a TIFF page with a damaged strip.
-TEST(DamagedJpeg, IsRefusedNotFilledWithGrey) {
+// A grey JPEG written by libjpeg itself, with restart markers every row of
+// blocks or progressive, so that a test can edit its markers byte by byte.
+std::string libjpegFile(bool progressive) {
+    constexpr int kWidth = 160, kHeight = 96;
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &data, &size);
+    cinfo.image_width = kWidth;
+    cinfo.image_height = kHeight;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
+    else
+        cinfo.restart_in_rows = 1;
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(kWidth);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const auto y = static_cast<int>(cinfo.next_scanline);
+        for (int x = 0; x < kWidth; ++x)
+            row[static_cast<std::size_t>(x)] = static_cast<JSAMPLE>((x * 7 + y * 13) ^ (x * y));
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::free(data);
+    return bytes;
+}
+
+// Where the n-th marker `code` (0xFF code) from `from` on stands; npos when missing.
+std::size_t markerAt(const std::string& bytes, unsigned char code, int n = 1, std::size_t from = 0) {
+    const std::string marker{'\xFF', static_cast<char>(code)};
+    std::size_t at = from;
+    for (int i = 0; i < n && at != std::string::npos; ++i) at = bytes.find(marker, i == 0 ? at : at + 2);
+    return at;
+}
+
+// A TIFF page of JPEG strips whose strips end without their end marker, as
+// some writers leave them (libtiff reads them).
+void writeStripsWithoutEnd(const std::filesystem::path& good, const std::filesystem::path& cut) {
+    imaging::TTiffGraphic tiff;
+    tiff.Assign(tiledPage(PixelFormat::Grey8, 400, 320, 200));
+    tiff.SetCompression(imaging::TTiffCompression::tcJpeg);
+    tiff.SaveToFile(good);
+    TIFF* in = TIFFOpen(good.c_str(), "r");
+    TIFF* out = TIFFOpen(cut.c_str(), "w");
+    ASSERT_TRUE(in && out);
+    for (ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP}) {
+        std::uint32_t v = 0;
+        TIFFGetField(in, tag, &v);
+        TIFFSetField(out, tag, v);
+    }
+    for (ttag_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC, TIFFTAG_COMPRESSION,
+                       TIFFTAG_PLANARCONFIG}) {
+        std::uint16_t v = 0;
+        TIFFGetField(in, tag, &v);
+        TIFFSetField(out, tag, v);
+    }
+    std::uint32_t tablesSize = 0;
+    void* tables = nullptr;
+    ASSERT_TRUE(TIFFGetField(in, TIFFTAG_JPEGTABLES, &tablesSize, &tables));
+    TIFFSetField(out, TIFFTAG_JPEGTABLES, tablesSize, tables);
+    std::vector<std::uint8_t> raw;
+    for (tstrip_t s = 0; s < TIFFNumberOfStrips(in); ++s) {
+        raw.resize(static_cast<std::size_t>(TIFFRawStripSize(in, s)));
+        ASSERT_EQ(TIFFReadRawStrip(in, s, raw.data(), static_cast<tmsize_t>(raw.size())),
+                  static_cast<tmsize_t>(raw.size()));
+        ASSERT_EQ(raw[raw.size() - 2], 0xFF);
+        ASSERT_EQ(raw[raw.size() - 1], 0xD9);
+        const auto size = static_cast<tmsize_t>(raw.size() - 2);
+        ASSERT_EQ(TIFFWriteRawStrip(out, s, raw.data(), size), size);
+    }
+    TIFFClose(in);
+    TIFFClose(out);
+}
+
+// An intact picture libjpeg reads whole is read, whatever it lacks beside its
+// data: its end marker, bytes before a marker; damaged data is an error, never
+// filled with grey, whether the page is read whole or for its thumbnail.
+TEST(DamagedJpeg, IntactPicturesAreReadDamagedOnesRefused) {
     TempDir dir;
+    const std::string restarts = libjpegFile(false), progressive = libjpegFile(true);
+    writeFileBytes(dir / "good.jpg", restarts);
+    writeFileBytes(dir / "good_progressive.jpg", progressive);
+    const std::size_t dqt = markerAt(restarts, 0xDB), sos = markerAt(restarts, 0xDA);
+    const std::size_t rst0 = markerAt(restarts, 0xD0, 1, sos), rst1 = markerAt(restarts, 0xD1, 1, sos);
+    ASSERT_NE(dqt, std::string::npos);
+    ASSERT_NE(rst1, std::string::npos);
+    auto edited = [](std::string bytes, std::size_t at, std::size_t count, const std::string& with) {
+        return bytes.replace(at, count, with);
+    };
+    // Intact: each decodes to the good file's picture.
+    const std::pair<const char*, std::string> intact[] = {
+        {"no_end_marker.jpg", restarts.substr(0, restarts.size() - 2)},
+        {"stray_before_header_marker.jpg", edited(restarts, dqt, 0, std::string("\x00\x7F\x00", 3))},
+        {"stray_before_restart.jpg", edited(restarts, rst0, 0, "\x5A")},
+        {"progressive_no_end_marker.jpg", progressive.substr(0, progressive.size() - 2)},
+    };
+    for (const auto& [name, bytes] : intact) {
+        SCOPED_TRACE(name);
+        const bool prog = std::string(name).starts_with("progressive");
+        writeFileBytes(dir / name, bytes);
+        for (bool reduced : {false, true}) {
+            auto read = [reduced](const std::filesystem::path& file) {
+                std::ifstream stream(file, std::ios::binary);
+                return reduced ? imaging::LoadGraphicReduced(stream, file, 1, {40, 24})
+                               : imaging::LoadGraphicFile(file);
+            };
+            try {
+                const auto expected = read(dir / (prog ? "good_progressive.jpg" : "good.jpg")), got = read(dir / name);
+                ASSERT_EQ(got->width(), expected->width());
+                ASSERT_EQ(got->height(), expected->height());
+                const std::size_t size = expected->stride() * static_cast<std::size_t>(expected->height());
+                EXPECT_TRUE(std::equal(expected->data(), expected->data() + size, got->data()));
+            } catch (const ImagingError& e) {
+                ADD_FAILURE() << "refused" << (reduced ? " reduced: " : ": ") << e.what();
+            }
+        }
+    }
+    writeStripsWithoutEnd(dir / "strips.tif", dir / "strips_without_end.tif");
+    for (bool reduced : {false, true}) {
+        auto read = [reduced](const std::filesystem::path& file) {
+            std::ifstream stream(file, std::ios::binary);
+            return reduced ? imaging::LoadGraphicReduced(stream, file, 1, {146, 246}) : imaging::LoadGraphicFile(file);
+        };
+        try {
+            const auto expected = read(dir / "strips.tif"), got = read(dir / "strips_without_end.tif");
+            ASSERT_EQ(got->height(), expected->height());
+            const std::size_t size = expected->stride() * static_cast<std::size_t>(expected->height());
+            EXPECT_TRUE(std::equal(expected->data(), expected->data() + size, got->data()));
+        } catch (const ImagingError& e) {
+            ADD_FAILURE() << "strips without end markers refused" << (reduced ? " reduced: " : ": ") << e.what();
+        }
+    }
+
+    // Damaged: the data ends or breaks before the last row, or a marker
+    // inside a scan is wrong.
     writeCutJpeg(dir / "cut.jpg");
     std::filesystem::copy_file(dir / "cut.jpg", dir / "cut_named.tif");
     const std::string strip = writeDamagedJpegTiff(dir / "strip.tif");
-    const std::string endLost = writeDamagedJpegTiff(dir / "end_lost.tif", StripDamage::EndLost);
-    const std::pair<const char*, std::string> cases[] = {
+    const std::size_t middle = sos + (restarts.size() - sos) / 2;
+    const std::size_t thirdScan = markerAt(progressive, 0xDA, 3);
+    ASSERT_NE(thirdScan, std::string::npos);
+    const std::pair<std::string, std::string> damaged[] = {
         {"cut.jpg", "Premature end of JPEG file"},
         {"cut_named.tif", "Premature end of JPEG file"},
         {"strip.tif", strip},
-        {"end_lost.tif", endLost},
+        {"cut_at_restart.jpg", "JPEG"},
+        {"marker_inside_scan.jpg", "JPEG"},
+        {"wrong_restart.jpg", "JPEG"},
+        {"progressive_cut_between_scans.jpg", "Premature end of JPEG file"},
     };
-    for (const auto& [name, text] : cases) {
+    writeFileBytes(dir / "cut_at_restart.jpg", restarts.substr(0, rst1));
+    writeFileBytes(dir / "marker_inside_scan.jpg", edited(restarts, middle, 2, "\xFF\xC4"));
+    writeFileBytes(dir / "wrong_restart.jpg", edited(restarts, rst1, 2, "\xFF\xD5"));
+    writeFileBytes(dir / "progressive_cut_between_scans.jpg", progressive.substr(0, thirdScan));
+    for (const auto& [name, text] : damaged) {
         SCOPED_TRACE(name);
         for (bool reduced : {false, true}) {
             std::ifstream in(dir / name, std::ios::binary);
             try {
                 if (reduced)
-                    imaging::LoadGraphicReduced(in, dir / name, 1, {146, 246});
+                    imaging::LoadGraphicReduced(in, dir / name, 1, {40, 24});
                 else
                     imaging::LoadGraphicFile(dir / name);
                 ADD_FAILURE() << "read" << (reduced ? " reduced" : "");
@@ -634,6 +786,31 @@ TEST(JpegPageSize, IsReadFromTheHeaderBehindLongMarkers) {
     }
     std::istringstream in(headless, std::ios::binary);
     EXPECT_THROW(imaging::PageSizeOfStream(in, "page.jpg", 1), ImagingError);
+}
+
+// ---- what an operator reads -------------------------------------------------
+
+// The readers' failures in the operator's words, never with the file's full
+// path or a library's call name, the library's own words on a line of their own.
+TEST(PageFaultWords, ReadersFailuresInTheOperatorsWords) {
+    const std::filesystem::path file = "/store/C1/D1000001/001_x.tif";
+    const imaging::ETiffError fromFile =
+        imaging::ETiffError("damaged page data at row 128", "Corrupt JPEG data: bad Huffman code").inFile(file);
+    const std::pair<std::string, std::string> cases[] = {
+        {imaging::PageFaultWords(fromFile, file), "影像資料自第128列起已損壞\nCorrupt JPEG data: bad Huffman code"},
+        {imaging::PageFaultWords(imaging::ETiffError("TIFFOpen", "Not a TIFF file, bad version number 10752"), file),
+         "檔案不是可讀取的TIFF影像\nNot a TIFF file, bad version number 10752"},
+        {imaging::PageFaultWords(ImagingError("JPEG", "Premature end of JPEG file"), file),
+         "JPEG影像資料已損壞\nPremature end of JPEG file"},
+        {imaging::PageFaultWords(imaging::ETiffError("damaged page directory", "Incorrect count"), file),
+         "影像檔記載資料位置的欄位已損壞\nIncorrect count"},
+        {imaging::PageFaultWords(ImagingError("bitmap: pixel data is cut short"), file),
+         "影像資料無法讀取\nbitmap: pixel data is cut short"},
+        {imaging::PageFaultWords(ImagingError("無法開啟檔案\"" + file.string() + "\""), file), "無法開啟檔案"},
+        {imaging::PageFaultWords(ImagingError("檔案中有多頁,轉向的頁面無法單獨存回"), file),
+         "檔案中有多頁,轉向的頁面無法單獨存回"},
+    };
+    for (const auto& [got, expected] : cases) EXPECT_EQ(got, expected);
 }
 
 }  // namespace

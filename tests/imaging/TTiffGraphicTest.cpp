@@ -13,6 +13,7 @@
 #include "imaging/ImageUtilities.h"
 #include "imaging/TTiffGraphic.h"
 #include "imaging/TiffHandle.h"
+#include "imaging/TiffPageReader.h"
 #include "testsupport/TempDir.h"
 
 namespace dokarscan::test {
@@ -654,6 +655,66 @@ TEST(TTiffGraphic, ClearErrorsForFilesItCannotRead) {
     std::string bytes = readFileBytes(file);
     writeFileBytes(file, bytes.substr(0, bytes.size() / 3));
     expectError("TIFFOpen");
+}
+
+// Sets field `field` (count at 4, value at 8) of the entry for `tag` in the first
+// directory of a little-endian classic TIFF.
+void patchEntry(std::string& bytes, std::uint16_t tag, int field, std::uint32_t value) {
+    auto u16 = [&](std::size_t at) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                          static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    std::uint32_t ifd = 0;
+    for (int i = 3; i >= 0; --i) ifd = ifd << 8 | static_cast<unsigned char>(bytes[4 + static_cast<std::size_t>(i)]);
+    const std::uint16_t entries = u16(ifd);
+    for (std::uint16_t e = 0; e < entries; ++e) {
+        const std::size_t at = ifd + 2 + 12u * e;
+        if (u16(at) != tag) continue;
+        for (int i = 0; i < (field == 0 ? 2 : 4); ++i)
+            bytes[at + static_cast<std::size_t>(field) + static_cast<std::size_t>(i)] =
+                static_cast<char>(value >> (8 * i) & 0xFF);
+        return;
+    }
+    ADD_FAILURE() << "no tag " << tag;
+}
+
+// A page whose strip table holds fewer offsets than it has strips is damaged,
+// whatever road reads it (libtiff ignores the table while it reads the
+// directory, and warns); a tag libtiff does not know harms nothing.
+TEST(TTiffGraphic, AStripTableTooShortIsDamageAnUnknownTagIsNot) {
+    TempDir dir;
+    TTiffGraphic g;
+    g.Assign(noisePage(PixelFormat::Grey8, 90, 80, 3, 200, 200));
+    g.SetCompression(TTiffCompression::tcNone);
+    g.SetRowsPerStrip(1);
+    const std::string good = tiffBytes(g);
+    std::string shortTable = good, unknownTag = good;
+    patchEntry(shortTable, TIFFTAG_STRIPOFFSETS, 4, 3);
+    patchEntry(unknownTag, 40000, 0, 40100);  // the annotation tag, renamed to one nobody registers
+    writeFileBytes(dir / "short_table.tif", shortTable);
+    writeFileBytes(dir / "unknown_tag.tif", unknownTag);
+
+    const TTiffGraphic read = loadFile(dir / "unknown_tag.tif");
+    ASSERT_EQ(read.height(), 80);
+    EXPECT_TRUE(std::equal(read.data(), read.data() + read.stride() * 80, g.data()));
+
+    for (int via = 0; via < 3; ++via) {
+        SCOPED_TRACE(via);
+        try {
+            std::ifstream in(dir / "short_table.tif", std::ios::binary);
+            if (via == 0) loadFile(dir / "short_table.tif");
+            if (via == 1) imaging::LoadGraphicReduced(in, dir / "short_table.tif", 1, {20, 20});
+            if (via == 2) {
+                imaging::TiffPageReader reader(in);
+                TTiffGraphic page;
+                reader.next(page);
+            }
+            ADD_FAILURE() << "read";
+        } catch (const ETiffError& e) {
+            EXPECT_EQ(e.text().rfind("damaged page directory", 0), 0u) << e.what();
+            EXPECT_NE(e.reason().find("StripOffsets"), std::string::npos) << e.what();
+        }
+    }
 }
 
 // JPEG-compressed pages as this program and others write them (grey, RGB,

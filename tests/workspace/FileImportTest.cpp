@@ -405,7 +405,7 @@ TEST_F(FileImportTest, DamagedJpegDataIsAnErrorAndNothingIsFiled) {
     makeCase("CASE000000000001");
     const fs::path cut = tmp.path() / "cut.jpg", strip = tmp.path() / "strip.tif";
     dokarscan::test::writeCutJpeg(cut);
-    const std::string stripText = dokarscan::test::writeDamagedJpegTiff(strip);
+    const std::string stripText = dokarscan::test::damageInOperatorsWords(dokarscan::test::writeDamagedJpegTiff(strip));
     const std::pair<fs::path, std::string> cases[] = {{cut, "Premature end of JPEG file"}, {strip, stripText}};
     for (const auto& [file, text] : cases) {
         SCOPED_TRACE(file.filename().string());

@@ -5,6 +5,7 @@
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImagingError.h"
 #include "imaging/TJpegGraphic.h"
+#include "support/MessageLookup.h"
 
 namespace dokarscan::imaging {
 
@@ -14,7 +15,7 @@ void WriteBackPage(ViewerDocument& document) {
     if (document.Empty()) throw ImagingError("an empty page is not written over " + file.string());
     document.CheckWhole(file);
     if (ViewerDocument::FilePageCount(file) > 1)
-        throw ImagingError(file.filename().string() + " holds more than one page; the turned page was not saved");
+        throw ImagingError(support::GetMsg("檔案中有多頁,轉向的頁面無法單獨存回"));
     FileGraphic& page = document.Graphic();
     if (page.format() == PixelFormat::Bw1) {
         // In the format the file holds, whatever its name says: a 1-bit TIFF

@@ -7,6 +7,7 @@
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/LineRemoval.h"
+#include "imaging/PageFaultWords.h"
 #include "support/FormatMsg.h"
 #include "support/Measure.h"
 #include "support/MessageLookup.h"
@@ -60,8 +61,8 @@ RegionMeter::Held& RegionMeter::load(const fs::path& page) {
         imaging::RemoveLines(copy, cornerLimit_);
         h.table = BlackPixelTable(std::move(copy));
     } catch (const std::exception& e) {
-        throw CaseCheckError(
-            support::FormatMsg(support::GetMsg("影像檔%s無法讀取:%s"), {page.filename().string(), e.what()}));
+        throw CaseCheckError(support::FormatMsg(support::GetMsg("影像檔%s無法讀取:"), {page.filename().string()}) +
+                             "\n" + imaging::PageFaultWords(e, page));
     }
     ++loads_;
     h.path = page;

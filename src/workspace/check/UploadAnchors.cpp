@@ -9,6 +9,7 @@
 #include "control/transfer/UploadFolder.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImageUtilities.h"
+#include "imaging/PageFaultWords.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/StringHelpers.h"
@@ -78,7 +79,8 @@ void UploadAnchors::CheckPageAnchor(const std::string& caseNo, const std::string
     try {
         graphic = imaging::LoadGraphicFile(path, 1);
     } catch (const std::exception& e) {
-        throw CaseCheckError(support::FormatMsg(support::GetMsg("影像檔%s無法讀取:%s"), {page, e.what()}));
+        throw CaseCheckError(support::FormatMsg(support::GetMsg("影像檔%s無法讀取:"), {page}) + "\n" +
+                             imaging::PageFaultWords(e, path));
     }
     const bool onServer = parts_.lookup.isExistingServerImage(path);
     // A page the server already holds is not changed.

@@ -13,6 +13,7 @@
 #include "imaging/DeskewTransform.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImageUtilities.h"
+#include "imaging/PageFaultWords.h"
 #include "imaging/TJpegGraphic.h"
 #include "imaging/TTiffGraphic.h"
 #include "support/FolderHelpers.h"
@@ -153,7 +154,7 @@ FileImportResult FileImport::importFile(const fs::path& file, ImportTarget targe
                 checkPageSize(file, k);
                 importPage(file, k, target, result, curDocDir, curFormId);
             } catch (const std::exception& e) {
-                throw std::runtime_error(FormatMsg(GetMsg("第%d頁:"), {k}) + e.what());
+                throw std::runtime_error(FormatMsg(GetMsg("第%d頁:"), {k}) + imaging::PageFaultWords(e, file));
             }
         }
     } catch (const std::exception& e) {

@@ -14,9 +14,10 @@ namespace dokarscan::workspace {
 // Prints page files through QPrinter (a CUPS queue or a PDF file) in jobs of
 // two pages, each page read from its file, stamped with the mark and drawn as
 // wide as the printable area (or as high, when it would not fit), at its
-// top-left corner. A page is drawn in bands of rows, rendered no larger than
-// its own pixels nor than it prints, so printing a large page costs no copy of
-// it at four bytes a pixel.
+// top-left corner. A page is read in bands of rows through the part reader
+// and each band drawn as it is read, rendered no larger than its own pixels nor
+// than it prints, so printing a page of any size the reader takes holds no more
+// than a band of it.
 class PagePrinter {
 public:
     // The printer dialog; false when the operator cancels. Tests answer it.
@@ -37,7 +38,7 @@ public:
         std::vector<std::string> files;  // PDF files written, in order (printing into a file)
         Stop stop = Stop::None;
         int failedPage = 0;  // the page (from 1) at which printing ended; 0 when it did not
-        std::string error;   // with Stop::Page: the reader's reason
+        std::string error;   // with Stop::Page: what went wrong, the reader's reason on a line of its own
         std::string target;  // with Stop::Printer or Stop::File: the printer's name or the file
     };
     // Prints the files in jobs of two pages. A page that cannot be read ends
@@ -45,7 +46,9 @@ public:
     // the jobs before it stay printed. A job that cannot be started ends
     // printing too. Into a PDF file, the first job goes to the chosen file and
     // each later one to the first free name of JobFileName, created here, so no
-    // file the operator did not choose is replaced.
+    // file the operator did not choose is replaced; a job's file counts as
+    // printed only once the device took all of it (flushed, synced, closed and
+    // read back whole), else it is removed and printing ends (Stop::File).
     Outcome PrintImages(const std::vector<std::string>& files, const std::string& jobTitle);
 
     // The mark stamped on every printed page: a tall, narrow picture.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImagingError.h"
+#include "imaging/PageFaultWords.h"
 #include "imaging/PictureSize.h"
 #include "imaging/viewer/ViewRenderer.h"
 #include "support/FormatMsg.h"
@@ -47,20 +49,63 @@ QImage PageStripModel::thumbnailOf(const std::string& file) {
     if (!in) throw imaging::ImagingError(support::FormatMsg(support::GetMsg("無法開啟檔案\"%s\""), {file}));
     std::unique_ptr<imaging::FileGraphic> page =
         imaging::LoadGraphicReduced(in, file, 1, {kPictureWidth, kPictureHeight});
-    const imaging::FileGraphic::Size whole = page->WholeSize();
-    return pictureOf(*page, whole.width, whole.height);
+    const imaging::FileGraphic::Whole whole = page->WholePage();
+    const QSize size = pictureSize(whole);
+    const bool reduced = page->width() < whole.size.width || page->height() < whole.size.height;
+    if (reduced && (page->width() < size.width() || page->height() < size.height())) {
+        // A page of unequal resolutions needs more rows (or columns) for its
+        // picture than its pixels fitted into the cell: read it again for them.
+        const double s = std::max(static_cast<double>(size.width()) / whole.size.width,
+                                  static_cast<double>(size.height()) / whole.size.height);
+        const imaging::DecodeTarget target{
+            std::min(whole.size.width, static_cast<int>(std::ceil(whole.size.width * s))),
+            std::min(whole.size.height, static_cast<int>(std::ceil(whole.size.height * s)))};
+        page.reset();
+        in.clear();
+        in.seekg(0);
+        page = imaging::LoadGraphicReduced(in, file, 1, target);
+    }
+    return pictureOf(*page, whole);
 }
 
-QImage PageStripModel::pictureOf(const imaging::Page& page) { return pictureOf(page, page.width(), page.height()); }
+QImage PageStripModel::pictureOf(const imaging::Page& page) {
+    return pictureOf(page, {{page.width(), page.height()}, page.format(), page.dpiX(), page.dpiY()});
+}
 
-QImage PageStripModel::pictureOf(const imaging::Page& page, int wholeWidth, int wholeHeight) {
+QSize PageStripModel::pictureSize(const imaging::FileGraphic::Whole& whole) {
+    const int width = whole.size.width, height = whole.size.height;
+    if (width <= 0 || height <= 0) return {};
+    if (whole.dpiX == whole.dpiY || whole.dpiX <= 0 || whole.dpiY <= 0) {
+        const imaging::BoxFit fit = imaging::FitIntoBox(width, height, kPictureWidth, kPictureHeight);
+        return {fit.width, fit.height};
+    }
+    const double inchesW = static_cast<double>(width) / whole.dpiX, inchesH = static_cast<double>(height) / whole.dpiY;
+    const double scale = std::min(kPictureWidth / inchesW, kPictureHeight / inchesH);
+    return {std::clamp(static_cast<int>(std::lround(inchesW * scale)), 1, kPictureWidth),
+            std::clamp(static_cast<int>(std::lround(inchesH * scale)), 1, kPictureHeight)};
+}
+
+QImage PageStripModel::pictureOf(const imaging::Page& page, const imaging::FileGraphic::Whole& whole) {
+    const int wholeWidth = whole.size.width, wholeHeight = whole.size.height;
     if (page.empty() || wholeWidth <= 0 || wholeHeight <= 0) return {};
     // The whole page is fitted straight into the thumbnail's cell, however
     // narrow, tall or coarse it is: a page is never enlarged first. A page
     // read reduced is drawn at the size the whole page's picture has.
+    const QSize size = pictureSize(whole);
     const imaging::BoxFit fit = imaging::FitIntoBox(wholeWidth, wholeHeight, kPictureWidth, kPictureHeight);
-    const int w = fit.width, h = fit.height;
+    int w = fit.width, h = fit.height;
     float zoom = fit.zoomPercent;
+    if (size != QSize(w, h)) {
+        // Unequal resolutions: drawn at one zoom that gives each side at least
+        // the picture's pixels (within reason for absurd resolutions), then
+        // resampled to the picture's shape.
+        const double zx = static_cast<double>(size.width()) / wholeWidth;
+        const double zy = static_cast<double>(size.height()) / wholeHeight;
+        const double z = std::min(std::max(zx, zy), 4 * std::min(zx, zy));
+        zoom = static_cast<float>(100 * z);
+        w = std::max(1, static_cast<int>(std::lround(wholeWidth * z)));
+        h = std::max(1, static_cast<int>(std::lround(wholeHeight * z)));
+    }
     if (page.width() != wholeWidth || page.height() != wholeHeight)
         zoom *= std::max(static_cast<float>(wholeWidth) / static_cast<float>(page.width()),
                          static_cast<float>(wholeHeight) / static_cast<float>(page.height()));
@@ -69,6 +114,7 @@ QImage PageStripModel::pictureOf(const imaging::Page& page, int wholeWidth, int 
     for (int y = 0; y < h; ++y)
         std::copy_n(px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w), w,
                     reinterpret_cast<std::uint32_t*>(img.scanLine(y)));
+    if (img.size() != size) img = img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return img;
 }
 
@@ -115,7 +161,7 @@ std::vector<std::string> PageStripModel::setPages(const std::vector<std::string>
             std::rethrow_exception(faults[i]);
         } catch (const std::exception& e) {
             errors.push_back(support::FormatMsg(support::GetMsg("影像檔%s無法顯示"), {ShownPageName(files[i])}) + "\n" +
-                             e.what());
+                             imaging::PageFaultWords(e, files[i]));
         }
     }
     return errors;

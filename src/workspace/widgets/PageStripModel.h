@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/FileGraphic.h"
 #include "imaging/Page.h"
 #include "workspace/pages/PageStrip.h"
 
@@ -47,8 +48,11 @@ public:
     static QImage thumbnailOf(const std::string& file);
     // The thumbnail's picture of a page already read.
     static QImage pictureOf(const imaging::Page& page);
-    // The same of a page read reduced from one of wholeWidth x wholeHeight.
-    static QImage pictureOf(const imaging::Page& page, int wholeWidth, int wholeHeight);
+    // The same of a page read reduced from `whole`, the page in its file.
+    static QImage pictureOf(const imaging::Page& page, const imaging::FileGraphic::Whole& whole);
+    // The size of a page's picture: the page's size in inches fitted into the
+    // thumbnail's cell, so a page of unequal resolutions keeps its shape on paper.
+    static QSize pictureSize(const imaging::FileGraphic::Whole& whole);
 
 private:
     PageStrip strip_;

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "imaging/ImageUtilities.h"
+#include "imaging/PageFaultWords.h"
 #include "imaging/viewer/TImageScrollBox.h"
 #include "imaging/viewer/ZoomToRect.h"
 #include "support/FormatMsg.h"
@@ -160,7 +161,8 @@ void TErrlistForm::showPage(TImageScrollBox& viewer, const std::string& file, co
         imaging::FindAnchors(bw, kind, marks);
         origin = marks.topLeft;
     } catch (const std::exception& e) {
-        prompts_.showMessage(support::FormatMsg(GetMsg("影像檔%s無法顯示:%s"), {file, e.what()}));
+        prompts_.showMessage(support::FormatMsg(GetMsg("影像檔%s無法顯示"), {file}) + "\n" +
+                             imaging::PageFaultWords(e, file));
     }
 }
 
