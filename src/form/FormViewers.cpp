@@ -245,6 +245,7 @@ void FormViewers::startPageDrag(TImageScrollBox& v) {
     auto* drag = new QDrag(&v);
     drag->setMimeData(data);
     drag->exec(Qt::MoveAction);
+    if (OnPageDragEnd) OnPageDragEnd();
 }
 
 void FormViewers::ISB1ImageMouseMove(TImageScrollBox& v) {

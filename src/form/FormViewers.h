@@ -105,6 +105,8 @@ public:
     bool CurrentShowsPage() const;
     // A right click in a viewer opens the viewers' menu here.
     std::function<void(const QPoint& globalPos)> OnViewerMenu;
+    // A page's drag from a viewer ended, dropped or not.
+    std::function<void()> OnPageDragEnd;
     // The page in ISB1 smoothed (nothing when it shows none).
     void SmoothFirstPage();
     // The tools and the tool bar each mode offers.

@@ -153,19 +153,24 @@ TEST_F(TreeFormTest, DroppingPagesOnAFormNodeMovesThem) {
     QMimeData mime;
     mime.setData(kPageViewerDragFormat, QByteArray::fromStdString(current));
 
-    // Entering the tree decides; the drop then goes to the tree that accepted.
+    // Entering the tree takes a page's drag wherever it enters (refusing it
+    // there would leave the tree without the moves that follow); each move
+    // decides on the node under the mouse.
     // Not from a page viewer: refused.
     QMimeData plain;
     plain.setText("x");
     QDragEnterEvent refused(centre(item("Plain first{" + kA1 + "}")), Qt::MoveAction, &plain, Qt::LeftButton, {});
     QApplication::sendEvent(tree()->viewport(), &refused);
     EXPECT_FALSE(refused.isAccepted());
+    QDragEnterEvent enter(centre(item("Plain doc{D1000001}")), Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(tree()->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
     // Over the document node: refused; over the form node: accepted.
-    QDragEnterEvent overDoc(centre(item("Plain doc{D1000001}")), Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QDragMoveEvent overDoc(centre(item("Plain doc{D1000001}")), Qt::MoveAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(tree()->viewport(), &overDoc);
     EXPECT_FALSE(overDoc.isAccepted());
     const QPoint target = centre(item("Plain first{" + kA1 + "}"));
-    QDragEnterEvent over(target, Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QDragMoveEvent over(target, Qt::MoveAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(tree()->viewport(), &over);
     EXPECT_TRUE(over.isAccepted());
 
