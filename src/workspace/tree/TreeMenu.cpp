@@ -229,6 +229,9 @@ void TreeMenu::PM102Click() {
         return;
     }
     model_.followRenumberedCase(caseNode, answer);
+    // The case is shown again under its new number, as the tree selects it.
+    model_.tree().select(caseNode);
+    model_.showSelection();
     prompts_.tell(GetMsg("修改完成"));
 }
 
