@@ -73,7 +73,12 @@ int FormPrint::PrtLbClick() {
                 files.reserve(ticked.size());
                 for (const std::string& p : ticked) files.push_back((dir / p).string());
                 workspace::PagePrinter printer(&form_.formWidget());
-                if (ChoosePrinter) printer.ChoosePrinter = ChoosePrinter;
+                if (ChoosePrinter)
+                    printer.ChoosePrinter = ChoosePrinter;
+                else
+                    printer.ChoosePrinter = [this](QPrinter& p) {
+                        return printerChoice_.choose(p, &form_.formWidget());
+                    };
                 const workspace::PagePrinter::Outcome out = printer.PrintImages(files, GetMsg("影像列印"));
                 printed = out.printed;
                 // What printed is logged, also when a damaged page ended printing;
