@@ -276,6 +276,8 @@ void FormTree::processEvents() { form_.pumpEvents(); }
 
 void FormTree::singleViewerFitWidth() { form_.singleViewerFitWidth(); }
 
+void FormTree::restoreViewerLayout() { form_.restoreViewerLayout(); }
+
 workspace::DocChoice FormTree::chooseDoc(const std::vector<std::string>& rows, bool offerCustomDoc) {
     workspace::TDocListForm dialog(form_.prompts(), &form_.formWidget());
     form_.ApplyLanguage(&dialog);

@@ -148,7 +148,9 @@ protected:
     void drag(const QPoint& from, const QPoint& to) {
         std::vector<std::string> args{"xdotool", "mousemove", "--sync"};
         for (const std::string& a : {std::to_string(from.x()), std::to_string(from.y())}) args.push_back(a);
-        const auto step = [&](const std::vector<std::string>& more) { args.insert(args.end(), more.begin(), more.end()); };
+        const auto step = [&](const std::vector<std::string>& more) {
+            args.insert(args.end(), more.begin(), more.end());
+        };
         step({"sleep", "0.3", "mousedown", "1", "sleep", "0.2"});
         for (int k = 1; k <= 8; ++k) {
             const QPoint p = from + (to - from) * k / 8;
@@ -159,7 +161,8 @@ protected:
         step({"mouseup", "1", "sleep", "0.3"});
         const pid_t pid = XEnvironment::x->start(args);
         ASSERT_GT(pid, 0) << "xdotool did not start";
-        EXPECT_TRUE(waitWithEvents([&] { return XServer::ended(pid); })) << "xdotool " << text(from) << " -> " << text(to);
+        EXPECT_TRUE(waitWithEvents([&] { return XServer::ended(pid); }))
+            << "xdotool " << text(from) << " -> " << text(to);
         QTest::qWait(200);
     }
 

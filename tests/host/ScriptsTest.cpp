@@ -3,11 +3,11 @@
 // the build folder has none (or another build type, or the packages changed).
 // The tools they call are stand-ins on PATH that write down how they were called.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sys/wait.h>
 
 #include "testsupport/TempDir.h"
 
@@ -21,9 +21,9 @@ protected:
     void SetUp() override {
         fs::create_directories(bin);
         // Every package is installed, but for those named in `missing`.
-        stub("dpkg-query",
-             "for a in \"$@\"; do case \"$a\" in -*) ;; *) grep -qx \"$a\" '" + (dir / "missing").string() +
-                 "' 2>/dev/null || echo \"$a install ok installed\";; esac; done");
+        stub("dpkg-query", "for a in \"$@\"; do case \"$a\" in -*) ;; *) grep -qx \"$a\" '" +
+                               (dir / "missing").string() +
+                               "' 2>/dev/null || echo \"$a install ok installed\";; esac; done");
         stub("apt-get", "");
         stub("sudo", "\"$@\"");
         stub("cmake", "");

@@ -12,6 +12,7 @@
 #include "control/store/ListFile.h"
 #include "form/FormPages.h"
 #include "form/FormTree.h"
+#include "form/FormViewers.h"
 #include "form/PagesFormFixture.h"
 #include "form/TLN_DOKARScanX.h"
 #include "platform/ui/PromptService.h"
@@ -19,6 +20,7 @@
 #include "testsupport/Patience.h"
 #include "testsupport/TempDir.h"
 #include "ui_LN_DOKARScanX.h"
+#include "workspace/tree/TreeMenu.h"
 #include "workspace/widgets/DocTreeWidgetFiller.h"
 #include "workspace/widgets/PageDragFormat.h"
 #include "workspace/widgets/PageStripModel.h"
@@ -134,6 +136,25 @@ TEST_F(TreeFormTest, ArrowKeysMoveTheSelectionAndTheWorkspaceFollows) {
         EXPECT_EQ(sel().FCurCaseNo, "C1") << s.caption;
         EXPECT_EQ(sel().FCurDocDir, "D1000001") << s.caption;
         EXPECT_EQ(sel().FCurFormID, s.formId) << s.caption;
+    }
+}
+
+// Once the renumbering box (which shows the page at full width) is closed, the
+// operator's layout, zoom and layout button are as they were.
+TEST_F(TreeFormTest, TheRenumberingBoxLeavesTheOperatorsLayoutAsItWas) {
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre(item("C1-")));
+    auto& viewers = form->viewers();
+    ASSERT_EQ(viewers.ViewType, 1);
+    auto* isb = form->ui().ISB1;
+    const imaging::TZoomMode zoom = isb->ZoomMode();
+    const QImage button = form->ui().ViewModeBtn->icon().pixmap(32).toImage();
+    for (const Lines& answers : {Lines{}, Lines{"too short"}}) {
+        prompts->inputAnswers = answers;
+        form->tree().ws().menu().PM102Click();
+        EXPECT_EQ(viewers.ViewType, 1);
+        EXPECT_EQ(isb->ZoomMode(), zoom);
+        EXPECT_EQ(form->ui().ViewModeBtn->icon().pixmap(32).toImage(), button);
+        EXPECT_TRUE(form->ui().Panel14->isVisible());
     }
 }
 
