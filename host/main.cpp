@@ -68,7 +68,9 @@ bool splitAssignment(const std::string& text, std::pair<std::string, std::string
 int usage() {
     std::cerr << "usage: dokarscan-host [--module FILE] [--properties FILE] "
                  "[--screenshot FILE [--after MS] [--when-exists SIGNAL]] "
-                 "[--click BUTTON [--click-after MS]] [name=value ...]\n";
+                 "[--click BUTTON [--click-after MS]] [name=value ...]\n"
+                 "  --module FILE  the control's module; without it the one this host was built with: "
+              << DOKARSCANX_MODULE << "\n";
     return 2;
 }
 

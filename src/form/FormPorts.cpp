@@ -114,6 +114,7 @@ bool TLN_DOKARScanX::currentViewerShowsPage() { return viewers().CurrentShowsPag
 std::vector<std::string> TLN_DOKARScanX::markedPageFiles() { return pages().markedPageFiles(); }
 
 void TLN_DOKARScanX::singleViewerFitWidth() { viewers().SingleViewerFitWidth(); }
+void TLN_DOKARScanX::restoreViewerLayout() { viewers().RestoreLayout(); }
 
 void TLN_DOKARScanX::setCaseHelpVisible(bool visible) { check().setCaseHelpVisible(visible); }
 

@@ -7,6 +7,7 @@
 
 #include "workspace/pages/PrintList.h"
 #include "workspace/widgets/PagePrinter.h"
+#include "workspace/widgets/PrinterChoice.h"
 
 class QLabel;
 class QPrinter;
@@ -47,6 +48,8 @@ private:
 
     FormBasics& form_;
     QLabel* const PrtLb;
+    // The printer dialog, which offers the file of the last print again.
+    workspace::PrinterChoice printerChoice_;
 };
 
 }  // namespace dokarscan::form

@@ -118,6 +118,8 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
                                                                   .ScrollBar1 = u.ScrollBar1});
     pages();
     viewers_->OnViewerMenu = [this](const QPoint& at) { pages().openViewerMenu(at); };
+    // The pages a drop moved away are not shown on: the selection is, as after a thumbnail's drag.
+    viewers_->OnPageDragEnd = [this] { showSelectionAgain(); };
     print();
     oldCase_ = new FormOldCase(static_cast<FormBasics&>(*this), u.UseOldCaseLb);
     // The strip fills before the viewers and the attachment list; the scan

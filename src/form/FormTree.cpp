@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFont>
@@ -196,7 +197,17 @@ bool FormTree::eventFilter(QObject* watched, QEvent* e) {
             ws_.selectionOwner().setRightDown(false);
             return true;
         }
-        case QEvent::DragEnter:
+        case QEvent::DragEnter: {
+            // A page's drag is taken in wherever it enters the tree: an entry
+            // refused here would get no move over a form node afterwards. The
+            // move that follows decides on the node under the mouse.
+            auto* d = static_cast<QDragEnterEvent*>(e);
+            if (fromPageViewer(d))
+                d->acceptProposedAction();
+            else
+                d->ignore();
+            return true;
+        }
         case QEvent::DragMove: {
             auto* d = static_cast<QDragMoveEvent*>(e);
             bool ok = false;
@@ -264,6 +275,8 @@ void FormTree::showBusy(bool on, const std::string& text) {
 void FormTree::processEvents() { form_.pumpEvents(); }
 
 void FormTree::singleViewerFitWidth() { form_.singleViewerFitWidth(); }
+
+void FormTree::restoreViewerLayout() { form_.restoreViewerLayout(); }
 
 workspace::DocChoice FormTree::chooseDoc(const std::vector<std::string>& rows, bool offerCustomDoc) {
     workspace::TDocListForm dialog(form_.prompts(), &form_.formWidget());

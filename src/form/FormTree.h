@@ -60,6 +60,7 @@ public:
     void showBusy(bool on, const std::string& text) override;
     void processEvents() override;
     void singleViewerFitWidth() override;
+    void restoreViewerLayout() override;
     void treeChanged() override;
     std::string currentPageFile() const override;
     std::vector<std::string> markedPageFiles() const override;

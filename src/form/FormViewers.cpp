@@ -258,6 +258,7 @@ void FormViewers::startPageDrag(TImageScrollBox& v) {
     auto* drag = new QDrag(&v);
     drag->setMimeData(data);
     drag->exec(Qt::MoveAction);
+    if (OnPageDragEnd) OnPageDragEnd();
 }
 
 void FormViewers::ISB1ImageMouseMove(TImageScrollBox& v) {
@@ -373,9 +374,18 @@ void FormViewers::ShowScannedPage(const std::filesystem::path& file, bool setAnt
 }
 
 void FormViewers::SingleViewerFitWidth() {
+    if (!savedLayout_) savedLayout_ = std::make_pair(ViewType, w_.ISB1->ZoomMode());
     ViewType = 0;
     ApplyViewMode();
     w_.ISB1->SetZoomMode(TZoomMode::zmFitWidth);
+}
+
+void FormViewers::RestoreLayout() {
+    if (!savedLayout_) return;
+    ViewType = savedLayout_->first;
+    ApplyViewMode();
+    w_.ISB1->SetZoomMode(savedLayout_->second);
+    savedLayout_.reset();
 }
 
 void FormViewers::SmoothFirstPage() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "control/properties/ScanMode.h"
 #include "form/FormSelection.h"
@@ -89,8 +90,10 @@ public:
     // Shows page 1 of a scanned file in ISB1, whole page in view (the viewers
     // are cleared first when it already shows one).
     void ShowScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased);
-    // Layout 0 with ISB1 at fit width.
+    // Layout 0 with ISB1 at fit width, until RestoreLayout.
     void SingleViewerFitWidth();
+    // The layout and ISB1's zoom as they were before SingleViewerFitWidth.
+    void RestoreLayout();
     // ISB1 shows page 1 of `file` fitted to the page, smoothed when asked
     // (a 1-bit page never is), and becomes the current viewer; a page it
     // cannot show is told.
@@ -105,6 +108,8 @@ public:
     bool CurrentShowsPage() const;
     // A right click in a viewer opens the viewers' menu here.
     std::function<void(const QPoint& globalPos)> OnViewerMenu;
+    // A page's drag from a viewer ended, dropped or not.
+    std::function<void()> OnPageDragEnd;
     // The page in ISB1 smoothed (nothing when it shows none).
     void SmoothFirstPage();
     // The tools and the tool bar each mode offers.
@@ -130,6 +135,8 @@ private:
     void setGlyphs();
 
     FormBasics& form_;
+    // What SingleViewerFitWidth replaced, for RestoreLayout.
+    std::optional<std::pair<int, imaging::TZoomMode>> savedLayout_;
     const Widgets w_;
 };
 

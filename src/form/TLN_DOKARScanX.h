@@ -234,6 +234,7 @@ private:
     // TreePort
     std::vector<std::string> markedPageFiles() override;
     void singleViewerFitWidth() override;
+    void restoreViewerLayout() override;
     void setCaseHelpVisible(bool visible) override;
     void PM103Click() override;
     void PM104Click() override;

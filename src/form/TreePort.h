@@ -14,6 +14,7 @@ class TreePort : public virtual FormBasics {
 public:
     virtual std::vector<std::string> markedPageFiles() = 0;
     virtual void singleViewerFitWidth() = 0;
+    virtual void restoreViewerLayout() = 0;
     virtual void setCaseHelpVisible(bool visible) = 0;
     // The menu's scan and import items.
     virtual void PM103Click() = 0;

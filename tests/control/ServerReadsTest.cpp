@@ -73,7 +73,7 @@ TEST_F(ServerReads, StartupReadsTheDemoBackOffice) {
     EXPECT_EQ(tables.docInf.rowCount(), 13);
     EXPECT_EQ(tables.docInf.lines()[0], ServerTables::columnsFor(1));
     EXPECT_EQ(tables.docInf.lines()[1], "MTG01!@!10000001!@!借款申請書!@!1!@!1112A!@!2!@!20220101!@!!@!N!@!N");
-    EXPECT_EQ(GetTableValue(tables.formInf, "T1.DIVISION", 1), "NSCAN,DSCAN,ESCAN,RSCAN,FSCAN");
+    EXPECT_EQ(GetTableValue(tables.formInf, "T1.DIVISION", 1), "NSCAN,ASCAN,DSCAN,ESCAN,RSCAN,FSCAN");
     EXPECT_EQ(GetTableValue(tables.formInf, "T2.DOC_TYPE", 1), "1");
     EXPECT_EQ(GetTableValue(tables.latestFormInf, "DOC_NO", 1), "10000001");
     EXPECT_EQ(tables.latestFormInf.columns(), (std::vector<std::string>{"FORM_ID", "DOC_NO"}));

@@ -21,6 +21,8 @@ TEST(DemoScan, TheSampleBatchFilesANumberedCaseWithClassifiedDocuments) {
     DemoScanFixture demo;
     ASSERT_EQ(demo.start(), Lines{});
     ASSERT_TRUE(demo.form->state().infoLoaded);
+    // The server's hint is filled with its receiving cut-off.
+    EXPECT_EQ(demo.form->ui().DenialTimeLb->text().toStdString(), "今日收件截止時間15:30:00,逾時送件於次一營業日收件");
     demo.form->ui().NewScanBtn->click();
     EXPECT_TRUE(demo.prompts->messages.empty()) << demo.prompts->messages.front();
 

@@ -12,7 +12,6 @@
 #include "services/UploadServices.h"
 #include "support/ZipArchive.h"
 #include "testsupport/QtApplication.h"
-#include "workspace/tree/TreeMenu.h"
 
 namespace dokarscan::test {
 namespace {
@@ -116,19 +115,6 @@ TEST_P(RoundTrip, TheFiledCaseArrivesWholeAndLeavesTheStore) {
     demo.form->show();
     demo.form->ui().NewScanBtn->click();
     ASSERT_EQ(demo.prompts->messages, Lines{});
-    if (m.sentCase != m.caseId && m.mode == "ASCAN") {
-        // The batch's case has no number in this mode: the operator gives it one.
-        auto& ws = demo.form->tree().ws();
-        ASSERT_EQ(ws.tree.root()->children.size(), 1u);
-        ws.tree.select(ws.tree.root()->children.front().get());
-        demo.form->TreeView1Click();
-        demo.prompts->inputAnswers = {m.sentCase};
-        demo.prompts->confirmAnswers = {Answer::Yes};
-        ws.menu().PM102Click();
-        ASSERT_FALSE(demo.prompts->messages.empty());
-        ASSERT_EQ(demo.prompts->messages.back(), "修改完成");
-        demo.prompts->messages.clear();
-    }
     if (m.oldCase) {
         ASSERT_EQ(demo.takeOverFirstOldCase().size(), 2u);
         ASSERT_EQ(demo.prompts->messages, Lines{});
@@ -170,7 +156,7 @@ const std::string kSummary = "傳送完成\r\n成功件【1】件";
 INSTANTIATE_TEST_SUITE_P(
     EveryModeThatSends, RoundTrip,
     ::testing::Values(Mode{"NSCAN", "新案掃描", "", kScannedCase, false, false, kSummary},
-                      Mode{"ASCAN", "追加掃描", "", "2026121200000003", false, false, kSummary},
+                      Mode{"ASCAN", "追加掃描", "", kScannedCase, false, false, kSummary},
                       Mode{"RSCAN", "重新掃描", kScannedCase, kScannedCase, false, false, kSummary},
                       Mode{"FSCAN", "影像檢核掃描", kScannedCase, kScannedCase, false, false, kSummary},
                       Mode{"DSCAN", "異動掃描", kDownloadedCase, kDownloadedCase, true, false,

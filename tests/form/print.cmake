@@ -16,3 +16,10 @@ dokarscan_add_gtest(NAME print_busy_panel_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrintBusyPanelTest.cpp
   LIBS dokarscan_form fakeserver_lib dokarscan_xserver_harness Qt6::Test
   LABELS print)
+
+# The real printer dialog driven by xdotool on an X server of its own with a
+# window manager.
+dokarscan_add_gtest(NAME print_dialog_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrintDialogTest.cpp
+  LIBS dokarscan_form fakeserver_lib dokarscan_xserver_harness Qt6::Test
+  LABELS print)

@@ -26,6 +26,13 @@ dokarscan_add_gtest(NAME shell_window_stack_test
   LIBS dokarscan_form dokarscan_xserver_harness Qt6::Widgets
   LABELS shell)
 
+# Drags pages onto the tree with real pointer events (xdotool) on an X server of
+# its own with a window manager.
+dokarscan_add_gtest(NAME shell_tree_drop_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TreeDropTest.cpp
+  LIBS dokarscan_form dokarscan_xserver_harness Qt6::Test
+  LABELS shell tree)
+
 dokarscan_add_gtest(NAME shell_startup_mending_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupMendingTest.cpp
   LIBS dokarscan_form fakeserver_services fakeserver_lib Qt6::Test

@@ -76,6 +76,16 @@ private:
 
 }  // namespace
 
+// Without --module the host takes the module of the build it came from, by
+// that module's absolute path; its usage says which.
+TEST(ShellHost, UsageNamesTheDefaultModuleByItsAbsolutePath) {
+    const std::string out = run(std::string("QT_QPA_PLATFORM=offscreen '") + DOKARSCAN_HOST + "' not-an-option 2>&1");
+    EXPECT_NE(out.find("exit=2"), std::string::npos) << out;
+    ASSERT_TRUE(std::filesystem::path(DOKARSCANX_MODULE).is_absolute());
+    EXPECT_NE(out.find(std::string("the one this host was built with: ") + DOKARSCANX_MODULE + "\n"), std::string::npos)
+        << out;
+}
+
 TEST(ShellHost, RegistersCreatesStartsAndReleasesTheControl) {
     test::ShellFixture fx;
     const auto signal = fx.dir / "startup-ended";

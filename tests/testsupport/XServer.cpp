@@ -132,6 +132,12 @@ std::string XServer::property(unsigned long window, const std::string& name) con
     return run("xprop -display " + display_ + " " + target + " " + name + " 2>/dev/null");
 }
 
+pid_t XServer::start(std::vector<std::string> args) const {
+    return display_.empty() ? 0 : spawnQuiet(std::move(args), display_);
+}
+
+bool XServer::ended(pid_t pid) { return pid <= 0 || waitpid(pid, nullptr, WNOHANG) == pid; }
+
 std::vector<unsigned long> XServer::stacking() const {
     std::vector<unsigned long> ids;
     const std::string text = property(0, "_NET_CLIENT_LIST_STACKING");

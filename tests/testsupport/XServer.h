@@ -27,6 +27,11 @@ public:
     std::vector<unsigned long> stacking() const;
     // A property of a window as xprop prints it ("" when it cannot be read).
     std::string property(unsigned long window, const std::string& name) const;
+    // Starts `args` on this display without waiting for it (xdotool driving
+    // the pointer while the test's own event loop runs); 0 when it did not start.
+    pid_t start(std::vector<std::string> args) const;
+    // Whether a process that start() began has ended (it is then reaped).
+    static bool ended(pid_t pid);
 
 private:
     pid_t xvfb_ = 0;

@@ -162,7 +162,10 @@ QPixmap DrawViewerGlyph(ViewerGlyph glyph, int size) {
             percentText(p, "25%");
             break;
         case ViewerGlyph::LayoutOne:
+            // One large page, its lines showing, so the button never looks empty.
             sheet(p, QRectF(5, 5, 22, 22));
+            p.setBrush(QColor(90, 90, 90));
+            for (int i = 0; i < 4; ++i) p.drawRect(QRectF(9, 10 + i * 4, 14, 1));
             break;
         case ViewerGlyph::LayoutWithStrip:
             sheet(p, QRectF(12, 5, 16, 22));

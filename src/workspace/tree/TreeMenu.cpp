@@ -202,7 +202,12 @@ void TreeMenu::deleteForm() {
 
 void TreeMenu::PM102Click() {
     const TreeSelection& sel = model_.selection();
+    // The page at full width while the number is asked, the operator's layout again afterwards.
     window_.singleViewerFitWidth();
+    struct LayoutBack {
+        TreeUi& window;
+        ~LayoutBack() { window.restoreViewerLayout(); }
+    } layoutBack{window_};
     const std::string answer = prompts_.askText(GetMsg("修改案件編號"), GetMsg("新案件編號"), "");
     if (answer.empty()) return;
     const int32_t wanted = control::caseNoLengthOf(data_.props());
@@ -229,6 +234,9 @@ void TreeMenu::PM102Click() {
         return;
     }
     model_.followRenumberedCase(caseNode, answer);
+    // The case is shown again under its new number, as the tree selects it.
+    model_.tree().select(caseNode);
+    model_.showSelection();
     prompts_.tell(GetMsg("修改完成"));
 }
 

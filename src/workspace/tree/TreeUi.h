@@ -64,6 +64,8 @@ public:
     virtual void processEvents() {}
     // The single-viewer layout with the first viewer fitting its width.
     virtual void singleViewerFitWidth() {}
+    // The layout and zoom singleViewerFitWidth replaced, back.
+    virtual void restoreViewerLayout() {}
     // The nodes, captions, images, expansion or selection changed.
     virtual void treeChanged() {}
 

@@ -168,9 +168,10 @@ bool TreeViewHandlers::TreeView1DragOver(bool fromPageViewer, NodeId id) const {
     if (!fromPageViewer) return false;
     const DocTreeNode* n = model_.tree().find(id);
     if (!n || n->level != NodeLevel::Form) return false;
-    // Not onto the current page's own form node.
+    // Not onto the current page's own form node; the same form of the same
+    // document in another case is another node and takes the page.
     const std::string page = window_.currentPageFile();
-    if (!page.empty()) {
+    if (!page.empty() && n->caseNo == model_.selection().FCurCaseNo) {
         std::string pageDoc;
         if (support::isPlainComponent(model_.selection().FCurCaseNo))
             pageDoc = data_.ops().getDocDirByPath(fs::path(page).parent_path(), model_.selection().FCurCaseNo);
@@ -273,7 +274,9 @@ void TreeViewHandlers::TreeView1DragDrop(NodeId id) {
             prompts_.log(std::string("pages not renumbered: ") + e.what());
         }
     }
-    model_.rebuildCase(caseNodeId, curCase);
+    // The node a move into another case selected stays selected, so the end of
+    // the drag shows it as it shows the case after a move within the case.
+    model_.rebuildCaseKeepingSelection(caseNodeId, curCase);
     model_.clearCheckResults(curCase, caseNodeId);
     if (attachLevel) model_.selectAttachNode(attachLevel);
     window_.treeChanged();

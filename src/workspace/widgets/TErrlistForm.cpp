@@ -27,7 +27,8 @@ using support::GetMsg;
 
 namespace {
 
-QString counter(int index, size_t count) { return QString("%1/%2").arg(index).arg(count); }
+// A failure without regions frames none: "0/0", never region 1 of 0.
+QString counter(int index, size_t count) { return QString("%1/%2").arg(count == 0 ? 0 : index).arg(count); }
 
 }  // namespace
 

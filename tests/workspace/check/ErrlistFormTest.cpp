@@ -205,14 +205,16 @@ TEST_F(ErrlistFormTest, RegionsAreSteppedThroughWithTheirCounterAndEachIsFramed)
     EXPECT_FALSE(u.SiteNextBt->isEnabled());
     EXPECT_TRUE(u.SitePreBt->isEnabled());
 
-    // A failure without page: both viewers empty, related side hidden.
+    // A failure without page: both viewers empty, related side hidden, no
+    // region counted on either side.
     u.ErrListLV->setCurrentItem(u.ErrListLV->topLevelItem(1));
     form->ErrListLVClick();
     EXPECT_TRUE(u.ImageScrollBox1->Document().Empty());
     EXPECT_TRUE(u.ImageScrollBox2->Document().Empty());
     EXPECT_FALSE(u.Panel6->isVisible());
-    EXPECT_EQ(text(u.Label3), "1/0");
-    EXPECT_EQ(text(u.Label4), "1/0");
+    EXPECT_EQ(text(u.Label3), "0/0");
+    EXPECT_EQ(text(u.Label4), "0/0");
+    EXPECT_FALSE(u.SiteNextBt->isEnabled());
 
     // The 31st region is framed like the first.
     u.ErrListLV->setCurrentItem(u.ErrListLV->topLevelItem(2));

@@ -50,6 +50,11 @@ TEST_F(TreeDragDropTest, WhereADropIsAccepted) {
         {"the unclassified pages", formNode("C1", "S_Attach", ""), true, true},
     };
     for (const auto& r : rows) EXPECT_EQ(dragOver(r.node, r.fromViewer), r.accepted) << r.what;
+    // The same form of the same document in another case is not the page's own node.
+    click(formNode("C1", "D1000001", kA1));
+    ui.currentPage = page("C1", "D1000001", "001_" + std::string(kA1) + ".tif");
+    EXPECT_FALSE(dragOver(formNode("C1", "D1000001", kA1)));
+    EXPECT_TRUE(dragOver(formNode("C2", "D1000001", kA1)));
     // A form node whose caption holds "Attach" takes no drop.
     makeDoc("C1", "S_Attach", {"001.tif", "002_Attach.tif"});
     refresh();
@@ -116,9 +121,11 @@ TEST_F(TreeDragDropTest, APageMovesIntoAnotherCase) {
     EXPECT_FALSE(fs::exists(caseDir("C2") / "Upload" / "CheckMemo.dat"));
     EXPECT_EQ(lines(docDir("C1", "D1000001") / "Context.dat").size(), 3u);
     EXPECT_TRUE(prompts.messages.empty());
-    // The source case is shown again through the selection handler.
+    // The source case is shown again through the selection handler, and its
+    // first document stays selected for the end of the drag to show it.
     EXPECT_EQ(ui.clicks.size(), 2u);
     EXPECT_EQ(sel().FCurCaseNo, "C1");
+    EXPECT_EQ(tree().selected(), docNode("C1", "D1000001"));
 }
 
 // The source folders keep their page names until every marked page has moved.

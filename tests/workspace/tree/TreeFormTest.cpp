@@ -12,6 +12,7 @@
 #include "control/store/ListFile.h"
 #include "form/FormPages.h"
 #include "form/FormTree.h"
+#include "form/FormViewers.h"
 #include "form/PagesFormFixture.h"
 #include "form/TLN_DOKARScanX.h"
 #include "platform/ui/PromptService.h"
@@ -19,6 +20,7 @@
 #include "testsupport/Patience.h"
 #include "testsupport/TempDir.h"
 #include "ui_LN_DOKARScanX.h"
+#include "workspace/tree/TreeMenu.h"
 #include "workspace/widgets/DocTreeWidgetFiller.h"
 #include "workspace/widgets/PageDragFormat.h"
 #include "workspace/widgets/PageStripModel.h"
@@ -137,6 +139,25 @@ TEST_F(TreeFormTest, ArrowKeysMoveTheSelectionAndTheWorkspaceFollows) {
     }
 }
 
+// Once the renumbering box (which shows the page at full width) is closed, the
+// operator's layout, zoom and layout button are as they were.
+TEST_F(TreeFormTest, TheRenumberingBoxLeavesTheOperatorsLayoutAsItWas) {
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre(item("C1-")));
+    auto& viewers = form->viewers();
+    ASSERT_EQ(viewers.ViewType, 1);
+    auto* isb = form->ui().ISB1;
+    const imaging::TZoomMode zoom = isb->ZoomMode();
+    const QImage button = form->ui().ViewModeBtn->icon().pixmap(32).toImage();
+    for (const Lines& answers : {Lines{}, Lines{"too short"}}) {
+        prompts->inputAnswers = answers;
+        form->tree().ws().menu().PM102Click();
+        EXPECT_EQ(viewers.ViewType, 1);
+        EXPECT_EQ(isb->ZoomMode(), zoom);
+        EXPECT_EQ(form->ui().ViewModeBtn->icon().pixmap(32).toImage(), button);
+        EXPECT_TRUE(form->ui().Panel14->isVisible());
+    }
+}
+
 TEST_F(TreeFormTest, DroppingPagesOnAFormNodeMovesThem) {
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre(item("未歸類{}")));
     ASSERT_EQ(sel().FCurDocDir, "S_Attach");
@@ -153,19 +174,24 @@ TEST_F(TreeFormTest, DroppingPagesOnAFormNodeMovesThem) {
     QMimeData mime;
     mime.setData(kPageViewerDragFormat, QByteArray::fromStdString(current));
 
-    // Entering the tree decides; the drop then goes to the tree that accepted.
+    // Entering the tree takes a page's drag wherever it enters (refusing it
+    // there would leave the tree without the moves that follow); each move
+    // decides on the node under the mouse.
     // Not from a page viewer: refused.
     QMimeData plain;
     plain.setText("x");
     QDragEnterEvent refused(centre(item("Plain first{" + kA1 + "}")), Qt::MoveAction, &plain, Qt::LeftButton, {});
     QApplication::sendEvent(tree()->viewport(), &refused);
     EXPECT_FALSE(refused.isAccepted());
+    QDragEnterEvent enter(centre(item("Plain doc{D1000001}")), Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(tree()->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
     // Over the document node: refused; over the form node: accepted.
-    QDragEnterEvent overDoc(centre(item("Plain doc{D1000001}")), Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QDragMoveEvent overDoc(centre(item("Plain doc{D1000001}")), Qt::MoveAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(tree()->viewport(), &overDoc);
     EXPECT_FALSE(overDoc.isAccepted());
     const QPoint target = centre(item("Plain first{" + kA1 + "}"));
-    QDragEnterEvent over(target, Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QDragMoveEvent over(target, Qt::MoveAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(tree()->viewport(), &over);
     EXPECT_TRUE(over.isAccepted());
 

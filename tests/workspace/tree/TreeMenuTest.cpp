@@ -246,9 +246,17 @@ TEST_F(TreeMenuTest, RenumberACase) {
     menu().PM102Click();
     EXPECT_TRUE(fs::exists(caseDir("C1")));
 
+    // Asked from a document of the case: the case is shown again under its
+    // new number, its pages loaded.
+    click(docNode("C1", "D1000001"));
+    ui.clicks.clear();
     prompts.inputAnswers = {newNo};
     prompts.confirmAnswers = {Answer::Yes};
     menu().PM102Click();
+    ASSERT_EQ(ui.clicks.size(), 1u);
+    ASSERT_TRUE(ui.clicks.back().loadPages.has_value());
+    EXPECT_EQ(ui.clicks.back().loadPages->docDir, "ShowAll");
+    EXPECT_EQ(tree().selected(), caseNode(newNo));
     EXPECT_EQ(prompts.messages[prompts.messages.size() - 2], "是否將C1改為" + newNo);
     EXPECT_EQ(prompts.messages.back(), "修改完成");
     EXPECT_FALSE(fs::exists(caseDir("C1")));
