@@ -75,14 +75,13 @@ int FormPrint::PrtLbClick() {
                 workspace::PagePrinter printer(&form_.formWidget());
                 // The busy text is painted again where the printer dialog lay,
                 // before the pages print.
-                printer.ChoosePrinter =
-                    [this, choose = ChoosePrinter ? ChoosePrinter : [this](QPrinter& p) {
-                        return printerChoice_.choose(p, &form_.formWidget());
-                    }](QPrinter& chosen) {
-                        const bool print = choose(chosen);
-                        form_.ShowBusy(true, true);
-                        return print;
-                    };
+                printer.ChoosePrinter = [this, choose = ChoosePrinter ? ChoosePrinter : [this](QPrinter& p) {
+                    return printerChoice_.choose(p, &form_.formWidget());
+                }](QPrinter& chosen) {
+                    const bool print = choose(chosen);
+                    form_.ShowBusy(true, true);
+                    return print;
+                };
                 const workspace::PagePrinter::Outcome out = printer.PrintImages(files, GetMsg("影像列印"));
                 printed = out.printed;
                 // What printed is logged, also when a damaged page ended printing;
