@@ -27,6 +27,11 @@ public:
     std::vector<unsigned long> stacking() const;
     // A property of a window as xprop prints it ("" when it cannot be read).
     std::string property(unsigned long window, const std::string& name) const;
+    // Clicks the left button at a point of the screen as the operator does,
+    // through the server (xdotool); false when the click could not be made.
+    // The events reach the clients when the server sends them, whatever a
+    // client is busy with.
+    bool click(int x, int y) const;
 
 private:
     pid_t xvfb_ = 0;
