@@ -1,9 +1,16 @@
 // tree_bench: time to rebuild the document tree of a store (every list file
 // read, every case counted) and to rebuild one case whose pages must be
 // regrouped by form (every page renamed twice). Beside the refresh its floor: a
-// walk of the same store that reads every list file once.
+// walk of the same store that reads every list file once. The refresh reports
+// its CPU time per case ("cpu_per_case", flat when nothing grows faster than
+// the store), the heap the tree holds afterwards per case and the process's
+// peak memory; beside it the same refresh shown in the window's tree widget.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
+#include <QApplication>
+#include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +24,7 @@
 #include "support/LocalSettings.h"
 #include "workspace/tree/DocTreeBuilder.h"
 #include "workspace/tree/TreeWorkspace.h"
+#include "workspace/widgets/DocTreeWidgetFiller.h"
 
 namespace {
 
@@ -78,8 +86,8 @@ struct Store {
                 copies.push_back("1");
                 fs::create_directories(state.caseRoot / caseNo / doc);
                 control::writeListFile(state.caseRoot / caseNo / doc / "Context.dat", grouped(d, pages));
-                for (const auto& p : grouped(d, pages))
-                    std::ofstream(state.caseRoot / caseNo / doc / p) << std::string(2048, 'p');
+                // The tree reads no page: empty files keep stores of thousands of cases cheap.
+                for (const auto& p : grouped(d, pages)) std::ofstream(state.caseRoot / caseNo / doc / p);
             }
             control::writeListFile(state.caseRoot / caseNo / "CaseDocNo.dat", docs);
             control::writeListFile(state.caseRoot / caseNo / "CaseDocNo_Copies.dat", copies);
@@ -101,12 +109,51 @@ struct Store {
     }
 };
 
-void BM_RefreshCaseList(benchmark::State& st) {
-    Store store(static_cast<int>(st.range(0)), 8);
-    for (auto _ : st) store.ws->builder().RefreshCaseList();
-    st.counters["cases"] = static_cast<double>(st.range(0));
+double peakMegabytes() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return static_cast<double>(use.ru_maxrss) / 1024.0;
 }
-BENCHMARK(BM_RefreshCaseList)->Arg(10)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Bytes of heap in use.
+double heapInUse() { return static_cast<double>(mallinfo2().uordblks); }
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+// The refresh of a store of `cases` cases, with what the tree shows kept in
+// the widget when `widget` is given; reports its cost per case.
+void refreshEach(benchmark::State& st, QTreeWidget* widget) {
+    const auto cases = static_cast<double>(st.range(0));
+    Store store(static_cast<int>(st.range(0)), 8);
+    workspace::DocTreeWidgetFiller filler;
+    const double emptyTree = heapInUse();
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    for (auto _ : st) {
+        store.ws->builder().RefreshCaseList();
+        if (widget) filler.sync(widget, store.ws->tree);
+    }
+    getrusage(RUSAGE_SELF, &after);
+    const double refreshes = cases * static_cast<double>(st.iterations());
+    st.counters["cases"] = cases;
+    st.counters["cpu_per_case"] =
+        benchmark::Counter(cases, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Where the time goes besides the code's own: the kernel and page faults.
+    st.counters["sys_us_per_case"] = (seconds(after.ru_stime) - seconds(before.ru_stime)) * 1e6 / refreshes;
+    st.counters["faults_per_case"] = static_cast<double>(after.ru_minflt - before.ru_minflt) / refreshes;
+    st.counters["heap_at_rest_per_case"] = (heapInUse() - emptyTree) / cases;
+    st.counters["peak_MB"] = peakMegabytes();
+    if (widget) widget->clear();
+}
+
+void BM_RefreshCaseList(benchmark::State& st) { refreshEach(st, nullptr); }
+BENCHMARK(BM_RefreshCaseList)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshCaseListShown(benchmark::State& st) {
+    QTreeWidget widget;
+    refreshEach(st, &widget);
+}
+BENCHMARK(BM_RefreshCaseListShown)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_Floor_WalkStoreReadingEveryList(benchmark::State& st) {
     Store store(static_cast<int>(st.range(0)), 8);
@@ -119,7 +166,7 @@ void BM_Floor_WalkStoreReadingEveryList(benchmark::State& st) {
     }
     st.counters["cases"] = static_cast<double>(st.range(0));
 }
-BENCHMARK(BM_Floor_WalkStoreReadingEveryList)->Arg(10)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_WalkStoreReadingEveryList)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_BuildCaseWithRegrouping(benchmark::State& st) {
     const int pages = static_cast<int>(st.range(0));
@@ -148,4 +195,11 @@ BENCHMARK(BM_BuildCaseWithRegrouping)->Arg(20)->Arg(100)->Unit(benchmark::kMilli
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -16,6 +16,8 @@ public:
     // While a case is checked: the busy panel names the case and the page in
     // hand and the window repaints, taking no input. Cheap when called often.
     virtual void showCheckProgress(const std::string& caseNo, const std::string& page) = 0;
+    // The same while the pages of a case about to be sent are fitted to their form size.
+    virtual void showFittingProgress(const std::string& caseNo, const std::string& page) = 0;
     // Sends one case's upload folder; false after the upload has shown its failure.
     virtual bool UploadCase(const std::filesystem::path& uploadDir, const std::string& caseNo) = 0;
     virtual void RefreshCaseList() = 0;

@@ -50,6 +50,9 @@ struct FormCheck::Parts {
         check.OnProgress = [&owner](const std::string& caseNo, const std::string& page) {
             owner.form_.showCheckProgress(caseNo, page);
         };
+        anchors.OnProgress = [&owner](const std::string& caseNo, const std::string& page) {
+            owner.form_.showFittingProgress(caseNo, page);
+        };
     }
     workspace::UploadAnchors anchors;
     workspace::CaseCheck check;

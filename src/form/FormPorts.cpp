@@ -157,12 +157,20 @@ void TLN_DOKARScanX::StartTwainScan() { scan().StartTwainScan(); }
 void TLN_DOKARScanX::showBusyText(bool on, const std::string& text) { tree().showBusy(on, text); }
 
 void TLN_DOKARScanX::showCheckProgress(const std::string& caseNo, const std::string& page) {
-    // A few times a second is enough for the eye; the check calls far more often.
+    showPageProgress(caseNo + " " + page + " " + support::GetMsg("檢核中,請稍候"));
+}
+
+void TLN_DOKARScanX::showFittingProgress(const std::string& caseNo, const std::string& page) {
+    showPageProgress(caseNo + " " + page + " " + support::GetMsg("資料上傳中,請稍候"));
+}
+
+void TLN_DOKARScanX::showPageProgress(const std::string& text) {
+    // A few times a second is enough for the eye; the work calls far more often.
     constexpr auto kEvery = std::chrono::milliseconds(200);
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastCheckPaint_ < kEvery) return;
-    lastCheckPaint_ = now;
-    ui_->Panel22->setText(QString::fromStdString(caseNo + " " + page + " " + support::GetMsg("檢核中,請稍候")));
+    if (now - lastProgressPaint_ < kEvery) return;
+    lastProgressPaint_ = now;
+    ui_->Panel22->setText(QString::fromStdString(text));
     // Only what paints: the busy panel's own timer would let input in.
     const QSignalBlocker quiet(Timer2);
     processEvents(QEventLoop::ExcludeUserInputEvents);

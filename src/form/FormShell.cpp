@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "control/startup/ServerStartupServices.h"
+#include "form/BusyInputGuard.h"
 #include "form/FormCheck.h"
 #include "form/FormImport.h"
 #include "form/FormOldCase.h"
@@ -141,6 +142,7 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     Timer2->setObjectName("Timer2");
     Timer2->setInterval(500);
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    busyInput_ = std::make_unique<BusyInputGuard>(*this, [this] { processEvents(); });
 
     ui_->StatusBar1->installEventFilter(this);
     for (int i = 0; i < 5; ++i) statusLabel(i)->installEventFilter(this);

@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include "form/BusyInputGuard.h"
 #include "form/FormPrint.h"
 #include "form/FormScan.h"
 #include "form/FormScanOptions.h"
@@ -115,11 +116,14 @@ void TLN_DOKARScanX::ShowBusy(bool on, bool withText) {
             focusBeforeBusy_ = focus;
         ui_->Panel1->setEnabled(false);
         ui_->Panel2->setEnabled(false);
+        busyInput_->hold();
         processEvents(QEventLoop::ExcludeUserInputEvents);
     } else {
         ui_->Panel22->hide();
         ui_->Panel8->hide();
         Timer2->stop();
+        // Clicks made meanwhile (on the greyed buttons) go, not run now.
+        busyInput_->release();
         ui_->Panel1->setEnabled(true);
         ui_->Panel2->setEnabled(true);
         if (QWidget* focus = focusBeforeBusy_.data();

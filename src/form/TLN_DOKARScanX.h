@@ -30,6 +30,7 @@ class QMenu;
 
 namespace dokarscan::form {
 
+class BusyInputGuard;
 class FormTree;
 class FormScan;
 class FormCheck;
@@ -255,6 +256,9 @@ private:
     void fireClosePage() override { ClosePageEvent(); }
     void showAddCreditChoice(int item) override;
     void showCheckProgress(const std::string& caseNo, const std::string& page) override;
+    void showFittingProgress(const std::string& caseNo, const std::string& page) override;
+    // The busy panel says `text` and the window repaints, taking no input.
+    void showPageProgress(const std::string& text);
 
     std::unique_ptr<Ui::LN_DOKARScanX> ui_;
     std::shared_ptr<platform::ui::PromptService> prompts_;
@@ -273,7 +277,9 @@ private:
     // event processing in progress (see release()).
     int hostLoopLevel_ = -1;
     int pumping_ = 0;
-    std::chrono::steady_clock::time_point lastCheckPaint_;
+    std::chrono::steady_clock::time_point lastProgressPaint_;
+    // Discards what the operator does to the window while it is busy.
+    std::unique_ptr<BusyInputGuard> busyInput_;
     bool released_ = false;
     std::map<QString, QMenu*> menus_;
     FormSelection selection_;         // outlives the helpers that observe it

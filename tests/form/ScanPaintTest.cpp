@@ -13,7 +13,7 @@
 #include "DemoScanFixture.h"
 #include "platform/twain/SourceManager.h"
 #include "testsupport/QtApplication.h"
-#include "testsupport/XServer.h"
+#include "testsupport/XvfbApplication.h"
 #include "ui_LN_DOKARScanX.h"
 
 namespace dokarscan::test {
@@ -44,32 +44,11 @@ struct Shot {
     int filed = 0;
 };
 
-// The X server and the application for the whole program; the application
-// stays to the end, as the scanner's loop outlives every test.
-class XvfbEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        x_ = std::make_unique<XServer>(false);
-        if (x_->display().empty()) return;
-        setenv("DISPLAY", x_->display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "scan_paint_test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-    void TearDown() override { x_.reset(); }
-    static bool running() { return QApplication::instance() != nullptr; }
-    static std::string display() { return std::getenv("DISPLAY"); }
-
-private:
-    std::unique_ptr<XServer> x_;
-};
-
-[[maybe_unused]] const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+// The scanner's loop outlives every test: the application stays to the end.
+[[maybe_unused]] const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbApplication);
 
 TEST(ScanPaint, EveryFiledPageChangesTheWindowOnTheXServer) {
-    ASSERT_TRUE(XvfbEnvironment::running()) << "Xvfb did not start (scripts/deps installs it)";
+    ASSERT_TRUE(XvfbApplication::running()) << "Xvfb did not start (scripts/deps installs it)";
 
     // A scanner that takes a second for each page, as the operator met it.
     DemoScanFixture demo("pace 1000\n");
@@ -89,7 +68,7 @@ TEST(ScanPaint, EveryFiledPageChangesTheWindowOnTheXServer) {
         const bool transferred = c.dat == twain::DAT_IMAGENATIVEXFER;
         const bool ended = c.dat == twain::DAT_PENDINGXFERS && c.msg == twain::MSG_ENDXFER;
         if (!c.toSource || !(transferred || ended)) return;
-        Shot s{screenOf(XvfbEnvironment::display(), demo.dir / ("shot" + std::to_string(++shots) + ".png")),
+        Shot s{screenOf(XvfbApplication::display(), demo.dir / ("shot" + std::to_string(++shots) + ".png")),
                filedPages(root)};
         if (transferred) pages.push_back({s, {}});
         if (ended && !pages.empty()) pages.back().second = s;

@@ -138,6 +138,14 @@ pid_t XServer::start(std::vector<std::string> args) const {
 
 bool XServer::ended(pid_t pid) { return pid <= 0 || waitpid(pid, nullptr, WNOHANG) == pid; }
 
+bool XServer::click(int x, int y) const {
+    if (display_.empty()) return false;
+    // The server takes the requests in order: the pointer is there before the press.
+    const std::string cmd =
+        "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 >/dev/null 2>&1";
+    return std::system(("DISPLAY=" + display_ + " " + cmd).c_str()) == 0;
+}
+
 std::vector<unsigned long> XServer::stacking() const {
     std::vector<unsigned long> ids;
     const std::string text = property(0, "_NET_CLIENT_LIST_STACKING");

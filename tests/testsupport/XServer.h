@@ -32,6 +32,11 @@ public:
     pid_t start(std::vector<std::string> args) const;
     // Whether a process that start() began has ended (it is then reaped).
     static bool ended(pid_t pid);
+    // Clicks the left button at a point of the screen as the operator does,
+    // through the server (xdotool); false when the click could not be made.
+    // The events reach the clients when the server sends them, whatever a
+    // client is busy with.
+    bool click(int x, int y) const;
 
 private:
     pid_t xvfb_ = 0;

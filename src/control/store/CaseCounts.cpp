@@ -53,21 +53,23 @@ bool CaseCounts::countAllCases(int& cases, int& pages) const {
     std::vector<std::string> caseList = store_.readList(store_.caseListFile());
     cases = static_cast<int>(caseList.size());
     pages = 0;
-    for (const auto& caseNo : caseList) {
-        for (const auto& docDir : store_.readList(store_.caseDocNoFile(caseNo)))
-            if (scope_.isDocDirInWarehouseScope(baseDocDir(docDir)))
-                pages += static_cast<int>(store_.readList(store_.contextFile(caseNo, docDir)).size());
-        pages += static_cast<int>(store_.readList(store_.contextFile(caseNo, "")).size());
-    }
+    for (const auto& caseNo : caseList) pages += countCaseTotalPages(caseNo);
+    return true;
+}
+
+int CaseCounts::countCaseTotalPages(const std::string& caseNo) const {
+    int pages = 0;
+    for (const auto& docDir : store_.readList(store_.caseDocNoFile(caseNo)))
+        if (scope_.isDocDirInWarehouseScope(baseDocDir(docDir)))
+            pages += static_cast<int>(store_.readList(store_.contextFile(caseNo, docDir)).size());
+    pages += static_cast<int>(store_.readList(store_.contextFile(caseNo, "")).size());
     if (scope_.warehouseFilter()) {
-        for (const auto& caseNo : caseList) {
-            for (const auto& docDir : store_.readList(store_.caseFolder(caseNo) / kEditedDocDirFile)) {
-                if (docDir == store_.settings().attachDir || scope_.isDocAllowed(baseDocDir(docDir))) continue;
-                pages += pagesNotOnServer(caseNo, docDir);
-            }
+        for (const auto& docDir : store_.readList(store_.caseFolder(caseNo) / kEditedDocDirFile)) {
+            if (docDir == store_.settings().attachDir || scope_.isDocAllowed(baseDocDir(docDir))) continue;
+            pages += pagesNotOnServer(caseNo, docDir);
         }
     }
-    return true;
+    return pages;
 }
 
 void CaseCounts::loadLastInitFormIdList(const fs::path& folder, std::vector<std::string>& list) const {

@@ -24,6 +24,10 @@ public:
     int countCasePages(const std::string& caseNo) const;
     // Cases of "CaseList.dat" and the sum of their pages. Always true.
     bool countAllCases(int& cases, int& pages) const;
+    // What one case adds to the pages of countAllCases: its documents in scope
+    // and its unclassified pages, and with the warehouse filter the pages of its
+    // edited documents outside the warehouse that the server does not hold.
+    int countCaseTotalPages(const std::string& caseNo) const;
 
     // Appends to `list` the form codes of the folder's "FormCode_Name.dat" (each
     // line a form code, "_" and a name; lines without "_" after the first

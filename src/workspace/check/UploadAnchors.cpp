@@ -109,8 +109,10 @@ void UploadAnchors::CheckPageAnchor(const std::string& caseNo, const std::string
 void UploadAnchors::CheckUploadAnchors(const std::string& caseNo) {
     const fs::path uploadDir = parts_.store.caseFolder(caseNo) / control::UploadFolder::kFolderName;
     control::removeFile(uploadDir / control::kAnchorErrorFile);
-    for (const std::string& page : control::readListFile(uploadDir / control::kContextFile))
+    for (const std::string& page : control::readListFile(uploadDir / control::kContextFile)) {
+        if (OnProgress) OnProgress(caseNo, page);
         CheckPageAnchor(caseNo, page);
+    }
 }
 
 }  // namespace dokarscan::workspace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ namespace dokarscan::workspace {
 // origin of the check's regions.
 class UploadAnchors {
 public:
+    // Told before each page of a case is fitted: the case and the page.
+    using Progress = std::function<void(const std::string& caseNo, const std::string& page)>;
+
     // `reSizeExistImgList` gets the digests of fitted pages the server already
     // had; it belongs to the control and outlives this object.
     UploadAnchors(const control::ControlState& state, const control::CaseParts& parts,
@@ -46,6 +50,9 @@ public:
     PageSearch searchOf(const std::string& caseNo, const std::string& page) const;
     // Removes "AnchorError.dat", then fits every page of "Context.dat" in order.
     void CheckUploadAnchors(const std::string& caseNo);
+
+    // Who shows the fitting's progress; nobody when empty.
+    Progress OnProgress;
 
     const imaging::MarkPoint& FAnchorTopLeft() const { return marks_.topLeft; }
     const imaging::MarkPoint& FAnchorTopRight() const { return marks_.topRight; }

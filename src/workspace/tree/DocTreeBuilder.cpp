@@ -101,16 +101,22 @@ void DocTreeBuilder::RefreshCaseList() {
             prompts_.log(std::string("empty case folders not removed: ") + e.what());
         }
     }
-    // Each list and mark file is read once for the whole refresh.
-    const control::CaseStore::ReadOnce readOnce(data_.store());
     // 5.
     sel.setCaseList(data_.store().readList(data_.store().caseListFile()));
+    // The root's totals are summed case by case; a case they cannot be
+    // counted for leaves them to the caption's own count.
+    bool totalsKnown = true;
+    int totalPages = 0;
     // 6.
     for (const std::string& c : model_.selection().FCaseList) {
         if (!support::isPlainComponent(c)) {
             prompts_.log("case list line \"" + c + "\" is not a plain folder name; not shown");
+            totalsKnown = false;
             continue;
         }
+        // Each list and mark file of the case is read once; what was read goes
+        // with the case, so the refresh holds one case's lists at a time.
+        const control::CaseStore::ReadOnce readOnce(data_.store());
         try {
             const fs::path caseFolder = data_.store().caseFolder(c);
             sel.setDocNoList(data_.store().readList(data_.store().caseDocNoFile(c)));
@@ -135,13 +141,30 @@ void DocTreeBuilder::RefreshCaseList() {
         } catch (const std::exception& e) {
             prompts_.log("case \"" + c + "\" not fully shown: " + e.what());
         }
+        try {
+            totalPages += data_.counts().countCaseTotalPages(c);
+        } catch (const std::exception&) {
+            totalsKnown = false;
+        }
     }
     // 7.
     sel.forgetNodes();
     model_.tree().select(root);
     root->expanded = true;
     // 8.
-    if (!root->children.empty()) UpdateCaseListCaption();
+    if (root->children.empty()) {
+        window_.treeChanged();
+    } else if (totalsKnown) {
+        setRootCounts(static_cast<int>(model_.selection().FCaseList.size()), totalPages);
+    } else {
+        UpdateCaseListCaption();
+    }
+}
+
+void DocTreeBuilder::setRootCounts(int cases, int pages) {
+    DocTreeNode* root = model_.tree().root();
+    root->caption = rootCaption(root->name, cases, pages);
+    root->count = pages;
     window_.treeChanged();
 }
 
@@ -155,9 +178,7 @@ void DocTreeBuilder::UpdateCaseListCaption() {
         prompts_.log(std::string("cases not counted: ") + e.what());
         return;
     }
-    root->caption = rootCaption(root->name, cases, pages);
-    root->count = pages;
-    window_.treeChanged();
+    setRootCounts(cases, pages);
 }
 
 void DocTreeBuilder::UpdateCaseCaption(DocTreeNode* caseNode) {

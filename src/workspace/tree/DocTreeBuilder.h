@@ -78,6 +78,8 @@ private:
     // The unclassified node of a folder; false when the build of the case ends
     // here (the folder has no page list).
     bool addAttachNode(DocTreeNode* caseNode, const std::string& caseNo, const std::string& folder);
+    // The root caption and count for these totals.
+    void setRootCounts(int cases, int pages);
     void buildDocument(DocTreeNode* caseNode, const std::string& caseNo, const std::string& docDir,
                        const std::string& copiesLine);
 

@@ -26,6 +26,12 @@ void DocTreeWidgetFiller::rebuild(QTreeWidget* widget, const DocTree& tree) {
     });
 }
 
+const QIcon& DocTreeWidgetFiller::icon(int image) {
+    auto it = icons_.find(image);
+    if (it == icons_.end()) it = icons_.emplace(image, treeImage(image)).first;
+    return it->second;
+}
+
 void DocTreeWidgetFiller::update(const DocTreeNode& n) {
     QTreeWidgetItem* item = itemOf(n.id);
     if (!item) return;
@@ -37,7 +43,9 @@ void DocTreeWidgetFiller::update(const DocTreeNode& n) {
         item->setToolTip(0, caption);
     }
     if (item->data(0, Qt::UserRole + 2).toInt() != n.image + 1) {
-        item->setIcon(0, treeImage(n.image));
+        // A painted image of its own for each item would cost every case
+        // of a large store its pixels.
+        item->setIcon(0, icon(n.image));
         item->setData(0, Qt::UserRole + 2, n.image + 1);
     }
     if (item->isExpanded() != n.expanded) item->setExpanded(n.expanded);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QIcon>
 #include <QTreeWidget>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 
 #include "workspace/tree/DocTree.h"
@@ -26,10 +28,13 @@ public:
 private:
     void rebuild(QTreeWidget* widget, const DocTree& tree);
     void update(const DocTreeNode& node);
+    // One icon per image, which every item showing it shares.
+    const QIcon& icon(int image);
 
     QTreeWidget* widget_ = nullptr;
     std::uint64_t revision_ = UINT64_MAX;
     std::unordered_map<NodeId, QTreeWidgetItem*> items_;
+    std::map<int, QIcon> icons_;
     bool syncing_ = false;
 };
 

@@ -60,9 +60,15 @@ TEST_F(UploadAnchorsTest, APageOfAnAnchoredFormIsFittedAndTheFittingRecorded) {
     const std::string p = prepare();
     dokarscan::test::writeFileBytes(uploadDir("C1") / "AnchorError.dat", "old");
     UploadAnchors anchors(state, *parts, reSized, clock);
+    // The window is told of each page before its fitting.
+    Lines told;
+    anchors.OnProgress = [&](const std::string& caseNo, const std::string& page) {
+        told.push_back(caseNo + " " + page + (fs::exists(uploadDir("C1") / "ReSize.dat") ? " late" : ""));
+    };
 
     anchors.CheckUploadAnchors("C1");
 
+    EXPECT_THAT(told, ElementsAre("C1 " + p));
     const auto fitted = imaging::LoadGraphicFile(uploadDir("C1") / p);
     EXPECT_NE(fitted->width(), 800);
     EXPECT_NE(fitted->height(), 1000);

@@ -331,6 +331,29 @@ TEST_F(DocTreeBuildTest, RootCaptionCountsCasesAndPagesAndKeepsTheModeName) {
     EXPECT_EQ(tree().root()->caption, "A-B-共1筆共1頁");
 }
 
+TEST_F(DocTreeBuildTest, RootTotalsOfTheRefreshAreThoseOfTheWholeStoreCount) {
+    // The warehouse side counts the server's pages of edited documents outside
+    // the warehouse; a case list line that is no folder name stops the count.
+    state.props.isInWh = "Y";
+    state.props.whCategory = "N";
+    state.attachDir = "Attach";
+    for (const std::string c : {"C1", "C2"}) {
+        addCase(c);
+        makeDoc(c, "D1000001", {"001_" + std::string(kA1) + ".tif", "002_" + std::string(kA2) + ".tif"});
+        makeDoc(c, "W0000001", {"001_" + std::string(kW1) + ".tif"});
+    }
+    serverHolds(docDir("C1", "D1000001") / ("001_" + std::string(kA1) + ".tif"));
+    control::writeListFile(root / "C1" / "EditedDocDir.dat", {"D1000001", "Attach"}, "CP950");
+    for (const Lines& cases : {Lines{"C1", "C2"}, Lines{"C1", "../escape", "C2"}}) {
+        control::writeListFile(root / "CaseList.dat", cases, "CP950");
+        refresh();
+        const std::string refreshed = tree().root()->caption;
+        builder().UpdateCaseListCaption();
+        EXPECT_EQ(refreshed, tree().root()->caption) << cases.size() << " lines";
+    }
+    EXPECT_EQ(tree().root()->caption, "新件-共0筆共0頁");
+}
+
 TEST_F(DocTreeBuildTest, CaseListLineThatIsNoFolderNameIsNotShown) {
     addCase("C1");
     control::writeListFile(root / "CaseList.dat", {"../escape", "C1"}, "CP950");
