@@ -43,7 +43,8 @@ public:
     static void AddCheckResults(const std::filesystem::path& caseFolder, const std::vector<CheckRecord>& blocking,
                                 const std::vector<std::string>& memo);
     // Appends the lines to a list file of the code page in one write, without
-    // reading it: a long file costs no more than a short one.
+    // reading it: a long file costs no more than a short one. Never through a
+    // link: a link at the name is refused (throws std::runtime_error).
     static void appendLines(const std::filesystem::path& file, const std::vector<std::string>& lines);
 
     // Before a check: removes Checkerr.ini, RemoveMemo.dat and OMRCheckOk.dat

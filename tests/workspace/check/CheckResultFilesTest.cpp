@@ -3,6 +3,7 @@
 
 #include "CheckFixture.h"
 #include "control/store/CaseStore.h"
+#include "workspace/check/CheckErrorList.h"
 #include "workspace/check/CheckResultFiles.h"
 #include "workspace/check/TrimCheckLog.h"
 
@@ -67,6 +68,30 @@ TEST_F(CheckResultFilesTest, BlockingFailuresAreNumberedSectionsAndOthersMemoLin
     EXPECT_THAT(dokarscan::test::filesIn(uploadDir("C1")), ElementsAre("Context.dat", "DocDir.dat"));
     EXPECT_EQ(CheckResultFiles::stateOf(c1), State::None);
     EXPECT_NO_THROW(CheckResultFiles::removeAll(caseDir("C9")));
+}
+
+// A memo name planted as a link to another file: the memo is refused and
+// the file it points at keeps its bytes.
+TEST_F(CheckResultFilesTest, MemoLinesAreNeverAppendedThroughALink) {
+    writeUpload("C1", {});
+    const fs::path c1 = caseDir("C1");
+    const fs::path outside = tmp.path() / "elsewhere.txt";
+    dokarscan::test::writeFileBytes(outside, "kept");
+    fs::create_symlink(outside, uploadDir("C1") / "CheckMemo.dat");
+    fs::create_symlink(outside, uploadDir("C1") / "RemoveMemo.dat");
+
+    EXPECT_THROW(CheckResultFiles::AddCheckResult(c1, reason("備註"), false), std::runtime_error);
+    CheckResultFiles::AddCheckResult(c1, reason("可忽略"), true);
+    CheckErrorList list(uploadDir("C1"));
+    EXPECT_THROW(list.ignore("1"), std::runtime_error);
+    EXPECT_EQ(dokarscan::test::readFileBytes(outside), "kept");
+    EXPECT_TRUE(fs::is_symlink(uploadDir("C1") / "CheckMemo.dat"));
+
+    // A memo of its own is appended to, its unended last line ended first.
+    fs::remove(uploadDir("C1") / "CheckMemo.dat");
+    dokarscan::test::writeFileBytes(uploadDir("C1") / "CheckMemo.dat", "old");
+    CheckResultFiles::AddCheckResult(c1, reason("新"), false);
+    EXPECT_THAT(CheckResultFiles::memoLines(c1), ElementsAre("old", "新"));
 }
 
 TEST_F(CheckResultFilesTest, CollectedReasonsLeaveOutIgnoredRecordsAndUnreadableFiles) {
