@@ -169,7 +169,7 @@ bool CaseUploader::runCases(RunResult& result) {
         const fs::path uploadDir = folder.buildUploadFolder(caseNo);
         // A crash or a full disk between a case's list line and its first page
         // leaves it empty; sent, it would take the case number at the server.
-        if (hasNoPage(uploadDir)) {
+        if (hasNothingToSend(uploadDir)) {
             ui_.log(FormatMsg(GetMsg(kWithoutPagesText), {caseNo}));
             result.withoutPages.push_back(caseNo);
             continue;
@@ -298,7 +298,7 @@ bool CaseUploader::withinSizeLimit(const fs::path& archive, const std::string& c
 }
 
 bool CaseUploader::UploadCase(const fs::path& uploadDir, const std::string& caseNo) {
-    if (hasNoPage(uploadDir)) {
+    if (hasNothingToSend(uploadDir)) {
         prompts_.showMessage(FormatMsg(GetMsg(kWithoutPagesText), {caseNo}));
         return false;
     }
@@ -479,8 +479,13 @@ bool CaseUploader::wasSentBefore(const std::string& caseNo) const {
     return isFile(env_.store.caseFolder(caseNo) / kSendingFile);
 }
 
-bool CaseUploader::hasNoPage(const fs::path& uploadDir) const {
-    return env_.store.readList(uploadDir / kContextFile).empty();
+bool CaseUploader::hasNothingToSend(const fs::path& uploadDir) const {
+    // Attached files travel with the case as its pages do.
+    auto listsNothing = [this](const fs::path& list) {
+        const std::vector<std::string> lines = env_.store.readList(list);
+        return std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); });
+    };
+    return listsNothing(uploadDir / kContextFile) && listsNothing(uploadDir / kAttContextFile);
 }
 
 void CaseUploader::removeSentCase(const std::string& caseNo) { CaseRemoval(env_.store).remove(caseNo); }

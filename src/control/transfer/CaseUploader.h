@@ -90,8 +90,9 @@ public:
         int sent = 0;
         int cannotUpload = 0;  // the server says the case is not new
         int checkFailed = 0;
-        // Cases kept because they have no page, and cases the server called not
-        // new that an earlier, unconfirmed send had already delivered.
+        // Cases kept because they have neither a page nor an attached file, and
+        // cases the server called not new that an earlier, unconfirmed send had
+        // already delivered.
         std::vector<std::string> withoutPages;
         std::vector<std::string> sentBefore;
         bool finished = false;  // the summary was shown
@@ -132,8 +133,9 @@ private:
     // an earlier send may have reached the server, which the log is told.
     void noteSending(const std::string& caseNo);
     bool wasSentBefore(const std::string& caseNo) const;
-    // True when the built upload folder lists no page: such a case is never sent.
-    bool hasNoPage(const std::filesystem::path& uploadDir) const;
+    // True when the built upload folder lists neither a page nor an attached
+    // file: such a case is never sent.
+    bool hasNothingToSend(const std::filesystem::path& uploadDir) const;
     void stopRun();
 
     UploadEnvironment env_;
