@@ -248,6 +248,12 @@ TEST_F(CaseRestoreTest, HostileListLinesAreRefusedBeforeAnythingIsWritten) {
         {"CaseDocNo.dat", test::listBytes({"10000001", "../../outside"})},
         {"CaseDocNo.dat", test::listBytes({"/abs"})},
         {"AttContext.dat", test::listBytes({"../evil.pdf"})},
+        // Names that show as other names or break the line they stand on (lists
+        // in UTF-8, as a byte-order mark says).
+        {"Context.dat", "\xEF\xBB\xBF" + test::listBytes({"001_10000001011112A.tif", "a\u202Efit.exe"})},
+        {"DocDir.dat", "\xEF\xBB\xBF" + test::listBytes({"10000001\u2028"})},
+        {"CaseDocNo.dat", "\xEF\xBB\xBF" + test::listBytes({"1000\u00850001"})},
+        {"AttContext.dat", "\xEF\xBB\xBF" + test::listBytes({"x.pdf", "\uFEFF\u2066x.pdf"})},
         {"UseCase.ini", "[../x]\r\nFROM_CASEID=B1\r\n"},
         {"UseCase.ini", "[10000001]\r\nFROM_CASEID=../../B1\r\n"},
         // A document named like a file of the case folder.
