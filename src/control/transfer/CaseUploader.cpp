@@ -128,7 +128,7 @@ CaseUploader::RunResult CaseUploader::TransBtnClick() {
     if (result.checkFailed > 0) {
         summary += "\r\n" + FormatMsg(GetMsg("檢核失敗件【%d】件，請先點選「案件編號」，再點選「問號」查看錯誤原因"),
                                       {result.checkFailed});
-        ui_.log("檢核失敗原因:" + checks_.CollectAllCheckReasons());
+        ui_.log(support::LogText::lines("檢核失敗原因:", checks_.CollectAllCheckReasons()));
     }
     for (const std::string& caseNo : result.sentBefore)
         summary += "\r\n" + FormatMsg(GetMsg(kSentBeforeText), {caseNo});

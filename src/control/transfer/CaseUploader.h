@@ -7,6 +7,7 @@
 #include "control/transfer/TransferInfo.h"
 #include "control/transfer/UploadFields.h"
 #include "platform/ui/PromptService.h"
+#include "support/LogText.h"
 
 namespace dokarscan::support {
 class ReplyMemo;
@@ -47,7 +48,7 @@ public:
     // Shows the loan-document answer of the case being sent (0 "Y", 1 "N", -1 none).
     virtual void showAddCreditChoice(int item) {}
     // One log line (the form adds its prefix).
-    virtual void log(const std::string& text) = 0;
+    virtual void log(const support::LogText& text) = 0;
 };
 
 // The anchor measurement and the case check that run before a case is packed.
@@ -58,7 +59,8 @@ public:
     // results); the run goes on with the next case.
     virtual bool CheckUploadAnchors(const std::string& caseNo) = 0;
     virtual bool CheckCaseBeforeUpload(const std::string& caseNo) = 0;
-    virtual std::string CollectAllCheckReasons() = 0;
+    // The open failure texts of every case, in order.
+    virtual std::vector<std::string> CollectAllCheckReasons() = 0;
     // Records why the upload refused a damaged case where the tree shows a
     // case's check result, when the case still has a folder to hold it.
     virtual void recordRefusal(const std::string& caseNo, const std::string& reason) = 0;

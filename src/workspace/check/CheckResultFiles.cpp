@@ -145,14 +145,14 @@ std::vector<std::string> CheckResultFiles::memoLines(const fs::path& caseFolder)
     return control::readListFile(folderOf(caseFolder) / control::kCheckMemoFile);
 }
 
-std::string CheckResultFiles::CollectAllCheckReasons(const control::CaseStore& store) {
-    std::string text;
+std::vector<std::string> CheckResultFiles::CollectAllCheckReasons(const control::CaseStore& store) {
+    std::vector<std::string> reasons;
     for (const std::string& caseNo : store.readList(store.caseListFile())) {
         if (!support::isPlainComponent(caseNo)) continue;
         for (const CheckRecord& r : records(store.caseFolder(caseNo)))
-            if (!r.Del) text += r.Reason + "\r\n";
+            if (!r.Del) reasons.push_back(r.Reason);
     }
-    return text;
+    return reasons;
 }
 
 }  // namespace dokarscan::workspace

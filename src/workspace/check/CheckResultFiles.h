@@ -68,8 +68,8 @@ public:
     static std::vector<std::string> memoLines(const std::filesystem::path& caseFolder);
 
     // The reasons of the records not ignored, of every case of the store's case
-    // list, each followed by a line break.
-    static std::string CollectAllCheckReasons(const control::CaseStore& store);
+    // list, in order.
+    static std::vector<std::string> CollectAllCheckReasons(const control::CaseStore& store);
 };
 
 }  // namespace dokarscan::workspace

@@ -102,7 +102,7 @@ TEST_F(CheckResultFilesTest, CollectedReasonsLeaveOutIgnoredRecordsAndUnreadable
     CheckResultFiles::AddCheckResult(caseDir("C1"), ignored, true);
     CheckResultFiles::AddCheckResult(caseDir("C2"), reason("三"), true);
     fs::create_directories(uploadDir("C3") / "Checkerr.ini");  // cannot be read as a file
-    EXPECT_EQ(CheckResultFiles::CollectAllCheckReasons(parts->store), "一\r\n三\r\n");
+    EXPECT_EQ(CheckResultFiles::CollectAllCheckReasons(parts->store), (Lines{"一", "三"}));
 }
 
 TEST(TrimCheckLog, ALogOfMoreThanAHundredThousandLinesLosesItsFirst10001) {
