@@ -42,7 +42,7 @@ public:
     std::vector<std::string> markedPageFiles() const override { return {}; }
     workspace::DocChoice chooseDoc(const std::vector<std::string>&, bool) override { return {}; }
     bool inputQuery(const std::string&, const std::string&, std::string&) override { return false; }
-    void log(const std::string&) override {}
+    void log(const support::LogText&) override {}
 };
 
 // A store of `cases` cases, each with four documents of two forms and

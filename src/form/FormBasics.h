@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "support/LogText.h"
+
 class QMenu;
 class QString;
 class QWidget;
@@ -47,7 +49,7 @@ public:
     // widget shows it at once.
     virtual void addCaseNode(const std::string& caseNo) = 0;
     // A line in the operator log.
-    virtual void logLine(const std::string& text) = 0;
+    virtual void logLine(const support::LogText& text) = 0;
 
 protected:
     ~FormBasics() = default;

@@ -41,7 +41,7 @@ private:
 struct FormCheck::Parts {
     Parts(FormCheck& owner, workspace::TreeWorkspace& w)
         : anchors(w.state, w, owner.reSizeExistImgList_),
-          check(w.state, w, owner.rules_, owner.reSizeExistImgList_, [&w](const std::string& t) { w.log(t); }),
+          check(w.state, w, owner.rules_, owner.reSizeExistImgList_, [&w](const support::LogText& t) { w.log(t); }),
           formSettings(w.state, w, anchors),
           transfer(w.store, anchors, check, [&w](const std::string& t) { w.log(t); }) {
         check.CheckFormSettings = [this](workspace::CaseCheck& c, const std::string& caseNo) {

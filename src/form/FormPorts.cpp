@@ -93,7 +93,7 @@ void TLN_DOKARScanX::addCaseNode(const std::string& caseNo) {
     if (tree().ws().selectionOwner().addCaseNode(caseNo)) tree().syncView();
 }
 
-void TLN_DOKARScanX::logLine(const std::string& text) { tree().log(text); }
+void TLN_DOKARScanX::logLine(const support::LogText& text) { tree().log(text); }
 
 void TLN_DOKARScanX::showPage(const std::filesystem::path& file) {
     viewers().ShowPage(file, scanOptions_->smoothing());

@@ -55,7 +55,7 @@ public:
     void refreshCaseList() override { form_.RefreshCaseList(); }
     void fireClosePage() override { form_.fireClosePage(); }
     void showAddCreditChoice(int item) override { form_.showAddCreditChoice(item); }
-    void log(const std::string& text) override { form_.logLine(text); }
+    void log(const support::LogText& text) override { form_.logLine(text); }
 
 private:
     TransferPort& form_;

@@ -296,11 +296,11 @@ bool FormTree::inputQuery(const std::string& caption, const std::string& prompt,
     return true;
 }
 
-void FormTree::log(const std::string& text) {
+void FormTree::log(const support::LogText& text) {
     support::TLogFile file;
     file.SetLogFile(form_.state().logFile.string());
     try {
-        file.WriteLog(form_.GetLogPrefix() + text);
+        file.WriteLog(text.withPrefix(form_.GetLogPrefix()));
     } catch (const std::exception&) {
         // A log line that cannot be written does not stop the operator's work.
     }

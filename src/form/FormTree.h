@@ -66,7 +66,7 @@ public:
     std::vector<std::string> markedPageFiles() const override;
     workspace::DocChoice chooseDoc(const std::vector<std::string>& rows, bool offerCustomDoc) override;
     bool inputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
-    void log(const std::string& text) override;
+    void log(const support::LogText& text) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

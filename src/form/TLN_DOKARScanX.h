@@ -220,7 +220,7 @@ private:
     workspace::TreeWorkspace& treeWorkspace() override;
     void syncTree() override;
     void addCaseNode(const std::string& caseNo) override;
-    void logLine(const std::string& text) override;
+    void logLine(const support::LogText& text) override;
     // PagesPort
     void showPage(const std::filesystem::path& file) override;
     void makeFirstViewerCurrent() override;

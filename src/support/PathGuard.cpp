@@ -4,6 +4,7 @@
 
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::support {
 
@@ -11,7 +12,9 @@ namespace fs = std::filesystem;
 
 bool isPlainComponent(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    // A control, a change of writing direction or a line break in a name would
+    // reach list files, messages and the log, or show it as another name.
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos && !HasUnsafeChars(name);
 }
 
 bool isInsideRoot(const fs::path& path, const fs::path& root) {
@@ -33,7 +36,7 @@ bool isInsideRoot(const fs::path& path, const fs::path& root) {
 void requirePlainComponent(std::string_view name, std::string_view what) {
     if (!isPlainComponent(name))
         throw std::runtime_error(
-            FormatMsg(GetMsg("%s\"%s\"不是單純的檔案名稱"), {std::string(what), std::string(name)}));
+            FormatMsg(GetMsg("%s\"%s\"不是單純的檔案名稱"), {std::string(what), VisibleControls(name)}));
 }
 
 void requireInsideRoot(const fs::path& path, const fs::path& root) {

@@ -7,8 +7,10 @@
 namespace dokarscan::support {
 
 // True when `name` can stand as one plain path component: not empty, not "." or
-// "..", and without "/", "\" or NUL. Every name that comes from outside (barcodes,
-// properties, server lists, archive entries) passes this before it touches the disk.
+// "..", without "/", "\" or NUL, and without the characters of UnsafeCharAt
+// (controls, bidirectional controls, line and paragraph separators, the
+// byte-order mark). Every name that comes from outside (barcodes, properties,
+// server lists, archive entries) passes this before it touches the disk.
 bool isPlainComponent(std::string_view name);
 
 // True when `path` lies inside `root` (or is `root` itself) once both are made

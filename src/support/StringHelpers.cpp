@@ -141,6 +141,23 @@ bool HasAsciiControl(std::string_view text) {
     return false;
 }
 
+std::size_t UnsafeCharAt(std::string_view text, std::size_t i) {
+    const auto at = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+    const unsigned char c = at(0);
+    if (c < 0x20 || c == 0x7F) return 1;
+    if (c == 0xC2 && at(1) >= 0x80 && at(1) <= 0x9F) return 2;                   // C1
+    if (c == 0xE2 && at(1) == 0x80 && at(2) >= 0xA8 && at(2) <= 0xAE) return 3;  // U+2028-U+202E
+    if (c == 0xE2 && at(1) == 0x81 && at(2) >= 0xA6 && at(2) <= 0xA9) return 3;  // U+2066-U+2069
+    if (c == 0xEF && at(1) == 0xBB && at(2) == 0xBF) return 3;                   // U+FEFF
+    return 0;
+}
+
+bool HasUnsafeChars(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (UnsafeCharAt(text, i) > 0) return true;
+    return false;
+}
+
 std::string PrintableLine(std::string_view line, std::size_t maxChars) {
     std::string out;
     std::size_t chars = 0;
@@ -149,8 +166,8 @@ std::string PrintableLine(std::string_view line, std::size_t maxChars) {
         if (c == '\n' || c == '\r') break;
         if (c == '\t') {
             out += ' ';
-        } else if (c < 0x20 || c == 0x7F) {
-            continue;
+        } else if (const std::size_t unsafe = UnsafeCharAt(line, i)) {
+            i += unsafe - 1;
         } else {
             if ((c & 0xC0) != 0x80 && chars++ == maxChars) {
                 out = TrimBlanks(out) + "...";
@@ -166,28 +183,31 @@ std::string VisibleControls(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\r') {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t unsafe = c == '\t' ? 0 : UnsafeCharAt(text, i);
+        if (unsafe == 0) {
+            out += text[i];
+        } else if (c == '\r') {
             out += "\\r";
         } else if (c == '\n') {
             out += "\\n";
-        } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+        } else if (unsafe == 1) {
             out += "\\x";
             out += kHex[c >> 4];
             out += kHex[c & 0xF];
         } else {
-            out += ch;
+            // The code point of a character of two or three bytes.
+            const unsigned long code =
+                unsafe == 2 ? ((c & 0x1FUL) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3FUL)
+                            : ((c & 0x0FUL) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3FUL) << 6) |
+                                  (static_cast<unsigned char>(text[i + 2]) & 0x3FUL);
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
+            i += unsafe - 1;
         }
     }
     return out;
-}
-
-bool HasControlChars(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        return c < 0x20 || c == 0x7F;
-    });
 }
 
 }  // namespace dokarscan::support

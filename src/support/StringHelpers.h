@@ -61,16 +61,24 @@ std::size_t Utf8Length(std::string_view text);
 // True when the text holds an ASCII control character (below 0x20, or DEL).
 bool HasAsciiControl(std::string_view text);
 
+// Bytes of the character at text[i] that no name or shown text from outside
+// may hold, 0 when it is none of them: the controls C0 (the tab included),
+// DEL and C1 (U+0080-U+009F), the bidirectional controls (U+202A-U+202E,
+// U+2066-U+2069), the line and paragraph separators (U+2028, U+2029) and the
+// byte-order mark (U+FEFF). The text is read as UTF-8.
+std::size_t UnsafeCharAt(std::string_view text, std::size_t i);
+// Whether the text holds a character of UnsafeCharAt.
+bool HasUnsafeChars(std::string_view text);
+
 // A line fit to show to the operator: the text up to its first line break,
-// without ASCII control characters (a tab becomes a blank), trimmed, and cut
-// after `maxChars` characters with "..." added.
+// without the characters of UnsafeCharAt (a tab becomes a blank), trimmed, and
+// cut after `maxChars` characters with "..." added.
 std::string PrintableLine(std::string_view line, std::size_t maxChars);
 
-// The text with each ASCII control character but the tab written visibly, as
-// "\r", "\n" or "\x1B": a name or reply from outside then stays on its line.
+// The text with each character of UnsafeCharAt but the tab written visibly, as
+// "\r", "\n", "\x1B" or "\u202E": a name or reply from outside then stays on
+// its line and in its order.
 std::string VisibleControls(std::string_view text);
-// Whether the text holds an ASCII control character (the tab included).
-bool HasControlChars(std::string_view text);
 
 // Fields of one query string in their order; keys are unique.
 using QueryFields = std::vector<std::pair<std::string, std::string>>;

@@ -6,16 +6,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "support/StringHelpers.h"
 #include "support/SupportError.h"
 #include "support/TextCodec.h"
 
 namespace dokarscan::support {
 
-void TLogFile::WriteLog(std::string_view line) const {
+void TLogFile::WriteLog(const LogText& entry) const {
     if (logFile_.empty()) return;
-    // A line break inside the text would forge a line of its own.
-    std::string bytes = TextCodec().encode(VisibleControls(line)) + "\r\n";
+    std::string bytes = TextCodec().encode(entry.text()) + "\r\n";
     auto fail = [&](const char* what) {
         throw InputOutputError(std::string("cannot ") + what + " the log file \"" + logFile_ +
                                "\": " + std::strerror(errno));

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
+
+#include "support/LogText.h"
 
 namespace dokarscan::support {
 
@@ -15,10 +16,11 @@ public:
     const std::string& LogFile() const { return logFile_; }
     void SetLogFile(std::string path) { logFile_ = std::move(path); }
 
-    // Appends the line, its control characters but tabs written visibly
-    // (VisibleControls); nothing while LogFile is empty. Throws
-    // InputOutputError when the file cannot be opened or written (the line is lost).
-    void WriteLog(std::string_view line) const;
+    // Appends the entry as LogText writes it (what came from outside written
+    // visibly, the system's own line breaks kept) and CR LF; nothing while
+    // LogFile is empty. Throws InputOutputError when the file cannot be opened
+    // or written (the entry is lost).
+    void WriteLog(const LogText& entry) const;
 
 private:
     std::string logFile_;

@@ -112,8 +112,7 @@ PlannedEntry planEntry(zip_t* za, zip_uint64_t index, const std::filesystem::pat
         if (p == "..") throw ZipError("archive entry that leaves its folder refused: " + shown);
         if (p.empty() || p == ".") continue;
         // A control character (a line break, say) would reach list files, messages and the log.
-        if (!isPlainComponent(p) || HasControlChars(p))
-            throw ZipError("archive entry with an unsafe name refused: " + shown);
+        if (!isPlainComponent(p)) throw ZipError("archive entry with an unsafe name refused: " + shown);
         kept.push_back(p);
     }
     PlannedEntry plan{index, {}, folder, (st.valid & ZIP_STAT_SIZE) ? st.size : 0};

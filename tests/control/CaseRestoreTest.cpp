@@ -215,6 +215,22 @@ TEST_F(CaseRestoreTest, BlankLinesOfThePageAndAttachmentListsAreSkipped) {
     }
 }
 
+// A document the server lists twice comes up once, with every page of it and
+// the copies of its last line; the start-up goes on.
+TEST_F(CaseRestoreTest, ADocumentListedTwiceIsRestoredOnceFromItsLastLine) {
+    putAll(test::fixtureCaseFiles());
+    put("CaseDocNo.dat", test::listBytes({"10000001", "Attach", "10000003", "10000001"}));
+    put("CaseDocNo_Copies.dat", test::listBytes({"1", "1", "2", "3"}));
+    restore();
+
+    EXPECT_EQ(list(caseDir / "CaseDocNo.dat"), (Lines{"10000003", "10000001"}));
+    EXPECT_EQ(list(caseDir / "CaseDocNo_Copies.dat"), (Lines{"2", "3"}));
+    EXPECT_EQ(list(caseDir / "10000001/Context.dat"), (Lines{"001_10000001011112A.tif", "002_10000001021112A.tif"}));
+    EXPECT_EQ(list(caseDir / "10000003/Context.dat"), (Lines{"001_10000003011112A.tif"}));
+    EXPECT_EQ(list(caseDir / "Attach/Context.dat"), (Lines{"001_10000002011112A.tif"}));
+    EXPECT_THAT(logLines, ::testing::Contains(HasSubstr("10000001 is listed again at line 1")));
+}
+
 // Lists and names that try to leave the case folder.
 TEST_F(CaseRestoreTest, HostileListLinesAreRefusedBeforeAnythingIsWritten) {
     struct Case {
@@ -232,10 +248,15 @@ TEST_F(CaseRestoreTest, HostileListLinesAreRefusedBeforeAnythingIsWritten) {
         {"CaseDocNo.dat", test::listBytes({"10000001", "../../outside"})},
         {"CaseDocNo.dat", test::listBytes({"/abs"})},
         {"AttContext.dat", test::listBytes({"../evil.pdf"})},
+        // Names that show as other names or break the line they stand on (lists
+        // in UTF-8, as a byte-order mark says).
+        {"Context.dat", "\xEF\xBB\xBF" + test::listBytes({"001_10000001011112A.tif", "a\u202Efit.exe"})},
+        {"DocDir.dat", "\xEF\xBB\xBF" + test::listBytes({"10000001\u2028"})},
+        {"CaseDocNo.dat", "\xEF\xBB\xBF" + test::listBytes({"1000\u00850001"})},
+        {"AttContext.dat", "\xEF\xBB\xBF" + test::listBytes({"x.pdf", "\uFEFF\u2066x.pdf"})},
         {"UseCase.ini", "[../x]\r\nFROM_CASEID=B1\r\n"},
         {"UseCase.ini", "[10000001]\r\nFROM_CASEID=../../B1\r\n"},
-        // A document listed twice, or named like a file of the case folder.
-        {"CaseDocNo.dat", test::listBytes({"10000001", "20000001", "10000001"})},
+        // A document named like a file of the case folder.
         {"CaseDocNo.dat", test::listBytes({"10000001", "UseCase.ini"})},
         {"CaseDocNo.dat", test::listBytes({"caseindex.DAT"})},
         {"DocDir.dat", test::listBytes({"Checkerr.ini"})},

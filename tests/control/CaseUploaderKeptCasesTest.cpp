@@ -67,6 +67,41 @@ TEST_F(CaseUploaderKeptCasesTest, ACaseWithoutPagesIsNamedAndKeptWhileTheOthersG
     }
 }
 
+// Attached files go with the case: a case that has them and no page is sent.
+TEST_F(CaseUploaderKeptCasesTest, ACaseWithAttachedFilesButNoPageIsSentWithThem) {
+    const std::string pdf = "%E5%90%88%E7%B4%84.pdf";
+    struct Row {
+        std::string name;
+        std::string mode;
+        bool documentLeft;  // a document whose pages were all deleted
+    };
+    const std::vector<Row> rows = {
+        {"a supplement of a PDF only", "RSCAN", false},
+        {"every page deleted, the PDF kept", "NSCAN", true},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        props.mode = rows[i].mode;
+        const std::string caseNo = "P" + std::to_string(i);
+        addCase(caseNo);
+        if (rows[i].documentLeft) makeDoc(caseNo, "A0000001", {});
+        dokarscan::test::writeFileBytes(caseDir(caseNo) / pdf, "%PDF-1.4 " + caseNo);
+        store.writeList(caseDir(caseNo) / "AttContext.dat", {pdf});
+        prompts.messages.clear();
+        const size_t before = office().received().size();
+
+        const auto result = run();
+
+        EXPECT_EQ(result.sent, 1);
+        EXPECT_THAT(result.withoutPages, IsEmpty());
+        ASSERT_EQ(office().received().size(), before + 1);
+        EXPECT_EQ(office().received()[before].caseNo, caseNo);
+        EXPECT_THAT(entriesOf(office().received()[before].archive),
+                    ::testing::IsSupersetOf(Lines{pdf, "AttContext.dat"}));
+        EXPECT_TRUE(caseGone(caseNo));
+    }
+}
+
 // The check-result dialog sends one case on its own: an empty one is refused there too.
 TEST_F(CaseUploaderKeptCasesTest, ASingleCaseWithoutPagesIsRefusedWithItsName) {
     addCase("C1");

@@ -164,6 +164,8 @@ TEST(ReplyConventions, ARefusalShowsItsFirstPrintableLineBounded) {
         {"1\r\nbad\0 news\a\x1b[1m!\tend\r\nsecond"s, "錯誤原因:bad news[1m! end"},
         {"1\r\n\a\x1b\0\r\n  \r\n案件不存在\r\nmore"s, "錯誤原因:案件不存在"},
         {"1\r\n"s, "錯誤原因:"},
+        // Nothing of the reason changes its direction or hides in it.
+        {"1\r\n\u202E案件\u2066不存在\u2069\u0085\uFEFF!\u2028x"s, "錯誤原因:案件不存在!x"},
     };
     for (const auto& c : cases) {
         support::ReplyMemo memo;

@@ -51,7 +51,7 @@ public:
     }
     void refreshCaseList() override { events.push_back("refresh"); }
     void fireClosePage() override { events.push_back("closePage"); }
-    void log(const std::string& text) override { logLines.push_back(text); }
+    void log(const support::LogText& text) override { logLines.push_back(text.text()); }
 
     std::vector<std::string> events;
     std::vector<std::string> busyTexts;
@@ -74,7 +74,7 @@ public:
         checked.push_back(caseNo);
         return failing.count(caseNo) == 0;
     }
-    std::string CollectAllCheckReasons() override { return "C2: 缺少文件\r\n"; }
+    std::vector<std::string> CollectAllCheckReasons() override { return {"C2: 缺少文件"}; }
     void recordRefusal(const std::string& caseNo, const std::string& reason) override {
         refusals.emplace_back(caseNo, reason);
     }

@@ -12,6 +12,7 @@
 #include "imaging/GraphicFormats.h"
 #include "services/UploadServices.h"
 #include "support/IniFile.h"
+#include "support/TextCodec.h"
 #include "support/ZipArchive.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/tree/DocTreeBuilder.h"
@@ -65,6 +66,9 @@ TEST_F(FormCheckTest, ACaseMissingAPartStaysWithItsReasonsAndAWholeCaseGoesFitte
     form->tree().ws().tree.select(caseNode(kShort));
     form->TreeView1Click();
     EXPECT_TRUE(form->ui().CaseHelpBtn->isVisibleTo(form.get()));
+    // The log names the reasons each on a line of its own.
+    const std::string log = support::TextCodec().decode(dokarscan::test::readFileBytes(form->state().logFile));
+    EXPECT_NE(log.find("  檢核失敗原因:10000001應有 2 頁,實有 1 頁\r\n\r\n"), std::string::npos) << log;
 
     // A second transfer checks the case again: still short, it stays with the
     // reason of this run only.

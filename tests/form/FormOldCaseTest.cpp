@@ -353,6 +353,33 @@ TEST_F(FormOldCaseTest, AnOldCaseNumberedLikeADocumentFolderIsLoadedApartAndTake
     EXPECT_EQ(form->ui().TreeView1->topLevelItem(0)->child(0)->text(0).toStdString(), kCase + "-2頁");
 }
 
+// The server stored the page as ".JPG" while its list says ".jpg": the
+// preview shows it, as the take-over copies it.
+TEST_F(FormOldCaseTest, APageStoredInOtherLettersIsPreviewedAndTakenOver) {
+    std::vector<Entry> entries = oldCaseTwo();
+    for (Entry& e : entries)
+        if (e.name == "001_" + kPlain + ".jpg") e.name = "001_" + kPlain + ".JPG";
+    oldOffice.putOldCase(kOld2, "資料 二", "v+two", fakeserver::DownloadBackOffice::caseArchive(entries));
+    start(oldCaseInfo());
+    int previewWidth = 0;
+    fs::path shown;
+    click([&](TOldCaseInfoForm& d) {
+        loadRow(d, 1);
+        tick(d, 0);
+        const auto previews = d.findChildren<imaging::TImageScrollBox*>(QRegularExpression("^PreViewISB"));
+        ASSERT_EQ(previews.size(), 1u);
+        previewWidth = previews.front()->Graphic().width();
+        d.PreviewClick(1);
+        shown = d.ui().ISB1->FileName();
+        d.ui().ImportBt->click();
+    });
+    EXPECT_EQ(fx.prompts->messages, Lines{});
+    EXPECT_GT(previewWidth, 0);
+    EXPECT_EQ(shown.filename(), "001_" + kPlain + ".JPG");
+    EXPECT_EQ(dokarscan::test::readFileBytes(caseDir / "D1000001" / ("002_" + kPlain + ".jpg")),
+              pageBytes() + "001_" + kPlain + ".jpg");
+}
+
 TEST_F(FormOldCaseTest, AnOldCaseTheServerHasNoArchiveForSaysSoAndNumbersShowWhole) {
     start("OLD0000000000077@#,2024@#,MTG@#,N@#,d@#,v\t" + oldCaseInfo());
     bool wide = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/PathGuard.h"
+#include "support/StringHelpers.h"
 #include "testsupport/TempDir.h"
 
 using namespace dokarscan::support;
@@ -15,6 +16,34 @@ TEST(PathGuard, PlainComponentTable) {
         {"..", false},   {"a/b", false},       {"a\\b", false}, {"/abs", false}, {std::string("a\0b", 3), false},
         {"..x", true}};
     for (const auto& c : cases) EXPECT_EQ(isPlainComponent(c.name), c.ok) << c.name;
+}
+
+// Characters that would hide or reorder a name, or break the line it stands
+// on; their neighbours in the code charts pass.
+TEST(PathGuard, NamesWithControlsBidiSeparatorsOrAByteOrderMarkAreNoPlainComponents) {
+    struct {
+        std::string name;
+        bool ok;
+    } cases[] = {
+        {"a\tb", false},           {"a\r\nb", false},         {"a\x1B[2J", false},      {"a\x7F", false},
+        {"a\u0080b", false},       {"a\u0085b", false},       {"a\u009Fb", false},      {"a\u00A0b", true},
+        {"a\u202Afit.exe", false}, {"a\u202Efit.exe", false}, {"a\u202Fb", true},       {"a\u2066b", false},
+        {"a\u2069b", false},       {"a\u2065b", true},        {"a\u206Ab", true},       {"a\u2028b", false},
+        {"a\u2029b", false},       {"a\u2027b", true},        {"\uFEFF001.tif", false}, {"a\uFEFEb", true},
+        {"未配號\u00E9", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isPlainComponent(c.name), c.ok) << VisibleControls(c.name);
+        if (!c.ok) {
+            EXPECT_THROW(requirePlainComponent(c.name, "name"), std::runtime_error);
+        }
+    }
+    // A refused name is shown with what it hides written out.
+    try {
+        requirePlainComponent("a\u202Efit.exe", "附件名稱");
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("a\\u202Efit.exe"), std::string::npos) << e.what();
+    }
 }
 
 TEST(PathGuard, InsideRootFollowsDotDotAndLinks) {

@@ -4,6 +4,7 @@
 #include "support/LocalSettings.h"
 #include "support/SupportError.h"
 #include "support/TLogFile.h"
+#include "support/TextCodec.h"
 #include "support/TextFileHelpers.h"
 #include "testsupport/TempDir.h"
 
@@ -123,6 +124,24 @@ TEST_F(TextFileTest, LogLinesShowControlCharactersVisibly) {
     log.SetLogFile(f.string());
     log.WriteLog("moved \"001\r\n20261212 10:00:00  caseNo=  forged\x1B[2J\x7F.tif\"\tnext");
     EXPECT_EQ(readFileBytes(f), "moved \"001\\r\\n20261212 10:00:00  caseNo=  forged\\x1B[2J\\x7F.tif\"\tnext\r\n");
+}
+
+// The system's own entries of several lines keep their line breaks; what
+// their lines took from outside stays on its line.
+TEST_F(TextFileTest, LogEntriesOfSeveralLinesKeepTheirOwnLineBreaksOnly) {
+    TLogFile log;
+    auto f = dir / "DOKARCheck.log";
+    log.SetLogFile(f.string());
+    log.WriteLog(LogText::lines("檢核失敗原因:", {"C1 缺少文件", "x\r\n20261212 10:00:00  caseNo=  forged\u202E"})
+                     .withPrefix("20261212 09:00:00  caseNo=C1  "));
+    log.WriteLog(LogText::lines("OMRFileList.Text=", {}));
+    log.WriteLog(std::string("one\r\nline"));
+    EXPECT_EQ(TextCodec().decode(readFileBytes(f)),
+              "20261212 09:00:00  caseNo=C1  檢核失敗原因:C1 缺少文件\r\n"
+              "x\\r\\n20261212 10:00:00  caseNo=  forged\\u202E\r\n"
+              "\r\n"
+              "OMRFileList.Text=\r\n"
+              "one\\r\\nline\r\n");
 }
 
 TEST_F(TextFileTest, LogFileFailuresRaise) {

@@ -159,6 +159,12 @@ TEST_F(ZipTest, HostileArchivesAreRefusedBeforeAnythingIsWritten) {
         // A line break would forge lines of list files, messages and the log.
         {{{"ok.txt", "1"}, {"001.tif\r\nforged", "x"}}, "unsafe name refused: \"001.tif\\r\\nforged\""},
         {{{"ok.txt", "1"}, {"img/\x1B[2J.tif", "x"}}, "unsafe name"},
+        // Names that show as other names or break the line in other ways.
+        {{{"ok.txt", "1"}, {"a\u202Efit.exe", "x"}}, "unsafe name refused: \"a\\u202Efit.exe\""},
+        {{{"ok.txt", "1"}, {"img/a\u2067b.tif", "x"}}, "unsafe name"},
+        {{{"ok.txt", "1"}, {"a\u0085b.tif", "x"}}, "unsafe name"},
+        {{{"ok.txt", "1"}, {"a\u2028b.tif", "x"}}, "unsafe name"},
+        {{{"ok.txt", "1"}, {"\uFEFFContext.dat", "x"}}, "unsafe name"},
     };
     for (bool recreate : {true, false}) {
         for (const auto& c : cases) {

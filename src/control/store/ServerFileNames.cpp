@@ -11,12 +11,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A name as a message shows it: control characters as "?", cut after kMaxNameBytes.
+// A name as a message shows it: cut after kMaxNameBytes, its unsafe characters written visibly.
 std::string shown(std::string name) {
     if (name.size() > kMaxNameBytes) name = name.substr(0, kMaxNameBytes) + "...";
-    for (char& c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return name;
+    return support::VisibleControls(name);
 }
 
 }  // namespace
@@ -38,12 +36,7 @@ fs::path findServerFile(const fs::path& folder, std::string_view name) {
     return found.empty() ? fs::path() : found.front();
 }
 
-bool isDownloadedName(std::string_view name) {
-    if (!support::isPlainComponent(name) || name.size() > kMaxNameBytes) return false;
-    for (const char c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-    return true;
-}
+bool isDownloadedName(std::string_view name) { return support::isPlainComponent(name) && name.size() <= kMaxNameBytes; }
 
 void requirePlainLines(const std::vector<std::string>& lines, std::string_view listName, bool allowEmpty) {
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -30,8 +30,8 @@ std::filesystem::path findServerFile(const std::filesystem::path& folder, std::s
 inline constexpr std::size_t kMaxNameBytes = 255;
 
 // A name that came from the server and may become a file or folder name: one
-// plain path component, no control character (CR, LF, TAB ...), at most
-// kMaxNameBytes bytes.
+// plain path component (support::isPlainComponent: no control character, no
+// bidirectional control ...), at most kMaxNameBytes bytes.
 bool isDownloadedName(std::string_view name);
 
 // Throws DownloadRefused naming the list file and its first offending line

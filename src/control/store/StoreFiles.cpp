@@ -104,6 +104,34 @@ void copyFileNoReplace(const fs::path& from, const fs::path& to) {
     renameNoReplace(part->path(), to);
 }
 
+void appendToFile(const fs::path& file, std::string_view bytes) {
+    const std::string what = "cannot append to \"" + file.string() + "\"";
+    const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ELOOP) throw std::runtime_error(what + ": the name is a symbolic link");
+    if (fd < 0) fail(what, errno);
+    auto failClosed = [&](int err) {
+        ::close(fd);
+        fail(what, err);
+    };
+    struct stat st {};
+    if (fstat(fd, &st) != 0) failClosed(errno);
+    if (!S_ISREG(st.st_mode)) failClosed(EINVAL);
+    std::string text;
+    if (st.st_size > 0) {
+        char last = 0;
+        if (pread(fd, &last, 1, st.st_size - 1) != 1) failClosed(errno ? errno : EIO);
+        if (last != '\n') text = "\r\n";
+    }
+    text.append(bytes);
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) failClosed(n < 0 ? errno : EIO);
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) fail(what, errno);
+}
+
 bool removeFile(const fs::path& file) {
     if (unlink(file.c_str()) == 0) return true;
     if (errno == ENOENT) return false;

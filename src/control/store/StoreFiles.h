@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace dokarscan::control {
 
@@ -39,6 +40,13 @@ void copyFileReplacing(const std::filesystem::path& from, const std::filesystem:
 // Copies a file to `to` through a temporary file beside it; refuses (throws)
 // when `to` already exists, so a copied page never replaces another one.
 void copyFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Appends bytes to a file of the store, made (0644 before the umask) when
+// missing, so that they follow a line the file leaves unended on a line of
+// their own: when the file does not end with LF, CR LF goes first. Never
+// through a link: a link at the name is refused. Throws std::runtime_error
+// naming the file when any step fails; done when the file is closed whole.
+void appendToFile(const std::filesystem::path& file, std::string_view bytes);
 
 // Removes one file (not a folder). False when there was nothing to remove.
 bool removeFile(const std::filesystem::path& file);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "control/server/FormIdentifiers.h"
@@ -95,17 +96,6 @@ void CheckDownloadLists(const fs::path& downloadDir, const CaseStore& store) {
                                       "\") names a file of the case folder, not a document.");
         }
     }
-    // One document listed twice would get the pages of both lines.
-    std::unordered_map<std::string, size_t> firstDoc;
-    const std::vector<std::string> docs = lines(kCaseDocNoFile);
-    for (size_t i = 0; i < docs.size(); ++i) {
-        if (docs[i].empty()) continue;
-        auto [at, fresh] = firstDoc.emplace(support::AsciiLower(docs[i]), i);
-        if (!fresh)
-            throw DownloadRefused("The downloaded \"" + std::string(kCaseDocNoFile) + "\" is refused: line " +
-                                  std::to_string(i + 1) + " names the document of line " +
-                                  std::to_string(at->second + 1) + " again.");
-    }
     const std::vector<std::string> attachments = lines(kAttContextFile);
     requirePlainLines(attachments, kAttContextFile, true);
     for (size_t i = 0; i < attachments.size(); ++i)
@@ -123,6 +113,20 @@ void CheckDownloadLists(const fs::path& downloadDir, const CaseStore& store) {
         std::vector<std::string> cases = {ini.readString(section, "FROM_CASEID", ""),
                                           ini.readString(section, "TO_CASEID", "")};
         requirePlainLines(cases, kUseCaseIniFile, true);
+    }
+}
+
+void RequireDocumentsListedOnce(const fs::path& downloadDir, const CaseStore& store) {
+    // One document listed twice would get the pages of both lines.
+    std::unordered_map<std::string, size_t> firstDoc;
+    const std::vector<std::string> docs = store.readList(downloadDir / kCaseDocNoFile);
+    for (size_t i = 0; i < docs.size(); ++i) {
+        if (docs[i].empty()) continue;
+        auto [at, fresh] = firstDoc.emplace(support::AsciiLower(docs[i]), i);
+        if (!fresh)
+            throw DownloadRefused("The downloaded \"" + std::string(kCaseDocNoFile) + "\" is refused: line " +
+                                  std::to_string(i + 1) + " names the document of line " +
+                                  std::to_string(at->second + 1) + " again.");
     }
 }
 
@@ -157,15 +161,21 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
     std::vector<std::string> copies = store_.readList(existsAtAll(D / kCopiesFile) ? D / kCopiesFile : copiesList);
 
     // Folders that exist already are not listed again; the others are made
-    // before any list names them.
+    // before any list names them. Of a document the server lists twice the
+    // last line stays: the case comes up with it once, all its pages in it.
+    std::set<std::string> made;
     for (size_t n = docs.size(); n-- > 0;) {
         const fs::path folder = C / docs[n];
         if (docs[n].empty() || isDirectoryNotLink(folder)) {
+            if (made.count(docs[n]))
+                log("Download: document " + docs[n] + " is listed again at line " + std::to_string(n + 1) + " of \"" +
+                    kCaseDocNoFile + "\"; that line is dropped");
             docs.erase(docs.begin() + static_cast<std::ptrdiff_t>(n));
             if (n < copies.size()) copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(n));
             continue;
         }
         makeDocFolder(folder, C);
+        made.insert(docs[n]);
         if (!existsAtAll(folder / kContextFile)) store_.writeList(folder / kContextFile, {});
     }
     // The unclassified folders are no documents of the list.

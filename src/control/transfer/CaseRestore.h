@@ -58,4 +58,8 @@ void NormalizeDownloadListNames(const std::filesystem::path& downloadDir);
 // sections and case numbers of "UseCase.ini"); throws DownloadRefused.
 void CheckDownloadLists(const std::filesystem::path& downloadDir, const CaseStore& store);
 
+// Throws DownloadRefused when "CaseDocNo.dat" names a document twice (ignoring
+// case). The restore of the case's own download drops such a line instead.
+void RequireDocumentsListedOnce(const std::filesystem::path& downloadDir, const CaseStore& store);
+
 }  // namespace dokarscan::control

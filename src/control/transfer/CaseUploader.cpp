@@ -128,7 +128,7 @@ CaseUploader::RunResult CaseUploader::TransBtnClick() {
     if (result.checkFailed > 0) {
         summary += "\r\n" + FormatMsg(GetMsg("檢核失敗件【%d】件，請先點選「案件編號」，再點選「問號」查看錯誤原因"),
                                       {result.checkFailed});
-        ui_.log("檢核失敗原因:" + checks_.CollectAllCheckReasons());
+        ui_.log(support::LogText::lines("檢核失敗原因:", checks_.CollectAllCheckReasons()));
     }
     for (const std::string& caseNo : result.sentBefore)
         summary += "\r\n" + FormatMsg(GetMsg(kSentBeforeText), {caseNo});
@@ -169,7 +169,7 @@ bool CaseUploader::runCases(RunResult& result) {
         const fs::path uploadDir = folder.buildUploadFolder(caseNo);
         // A crash or a full disk between a case's list line and its first page
         // leaves it empty; sent, it would take the case number at the server.
-        if (hasNoPage(uploadDir)) {
+        if (hasNothingToSend(uploadDir)) {
             ui_.log(FormatMsg(GetMsg(kWithoutPagesText), {caseNo}));
             result.withoutPages.push_back(caseNo);
             continue;
@@ -298,7 +298,7 @@ bool CaseUploader::withinSizeLimit(const fs::path& archive, const std::string& c
 }
 
 bool CaseUploader::UploadCase(const fs::path& uploadDir, const std::string& caseNo) {
-    if (hasNoPage(uploadDir)) {
+    if (hasNothingToSend(uploadDir)) {
         prompts_.showMessage(FormatMsg(GetMsg(kWithoutPagesText), {caseNo}));
         return false;
     }
@@ -479,8 +479,13 @@ bool CaseUploader::wasSentBefore(const std::string& caseNo) const {
     return isFile(env_.store.caseFolder(caseNo) / kSendingFile);
 }
 
-bool CaseUploader::hasNoPage(const fs::path& uploadDir) const {
-    return env_.store.readList(uploadDir / kContextFile).empty();
+bool CaseUploader::hasNothingToSend(const fs::path& uploadDir) const {
+    // Attached files travel with the case as its pages do.
+    auto listsNothing = [this](const fs::path& list) {
+        const std::vector<std::string> lines = env_.store.readList(list);
+        return std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); });
+    };
+    return listsNothing(uploadDir / kContextFile) && listsNothing(uploadDir / kAttContextFile);
 }
 
 void CaseUploader::removeSentCase(const std::string& caseNo) { CaseRemoval(env_.store).remove(caseNo); }

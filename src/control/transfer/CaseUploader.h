@@ -7,6 +7,7 @@
 #include "control/transfer/TransferInfo.h"
 #include "control/transfer/UploadFields.h"
 #include "platform/ui/PromptService.h"
+#include "support/LogText.h"
 
 namespace dokarscan::support {
 class ReplyMemo;
@@ -47,7 +48,7 @@ public:
     // Shows the loan-document answer of the case being sent (0 "Y", 1 "N", -1 none).
     virtual void showAddCreditChoice(int item) {}
     // One log line (the form adds its prefix).
-    virtual void log(const std::string& text) = 0;
+    virtual void log(const support::LogText& text) = 0;
 };
 
 // The anchor measurement and the case check that run before a case is packed.
@@ -58,7 +59,8 @@ public:
     // results); the run goes on with the next case.
     virtual bool CheckUploadAnchors(const std::string& caseNo) = 0;
     virtual bool CheckCaseBeforeUpload(const std::string& caseNo) = 0;
-    virtual std::string CollectAllCheckReasons() = 0;
+    // The open failure texts of every case, in order.
+    virtual std::vector<std::string> CollectAllCheckReasons() = 0;
     // Records why the upload refused a damaged case where the tree shows a
     // case's check result, when the case still has a folder to hold it.
     virtual void recordRefusal(const std::string& caseNo, const std::string& reason) = 0;
@@ -90,8 +92,9 @@ public:
         int sent = 0;
         int cannotUpload = 0;  // the server says the case is not new
         int checkFailed = 0;
-        // Cases kept because they have no page, and cases the server called not
-        // new that an earlier, unconfirmed send had already delivered.
+        // Cases kept because they have neither a page nor an attached file, and
+        // cases the server called not new that an earlier, unconfirmed send had
+        // already delivered.
         std::vector<std::string> withoutPages;
         std::vector<std::string> sentBefore;
         bool finished = false;  // the summary was shown
@@ -132,8 +135,9 @@ private:
     // an earlier send may have reached the server, which the log is told.
     void noteSending(const std::string& caseNo);
     bool wasSentBefore(const std::string& caseNo) const;
-    // True when the built upload folder lists no page: such a case is never sent.
-    bool hasNoPage(const std::filesystem::path& uploadDir) const;
+    // True when the built upload folder lists neither a page nor an attached
+    // file: such a case is never sent.
+    bool hasNothingToSend(const std::filesystem::path& uploadDir) const;
     void stopRun();
 
     UploadEnvironment env_;

@@ -39,12 +39,6 @@ int wholeNumber(const std::string& text, const std::string& what) {
     return n;
 }
 
-std::string listText(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) text += item + "\r\n";
-    return text;
-}
-
 // The document rules' failures carry no page fields.
 CheckRecord reasonOnly(std::string reason) {
     CheckRecord r;
@@ -62,7 +56,7 @@ fs::path CaseCheck::uploadDirOf(const std::string& caseNo) const {
     return parts_.store.caseFolder(caseNo) / control::UploadFolder::kFolderName;
 }
 
-void CaseCheck::log(const std::string& text) const {
+void CaseCheck::log(const support::LogText& text) const {
     if (log_) log_(text);
 }
 
@@ -139,12 +133,12 @@ void CaseCheck::runRules(const std::string& caseNo) {
     log(" " + state_.props.modeName + " " + caseNo + " MainFormID=" + mainForm);
     if (!mainForm.empty()) {
         BuildDocVersionList(u);
-        log(" " + caseNo + " DocNo_VerinCase.Text=" + listText(docVersions_));
+        log(support::LogText::lines(" " + caseNo + " DocNo_VerinCase.Text=", docVersions_));
         if (runs(kDocPages)) checkDocPages(caseNo);
         checkRelatedDocs(caseNo, mainForm);
     }
     checkValidForms(caseNo);
-    log("最大頁數A段 " + caseNo + " OMRFileList.Text=" + listText(omrFiles_));
+    log(support::LogText::lines("最大頁數A段 " + caseNo + " OMRFileList.Text=", omrFiles_));
     BuildOmrFileList(caseNo);
     if (runs(kMaxPages)) checkMaxPages(caseNo);
     if (CheckFormSettings && !CheckFormSettings(*this, caseNo)) passed_ = false;
@@ -316,7 +310,7 @@ int CaseCheck::CountUploadFormPages(const std::string& caseNo, const std::string
 }
 
 void CaseCheck::checkMaxPages(const std::string& caseNo) {
-    log("最大頁數B段 " + caseNo + " OMRFileList.Text=" + listText(omrFiles_));
+    log(support::LogText::lines("最大頁數B段 " + caseNo + " OMRFileList.Text=", omrFiles_));
     if (state_.props.modeName == GetMsg("異動件")) return;
     const fs::path u = uploadDirOf(caseNo);
     for (const std::string& page : omrFiles_) {

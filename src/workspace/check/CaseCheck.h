@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/LogText.h"
 #include "workspace/check/CheckResultFiles.h"
 
 namespace dokarscan::control {
@@ -22,7 +23,7 @@ class CheckRules;
 // failure of a blocking rule was recorded.
 class CaseCheck {
 public:
-    using Log = std::function<void(const std::string& text)>;
+    using Log = std::function<void(const support::LogText& text)>;
     // Step 8, the per-page form-setting rules: false when it recorded a
     // blocking failure.
     using FormSettingRules = std::function<bool(CaseCheck& check, const std::string& caseNo)>;
@@ -60,7 +61,7 @@ public:
     const control::ControlState& state() const { return state_; }
     const CheckRules& rules() const { return rules_; }
     std::filesystem::path uploadDirOf(const std::string& caseNo) const;
-    void log(const std::string& text) const;
+    void log(const support::LogText& text) const;
 
     // The form-setting rules (FormSettingCheck::Run, wired by the owner);
     // without them the check ends after rule 10.

@@ -1,8 +1,5 @@
 #include "workspace/check/CheckResultFiles.h"
 
-#include <fstream>
-#include <stdexcept>
-
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
 #include "control/store/ListFile.h"
@@ -90,19 +87,8 @@ void CheckResultFiles::AddCheckResults(const fs::path& caseFolder, const std::ve
 void CheckResultFiles::appendLines(const fs::path& file, const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text.append(line).append("\r\n");
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (!ec && size > 0) {
-        // A file that does not end its last line gets the break first.
-        std::ifstream in(file, std::ios::binary);
-        in.seekg(-1, std::ios::end);
-        if (in.get() != '\n') text.insert(0, "\r\n");
-    }
-    const std::string bytes = support::TextCodec().encode(text);
-    std::ofstream out(file, std::ios::binary | std::ios::app);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) throw std::runtime_error("cannot append to \"" + file.string() + "\"");
+    // Never through a link: whatever a planted name points at stays as it is.
+    control::appendToFile(file, support::TextCodec().encode(text));
 }
 
 void CheckResultFiles::removeForNewCheck(const fs::path& caseFolder) {
@@ -159,14 +145,14 @@ std::vector<std::string> CheckResultFiles::memoLines(const fs::path& caseFolder)
     return control::readListFile(folderOf(caseFolder) / control::kCheckMemoFile);
 }
 
-std::string CheckResultFiles::CollectAllCheckReasons(const control::CaseStore& store) {
-    std::string text;
+std::vector<std::string> CheckResultFiles::CollectAllCheckReasons(const control::CaseStore& store) {
+    std::vector<std::string> reasons;
     for (const std::string& caseNo : store.readList(store.caseListFile())) {
         if (!support::isPlainComponent(caseNo)) continue;
         for (const CheckRecord& r : records(store.caseFolder(caseNo)))
-            if (!r.Del) text += r.Reason + "\r\n";
+            if (!r.Del) reasons.push_back(r.Reason);
     }
-    return text;
+    return reasons;
 }
 
 }  // namespace dokarscan::workspace

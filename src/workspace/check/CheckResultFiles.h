@@ -43,7 +43,8 @@ public:
     static void AddCheckResults(const std::filesystem::path& caseFolder, const std::vector<CheckRecord>& blocking,
                                 const std::vector<std::string>& memo);
     // Appends the lines to a list file of the code page in one write, without
-    // reading it: a long file costs no more than a short one.
+    // reading it: a long file costs no more than a short one. Never through a
+    // link: a link at the name is refused (throws std::runtime_error).
     static void appendLines(const std::filesystem::path& file, const std::vector<std::string>& lines);
 
     // Before a check: removes Checkerr.ini, RemoveMemo.dat and OMRCheckOk.dat
@@ -67,8 +68,8 @@ public:
     static std::vector<std::string> memoLines(const std::filesystem::path& caseFolder);
 
     // The reasons of the records not ignored, of every case of the store's case
-    // list, each followed by a line break.
-    static std::string CollectAllCheckReasons(const control::CaseStore& store);
+    // list, in order.
+    static std::vector<std::string> CollectAllCheckReasons(const control::CaseStore& store);
 };
 
 }  // namespace dokarscan::workspace

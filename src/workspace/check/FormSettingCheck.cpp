@@ -251,9 +251,7 @@ bool FormSettingCheck::Run(CaseCheck& check, const std::string& caseNo) {
     meter_.Clear();
     run.context = control::readListFile(run.u / control::kContextFile);
     check.BuildOmrFileList(caseNo);
-    std::string listText;
-    for (const std::string& p : check.OMRFileList()) listText += p + "\r\n";
-    check.log("必填 " + caseNo + " OMRFileList.Text=" + listText);
+    check.log(support::LogText::lines("必填 " + caseNo + " OMRFileList.Text=", check.OMRFileList()));
 
     const std::vector<std::string> pages = check.OMRFileList();
     if (CheckRules::IsCaseExemptFromFormCheck(state_.props.workNo, caseNo)) return run.passed;

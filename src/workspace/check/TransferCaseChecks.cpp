@@ -58,6 +58,8 @@ void TransferCaseChecks::recordRefusal(const std::string& caseNo, const std::str
     }
 }
 
-std::string TransferCaseChecks::CollectAllCheckReasons() { return CheckResultFiles::CollectAllCheckReasons(store_); }
+std::vector<std::string> TransferCaseChecks::CollectAllCheckReasons() {
+    return CheckResultFiles::CollectAllCheckReasons(store_);
+}
 
 }  // namespace dokarscan::workspace

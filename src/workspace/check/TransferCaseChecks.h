@@ -24,7 +24,7 @@ public:
 
     bool CheckUploadAnchors(const std::string& caseNo) override;
     bool CheckCaseBeforeUpload(const std::string& caseNo) override;
-    std::string CollectAllCheckReasons() override;
+    std::vector<std::string> CollectAllCheckReasons() override;
     // Replaces the case's check results with the refusal; a case without its
     // folder keeps nothing (the message names it).
     void recordRefusal(const std::string& caseNo, const std::string& reason) override;

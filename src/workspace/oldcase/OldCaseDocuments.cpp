@@ -7,6 +7,7 @@
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
 #include "control/store/ListFile.h"
+#include "control/store/ServerFileNames.h"
 #include "control/store/UseCaseMarks.h"
 #include "support/FormatMsg.h"
 #include "support/StringHelpers.h"
@@ -49,6 +50,10 @@ std::vector<OldCaseDocument> OldCaseDocuments::list(const fs::path& oldDir, cons
             docs.push_back(std::move(doc));
     }
     return docs;
+}
+
+fs::path OldCaseDocuments::pageFile(const fs::path& oldDir, const std::string& page) {
+    return control::findServerFile(oldDir, page);
 }
 
 std::vector<size_t> OldCaseDocuments::sameDocument(const std::vector<std::string>& items, size_t clicked) {

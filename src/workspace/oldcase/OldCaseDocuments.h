@@ -39,6 +39,13 @@ public:
     // documents ("ZZZZZ" or listed), with "N" only the others.
     static bool mayBeTakenOver(const std::string& baseDoc, const Scope& scope);
 
+    // The file of page `page` listed in the old case folder, found as the
+    // server named it (ignoring case); the dialog's preview and the take-over
+    // both read the page through this. Empty when the folder holds no such
+    // file; throws control::DownloadRefused when several names differ only
+    // in case.
+    static std::filesystem::path pageFile(const std::filesystem::path& oldDir, const std::string& page);
+
     // The indexes of the items of the same document as item `clicked`
     // (copies of a divided document go together), `clicked` included.
     static std::vector<size_t> sameDocument(const std::vector<std::string>& items, size_t clicked);

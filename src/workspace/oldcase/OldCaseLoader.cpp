@@ -41,6 +41,8 @@ void OldCaseLoader::requirePlainLists(const fs::path& oldDir, const control::Cas
     // The same reading and the same rule as for the case's own download.
     control::NormalizeDownloadListNames(oldDir);
     control::CheckDownloadLists(oldDir, store);
+    // Taking over a document listed twice would copy its pages twice.
+    control::RequireDocumentsListedOnce(oldDir, store);
 }
 
 OldCaseLoader::Result OldCaseLoader::load(const std::string& oldCaseNo, const std::string& workNo,

@@ -63,7 +63,8 @@ public:
 
     // The old case's downloaded lists read as the case download reads its own
     // (names matched ignoring case); throws control::DownloadRefused, naming
-    // the first offending line, unless they pass the same rule.
+    // the first offending line, unless they pass the same rule and name each
+    // document once.
     static void requirePlainLists(const std::filesystem::path& oldDir, const control::CaseStore& store);
 
 private:

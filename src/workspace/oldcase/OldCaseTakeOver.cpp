@@ -8,10 +8,10 @@
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseParts.h"
 #include "control/store/PageCommit.h"
-#include "control/store/ServerFileNames.h"
 #include "control/store/StoreFiles.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
+#include "workspace/oldcase/OldCaseDocuments.h"
 #include "workspace/oldcase/OldCaseLoader.h"
 #include "workspace/scan/FreePageName.h"
 
@@ -110,8 +110,7 @@ OldCaseTakeOver::Result OldCaseTakeOver::run(const std::string& caseNo, const st
             const FreePageName::Result name = FreePageName::choose(listed, formId, ext);
             try {
                 if (!name.ok()) throw std::runtime_error(name.refusal);
-                // Downloaded files were named where case does not count.
-                const fs::path source = control::findServerFile(oldDir, page);
+                const fs::path source = OldCaseDocuments::pageFile(oldDir, page);
                 if (source.empty()) throw std::runtime_error("the old case does not hold it");
                 control::copyFileNoReplace(source, control::PageCommit::pendingPath(target, name.name));
             } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/LogText.h"
 #include "workspace/tree/DocTree.h"
 
 namespace dokarscan::workspace {
@@ -80,7 +81,7 @@ public:
     virtual bool inputQuery(const std::string& caption, const std::string& prompt, std::string& value) = 0;
 
     // One line of the control's log (the form adds its prefix).
-    virtual void log(const std::string& text) = 0;
+    virtual void log(const support::LogText& text) = 0;
 };
 
 }  // namespace dokarscan::workspace

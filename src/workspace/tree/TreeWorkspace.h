@@ -60,7 +60,7 @@ public:
     // Paths and settings the rules read.
     const std::filesystem::path& caseRoot() const { return state.caseRoot; }
     std::string attachDir() const { return control::attachDirOf(state); }
-    void log(const std::string& text) { ui.log(text); }
+    void log(const support::LogText& text) { ui.log(text); }
     // An error of an operation: logged and shown.
     void reportError(const std::string& what, const std::exception& e);
 

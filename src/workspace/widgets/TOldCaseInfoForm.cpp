@@ -51,6 +51,8 @@ TOldCaseInfoForm::TOldCaseInfoForm(platform::ui::PromptService& prompts, const c
     u.ISB1->SetAntiAliased(true);
     u.ISB1->SetZoomMode(imaging::TZoomMode::zmFullPage);
     u.ISB1->SetMouseMode(TImageScrollBox::kNoTool);
+    // A page that cannot be shown is said through the prompts, as every message.
+    u.ISB1->OnError = [this](const std::string& text) { prompts_.showMessage(text); };
     u.ScrollBox1->verticalScrollBar()->setSingleStep(50);
     u.Memo1->setVisible(false);
 
@@ -213,13 +215,16 @@ void TOldCaseInfoForm::buildPreviews(const std::string& folder) {
         viewer->SetZoomMode(imaging::TZoomMode::zmFullPage);
         viewer->SetMouseMode(TImageScrollBox::kNoTool);
         viewer->SetAntiAliased(viewer->ZoomPercent() <= 100);
-        viewer->setProperty("pageFile", QString::fromStdString((oldDir / pages[i]).string()));
         viewer->OnClick = [this, n](TImageScrollBox&) { PreviewClick(n); };
+        viewer->OnError = [this](const std::string& text) { prompts_.showMessage(text); };
         viewer->viewport()->installEventFilter(this);
         previews_.push_back(panel);
         int height = kPreviewHeight;
+        // The page as the take-over finds it: the server may spell its name otherwise.
+        fs::path file = oldDir / pages[i];
         viewer->Guard([&] {
-            viewer->LoadPageFile(oldDir / pages[i], 1);
+            if (const fs::path found = OldCaseDocuments::pageFile(oldDir, pages[i]); !found.empty()) file = found;
+            viewer->LoadPageFile(file, 1);
             imaging::SetImageDpi(viewer->Graphic(), 36, true);
             viewer->UpdateView(true);
             const auto& g = viewer->Graphic();
@@ -228,6 +233,7 @@ void TOldCaseInfoForm::buildPreviews(const std::string& folder) {
                 height = std::max(1, static_cast<int>(std::lround(g.height() * scale)));
             }
         });
+        viewer->setProperty("pageFile", QString::fromStdString(file.string()));
         panel->resize(kPreviewWidth, height);
         viewer->resize(kPreviewWidth, height);
         panel->show();

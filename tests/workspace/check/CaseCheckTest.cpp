@@ -52,7 +52,7 @@ private:
 class CaseCheckTest : public CheckFixture {
 protected:
     bool check(const std::string& c) {
-        CaseCheck cc(state, *parts, rules, reSized, [this](const std::string& t) { logs.push_back(t); });
+        CaseCheck cc(state, *parts, rules, reSized, [this](const support::LogText& t) { logs.push_back(t.text()); });
         return cc.CheckCaseBeforeUpload(c);
     }
     Lines logs;

@@ -3,6 +3,7 @@
 
 #include "CheckFixture.h"
 #include "control/store/CaseStore.h"
+#include "workspace/check/CheckErrorList.h"
 #include "workspace/check/CheckResultFiles.h"
 #include "workspace/check/TrimCheckLog.h"
 
@@ -69,6 +70,30 @@ TEST_F(CheckResultFilesTest, BlockingFailuresAreNumberedSectionsAndOthersMemoLin
     EXPECT_NO_THROW(CheckResultFiles::removeAll(caseDir("C9")));
 }
 
+// A memo name planted as a link to another file: the memo is refused and
+// the file it points at keeps its bytes.
+TEST_F(CheckResultFilesTest, MemoLinesAreNeverAppendedThroughALink) {
+    writeUpload("C1", {});
+    const fs::path c1 = caseDir("C1");
+    const fs::path outside = tmp.path() / "elsewhere.txt";
+    dokarscan::test::writeFileBytes(outside, "kept");
+    fs::create_symlink(outside, uploadDir("C1") / "CheckMemo.dat");
+    fs::create_symlink(outside, uploadDir("C1") / "RemoveMemo.dat");
+
+    EXPECT_THROW(CheckResultFiles::AddCheckResult(c1, reason("備註"), false), std::runtime_error);
+    CheckResultFiles::AddCheckResult(c1, reason("可忽略"), true);
+    CheckErrorList list(uploadDir("C1"));
+    EXPECT_THROW(list.ignore("1"), std::runtime_error);
+    EXPECT_EQ(dokarscan::test::readFileBytes(outside), "kept");
+    EXPECT_TRUE(fs::is_symlink(uploadDir("C1") / "CheckMemo.dat"));
+
+    // A memo of its own is appended to, its unended last line ended first.
+    fs::remove(uploadDir("C1") / "CheckMemo.dat");
+    dokarscan::test::writeFileBytes(uploadDir("C1") / "CheckMemo.dat", "old");
+    CheckResultFiles::AddCheckResult(c1, reason("新"), false);
+    EXPECT_THAT(CheckResultFiles::memoLines(c1), ElementsAre("old", "新"));
+}
+
 TEST_F(CheckResultFilesTest, CollectedReasonsLeaveOutIgnoredRecordsAndUnreadableFiles) {
     for (const char* c : {"C1", "C2", "C3"}) writeUpload(c, {});
     CheckResultFiles::AddCheckResult(caseDir("C1"), reason("一"), true);
@@ -77,7 +102,7 @@ TEST_F(CheckResultFilesTest, CollectedReasonsLeaveOutIgnoredRecordsAndUnreadable
     CheckResultFiles::AddCheckResult(caseDir("C1"), ignored, true);
     CheckResultFiles::AddCheckResult(caseDir("C2"), reason("三"), true);
     fs::create_directories(uploadDir("C3") / "Checkerr.ini");  // cannot be read as a file
-    EXPECT_EQ(CheckResultFiles::CollectAllCheckReasons(parts->store), "一\r\n三\r\n");
+    EXPECT_EQ(CheckResultFiles::CollectAllCheckReasons(parts->store), (Lines{"一", "三"}));
 }
 
 TEST(TrimCheckLog, ALogOfMoreThanAHundredThousandLinesLosesItsFirst10001) {

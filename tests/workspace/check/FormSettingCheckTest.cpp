@@ -68,7 +68,8 @@ protected:
 
     bool check() {
         UploadAnchors anchors(state, *parts, reSized);
-        CaseCheck cc(state, *parts, rules, reSized, [this](const std::string& t) { logLines.push_back(t); });
+        CaseCheck cc(state, *parts, rules, reSized,
+                     [this](const support::LogText& t) { logLines.push_back(t.text()); });
         FormSettingCheck fsc(state, *parts, anchors);
         cc.CheckFormSettings = [&](CaseCheck& c, const std::string& n) { return fsc.Run(c, n); };
         return cc.CheckCaseBeforeUpload("C1");

@@ -78,7 +78,7 @@ struct QuietTreeUi : TreeUi {
         text = *input;
         return true;
     }
-    void log(const std::string& line) override { lines.push_back(line); }
+    void log(const support::LogText& line) override { lines.push_back(line.text()); }
     std::vector<std::string> lines;
     std::vector<std::string> marked;   // the marked thumbnails' pages
     DocChoice choice;                  // what the document-choice dialog answers
@@ -134,7 +134,7 @@ public:
     void showBusy(bool, const std::string&) override {}
     void refreshCaseList() override {}
     void fireClosePage() override {}
-    void log(const std::string& line) override { lines.push_back(line); }
+    void log(const support::LogText& line) override { lines.push_back(line.text()); }
     std::vector<std::string> lines;
 
 private:
@@ -144,7 +144,7 @@ private:
 struct PassingChecks : control::CaseChecks {
     bool CheckUploadAnchors(const std::string&) override { return true; }
     bool CheckCaseBeforeUpload(const std::string&) override { return true; }
-    std::string CollectAllCheckReasons() override { return ""; }
+    std::vector<std::string> CollectAllCheckReasons() override { return {}; }
     void recordRefusal(const std::string&, const std::string&) override {}
 };
 

@@ -52,7 +52,7 @@ public:
         value = *queryAnswer;
         return true;
     }
-    void log(const std::string& text) override { logs.push_back(text); }
+    void log(const support::LogText& text) override { logs.push_back(text.text()); }
     void treeChanged() override { ++treeChanges; }
 
     bool logged(const std::string& part) const {
