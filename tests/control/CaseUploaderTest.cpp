@@ -270,7 +270,10 @@ TEST_F(CaseUploaderTest, ACaseWithAMissingPageIsKeptAndNotSent) {
     fs::remove(caseDir("C1") / "A0000001" / "002_A0000001011112A.tif");
     const auto result = run();
     EXPECT_FALSE(result.finished);
-    EXPECT_THAT(prompts.messages, ElementsAre("案件(C1)缺少影像檔(A0000001/002_A0000001011112A.tif),無法上傳"));
+    EXPECT_THAT(
+        prompts.messages,
+        ElementsAre(
+            "案件(C1)缺少影像檔(A0000001/002_A0000001011112A.tif),無法上傳,請重新進入本作業,仍缺少時請洽系統管理員"));
     EXPECT_TRUE(caseKept("C1"));
     EXPECT_THAT(requestsTo("DOKARC02/ftps"), IsEmpty());
     EXPECT_THAT(requestsTo("DOKARC02/caseupload"), IsEmpty());

@@ -5,6 +5,8 @@
 #include "control/store/DocFolderRenaming.h"
 #include "control/store/DocOperations.h"
 #include "control/store/PageMove.h"
+#include "control/store/PageRenaming.h"
+#include "control/store/RenameJournal.h"
 #include "control/store/StoreRecovery.h"
 #include "control/store/UnlistedPages.h"
 
@@ -306,6 +308,59 @@ TEST_F(StoreRecoveryTest, AFailedMovesJournalIsUndoneNeverCarriedOut) {
     EXPECT_EQ(store.readList(c / "B0000001" / "Context.dat"), (Lines{"001_B0000001010001A.tif"}));
     EXPECT_EQ(pageTag(c / "A0000001" / "002_A0000001010001A.tif"), "filed 002_A0000001010001A.tif");
     EXPECT_FALSE(fs::exists(root / PageMove::kUndoJournalFile));
+}
+
+// A renaming whose undo fails too leaves only its undo journal: the next
+// finish undoes it, never carries it out over the work done since.
+TEST_F(StoreRecoveryTest, ARenamingWhoseUndoFailedIsOnlyUndoneLater) {
+    const RenameJournal journal(store, root / "Renaming.dat");
+    journal.write({"plan"});
+    auto failing = [] { throw std::runtime_error("no room"); };
+    EXPECT_THROW(journal.carry(failing, failing), std::runtime_error);
+    EXPECT_FALSE(fs::exists(root / "Renaming.dat"));
+    EXPECT_EQ(store.readList(root / "RenamingUndo.dat"), Lines{"plan"});
+    // An undo that goes through leaves no journal at all.
+    fs::remove(root / "RenamingUndo.dat");
+    journal.write({"plan"});
+    EXPECT_THROW(journal.carry(failing, [] {}), std::runtime_error);
+    EXPECT_FALSE(fs::exists(root / "Renaming.dat"));
+    EXPECT_FALSE(fs::exists(root / "RenamingUndo.dat"));
+
+    // Pages renumbered half way (003 to 002 done, 005 still marked), a page scanned since.
+    const fs::path c = root / "C1";
+    const fs::path d = c / "A0000001";
+    writeDocPages("C1", "A0000001", {"001_A0000001010001A.tif", "003_A0000001010001A.tif", "005_A0000001010001A.tif"},
+                  "filed ");
+    writePage(d / "006_A0000001010001A.tif", "filed 006_A0000001010001A.tif");
+    store.writeList(d / "Context.dat", {"001_A0000001010001A.tif", "003_A0000001010001A.tif", "005_A0000001010001A.tif",
+                                        "006_A0000001010001A.tif"});
+    fs::rename(d / "003_A0000001010001A.tif", d / "002_A0000001010001A.tif");
+    fs::rename(d / "005_A0000001010001A.tif", d / "@003_A0000001010001A.tif");
+    store.writeList(
+        d / PageRenaming::kUndoJournalFile,
+        {"2", "2", "003_A0000001010001A.tif", "005_A0000001010001A.tif", "002_A0000001010001A.tif",
+         "003_A0000001010001A.tif", "001_A0000001010001A.tif", "002_A0000001010001A.tif", "003_A0000001010001A.tif"});
+    // A document folder renamed whose line was not, a document listed since.
+    fs::create_directories(c / "K1000001");
+    store.writeList(c / "CaseDocNo.dat", {"A0000001", "K0000001", "B0000001"});
+    store.writeList(c / "CaseDocNo_Copies.dat", {"1", "1", "1"});
+    writeDocPages("C1", "B0000001", {"001_B0000001010001A.tif"}, "filed ");
+    store.writeList(c / RenameJournal::undoFileOf(DocFolderRenaming::kJournalFile), {"K0000001", "K1000001"});
+    store.writeList(root / "CaseList.dat", {"C1"});
+
+    EXPECT_EQ(StoreRecovery::run(tmp.path(), store).renamingsFinished, 2);
+
+    EXPECT_EQ(pageTag(d / "003_A0000001010001A.tif"), "filed 003_A0000001010001A.tif");
+    EXPECT_EQ(pageTag(d / "005_A0000001010001A.tif"), "filed 005_A0000001010001A.tif");
+    EXPECT_FALSE(fs::exists(d / "002_A0000001010001A.tif"));
+    EXPECT_EQ(store.readList(d / "Context.dat"), (Lines{"001_A0000001010001A.tif", "003_A0000001010001A.tif",
+                                                        "005_A0000001010001A.tif", "006_A0000001010001A.tif"}));
+    EXPECT_TRUE(fs::is_directory(c / "K0000001"));
+    EXPECT_FALSE(fs::exists(c / "K1000001"));
+    EXPECT_EQ(store.readList(c / "CaseDocNo.dat"), (Lines{"A0000001", "K0000001", "B0000001"}));
+    for (const fs::path& left : {d / PageRenaming::kUndoJournalFile, c / fs::path("DocRenamingUndo.dat")})
+        EXPECT_FALSE(fs::exists(left)) << left;
+    EXPECT_EQ(CaseWholeness(store).fault("C1"), "");
 }
 
 }  // namespace

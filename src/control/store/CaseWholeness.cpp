@@ -58,7 +58,8 @@ std::string CaseWholeness::fault(const std::string& caseNo) const {
             if (!isDirectoryNotLink(folder))
                 return say("案件(%s)的文件資料夾「%s」已不存在,無法上傳,請重新進入本作業,系統會將此文件移出清單",
                            folder.string());
-            if (existsAtAll(folder / PageRenaming::kJournalFile))
+            if (existsAtAll(folder / PageRenaming::kJournalFile) ||
+                existsAtAll(folder / PageRenaming::kUndoJournalFile))
                 return say("案件(%s)的文件「%s」有未完成的影像更名,無法上傳,請重新進入本作業以完成更名",
                            folder.string());
             // A missing page is named by the upload itself (pagesMissingFromArchive).

@@ -34,15 +34,10 @@ struct ListsChanged {
     std::exception_ptr cause;
 };
 
-// The journal of a move that failed is renamed, which needs no room on the
-// disk; where even that fails it goes, so it is never carried out.
+// The journal of a move that failed is only ever undone, never carried out.
 void markForUndo(const CaseStore& store) {
     const fs::path root = store.settings().caseRoot;
-    try {
-        renameNoReplace(root / PageMove::kJournalFile, root / PageMove::kUndoJournalFile);
-    } catch (const std::exception&) {
-        discardFile(root / PageMove::kJournalFile);
-    }
+    RenameJournal(store, root / PageMove::kJournalFile, root / PageMove::kUndoJournalFile).markForUndo();
 }
 
 // A path without a trailing separator, so "a/b/" and "a/b" compare equal.

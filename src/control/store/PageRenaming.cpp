@@ -6,6 +6,7 @@
 
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
+#include "control/store/ListWriteBatch.h"
 #include "control/store/RenameJournal.h"
 #include "control/store/StoreFiles.h"
 #include "support/PathGuard.h"
@@ -19,23 +20,22 @@ namespace {
 std::string marked(const std::string& name) { return "@" + name; }
 
 RenameJournal journalOf(const CaseStore& store, const fs::path& folder) {
-    return RenameJournal(store, folder / PageRenaming::kJournalFile);
+    return RenameJournal(store, folder / PageRenaming::kJournalFile, folder / PageRenaming::kUndoJournalFile);
 }
 
 }  // namespace
 
 PageRenaming::PageRenaming(const CaseStore& store) : store_(store) {}
 
-void PageRenaming::writeJournal(const fs::path& folder, const Plan& plan) const {
+std::vector<std::string> PageRenaming::journalLines(const Plan& plan) {
     std::vector<std::string> lines{std::to_string(plan.phase), std::to_string(plan.from.size())};
     lines.insert(lines.end(), plan.from.begin(), plan.from.end());
     lines.insert(lines.end(), plan.to.begin(), plan.to.end());
     lines.insert(lines.end(), plan.finalList.begin(), plan.finalList.end());
-    journalOf(store_, folder).write(lines);
+    return lines;
 }
 
-bool PageRenaming::readJournal(const fs::path& folder, Plan& plan) const {
-    const RenameJournal journal = journalOf(store_, folder);
+bool PageRenaming::readJournal(const RenameJournal& journal, Plan& plan) const {
     const auto read = journal.read();
     if (!read) return false;
     const std::vector<std::string>& lines = *read;
@@ -61,43 +61,71 @@ bool PageRenaming::readJournal(const fs::path& folder, Plan& plan) const {
 // Phase 1 moves every page named in `from` to its marked name; no plain page
 // name appears in it, so a page found under its old name has not moved yet.
 // Phase 2 gives each marked page its new name. No rename ever replaces a file:
-// run() refuses a plan whose names are held by files it does not move.
+// run() refuses a plan whose names are held by files it does not move. All
+// that needs room on the disk (the journal's next phase, the new list) is
+// written before the first rename, so a full disk stops the renaming before
+// any page has moved, and the undo needs no room.
 void PageRenaming::carryOut(const fs::path& folder, Plan& plan) const {
-    std::vector<std::pair<fs::path, fs::path>> done;
+    const RenameJournal journal = journalOf(store_, folder);
     auto steps = [&] {
+        ListWriteBatch phaseTwo(store_.settings().codepage), list(store_.settings().codepage);
+        if (plan.phase == 1) {
+            Plan next = plan;
+            next.phase = 2;
+            phaseTwo.stage(folder / kJournalFile, journalLines(next));
+        }
+        // An empty list is written as an empty file, which the batch would remove.
+        if (!plan.finalList.empty()) list.stage(folder / kContextFile, plan.finalList);
         if (plan.phase == 1) {
             for (std::size_t i = 0; i < plan.from.size(); ++i) {
                 const fs::path from = folder / plan.from[i];
                 const fs::path mark = folder / marked(plan.to[i]);
                 if (from == mark || !existsAtAll(from)) continue;
                 renameNoReplace(from, mark);
-                done.emplace_back(from, mark);
             }
+            phaseTwo.commit();
             plan.phase = 2;
-            writeJournal(folder, plan);
         }
         for (std::size_t i = 0; i < plan.to.size(); ++i) {
             const fs::path mark = folder / marked(plan.to[i]);
             if (!existsAtAll(mark)) continue;
             renameNoReplace(mark, folder / plan.to[i]);
-            done.emplace_back(mark, folder / plan.to[i]);
         }
-        store_.writeList(folder / kContextFile, plan.finalList);
+        if (plan.finalList.empty())
+            store_.writeList(folder / kContextFile, plan.finalList);
+        else
+            list.commit();
     };
-    auto undo = [&] {
-        // Back to phase 1 first, so a crash during the undo still ends in a whole folder.
-        if (plan.phase == 2) {
-            plan.phase = 1;
-            writeJournal(folder, plan);
+    journal.carry(steps, [&] { undo(folder, plan); });
+}
+
+// Puts every page back under its old name from what the folder holds; the
+// list is never written, it still names the old names. In phase 2 the new
+// names go back to the marked ones first, while no page is back under an old
+// name, so a page found under a new name is one the renaming moved; the undo
+// journal then says phase 1 before any page takes its old name again.
+void PageRenaming::undo(const fs::path& folder, Plan& plan) const {
+    if (plan.phase == 2) {
+        for (std::size_t i = plan.to.size(); i-- > 0;) {
+            const fs::path page = folder / plan.to[i];
+            const fs::path mark = folder / marked(plan.to[i]);
+            if (existsAtAll(page) && !existsAtAll(mark)) renameNoReplace(page, mark);
         }
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            try {
-                renameNoReplace(it->second, it->first);
-            } catch (const std::exception&) {
-            }
+        plan.phase = 1;
+        journalOf(store_, folder).undoJournal().write(journalLines(plan));
+    }
+    std::string failure;
+    for (std::size_t i = plan.from.size(); i-- > 0;) {
+        const fs::path from = folder / plan.from[i];
+        const fs::path mark = folder / marked(plan.to[i]);
+        if (from == mark || !existsAtAll(mark) || existsAtAll(from)) continue;
+        try {
+            renameNoReplace(mark, from);
+        } catch (const std::exception& e) {
+            if (failure.empty()) failure = e.what();
         }
-    };
-    journalOf(store_, folder).carry(steps, undo);
+    }
+    if (!failure.empty()) throw std::runtime_error(failure);
 }
 
 void PageRenaming::run(const fs::path& folder, const std::vector<std::string>& oldNames,
@@ -129,13 +157,20 @@ void PageRenaming::run(const fs::path& folder, const std::vector<std::string>& o
         store_.writeList(folder / kContextFile, finalList);
         return;
     }
-    writeJournal(folder, plan);
+    journalOf(store_, folder).write(journalLines(plan));
     carryOut(folder, plan);
 }
 
 bool PageRenaming::finishPending(const fs::path& folder) const {
+    const RenameJournal journal = journalOf(store_, folder);
     Plan plan;
-    if (!readJournal(folder, plan)) return false;
+    // A renaming that failed is only ever undone, never carried out.
+    if (readJournal(journal.undoJournal(), plan)) {
+        undo(folder, plan);
+        journal.undoJournal().remove();
+        return true;
+    }
+    if (!readJournal(journal, plan)) return false;
     carryOut(folder, plan);
     return true;
 }

@@ -10,7 +10,15 @@ namespace dokarscan::control {
 
 namespace fs = std::filesystem;
 
-RenameJournal::RenameJournal(const CaseStore& store, fs::path file) : store_(store), file_(std::move(file)) {}
+fs::path RenameJournal::undoFileOf(const fs::path& file) {
+    return file.parent_path() / (file.stem().string() + "Undo" + file.extension().string());
+}
+
+RenameJournal::RenameJournal(const CaseStore& store, fs::path file)
+    : store_(store), file_(std::move(file)), undoFile_(undoFileOf(file_)) {}
+
+RenameJournal::RenameJournal(const CaseStore& store, fs::path file, fs::path undoFile)
+    : store_(store), file_(std::move(file)), undoFile_(std::move(undoFile)) {}
 
 void RenameJournal::write(const std::vector<std::string>& lines) const { store_.writeList(file_, lines); }
 
@@ -25,14 +33,26 @@ std::runtime_error RenameJournal::damaged() const {
 
 void RenameJournal::remove() const { removeFile(file_); }
 
+RenameJournal RenameJournal::undoJournal() const { return RenameJournal(store_, undoFile_, undoFile_); }
+
+void RenameJournal::markForUndo() const {
+    try {
+        renameNoReplace(file_, undoFile_);
+    } catch (const std::exception&) {
+        discardFile(file_);
+    }
+}
+
 void RenameJournal::carry(const std::function<void()>& steps, const std::function<void()>& undo) const {
     try {
         steps();
     } catch (...) {
+        markForUndo();
         try {
             undo();
-            remove();
+            removeFile(undoFile_);
         } catch (const std::exception&) {
+            // The undo journal stays: the next finish undoes the rest.
         }
         throw;
     }

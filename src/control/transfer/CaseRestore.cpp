@@ -14,6 +14,7 @@
 #include "control/store/FormLookup.h"
 #include "control/store/PageCommit.h"
 #include "control/store/PageRenaming.h"
+#include "control/store/RenameJournal.h"
 #include "control/store/ServerFileNames.h"
 #include "control/store/StoreFiles.h"
 #include "support/IniFile.h"
@@ -52,7 +53,9 @@ bool isCaseFolderFileName(const std::string& name) {
     for (const char* file : kCaseFolderFiles)
         if (support::EqualsIgnoreAsciiCase(name, file)) return true;
     for (const char* journal : {DocFolderRenaming::kJournalFile, PageRenaming::kJournalFile})
-        if (support::EqualsIgnoreAsciiCase(name, journal)) return true;
+        if (support::EqualsIgnoreAsciiCase(name, journal) ||
+            support::EqualsIgnoreAsciiCase(name, RenameJournal::undoFileOf(journal).string()))
+            return true;
     return false;
 }
 

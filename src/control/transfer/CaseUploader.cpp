@@ -314,7 +314,8 @@ bool CaseUploader::UploadCase(const fs::path& uploadDir, const std::string& case
         std::string names;
         for (const std::string& page : missing)
             names += (names.empty() ? "" : ", ") + folder.storePageOf(caseNo, uploadDir, page);
-        prompts_.showMessage(FormatMsg(GetMsg("案件(%s)缺少影像檔(%s),無法上傳"), {caseNo, names}));
+        prompts_.showMessage(FormatMsg(
+            GetMsg("案件(%s)缺少影像檔(%s),無法上傳,請重新進入本作業,仍缺少時請洽系統管理員"), {caseNo, names}));
         return false;
     }
     if (!withinSizeLimit(archive, caseNo)) return false;

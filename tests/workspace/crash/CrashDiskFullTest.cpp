@@ -1,12 +1,14 @@
 #include "CrashFixture.h"
 #include "control/store/PageMove.h"
 
-// A drag onto another case on a disk that fills at every point of it: the
-// move is done whole or not at all, the store is whole at once, the work of
-// the session goes on, and the next start-up carries out nothing of it.
+// A drag, a renumbering of pages, a form identifier replaced and a case
+// renumbered, each on a disk that fills at every point of it: the work is done
+// whole or not at all, the store is whole at once, the work of the session
+// goes on, and the next start-up carries out nothing of it.
 namespace dokarscan::workspace::test::crash {
 namespace {
 
+using Answer = platform::ui::PromptService::Answer;
 using Listing = std::map<std::pair<std::string, std::string>, Lines>;
 
 class CrashSafetyDiskFullTest : public CrashSafetyOperatorTest {
@@ -45,6 +47,88 @@ protected:
         }
     }
     int twice = 0, lost = 0;
+
+    // Journal files of renamings and moves anywhere in the case root.
+    Lines journalsLeft() const {
+        Lines out;
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            const std::string name = e.path().filename().string();
+            if (name.ends_with("Renaming.dat") || name.ends_with("RenamingUndo.dat") ||
+                name == control::PageMove::kJournalFile || name == control::PageMove::kUndoJournalFile)
+                out.push_back(e.path().string());
+        }
+        return out;
+    }
+
+    // Runs `work` on a disk full from every one of its file calls on. At once
+    // the store is whole with no journal left and `atOnce` holds; the room
+    // comes back, `more` work is done, and the next start-up changes nothing.
+    void fullAtEveryLevel(const char* scenario, const std::function<void()>& work,
+                          const std::function<void(const std::string&)>& atOnce, const std::function<void()>& more) {
+        const fs::path saved = snapshot.path() / "store";
+        fs::remove_all(saved);
+        fs::copy(tmp.path(), saved, fs::copy_options::recursive);
+        auto restore = [&] {
+            fs::remove_all(tmp.path());
+            fs::copy(saved, tmp.path(), fs::copy_options::recursive);
+            mended.clear();
+            wholeChecks = 0;
+        };
+        auto run = [&](int fullFrom) {
+            dokarscan::test::crash::armFull(fullFrom);
+            try {
+                work();
+            } catch (const std::exception&) {
+                // Told to the operator; what counts is what the disk holds.
+            }
+            return dokarscan::test::crash::disarm();
+        };
+        const int total = run(-1);
+        ASSERT_GT(total, 0);
+        restore();
+        pagesAtStart = allReachablePages();
+        const std::multiset<std::string> all = pagesAtStart;
+        twice = lost = 0;
+        int tried = 0, inconsistent = 0, replayed = 0;
+        for (int level = 0; level < total; ++level) {
+            const std::string where = std::string(scenario) + ", the disk full from file call " +
+                                      std::to_string(level) + " of " + std::to_string(total);
+            SCOPED_TRACE(where);
+            const int failuresBefore = failureCount();
+            ++tried;
+            run(level);
+            expectWholeWithoutMending(where, all);
+            EXPECT_EQ(journalsLeft(), Lines{});
+            atOnce(where);
+
+            more();
+            const Listing worked = listing();
+            fs::create_directories(root);
+            const auto report = control::StoreRecovery::run(tmp.path(), store);
+            EXPECT_EQ(report.renamingsFinished, 0);
+            EXPECT_EQ(report.pagesMended, Lines{});
+            if (listing() != worked) {
+                ADD_FAILURE() << "the start-up changed the lists";
+                ++replayed;
+            }
+            expectStoreWhole(where);
+            if (failureCount() == failuresBefore) expectNextWorkSucceeds(where);
+            if (failureCount() != failuresBefore && ++inconsistent >= 5) break;
+            restore();
+        }
+        std::printf(
+            "disk-full points, %s: %d file-changing calls, %d levels tried, %d left the store inconsistent, "
+            "%d a page in two places, %d lost a page, %d replayed by the start-up\n",
+            scenario, total, tried, inconsistent, twice, lost, replayed);
+    }
+    // One page more scanned into the case.
+    void scanInto(const std::string& caseNo, const char* form) {
+        state = ScanState{};
+        state.kind = ScanKind::AddPages;
+        state.caseNo = caseNo;
+        PageFiling filing{state, store, lookup, ops, scope, filingSettings};
+        fileOne(filing, {form});
+    }
 };
 
 TEST_F(CrashSafetyDiskFullTest, ADragOnAFullDiskIsWholeAtOnceAndNeverCarriedOutLater) {
@@ -132,6 +216,67 @@ TEST_F(CrashSafetyDiskFullTest, ADragOnAFullDiskIsWholeAtOnceAndNeverCarriedOutL
         "disk-full points: %d file-changing calls, %d levels tried, %d moved whole, %d left the store inconsistent, "
         "%d a page in two places, %d lost a page, %d replayed by the start-up, %d cases sent without pages\n",
         total, tried, moved, inconsistent, twice, lost, replayed, emptyCasesSent);
+}
+
+// The pages of a document renumbered: the new names and the new list, or the old ones.
+TEST_F(CrashSafetyDiskFullTest, RenumberingPagesOnAFullDiskIsWholeAtOnceAndNeverCarriedOutLater) {
+    const fs::path folder = root / kCase1 / "C0000001";
+    Lines names = store.readList(folder / control::kContextFile);
+    for (int k : {3, 5, 7}) {
+        names.push_back(support::ZeroPad(k, 3) + "_C0000001010001A.tif");
+        dokarscan::test::writeFileBytes(folder / names.back(), "gap page " + std::to_string(k));
+    }
+    store.writeList(folder / control::kContextFile, names);
+    const fs::path gaps = snapshot.path() / "gaps";
+    fs::copy(folder, gaps, fs::copy_options::recursive);
+    ops.renumberPages(folder);
+    const Lines renumbered = store.readList(folder / control::kContextFile);
+    ASSERT_NE(renumbered, names);
+    fs::remove_all(folder);
+    fs::rename(gaps, folder);
+
+    fullAtEveryLevel(
+        "renumbering pages", [&] { ops.renumberPages(folder); },
+        [&](const std::string& where) {
+            const Lines now = store.readList(folder / control::kContextFile);
+            EXPECT_TRUE(now == names || now == renumbered) << where << ": " << ::testing::PrintToString(now);
+        },
+        [&] {
+            // The room is back: the operator deletes the document's last page and scans one more.
+            const Lines now = store.readList(folder / control::kContextFile);
+            ops.deletePageFile(folder, now.back(), kCase1);
+            scanInto(kCase1, "C0000001010001A");
+        });
+}
+
+// A form identifier replaced: its pages renamed in every document, the
+// document folder named after it renamed with its line.
+TEST_F(CrashSafetyDiskFullTest, ReplacingAFormIdentifierOnAFullDiskIsWholeAtOnceAndNeverCarriedOutLater) {
+    fullAtEveryLevel(
+        "replacing a form identifier", [&] { ops.replaceFormIdInCase(kCase1, "C0000001010001A", "G0000001010001A"); },
+        [&](const std::string& where) {
+            const Lines docs = store.readList(root / kCase1 / control::kCaseDocNoFile);
+            EXPECT_NE(support::ListContains(docs, "C0000001"), support::ListContains(docs, "G0000001")) << where;
+        },
+        [&] { scanInto(kCase1, "B0000001010001A"); });
+}
+
+// A case renumbered from the tree: whole under its old or its new number.
+TEST_F(CrashSafetyDiskFullTest, RenumberingACaseOnAFullDiskIsWholeAtOnceAndNeverCarriedOutLater) {
+    fullAtEveryLevel(
+        "renumbering a case",
+        [&] {
+            OperatorTree tree(controlState);
+            tree.select(tree.node(kCase1));
+            tree.prompts.inputAnswers = {kCase3};
+            tree.prompts.confirmAnswers = {Answer::Yes};
+            tree.ws.menu().PM102Click();
+        },
+        [&](const std::string& where) {
+            const Lines listed = cases();
+            EXPECT_NE(support::ListContains(listed, kCase1), support::ListContains(listed, kCase3)) << where;
+        },
+        [&] { scanInto(support::ListContains(cases(), kCase1) ? kCase1 : kCase3, "B0000001010001A"); });
 }
 
 }  // namespace
