@@ -10,7 +10,7 @@
 namespace dokarscan::imaging {
 
 // A page read row by row for a reduced picture or a part, as a graphic's
-// Reduction and Part ask: the rows the part needs are cut to its columns and
+// reduced and part reads ask: the rows the part needs are cut to its columns and
 // averaged down while they are decoded, so the page itself is never held.
 class ReducedRowRead {
 public:

@@ -111,7 +111,7 @@ bool readRows(png_structp png, png_infop info, png_bytepp rows) {
     return true;
 }
 
-// Step 2 of a read row by row: each row handed to `row` until it returns
+// The rows of a read row by row: each row handed to `row` until it returns
 // false; the end of the file is read when every row was.
 bool readEachRow(png_structp png, png_bytep buffer, png_uint_32 height, bool (*row)(void*, png_bytep, int),
                  void* context) {
