@@ -14,29 +14,14 @@
 #include "PagesFormFixture.h"
 #include "form/FormPrint.h"
 #include "testsupport/XServer.h"
+#include "testsupport/XvfbApplication.h"
 #include "workspace/widgets/TPrintForm.h"
 
 namespace dokarscan::test {
 namespace {
 
 // The X server, its window manager and the application for the whole program.
-class XEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        x = std::make_unique<XServer>(true);
-        if (x->display().empty()) return;
-        setenv("DISPLAY", x->display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "print_busy_panel_test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-    void TearDown() override { x.reset(); }
-    static inline std::unique_ptr<XServer> x;
-};
-
-[[maybe_unused]] const auto* const kX = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+[[maybe_unused]] const auto* const kX = ::testing::AddGlobalTestEnvironment(new XvfbApplication(true));
 
 // How much of the busy panel the screen shows: of its pixels that no other
 // window covers, the share in its own background colour, and its dark (text)
@@ -65,13 +50,14 @@ PanelSeen panelOnScreen(const QImage& screen, const QRect& panel, const QRect& c
 class PrintBusyPanelTest : public PagesFormFixture {
 protected:
     void SetUp() override {
-        if (!XEnvironment::x || XEnvironment::x->display().empty() || !XEnvironment::x->windowManagerReady())
+        if (!XvfbApplication::server() || XvfbApplication::server()->display().empty() ||
+            !XvfbApplication::server()->windowManagerReady())
             GTEST_FAIL() << "Xvfb with openbox did not start";
         PagesFormFixture::SetUp();
         // While the pages are logged the control is still at work: the screen
         // is taken then, from outside the control's thread.
         server.handle("POST", "/service/dokarc/DOKARC06/printlog", [this](const fakeserver::RecordedRequest&) {
-            const std::string cmd = "import -display " + XEnvironment::x->display() + " -window root '" +
+            const std::string cmd = "import -display " + XvfbApplication::server()->display() + " -window root '" +
                                     printingShot.string() + "' 2>/dev/null";
             shotTaken = std::system(cmd.c_str()) == 0;
             return fakeserver::Reply::text("0\r\n");

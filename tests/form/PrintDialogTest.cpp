@@ -15,6 +15,7 @@
 #include "PagesFormFixture.h"
 #include "form/FormPrint.h"
 #include "testsupport/XServer.h"
+#include "testsupport/XvfbApplication.h"
 #include "ui_PrintForm.h"
 #include "workspace/widgets/TPrintForm.h"
 
@@ -22,36 +23,20 @@ namespace dokarscan::test {
 namespace {
 
 // The X server, its window manager and the application for the whole program.
-class XEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        x = std::make_unique<XServer>(true);
-        if (x->display().empty()) return;
-        setenv("DISPLAY", x->display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "print_dialog_test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-    void TearDown() override { x.reset(); }
-    static inline std::unique_ptr<XServer> x;
-};
-
-[[maybe_unused]] const auto* const kX = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+[[maybe_unused]] const auto* const kX = ::testing::AddGlobalTestEnvironment(new XvfbApplication(true));
 
 // Runs xdotool with `args` while the event loop runs; false when it did not end.
 bool xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
-    const pid_t pid = XEnvironment::x->start(args);
+    const pid_t pid = XvfbApplication::server()->start(args);
     return pid > 0 && waitWithEvents([&] { return XServer::ended(pid); });
 }
 
 class PrintDialogTest : public PagesFormFixture {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(XEnvironment::x->display().empty()) << "Xvfb did not start";
-        ASSERT_TRUE(XEnvironment::x->windowManagerReady()) << "openbox did not come up";
+        ASSERT_FALSE(XvfbApplication::server()->display().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(XvfbApplication::server()->windowManagerReady()) << "openbox did not come up";
         PagesFormFixture::SetUp();
         server.handle("POST", "/service/dokarc/DOKARC06/printlog",
                       [](const fakeserver::RecordedRequest&) { return fakeserver::Reply::text("0\r\n"); });

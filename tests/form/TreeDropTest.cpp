@@ -22,6 +22,7 @@
 #include "testsupport/QtApplication.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/XServer.h"
+#include "testsupport/XvfbApplication.h"
 #include "ui_LN_DOKARScanX.h"
 #include "workspace/pages/PageStrip.h"
 #include "workspace/tree/TreeWorkspace.h"
@@ -38,31 +39,15 @@ const std::string kA1 = "D1000001011112A";
 const std::string kA2 = "D1000001021112A";
 
 // The X server, its window manager and the application for the whole program.
-class XEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        x = std::make_unique<XServer>(true);
-        if (x->display().empty()) return;
-        setenv("DISPLAY", x->display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "tree_drop_test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-    void TearDown() override { x.reset(); }
-    static inline std::unique_ptr<XServer> x;
-};
-
-[[maybe_unused]] const auto* const kX = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+[[maybe_unused]] const auto* const kX = ::testing::AddGlobalTestEnvironment(new XvfbApplication(true));
 
 std::string text(const QPoint& p) { return std::to_string(p.x()) + " " + std::to_string(p.y()); }
 
 class TreeDropTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(XEnvironment::x->display().empty()) << "Xvfb did not start";
-        ASSERT_TRUE(XEnvironment::x->windowManagerReady()) << "openbox did not come up";
+        ASSERT_FALSE(XvfbApplication::server()->display().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(XvfbApplication::server()->windowManagerReady()) << "openbox did not come up";
         saved_ = support::LocalSettings::current();
         support::LocalSettings ls = saved_;
         ls.dataRoot = tmp.path();
@@ -159,7 +144,7 @@ protected:
         for (const QPoint& d : {QPoint(4, 2), QPoint(-3, 1), QPoint(0, 0)})
             step({"mousemove", std::to_string(to.x() + d.x()), std::to_string(to.y() + d.y()), "sleep", "0.15"});
         step({"mouseup", "1", "sleep", "0.3"});
-        const pid_t pid = XEnvironment::x->start(args);
+        const pid_t pid = XvfbApplication::server()->start(args);
         ASSERT_GT(pid, 0) << "xdotool did not start";
         EXPECT_TRUE(waitWithEvents([&] { return XServer::ended(pid); }))
             << "xdotool " << text(from) << " -> " << text(to);

@@ -18,6 +18,7 @@
 #include "platform/ui/QtPromptService.h"
 #include "testsupport/QtApplication.h"
 #include "testsupport/XServer.h"
+#include "testsupport/XvfbApplication.h"
 #include "ui_DocListForm.h"
 #include "workspace/widgets/TDocListForm.h"
 #include "workspace/widgets/TErrlistForm.h"
@@ -27,23 +28,15 @@
 namespace dokarscan::test {
 namespace {
 
-// The X server, its window manager and the application for the whole program.
-class XEnvironment : public ::testing::Environment {
+// The X server, its window manager and the application for the whole program,
+// named as the host names it.
+class XEnvironment : public XvfbApplication {
 public:
+    XEnvironment() : XvfbApplication(true) {}
     void SetUp() override {
-        x = std::make_unique<XServer>(true);
-        if (x->display().empty()) return;
-        setenv("DISPLAY", x->display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "window_stack_test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-        // As the host names the application.
-        QApplication::setApplicationDisplayName("dokarscan");
+        XvfbApplication::SetUp();
+        if (running()) QApplication::setApplicationDisplayName("dokarscan");
     }
-    void TearDown() override { x.reset(); }
-    static inline std::unique_ptr<XServer> x;
 };
 
 [[maybe_unused]] const auto* const kX = ::testing::AddGlobalTestEnvironment(new XEnvironment);
@@ -54,7 +47,7 @@ bool waitFor(const std::function<bool()>& done) { return waitWithEvents(done); }
 
 int stackIndex(QWidget* w) {
     if (!w) return -1;
-    const auto ids = XEnvironment::x->stacking();
+    const auto ids = XvfbApplication::server()->stacking();
     for (std::size_t i = 0; i < ids.size(); ++i)
         if (ids[i] == static_cast<unsigned long>(w->winId())) return static_cast<int>(i);
     return -1;
@@ -100,13 +93,13 @@ Seen raiseOver(QWidget& main, QDialog& dialog, const std::function<void()>& rais
             if (box && box != &dialog) {
                 seen.boxIsModal = QApplication::activeModalWidget() == box;
                 seen.boxOwnedByDialog = box->windowHandle()->transientParent() == dialog.windowHandle();
-                seen.boxTransientFor = XEnvironment::x->property(box->winId(), "WM_TRANSIENT_FOR");
-                seen.boxTitle = XEnvironment::x->property(box->winId(), "_NET_WM_NAME");
+                seen.boxTransientFor = XvfbApplication::server()->property(box->winId(), "WM_TRANSIENT_FOR");
+                seen.boxTitle = XvfbApplication::server()->property(box->winId(), "_NET_WM_NAME");
                 seen.boxWidth = box->width();
                 seen.boxTitleWidth = platform::ui::TitleFittingWidth(*box);
                 if (auto* d = qobject_cast<QDialog*>(box)) d->done(QDialog::Rejected);
             }
-            seen.dialogTitle = XEnvironment::x->property(dialog.winId(), "_NET_WM_NAME");
+            seen.dialogTitle = XvfbApplication::server()->property(dialog.winId(), "_NET_WM_NAME");
             seen.dialogId = hexId(dialog);
         });
         raise();
@@ -117,9 +110,9 @@ Seen raiseOver(QWidget& main, QDialog& dialog, const std::function<void()>& rais
 }
 
 TEST(WindowStack, APromptRaisedFromADialogOpensAboveItAndIsModalToIt) {
-    ASSERT_NE(XEnvironment::x, nullptr);
-    ASSERT_FALSE(XEnvironment::x->display().empty()) << "Xvfb did not start (scripts/deps installs it)";
-    ASSERT_TRUE(XEnvironment::x->windowManagerReady()) << "openbox did not start (scripts/deps installs it)";
+    ASSERT_NE(XvfbApplication::server(), nullptr);
+    ASSERT_FALSE(XvfbApplication::server()->display().empty()) << "Xvfb did not start (scripts/deps installs it)";
+    ASSERT_TRUE(XvfbApplication::server()->windowManagerReady()) << "openbox did not start (scripts/deps installs it)";
 
     QWidget main;  // the control's window
     main.resize(900, 600);
@@ -185,8 +178,8 @@ TEST(WindowStack, APromptRaisedFromADialogOpensAboveItAndIsModalToIt) {
 
 // Without a dialog the prompt opens above the control's window.
 TEST(WindowStack, APromptFromTheWindowOpensAboveIt) {
-    ASSERT_NE(XEnvironment::x, nullptr);
-    ASSERT_TRUE(XEnvironment::x->windowManagerReady());
+    ASSERT_NE(XvfbApplication::server(), nullptr);
+    ASSERT_TRUE(XvfbApplication::server()->windowManagerReady());
     QWidget main;
     main.resize(900, 600);
     main.show();
@@ -231,7 +224,7 @@ Caption readModal(QWidget& main, const std::function<void()>& open) {
         if (!late && (!box || stackIndex(box) < 0 || !box->isActiveWindow())) return;
         poll.stop();
         if (box && !late) {
-            c.shown = XEnvironment::x->property(box->winId(), "_NET_WM_NAME");
+            c.shown = XvfbApplication::server()->property(box->winId(), "_NET_WM_NAME");
             c.width = box->width();
             c.fitting = platform::ui::TitleFittingWidth(*box);
             c.owned = box->windowHandle()->transientParent() == main.windowHandle();
@@ -247,8 +240,8 @@ Caption readModal(QWidget& main, const std::function<void()>& open) {
 // titled after the window they belong to, input boxes and the source's windows
 // carry their own caption, and each is wide enough for it.
 TEST(WindowStack, CaptionsShowWholeAndNameTheirWindow) {
-    ASSERT_NE(XEnvironment::x, nullptr);
-    ASSERT_TRUE(XEnvironment::x->windowManagerReady());
+    ASSERT_NE(XvfbApplication::server(), nullptr);
+    ASSERT_TRUE(XvfbApplication::server()->windowManagerReady());
     QWidget main;
     main.setWindowTitle("dokarscan-host");
     main.resize(900, 600);

@@ -11,13 +11,15 @@
 
 namespace dokarscan::test {
 
-// An X server of the program's own (Xvfb) and the application on it, for the
-// whole program; the application stays to the end. Register it with
-// ::testing::AddGlobalTestEnvironment before the tests run.
+// An X server of the program's own (Xvfb), with a window manager when asked,
+// and the application on it, for the whole program; the application stays to
+// the end. Register it with ::testing::AddGlobalTestEnvironment before the
+// tests run.
 class XvfbApplication : public ::testing::Environment {
 public:
+    explicit XvfbApplication(bool windowManager = false) : windowManager_(windowManager) {}
     void SetUp() override {
-        server() = std::make_unique<XServer>(false);
+        server() = std::make_unique<XServer>(windowManager_);
         if (server()->display().empty()) return;
         setenv("DISPLAY", server()->display().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -33,6 +35,9 @@ public:
         static std::unique_ptr<XServer> x;
         return x;
     }
+
+private:
+    bool windowManager_;
 };
 
 }  // namespace dokarscan::test
