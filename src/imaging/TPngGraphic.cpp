@@ -67,7 +67,7 @@ bool readsRowByRow(const Info& info, int interlace, bool part, const DecodeTarge
     return part || (reduction && ReductionFactor(w, h, *reduction) > 1);
 }
 
-// Step 1: the header and the transforms. Only plain C objects are touched
+// The header and the transforms. Only plain C objects are touched
 // between the setjmp and any jump back.
 bool readInfo(png_structp png, png_infop info, Info& out, bool part, const DecodeTarget* reduction) {
     if (setjmp(png_jmpbuf(png))) return false;
@@ -103,7 +103,7 @@ bool readInfo(png_structp png, png_infop info, Info& out, bool part, const Decod
     return true;
 }
 
-// Step 2: all rows into the caller's buffer.
+// All rows into the caller's buffer.
 bool readRows(png_structp png, png_infop info, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_image(png, rows);

@@ -374,7 +374,7 @@ int code39Runs(const std::string& text, RunArray& bars, RunArray& spaces) {
 
 // Every character has three wide elements of nine. Where a pixel decides (a
 // narrow bar one wider beside two equal wide bars, a wide space one short) the
-// Part's two rules miss a clean symbol; the three widest of each character read it.
+// two threshold rules miss a clean symbol; the three widest of each character read it.
 // A pixel of ink spread at about 2.4 pixels a module brings wide spaces down to
 // the narrow bars' width: bars and spaces each split into their own two groups.
 TEST(Code39, InkSpreadReadsByTheGroupsOfEachKind) {

@@ -61,14 +61,14 @@ bool StartupSequence::stop(const std::string& message, bool busyOff) {
 
 void StartupSequence::run() {
     auto& p = s_.props;
-    // 2.
+    // A fresh session: nothing selected or loaded, the server's defaults until it says otherwise.
     s_.clearPageSelection = true;
     s_.infoLoaded = false;
     s_.params.maxUploadSize = "10";
     s_.params.fileCompression = 50;
     s_.ftpBaseDir.clear();
     s_.attachDir = p.isInWh == "Y" ? "Attach" : "S_Attach";
-    // 3-7.
+    // The window laid out for the mode, with version and user in the status bar.
     ui_.layoutToolbarForMode(p.mode.kind());
     ui_.layoutOneViewer();
     ui_.setStatusPanel(0, versionText(ui_.fileVersionText()));
@@ -76,44 +76,44 @@ void StartupSequence::run() {
     ui_.setStatusPanel(0, ui_.statusPanel(0) + "(test)");
     if (p.printyn == "Y") ui_.showPrintLabel();
     ui_.applyScanDefaultsAndResetViewers();
-    // 8-9.
+    // Without the server's address nothing can be loaded.
     if (p.url.empty()) {
         stop(GetMsg("URL cannot be empty,please contact system administrator"), false);
         return;
     }
     if (p.url.back() != '/') p.url += '/';
-    // 10.
+    // The work folder under the local application data.
     s_.workDir = std::filesystem::path(support::LocalAppDataPath()) / "QTX" / "LN_DOKAR" / "";
     createFolders(s_.workDir);
-    // 11-12.
+    // The language file first, so every later message is in the server's words.
     if (!services_.downloadLanguageFile(s_)) {
         // The transport detail (often the network library's own English text) on a line of its own.
         stop("Language File error!!\n" + s_.lastError, true);
         return;
     }
     ui_.applyLanguage();
-    // 13-14.
+    // The properties the host must set.
     if (p.workNo.empty()) {
         stop(GetMsg("業務別不能為空白,請洽詢程式人員"), false);
         return;
     }
     if (p.caseNoLen == 0) ui_.showMessage(GetMsg("案件編號長度限制不能為空白,請洽詢程式人員"));
-    // 15-16.
+    // Busy while the server's data loads.
     s_.listsCreated = true;
     s_.busyText = GetMsg("資料載入中,請稍候");
     ui_.setBusy(true);
-    // 17-18.
+    // The server's clock, tables and parameters.
     if (!readFromServer()) return;
     services_.applyServerData(s_);
-    // 19.
+    // Without the local path the case store has no place.
     if (s_.params.localPath.empty()) {
         stop(GetMsg("本機暫存路徑不得為空白"), true);
         ui_.disableWorkPanels();
         return;
     }
-    // 20.
+    // Whether the scanner can scan both sides.
     services_.detectDuplexSupport(s_);
-    // 21-22.
+    // The case store's folders, mended after a crash, and the check log.
     if (!prepareFolders()) return;
     s_.logFile = s_.workDir / "DOKARCheck.log";
     services_.trimCheckLog(s_.logFile);
@@ -124,26 +124,26 @@ void StartupSequence::run() {
         ui_.showMessage(
             support::FormatMsg(GetMsg("上次作業未正常結束,有%d個未列入清單的影像檔案或資料夾已移至「%s」,請檢查"),
                                {movedAside_, (s_.caseRoot / UnlistedPages::kFolderName).string()}));
-    // 23-24.
+    // Busy again for the cases, with the user in the status bar.
     s_.busyText = GetMsg("資料載入中,請稍候");
     ui_.setBusy(true);
     ui_.setStatusPanel(1, "登入人員:" + p.userName);
-    // 25.
+    // The case the mode works on: downloaded, restored or new.
     if (!preparePageCase()) return;
-    // 26-27.
+    // The check and key-in settings of the forms.
     if (!services_.downloadOmrSettings(s_))
         return (void)stop(GetMsg("下載檢核定位檔案時,網路發生錯誤!!") + s_.lastError, true);
     if (!services_.downloadKeyinSettings(s_))
         return (void)stop(GetMsg("下載登打定位檔案時,網路發生錯誤!!") + s_.lastError, true);
-    // 28.
+    // The server's hint for the operator.
     if (!s_.params.scanHint.empty()) ui_.showScanHint(support::FormatMsg(s_.params.scanHint, {s_.params.caseInTime}));
-    // 29.
+    // The scanner's settings and the duplex choice.
     services_.readScannerSettings(s_);
     ui_.setDuplexCheck(services_.scanDuplex(s_));
-    // 30-31.
+    // The tree of cases, the first case selected where the mode works on one.
     if (p.mode != ScanMode::SampleScan) ui_.rebuildTree();
     if (p.mode.isOneOf({ScanMode::Rscan, ScanMode::Escan, ScanMode::Fscan})) ui_.selectFirstCase();
-    // 32-33.
+    // Loaded: the window is the operator's, and the start-up is logged.
     s_.infoLoaded = true;
     ui_.setBusy(false);
     log("OCX初始化結束");

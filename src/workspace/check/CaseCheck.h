@@ -24,7 +24,7 @@ class CheckRules;
 class CaseCheck {
 public:
     using Log = std::function<void(const support::LogText& text)>;
-    // Step 8, the per-page form-setting rules: false when it recorded a
+    // The per-page form-setting rules: false when it recorded a
     // blocking failure.
     using FormSettingRules = std::function<bool(CaseCheck& check, const std::string& caseNo)>;
     // Told often while a case is checked: the case and the page in hand

@@ -87,7 +87,7 @@ private:
     void fileCaseHalf(imaging::Page& half, bool root, FileImportResult& result);
     void fileFormHalf(imaging::Page& half, const std::string& docDir, const std::string& formId,
                       FileImportResult& result);
-    // The document folder of a form in the case (Part of the filing rule).
+    // The document folder of a form in the case (as the filing finds it).
     std::string docDirFor(const std::string& formId);
     void readBarcodes(const imaging::Page& page);
     int firstTurnAngle(bool formLengthOnly) const;

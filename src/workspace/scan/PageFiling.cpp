@@ -120,7 +120,7 @@ void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {
         s_.pageCount = 0;
         actions.emplace_back(ScanAction::Kind::ClearViewers);
         // Only the radio group is cleared: every case of the run keeps the
-        // current answer, which step 14 writes into its CaseIndex.dat.
+        // current answer, which the filing writes into its CaseIndex.dat.
         actions.emplace_back(ScanAction::Kind::ResetAddCredit);
         s_.caseNo = GetCaseNoBarcode();
         s_.guideFormId.clear();
