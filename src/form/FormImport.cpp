@@ -17,7 +17,6 @@
 #include "workspace/import/Attachments.h"
 #include "workspace/import/FileImport.h"
 #include "workspace/scan/ScanSettingsOf.h"
-#include "workspace/tree/DocTreeBuilder.h"
 #include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::form {
@@ -105,19 +104,9 @@ void FormImport::PM104Click() {
     }
     // The end steps run whatever happened: pages filed before a failure stay filed.
     try {
-        if (!result.caseNo.empty()) ws.ClearCaseCheckResults(result.caseNo, ws.sel.FCaseNode);
-        if (target == workspace::ImportTarget::Form) {
-            workspace::DocTreeNode* caseNode = ws.tree.find(ws.sel.FCaseNode);
-            if (caseNode) {
-                ws.builder().BuildDocTree(caseNode, result.caseNo);
-                ws.builder().UpdateCaseCaption(caseNode);
-            } else {
-                form_.RefreshCaseList();
-            }
-        } else {
-            form_.RefreshCaseList();
-        }
-        ws.builder().UpdateCaseListCaption();
+        // Pages imported into a form land in the selected case; any other import builds every case again.
+        const workspace::NodeId caseNode = target == workspace::ImportTarget::Form ? ws.sel.FCaseNode : 0;
+        ws.caseChanged(caseNode, result.caseNo, workspace::CaseChange::PagesImported);
         form_.syncTree();
     } catch (const std::exception& e) {
         ws.reportError(GetMsg("匯入檔案時發生錯誤"), e);

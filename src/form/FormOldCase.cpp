@@ -9,8 +9,6 @@
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "workspace/oldcase/OldCaseTakeOver.h"
-#include "workspace/tree/DocTreeBuilder.h"
-#include "workspace/tree/TreeViewHandlers.h"
 #include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/TOldCaseInfoForm.h"
 
@@ -77,14 +75,7 @@ void FormOldCase::UseOldCaseLbClick() {
 
     // The case's nodes, captions and check results follow what was copied,
     // and the strip and viewers show the case as it now stands.
-    workspace::DocTreeNode* caseNode = ws.tree.find(ws.sel.FCaseNode);
-    if (caseNode) {
-        ws.builder().BuildDocTreeKeepingSelection(caseNode, caseNo);
-        ws.builder().UpdateCaseCaption(caseNode);
-    }
-    ws.builder().UpdateCaseListCaption();
-    ws.ClearCaseCheckResults(caseNo, ws.sel.FCaseNode);
-    ws.handlers().TreeView1Click();
+    ws.caseChanged(ws.sel.FCaseNode, caseNo, workspace::CaseChange::DocumentsChanged);
     form_.syncTree();
 }
 

@@ -8,6 +8,7 @@
 #include "control/properties/ControlState.h"
 #include "control/store/CaseParts.h"
 #include "platform/ui/PromptService.h"
+#include "workspace/tree/CaseChange.h"
 #include "workspace/tree/DocTree.h"
 #include "workspace/tree/TreePorts.h"
 #include "workspace/tree/TreeSelection.h"
@@ -56,6 +57,9 @@ public:
     // Removes the case's check results, hides the check-help button and gives
     // the case node the document image.
     void ClearCaseCheckResults(const std::string& caseNo, NodeId caseNode);
+    // Renews the tree after the case changed: its nodes, captions, check
+    // results and the selection shown, as the change asks (see CaseChange).
+    void caseChanged(NodeId caseNode, const std::string& caseNo, CaseChange change);
 
     // Paths and settings the rules read.
     const std::filesystem::path& caseRoot() const { return state.caseRoot; }

@@ -53,6 +53,10 @@ void TreeWorkspacePorts::clearCheckResults(const std::string& caseNo, NodeId cas
 void TreeWorkspacePorts::selectAttachNode(int level) { w_.builder().SelectAttachNode(level); }
 void TreeWorkspacePorts::showSelection() { w_.handlers().TreeView1Click(); }
 
+void TreeWorkspacePorts::caseChanged(NodeId caseNode, const std::string& caseNo, CaseChange change) {
+    w_.caseChanged(caseNode, caseNo, change);
+}
+
 bool TreeWorkspacePorts::confirm(const std::string& question) {
     return w_.prompts.confirm(question) == platform::ui::PromptService::Answer::Yes;
 }

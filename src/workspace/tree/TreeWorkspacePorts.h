@@ -41,6 +41,7 @@ public:
     void clearCheckResults(const std::string& caseNo, NodeId caseNode) override;
     void selectAttachNode(int level) override;
     void showSelection() override;
+    void caseChanged(NodeId caseNode, const std::string& caseNo, CaseChange change) override;
 
     // The operator.
     bool confirm(const std::string& question) override;
