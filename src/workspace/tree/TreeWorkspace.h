@@ -20,7 +20,6 @@ namespace dokarscan::workspace {
 class DocTreeBuilder;
 class TreeViewHandlers;
 class TreeMenu;
-class TreeWorkspacePorts;
 
 // The document tree with everything its rules work on: the control's state,
 // the case parts wired to it, the selection and its owner, the prompts and
@@ -69,9 +68,10 @@ public:
     void reportError(const std::string& what, const std::exception& e);
 
 private:
-    // What the builder, the handlers and the menu see of this workspace;
-    // made before them.
-    std::unique_ptr<TreeWorkspacePorts> ports_;
+    // What the builder, the handlers and the menu see of this workspace, by
+    // role; made before them.
+    class Ports;
+    std::unique_ptr<Ports> ports_;
     TreePorts portRefs_;
     std::unique_ptr<DocTreeBuilder> builder_;
     std::unique_ptr<TreeViewHandlers> handlers_;
