@@ -16,6 +16,7 @@ class QRadioButton;
 
 namespace dokarscan::form {
 
+class DocTreePort;
 class ImportPort;
 
 // The form's file import and attachment handlers: the tree menu's "add from
@@ -32,7 +33,7 @@ public:
         QRadioButton *AddCredit1RG_0, *AddCredit1RG_1;
     };
 
-    FormImport(ImportPort& form, const Widgets& widgets);
+    FormImport(ImportPort& form, DocTreePort& tree, const Widgets& widgets);
     ~FormImport() override;
 
     void PM104Click();
@@ -72,6 +73,7 @@ protected:
 
 private:
     ImportPort& form_;
+    DocTreePort& tree_;
     const Widgets w_;
 };
 

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "control/properties/ControlState.h"
+#include "form/DocTreePort.h"
 #include "form/FormBasics.h"
 #include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
@@ -18,8 +19,8 @@ using control::ControlState;
 
 using support::GetMsg;
 
-FormOldCase::FormOldCase(FormBasics& form, QLabel* useOldCaseLb)
-    : QObject(&form.formWidget()), form_(form), UseOldCaseLb(useOldCaseLb) {
+FormOldCase::FormOldCase(FormBasics& form, DocTreePort& tree, QLabel* useOldCaseLb)
+    : QObject(&form.formWidget()), form_(form), tree_(tree), UseOldCaseLb(useOldCaseLb) {
     setObjectName("FormOldCase");
     runDialog = [](workspace::TOldCaseInfoForm& dialog) { return dialog.exec(); };
     UseOldCaseLb->installEventFilter(this);
@@ -42,7 +43,7 @@ void FormOldCase::selectionShowing(const workspace::TreeClickView& view) {
 
 void FormOldCase::UseOldCaseLbClick() {
     ControlState& s = form_.state();
-    workspace::TreeWorkspace& ws = form_.treeWorkspace();
+    workspace::TreeWorkspace& ws = tree_.ws();
     const std::string caseNo = ws.sel.FCurCaseNo;
     if (caseNo.empty()) return;
 
@@ -76,7 +77,7 @@ void FormOldCase::UseOldCaseLbClick() {
     // The case's nodes, captions and check results follow what was copied,
     // and the strip and viewers show the case as it now stands.
     ws.caseChanged(ws.sel.FCaseNode, caseNo, workspace::CaseChange::DocumentsChanged);
-    form_.syncTree();
+    tree_.syncView();
 }
 
 }  // namespace dokarscan::form

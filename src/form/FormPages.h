@@ -28,6 +28,7 @@ class PageStripView;
 
 namespace dokarscan::form {
 
+class DocTreePort;
 class PagesPort;
 
 // The pages of the selection on screen: the thumbnail strip in ScrollBox1
@@ -49,7 +50,7 @@ public:
         imaging::TImageScrollBox *ImageScrollBox1, *ISB_BW;
     };
 
-    FormPages(PagesPort& form, const Widgets& widgets);
+    FormPages(PagesPort& form, DocTreePort& tree, const Widgets& widgets);
     ~FormPages() override;
 
     workspace::PageStripModel& model() { return *model_; }
@@ -97,6 +98,7 @@ private:
     void scrollToCurrent();
 
     PagesPort& form_;
+    DocTreePort& tree_;
     const Widgets w_;
     workspace::PageStripModel* model_;
     workspace::PageStripView* view_;

@@ -27,6 +27,7 @@ class QtSourceUi;
 
 namespace dokarscan::form {
 
+class DocTreePort;
 class ScanPort;
 
 // The scan commands on the form: the buttons and the tree menu item, the
@@ -40,7 +41,7 @@ public:
         QCheckBox *CB1, *ScanDuplexCB;
     };
 
-    FormScan(ScanPort& form, const Widgets& widgets);
+    FormScan(ScanPort& form, DocTreePort& tree, const Widgets& widgets);
     ~FormScan() override;
 
     void NewScanBtnClick();
@@ -90,7 +91,7 @@ public:
 
 private:
     // The filing, pipeline and commands over the tree's case store and
-    // lookups, made on first use (the tree is made on first use too).
+    // lookups, made on first use.
     struct Parts;
     Parts& parts();
     // The parts with the settings derived from the control's state as it is
@@ -100,6 +101,7 @@ private:
     void showScannedPage(const workspace::ScanAction& show);
 
     ScanPort& form_;
+    DocTreePort& tree_;
     const Widgets w_;
     workspace::ScanState state_;
     bool showUI_ = true;

@@ -5,6 +5,7 @@
 
 #include "control/properties/ControlState.h"
 #include "control/properties/ScannerSettings.h"
+#include "form/DocTreePort.h"
 #include "form/FormSelection.h"
 #include "form/ScanOptionsPort.h"
 #include "platform/ui/PromptService.h"
@@ -25,7 +26,8 @@ using control::WriteScannerIni;
 using support::GetMsg;
 using workspace::ScanOptions;
 
-FormScanOptions::FormScanOptions(ScanOptionsPort& form, const Widgets& widgets) : form_(form), w_(widgets) {
+FormScanOptions::FormScanOptions(ScanOptionsPort& form, DocTreePort& tree, const Widgets& widgets)
+    : form_(form), tree_(tree), w_(widgets) {
     const Widgets& u = w_;
     connect(u.OptionBtn, &QPushButton::clicked, this, [this] { OptionBtnClick(); });
     connect(u.ScanGrayCB, &QCheckBox::clicked, this, [this](bool on) { ScanGrayCBClick(on); });
@@ -86,7 +88,7 @@ void FormScanOptions::ApplyScanDefaults() {
 }
 
 void FormScanOptions::SampleScanBtnClick() {
-    auto& ws = form_.treeWorkspace();
+    auto& ws = tree_.ws();
     workspace::TemplateScan run(form_.state(), ws.lookup, form_.prompts(), *this);
     run.SampleScanBtnClick(form_.scanRunState());
 }

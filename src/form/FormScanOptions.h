@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace dokarscan::form {
 
+class DocTreePort;
 class ScanOptionsPort;
 
 // The form's scanner settings: the options button with its dialog, the grey
@@ -24,7 +25,7 @@ public:
         QCheckBox *ScanGrayCB, *SmoothCB;
     };
 
-    FormScanOptions(ScanOptionsPort& form, const Widgets& widgets);
+    FormScanOptions(ScanOptionsPort& form, DocTreePort& tree, const Widgets& widgets);
     ~FormScanOptions() override;
 
     void OptionBtnClick();
@@ -45,6 +46,7 @@ public:
 
 private:
     ScanOptionsPort& form_;
+    DocTreePort& tree_;
     const Widgets w_;
 };
 

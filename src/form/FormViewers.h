@@ -21,6 +21,7 @@ class QTreeWidget;
 
 namespace dokarscan::form {
 
+class DocTreePort;
 class FormBasics;
 
 // The viewer area of the form: the layout of the page viewers ISB1..ISB8, the
@@ -48,7 +49,7 @@ public:
         QScrollBar* ScrollBar1;
     };
 
-    FormViewers(FormBasics& form, const Widgets& widgets);
+    FormViewers(FormBasics& form, DocTreePort& tree, const Widgets& widgets);
 
     int ViewType = 1;     // 0 one viewer, 1 one viewer beside the thumbnail strip
     int ViewerTool = -1;  // -1 none, 0..5 the buttons FC0..FC5
@@ -108,8 +109,6 @@ public:
     bool CurrentShowsPage() const;
     // A right click in a viewer opens the viewers' menu here.
     std::function<void(const QPoint& globalPos)> OnViewerMenu;
-    // A page's drag from a viewer ended, dropped or not.
-    std::function<void()> OnPageDragEnd;
     // The page in ISB1 smoothed (nothing when it shows none).
     void SmoothFirstPage();
     // The tools and the tool bar each mode offers.
@@ -135,6 +134,7 @@ private:
     void setGlyphs();
 
     FormBasics& form_;
+    DocTreePort& tree_;
     // What SingleViewerFitWidth replaced, for RestoreLayout.
     std::optional<std::pair<int, imaging::TZoomMode>> savedLayout_;
     const Widgets w_;

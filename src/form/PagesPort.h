@@ -8,8 +8,7 @@
 namespace dokarscan::form {
 
 // What the thumbnail strip and the page commands see of the form: the
-// viewers they show pages in (through the viewers' own helper) and the tree
-// they show again.
+// viewers they show pages in (through the viewers' own helper).
 class PagesPort : public virtual FormBasics {
 public:
     // ISB1 shows page 1 of `file` fitted to the page (smoothed when the box
@@ -27,11 +26,6 @@ public:
     // The current viewer reads its page file again.
     virtual void reloadCurrentViewer() = 0;
     virtual bool currentViewerShowsPage() = 0;
-    // The tree's selection is shown again (after a thumbnail's drag).
-    virtual void showSelectionAgain() = 0;
-    // The thumbnail menu's classification items, carried out by the tree.
-    virtual void PM601Click() = 0;
-    virtual void PM602Click() = 0;
 
 protected:
     ~PagesPort() = default;

@@ -118,9 +118,9 @@ public:
     void Button3Click();
     void Button4Click();
     // The document tree, its selection handler and its rebuild (FormTree.cpp).
-    FormTree& tree();
+    FormTree& tree() { return *tree_; }
     void TreeView1Click();
-    void RefreshCaseList() override;
+    void RefreshCaseList();
     // The transfer button: sends every case of the store (FormTransfer.cpp).
     void TransBtnClick();
     // Sends one case's upload folder as it stands, as the transfer would
@@ -159,9 +159,9 @@ public:
     // The page viewers, their layout and tools (FormViewers.cpp).
     FormViewers& viewers() { return *viewers_; }
     // The thumbnail strip, the page menus and the zoom and rotate buttons (FormPages.cpp).
-    FormPages& pages();
+    FormPages& pages() { return *pages_; }
     // The print command (FormPrint.cpp).
-    FormPrint& print();
+    FormPrint& print() { return *print_; }
     void PrtLbClick();
     // The start-up's scan defaults (file size limit, resolution, pixel type).
     void ApplyScanDefaults();
@@ -186,6 +186,9 @@ private:
     // (the original press is then consumed).
     bool offerKeyPress(QObject* target, QKeyEvent* e);
     void buildMenus();
+    // The tree and the pages with their ports and widgets (FormPorts.cpp).
+    std::unique_ptr<FormTree> makeTree();
+    FormPages* makePages();
     void placeBusyPanels();
     // The case root of "DSCAN" and "ESCAN" holds a downloaded case, which never outlives the control.
     void deleteDownloadedCase();
@@ -217,10 +220,6 @@ private:
     // ShowBusy are the public members of the same names)
     QWidget& formWidget() override { return *this; }
     void pumpEvents() override { processEvents(); }
-    workspace::TreeWorkspace& treeWorkspace() override;
-    void syncTree() override;
-    void addCaseNode(const std::string& caseNo) override;
-    void logLine(const support::LogText& text) override;
     // PagesPort
     void showPage(const std::filesystem::path& file) override;
     void makeFirstViewerCurrent() override;
@@ -229,9 +228,6 @@ private:
     bool turnFirstPage(int angle) override;
     void reloadCurrentViewer() override;
     bool currentViewerShowsPage() override;
-    void showSelectionAgain() override { TreeView1Click(); }
-    void PM601Click() override;
-    void PM602Click() override;
     // TreePort
     std::vector<std::string> markedPageFiles() override;
     void singleViewerFitWidth() override;
@@ -241,9 +237,7 @@ private:
     void PM104Click() override;
     // ImportPort
     void setBusyPanelText(const std::string& text) override;
-    // ScanPort (selectFirstCase is StartupUi's as well, setWorkPanelsEnabled ScanOptionsPort's)
-    void selectRoot() override;
-    void afterAddScan(const std::string& caseNo, const std::string& firstDocDir) override;
+    // ScanPort (setWorkPanelsEnabled is ScanOptionsPort's as well)
     void showScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased) override;
     // ScanOptionsPort
     workspace::ScanState& scanRunState() override;
@@ -282,8 +276,10 @@ private:
     std::unique_ptr<BusyInputGuard> busyInput_;
     bool released_ = false;
     std::map<QString, QMenu*> menus_;
-    FormSelection selection_;         // outlives the helpers that observe it
-    std::shared_ptr<FormTree> tree_;  // made on first use; goes before the widgets
+    FormSelection selection_;  // outlives the helpers that observe it
+    // The helpers, made in this order in the constructor: each one is given
+    // the ports of those made before it. They go before the widgets.
+    std::unique_ptr<FormTree> tree_;
 
     std::unique_ptr<FormScan> scan_;
     std::unique_ptr<FormCheck> check_;

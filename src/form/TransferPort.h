@@ -6,12 +6,11 @@
 
 namespace dokarscan::form {
 
-// What the case transfer sees of the form beyond the basics: the tree built
-// again, the add-credit choice reset and set, the check-help button, the busy
-// panel with a text and the page's close event.
+// What the case transfer sees of the form beyond the basics: the add-credit
+// choice reset and set, the check-help button, the busy panel with a text and
+// the page's close event.
 class TransferPort : public virtual FormBasics {
 public:
-    virtual void RefreshCaseList() = 0;
     virtual void ResetAddCreditChoice() = 0;
     virtual void showBusyText(bool on, const std::string& text) = 0;
     virtual void fireClosePage() = 0;
