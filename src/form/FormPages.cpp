@@ -16,6 +16,7 @@
 #include "form/DocTreePort.h"
 #include "form/PagesPort.h"
 #include "form/ToolGlyph.h"
+#include "form/ViewerPort.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/PageFaultWords.h"
 #include "imaging/TTiffGraphic.h"
@@ -44,10 +45,11 @@ using support::FormatMsg;
 using support::GetMsg;
 namespace fs = std::filesystem;
 
-FormPages::FormPages(PagesPort& form, DocTreePort& tree, const Widgets& widgets)
+FormPages::FormPages(PagesPort& form, DocTreePort& tree, ViewerPort& viewers, const Widgets& widgets)
     : QObject(&form.formWidget()),
       form_(form),
       tree_(tree),
+      viewers_(viewers),
       w_(widgets),
       model_(new workspace::PageStripModel(this)),
       viewerItems_({w_.PM501, w_.PM502, w_.PM503, w_.PM504, w_.PM505, w_.PM506, w_.PM507, w_.PM508, w_.PM509, w_.PM510},
@@ -139,7 +141,7 @@ void FormPages::LoadDocPages(const workspace::TreeClickView::Pages& pages) {
         }
         errors = model_->setPages(list.files);
         if (model_->rowCount() > 0) SelectPreview(0, {});
-        form_.makeFirstViewerCurrent();
+        viewers_.MakeFirstCurrent();
     } catch (const std::exception& e) {
         errors.push_back(e.what());
     }
@@ -213,12 +215,12 @@ void FormPages::ThumbnailAfterTurn() {
     SelectPreview(row, {});
 }
 
-void FormPages::ZoomCurrentViewer(TZoomMode mode) { form_.zoomCurrentViewer(mode); }
+void FormPages::ZoomCurrentViewer(TZoomMode mode) { viewers_.ZoomCurrent(mode); }
 
-void FormPages::ZoomFirstViewer(TZoomMode mode, int percent) { form_.zoomFirstViewer(mode, percent); }
+void FormPages::ZoomFirstViewer(TZoomMode mode, int percent) { viewers_.ZoomFirst(mode, percent); }
 
 void FormPages::RotateButtonClick(int angle) {
-    if (!form_.turnFirstPage(angle)) return;
+    if (!viewers_.TurnFirstPage(angle)) return;
     // The page changed, so the case's check results no longer hold.
     auto& ws = tree_.ws();
     ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
@@ -230,7 +232,7 @@ void FormPages::RotateButtonClick(int angle) {
 void FormPages::PopupMenu5Popup() {
     workspace::ViewerMenuInput in;
     in.mode = form_.state().props.mode;
-    in.viewerShowsPage = form_.currentViewerShowsPage();
+    in.viewerShowsPage = viewers_.CurrentShowsPage();
     viewerItems_.apply(workspace::viewerMenuState(in));
 }
 
@@ -276,7 +278,7 @@ void FormPages::PM604Click() {
         auto& ws = tree_.ws();
         ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
     }
-    form_.reloadCurrentViewer();
+    viewers_.ReloadCurrent();
     form_.ShowBusy(false, false);
     if (!failures.empty()) form_.prompts().showMessage(failures.substr(1));
 }

@@ -29,6 +29,7 @@ class PageStripView;
 namespace dokarscan::form {
 
 class DocTreePort;
+class ViewerPort;
 class PagesPort;
 
 // The pages of the selection on screen: the thumbnail strip in ScrollBox1
@@ -50,7 +51,7 @@ public:
         imaging::TImageScrollBox *ImageScrollBox1, *ISB_BW;
     };
 
-    FormPages(PagesPort& form, DocTreePort& tree, const Widgets& widgets);
+    FormPages(PagesPort& form, DocTreePort& tree, ViewerPort& viewers, const Widgets& widgets);
     ~FormPages() override;
 
     workspace::PageStripModel& model() { return *model_; }
@@ -99,6 +100,7 @@ private:
 
     PagesPort& form_;
     DocTreePort& tree_;
+    ViewerPort& viewers_;
     const Widgets w_;
     workspace::PageStripModel* model_;
     workspace::PageStripView* view_;

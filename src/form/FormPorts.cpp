@@ -39,7 +39,7 @@ void TLN_DOKARScanX::TreeView1Click() { tree().TreeView1Click(); }
 
 FormPages* TLN_DOKARScanX::makePages() {
     auto& u = *ui_;
-    return new FormPages(static_cast<PagesPort&>(*this), *tree_,
+    return new FormPages(static_cast<PagesPort&>(*this), *tree_, *viewers_,
                          FormPages::Widgets{.ScrollBox1 = u.ScrollBox1,
                                             .PrePageBtn = u.PrePageBtn,
                                             .NextPageBtn = u.NextPageBtn,
@@ -80,18 +80,6 @@ void TLN_DOKARScanX::showPage(const std::filesystem::path& file) {
     viewers().ShowPage(file, scanOptions_->smoothing());
 }
 
-void TLN_DOKARScanX::makeFirstViewerCurrent() { viewers().MakeFirstCurrent(); }
-
-void TLN_DOKARScanX::zoomCurrentViewer(imaging::TZoomMode mode) { viewers().ZoomCurrent(mode); }
-
-void TLN_DOKARScanX::zoomFirstViewer(imaging::TZoomMode mode, int percent) { viewers().ZoomFirst(mode, percent); }
-
-bool TLN_DOKARScanX::turnFirstPage(int angle) { return viewers().TurnFirstPage(angle); }
-
-void TLN_DOKARScanX::reloadCurrentViewer() { viewers().ReloadCurrent(); }
-
-bool TLN_DOKARScanX::currentViewerShowsPage() { return viewers().CurrentShowsPage(); }
-
 std::vector<std::string> TLN_DOKARScanX::markedPageFiles() { return pages().markedPageFiles(); }
 
 void TLN_DOKARScanX::singleViewerFitWidth() { viewers().SingleViewerFitWidth(); }
@@ -105,13 +93,7 @@ void TLN_DOKARScanX::PM103Click() { scan().PM103Click(); }
 
 void TLN_DOKARScanX::PM104Click() { importer().PM104Click(); }
 
-void TLN_DOKARScanX::smoothShownPage() { viewers().SmoothFirstPage(); }
-
 void TLN_DOKARScanX::setBusyPanelText(const std::string& text) { ui_->Panel22->setText(QString::fromStdString(text)); }
-
-void TLN_DOKARScanX::showScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased) {
-    viewers().ShowScannedPage(file, setAntiAliased, antiAliased);
-}
 
 workspace::ScanState& TLN_DOKARScanX::scanRunState() { return scan().scanState(); }
 

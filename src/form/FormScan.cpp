@@ -8,6 +8,7 @@
 #include "form/DocTreePort.h"
 #include "form/ForwardingStartupServices.h"
 #include "form/ScanPort.h"
+#include "form/ViewerPort.h"
 #include "platform/twain/SourceManager.h"
 #include "platform/twain/TScanner.h"
 #include "platform/twain/qt/QtHostEventLoop.h"
@@ -86,9 +87,10 @@ struct FormScan::Parts {
     workspace::ScanCommands commands;
 };
 
-FormScan::FormScan(ScanPort& form, DocTreePort& tree, const Widgets& widgets)
+FormScan::FormScan(ScanPort& form, DocTreePort& tree, ViewerPort& viewers, const Widgets& widgets)
     : form_(form),
       tree_(tree),
+      viewers_(viewers),
       w_(widgets),
       progress_(tree),
       sourceUi_(std::make_shared<twain::QtSourceUi>(&form.formWidget())) {
@@ -218,7 +220,7 @@ int FormScan::loadedPageCount() const { return static_cast<int>(ws().sel.FContex
 void FormScan::clearViewers() { form_.selection().clearPages(); }
 
 void FormScan::showScannedPage(const workspace::ScanAction& show) {
-    form_.showScannedPage(show.file, show.setAntiAliased, show.antiAliased);
+    viewers_.ShowScannedPage(show.file, show.setAntiAliased, show.antiAliased);
 }
 
 void FormScan::refreshCaseList() { tree_.RefreshCaseList(); }

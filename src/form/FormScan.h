@@ -28,6 +28,7 @@ class QtSourceUi;
 namespace dokarscan::form {
 
 class DocTreePort;
+class ViewerPort;
 class ScanPort;
 
 // The scan commands on the form: the buttons and the tree menu item, the
@@ -41,7 +42,7 @@ public:
         QCheckBox *CB1, *ScanDuplexCB;
     };
 
-    FormScan(ScanPort& form, DocTreePort& tree, const Widgets& widgets);
+    FormScan(ScanPort& form, DocTreePort& tree, ViewerPort& viewers, const Widgets& widgets);
     ~FormScan() override;
 
     void NewScanBtnClick();
@@ -102,6 +103,7 @@ private:
 
     ScanPort& form_;
     DocTreePort& tree_;
+    ViewerPort& viewers_;
     const Widgets w_;
     workspace::ScanState state_;
     bool showUI_ = true;

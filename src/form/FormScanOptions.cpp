@@ -8,6 +8,7 @@
 #include "form/DocTreePort.h"
 #include "form/FormSelection.h"
 #include "form/ScanOptionsPort.h"
+#include "form/ViewerPort.h"
 #include "platform/ui/PromptService.h"
 #include "support/MessageLookup.h"
 #include "workspace/scan/ScanOptions.h"
@@ -26,8 +27,8 @@ using control::WriteScannerIni;
 using support::GetMsg;
 using workspace::ScanOptions;
 
-FormScanOptions::FormScanOptions(ScanOptionsPort& form, DocTreePort& tree, const Widgets& widgets)
-    : form_(form), tree_(tree), w_(widgets) {
+FormScanOptions::FormScanOptions(ScanOptionsPort& form, DocTreePort& tree, ViewerPort& viewers, const Widgets& widgets)
+    : form_(form), tree_(tree), viewers_(viewers), w_(widgets) {
     const Widgets& u = w_;
     connect(u.OptionBtn, &QPushButton::clicked, this, [this] { OptionBtnClick(); });
     connect(u.ScanGrayCB, &QCheckBox::clicked, this, [this](bool on) { ScanGrayCBClick(on); });
@@ -74,7 +75,7 @@ void FormScanOptions::ScanGrayCBClick(bool checked) {
 }
 
 void FormScanOptions::SmoothCBClick(bool checked) {
-    if (checked) form_.smoothShownPage();
+    if (checked) viewers_.SmoothFirstPage();
 }
 
 bool FormScanOptions::smoothing() const { return w_.SmoothCB->isChecked(); }

@@ -12,6 +12,7 @@ class QPushButton;
 namespace dokarscan::form {
 
 class DocTreePort;
+class ViewerPort;
 class ScanOptionsPort;
 
 // The form's scanner settings: the options button with its dialog, the grey
@@ -25,7 +26,7 @@ public:
         QCheckBox *ScanGrayCB, *SmoothCB;
     };
 
-    FormScanOptions(ScanOptionsPort& form, DocTreePort& tree, const Widgets& widgets);
+    FormScanOptions(ScanOptionsPort& form, DocTreePort& tree, ViewerPort& viewers, const Widgets& widgets);
     ~FormScanOptions() override;
 
     void OptionBtnClick();
@@ -47,6 +48,7 @@ public:
 private:
     ScanOptionsPort& form_;
     DocTreePort& tree_;
+    ViewerPort& viewers_;
     const Widgets w_;
 };
 

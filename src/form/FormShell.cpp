@@ -52,30 +52,10 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     setObjectName("LN_DOKARScanX");
     buildMenus();
     // Each helper gets its port, the ports of the helpers it asks and its own
-    // widgets, never the form itself. The tree comes first: the others ask it.
+    // widgets, never the form itself. The tree comes first and the viewers
+    // next: the others ask them.
     auto& u = *ui_;
     tree_ = makeTree();
-    check_ = std::make_unique<FormCheck>(static_cast<CheckPort&>(*this), *tree_, u.CaseHelpBtn);
-    services_ = WithCaseCheckSteps(std::move(services_), *check_);
-    scan_ = std::make_unique<FormScan>(static_cast<ScanPort&>(*this), *tree_,
-                                       FormScan::Widgets{.NewScanBtn = u.NewScanBtn,
-                                                         .AddScanBtn = u.AddScanBtn,
-                                                         .SelectScanBtn = u.SelectScanBtn,
-                                                         .CB1 = u.CB1,
-                                                         .ScanDuplexCB = u.ScanDuplexCB});
-    import_ = std::make_unique<FormImport>(static_cast<ImportPort&>(*this), *tree_,
-                                           FormImport::Widgets{.AttListBox = u.AttListBox,
-                                                               .AddAttFileLB = u.AddAttFileLB,
-                                                               .DelAttFileLB = u.DelAttFileLB,
-                                                               .Panel5 = u.Panel5,
-                                                               .AddCredit1RG = u.AddCredit1RG,
-                                                               .AddCredit1RG_0 = u.AddCredit1RG_0,
-                                                               .AddCredit1RG_1 = u.AddCredit1RG_1});
-    scanOptions_ = std::make_unique<FormScanOptions>(static_cast<ScanOptionsPort&>(*this), *tree_,
-                                                     FormScanOptions::Widgets{.OptionBtn = u.OptionBtn,
-                                                                              .SampleScanBtn = u.SampleScanBtn,
-                                                                              .ScanGrayCB = u.ScanGrayCB,
-                                                                              .SmoothCB = u.SmoothCB});
     viewers_ = std::make_unique<FormViewers>(static_cast<FormBasics&>(*this), *tree_,
                                              FormViewers::Widgets{.ISB1 = u.ISB1,
                                                                   .ISB2 = u.ISB2,
@@ -120,6 +100,27 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
                                                                   .Shape1 = u.Shape1,
                                                                   .PageLV = u.PageLV,
                                                                   .ScrollBar1 = u.ScrollBar1});
+    check_ = std::make_unique<FormCheck>(static_cast<CheckPort&>(*this), *tree_, u.CaseHelpBtn);
+    services_ = WithCaseCheckSteps(std::move(services_), *check_);
+    scan_ = std::make_unique<FormScan>(static_cast<ScanPort&>(*this), *tree_, *viewers_,
+                                       FormScan::Widgets{.NewScanBtn = u.NewScanBtn,
+                                                         .AddScanBtn = u.AddScanBtn,
+                                                         .SelectScanBtn = u.SelectScanBtn,
+                                                         .CB1 = u.CB1,
+                                                         .ScanDuplexCB = u.ScanDuplexCB});
+    import_ = std::make_unique<FormImport>(static_cast<ImportPort&>(*this), *tree_,
+                                           FormImport::Widgets{.AttListBox = u.AttListBox,
+                                                               .AddAttFileLB = u.AddAttFileLB,
+                                                               .DelAttFileLB = u.DelAttFileLB,
+                                                               .Panel5 = u.Panel5,
+                                                               .AddCredit1RG = u.AddCredit1RG,
+                                                               .AddCredit1RG_0 = u.AddCredit1RG_0,
+                                                               .AddCredit1RG_1 = u.AddCredit1RG_1});
+    scanOptions_ = std::make_unique<FormScanOptions>(static_cast<ScanOptionsPort&>(*this), *tree_, *viewers_,
+                                                     FormScanOptions::Widgets{.OptionBtn = u.OptionBtn,
+                                                                              .SampleScanBtn = u.SampleScanBtn,
+                                                                              .ScanGrayCB = u.ScanGrayCB,
+                                                                              .SmoothCB = u.SmoothCB});
     pages_ = makePages();
     viewers_->OnViewerMenu = [this](const QPoint& at) { pages_->openViewerMenu(at); };
     print_ = new FormPrint(static_cast<FormBasics&>(*this), *tree_, u.PrtLb);

@@ -222,12 +222,6 @@ private:
     void pumpEvents() override { processEvents(); }
     // PagesPort
     void showPage(const std::filesystem::path& file) override;
-    void makeFirstViewerCurrent() override;
-    void zoomCurrentViewer(imaging::TZoomMode mode) override;
-    void zoomFirstViewer(imaging::TZoomMode mode, int percent) override;
-    bool turnFirstPage(int angle) override;
-    void reloadCurrentViewer() override;
-    bool currentViewerShowsPage() override;
     // TreePort
     std::vector<std::string> markedPageFiles() override;
     void singleViewerFitWidth() override;
@@ -238,12 +232,10 @@ private:
     // ImportPort
     void setBusyPanelText(const std::string& text) override;
     // ScanPort (setWorkPanelsEnabled is ScanOptionsPort's as well)
-    void showScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased) override;
     // ScanOptionsPort
     workspace::ScanState& scanRunState() override;
     void setWorkPanelsEnabled(bool on) override;
     void StartTwainScan() override;
-    void smoothShownPage() override;
     // CheckPort
     void showBusyText(bool on, const std::string& text) override;
     // TransferPort (setCaseHelpVisible is TreePort's as well)
