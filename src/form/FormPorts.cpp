@@ -87,15 +87,11 @@ void TLN_DOKARScanX::restoreViewerLayout() { viewers().RestoreLayout(); }
 
 void TLN_DOKARScanX::setCaseHelpVisible(bool visible) { check().setCaseHelpVisible(visible); }
 
-void TLN_DOKARScanX::showAddCreditChoice(int item) { importer().showAddCreditChoice(item); }
-
 void TLN_DOKARScanX::PM103Click() { scan().PM103Click(); }
 
 void TLN_DOKARScanX::PM104Click() { importer().PM104Click(); }
 
 void TLN_DOKARScanX::setBusyPanelText(const std::string& text) { ui_->Panel22->setText(QString::fromStdString(text)); }
-
-workspace::ScanState& TLN_DOKARScanX::scanRunState() { return scan().scanState(); }
 
 void TLN_DOKARScanX::setWorkPanelsEnabled(bool on) {
     ui_->Panel1->setEnabled(on);
@@ -104,8 +100,6 @@ void TLN_DOKARScanX::setWorkPanelsEnabled(bool on) {
     // disabled button handed the focus on to its neighbours meanwhile.
     if (on && !released_ && !QApplication::activeModalWidget()) tree().focusView();
 }
-
-void TLN_DOKARScanX::StartTwainScan() { scan().StartTwainScan(); }
 
 void TLN_DOKARScanX::showBusyText(bool on, const std::string& text) {
     if (on) s_.busyText = text;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "control/properties/ControlState.h"
+#include "form/AddCreditPort.h"
 #include "form/DocTreePort.h"
 #include "form/ForwardingStartupServices.h"
 #include "form/ScanPort.h"
@@ -87,10 +88,12 @@ struct FormScan::Parts {
     workspace::ScanCommands commands;
 };
 
-FormScan::FormScan(ScanPort& form, DocTreePort& tree, ViewerPort& viewers, const Widgets& widgets)
+FormScan::FormScan(ScanPort& form, DocTreePort& tree, ViewerPort& viewers, AddCreditPort& addCredit,
+                   const Widgets& widgets)
     : form_(form),
       tree_(tree),
       viewers_(viewers),
+      addCredit_(addCredit),
       w_(widgets),
       progress_(tree),
       sourceUi_(std::make_shared<twain::QtSourceUi>(&form.formWidget())) {
@@ -243,7 +246,7 @@ void FormScan::applyPageResult(const workspace::PageAcquiredResult& result) {
                 clearViewers();
                 break;
             case Kind::ResetAddCredit:
-                form_.ResetAddCreditChoice();
+                addCredit_.ResetAddCreditChoice();
                 break;
             case Kind::AddCaseNode:
                 tree_.addCaseNode(a.text);

@@ -8,6 +8,7 @@
 #include "form/DocTreePort.h"
 #include "form/FormSelection.h"
 #include "form/ScanOptionsPort.h"
+#include "form/ScanRunPort.h"
 #include "form/ViewerPort.h"
 #include "platform/ui/PromptService.h"
 #include "support/MessageLookup.h"
@@ -27,8 +28,9 @@ using control::WriteScannerIni;
 using support::GetMsg;
 using workspace::ScanOptions;
 
-FormScanOptions::FormScanOptions(ScanOptionsPort& form, DocTreePort& tree, ViewerPort& viewers, const Widgets& widgets)
-    : form_(form), tree_(tree), viewers_(viewers), w_(widgets) {
+FormScanOptions::FormScanOptions(ScanOptionsPort& form, DocTreePort& tree, ViewerPort& viewers, ScanRunPort& scan,
+                                 const Widgets& widgets)
+    : form_(form), tree_(tree), viewers_(viewers), scan_(scan), w_(widgets) {
     const Widgets& u = w_;
     connect(u.OptionBtn, &QPushButton::clicked, this, [this] { OptionBtnClick(); });
     connect(u.ScanGrayCB, &QCheckBox::clicked, this, [this](bool on) { ScanGrayCBClick(on); });
@@ -63,7 +65,7 @@ void FormScanOptions::OptionBtnClick() {
             } catch (const std::exception& e) {
                 form_.prompts().showMessage(GetMsg("掃瞄參數儲存失敗") + "\n" + e.what());
             }
-            form_.setDuplexCheck(s.params.scanDuplex);
+            scan_.setDuplexCheck(s.params.scanDuplex);
         }
     }
     form_.ShowBusy(false, true);
@@ -91,7 +93,7 @@ void FormScanOptions::ApplyScanDefaults() {
 void FormScanOptions::SampleScanBtnClick() {
     auto& ws = tree_.ws();
     workspace::TemplateScan run(form_.state(), ws.lookup, form_.prompts(), *this);
-    run.SampleScanBtnClick(form_.scanRunState());
+    run.SampleScanBtnClick(scan_.scanState());
 }
 
 void FormScanOptions::prepareViewers() { form_.selection().clearPages(); }
@@ -104,7 +106,7 @@ void FormScanOptions::setBusy(bool on, const std::string& text) {
 void FormScanOptions::setWorkPanelsEnabled(bool on) { form_.setWorkPanelsEnabled(on); }
 
 int FormScanOptions::acquire(workspace::ScanState& state) {
-    form_.StartTwainScan();
+    scan_.StartTwainScan();
     return state.pageCount;
 }
 

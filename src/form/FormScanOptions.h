@@ -14,6 +14,7 @@ namespace dokarscan::form {
 class DocTreePort;
 class ViewerPort;
 class ScanOptionsPort;
+class ScanRunPort;
 
 // The form's scanner settings: the options button with its dialog, the grey
 // and smoothing check boxes, the start-up scan defaults and the template
@@ -26,7 +27,8 @@ public:
         QCheckBox *ScanGrayCB, *SmoothCB;
     };
 
-    FormScanOptions(ScanOptionsPort& form, DocTreePort& tree, ViewerPort& viewers, const Widgets& widgets);
+    FormScanOptions(ScanOptionsPort& form, DocTreePort& tree, ViewerPort& viewers, ScanRunPort& scan,
+                    const Widgets& widgets);
     ~FormScanOptions() override;
 
     void OptionBtnClick();
@@ -49,6 +51,7 @@ private:
     ScanOptionsPort& form_;
     DocTreePort& tree_;
     ViewerPort& viewers_;
+    ScanRunPort& scan_;
     const Widgets w_;
 };
 

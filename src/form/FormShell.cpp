@@ -102,12 +102,6 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
                                                                   .ScrollBar1 = u.ScrollBar1});
     check_ = std::make_unique<FormCheck>(static_cast<CheckPort&>(*this), *tree_, u.CaseHelpBtn);
     services_ = WithCaseCheckSteps(std::move(services_), *check_);
-    scan_ = std::make_unique<FormScan>(static_cast<ScanPort&>(*this), *tree_, *viewers_,
-                                       FormScan::Widgets{.NewScanBtn = u.NewScanBtn,
-                                                         .AddScanBtn = u.AddScanBtn,
-                                                         .SelectScanBtn = u.SelectScanBtn,
-                                                         .CB1 = u.CB1,
-                                                         .ScanDuplexCB = u.ScanDuplexCB});
     import_ = std::make_unique<FormImport>(static_cast<ImportPort&>(*this), *tree_,
                                            FormImport::Widgets{.AttListBox = u.AttListBox,
                                                                .AddAttFileLB = u.AddAttFileLB,
@@ -116,7 +110,13 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
                                                                .AddCredit1RG = u.AddCredit1RG,
                                                                .AddCredit1RG_0 = u.AddCredit1RG_0,
                                                                .AddCredit1RG_1 = u.AddCredit1RG_1});
-    scanOptions_ = std::make_unique<FormScanOptions>(static_cast<ScanOptionsPort&>(*this), *tree_, *viewers_,
+    scan_ = std::make_unique<FormScan>(static_cast<ScanPort&>(*this), *tree_, *viewers_, *import_,
+                                       FormScan::Widgets{.NewScanBtn = u.NewScanBtn,
+                                                         .AddScanBtn = u.AddScanBtn,
+                                                         .SelectScanBtn = u.SelectScanBtn,
+                                                         .CB1 = u.CB1,
+                                                         .ScanDuplexCB = u.ScanDuplexCB});
+    scanOptions_ = std::make_unique<FormScanOptions>(static_cast<ScanOptionsPort&>(*this), *tree_, *viewers_, *scan_,
                                                      FormScanOptions::Widgets{.OptionBtn = u.OptionBtn,
                                                                               .SampleScanBtn = u.SampleScanBtn,
                                                                               .ScanGrayCB = u.ScanGrayCB,

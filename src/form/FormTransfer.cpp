@@ -8,6 +8,7 @@
 #include "control/properties/SessionSync.h"
 #include "control/transfer/CaseUploader.h"
 #include "form/FormCheck.h"
+#include "form/FormImport.h"
 #include "form/FormScan.h"
 #include "form/FormSelection.h"
 #include "form/FormTree.h"
@@ -30,17 +31,19 @@ using control::UploadUi;
 
 namespace {
 
-// The form's window as the transfer sees it, through its port and the tree's:
-// the nodes of the tree model, the busy panel, the loan-document choice and the log.
+// The form's window as the transfer sees it, through its port and its
+// helpers': the nodes of the tree model, the busy panel, the check-help
+// button, the loan-document choice and the log.
 class FormUploadUi : public UploadUi {
 public:
-    FormUploadUi(TransferPort& form, DocTreePort& tree) : form_(form), tree_(tree) {}
+    FormUploadUi(TransferPort& form, DocTreePort& tree, FormCheck& check, AddCreditPort& addCredit)
+        : form_(form), tree_(tree), check_(check), addCredit_(addCredit) {}
 
     void prepareForTransfer() override {
         form_.selection().clearPages();
-        form_.setCaseHelpVisible(false);
+        check_.setCaseHelpVisible(false);
         tree_.ws().selectionOwner().forgetCaseDir();
-        form_.ResetAddCreditChoice();
+        addCredit_.ResetAddCreditChoice();
     }
     bool hasNoUnassignedCase() const override { return tree_.ws().builder().HasNoUnassignedCase(); }
     bool hasNoUnclassifiedDoc() const override { return tree_.ws().builder().HasNoUnclassifiedDoc(); }
@@ -54,12 +57,14 @@ public:
     void showBusy(bool on, const std::string& text) override { form_.showBusyText(on, text); }
     void refreshCaseList() override { tree_.RefreshCaseList(); }
     void fireClosePage() override { form_.fireClosePage(); }
-    void showAddCreditChoice(int item) override { form_.showAddCreditChoice(item); }
+    void showAddCreditChoice(int item) override { addCredit_.showAddCreditChoice(item); }
     void log(const support::LogText& text) override { tree_.log(text); }
 
 private:
     TransferPort& form_;
     DocTreePort& tree_;
+    FormCheck& check_;
+    AddCreditPort& addCredit_;
 };
 
 }  // namespace
@@ -70,7 +75,7 @@ bool TLN_DOKARScanX::UploadCase(const std::filesystem::path& uploadDir, const st
     syncServerSession(s);
     support::ReplyMemo ftpLog;
     ftpLog.setText(ui_->Display1->toPlainText().toStdString());
-    FormUploadUi ui(static_cast<TransferPort&>(*this), *tree_);
+    FormUploadUi ui(static_cast<TransferPort&>(*this), *tree_, *check_, *import_);
     UploadEnvironment env{s.session, s.props,       s.params,   s.tables, ws.store,
                           ws.lookup, ws.customDocs, ws.useCase, ws.ops,   s.lastInitFormIdList,
                           ftpLog,    s.infoLoaded};
@@ -98,7 +103,7 @@ void TLN_DOKARScanX::TransBtnClick() {
     ftpLog.setText(ui_->Display1->toPlainText().toStdString());
     const std::string shownBefore = ftpLog.text();
 
-    FormUploadUi ui(static_cast<TransferPort&>(*this), *tree_);
+    FormUploadUi ui(static_cast<TransferPort&>(*this), *tree_, *check_, *import_);
     control::CaseChecks& checks = check().transferChecks();
     UploadEnvironment env{s.session, s.props,       s.params,   s.tables, ws.store,
                           ws.lookup, ws.customDocs, ws.useCase, ws.ops,   s.lastInitFormIdList,

@@ -5,12 +5,11 @@
 namespace dokarscan::form {
 
 // What the scan commands see of the form beyond the basics: whether the host
-// let it go, the work panels and the add-credit choice.
+// let it go and the work panels.
 class ScanPort : public virtual FormBasics {
 public:
     // The host let the control go: prompts go to the log instead.
     virtual bool released() const = 0;
-    virtual void ResetAddCreditChoice() = 0;
     // The work panels on or off; once on, the keys go to the tree.
     virtual void setWorkPanelsEnabled(bool on) = 0;
 

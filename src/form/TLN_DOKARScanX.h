@@ -111,7 +111,7 @@ public:
     static std::string GetFileVersionText();
     void ApplyLanguage(QWidget* form) override;
     void BitBtnMouseEnter(QWidget* button);
-    void ResetAddCreditChoice() override;
+    void ResetAddCreditChoice();
     void ShowBusy(bool on, bool withText) override;
     void showStatusText(const std::string& text) override { setStatusPanel(2, text); }
     void StatusBar1DblClick();
@@ -210,7 +210,7 @@ private:
     void applyScanDefaultsAndResetViewers() override;
     void applyLanguage() override { ApplyLanguage(this); }
     void disableWorkPanels() override;
-    void setDuplexCheck(bool on) override;  // ScanOptionsPort's as well
+    void setDuplexCheck(bool on) override;
     void showScanHint(const std::string& caption) override;
     void rebuildTree() override;
     void selectFirstCase() override;
@@ -233,14 +233,11 @@ private:
     void setBusyPanelText(const std::string& text) override;
     // ScanPort (setWorkPanelsEnabled is ScanOptionsPort's as well)
     // ScanOptionsPort
-    workspace::ScanState& scanRunState() override;
     void setWorkPanelsEnabled(bool on) override;
-    void StartTwainScan() override;
     // CheckPort
     void showBusyText(bool on, const std::string& text) override;
-    // TransferPort (setCaseHelpVisible is TreePort's as well)
+    // TransferPort
     void fireClosePage() override { ClosePageEvent(); }
-    void showAddCreditChoice(int item) override;
     void showCheckProgress(const std::string& caseNo, const std::string& page) override;
     void showFittingProgress(const std::string& caseNo, const std::string& page) override;
     // The busy panel says `text` and the window repaints, taking no input.
