@@ -235,11 +235,9 @@ void TLN_DOKARScanX::DestroyEvent() {
     destroyed_ = true;
     Timer1->stop();
     Timer2->stop();
-    // 1. The lists go with the state; nothing to free by hand.
+    // The lists go with the state; nothing to free by hand.
     s_.listsCreated = false;
-    // 2.
     deleteDownloadedCase();
-    // 3.
     fire(events::OnDestroy);
     destroyedEventsOff_ = true;
 }
