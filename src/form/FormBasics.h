@@ -4,8 +4,6 @@
 
 #include "support/LogText.h"
 
-class QMenu;
-class QString;
 class QWidget;
 
 namespace dokarscan::control {
@@ -32,9 +30,8 @@ public:
     virtual control::ControlState& state() = 0;
     virtual platform::ui::PromptService& prompts() = 0;
     virtual FormSelection& selection() = 0;
-    // The form as the parent of dialogs and the owner of its menus.
+    // The form as the parent of dialogs.
     virtual QWidget& formWidget() = 0;
-    virtual QMenu* popupMenu(const QString& name) const = 0;
     virtual void ApplyLanguage(QWidget* form) = 0;
     virtual void ShowBusy(bool on, bool withText) = 0;
     // The status bar's panel of the selection and the scan.

@@ -34,6 +34,8 @@ public:
 
     FormImport(ImportPort& form, const Widgets& widgets);
     ~FormImport() override;
+    // The widgets as the form handed them over.
+    const Widgets& widgets() const { return w_; }
 
     void PM104Click();
     void AddAttFileLBClick();

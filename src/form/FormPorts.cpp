@@ -20,17 +20,19 @@ namespace dokarscan::form {
 FormTree& TLN_DOKARScanX::tree() {
     if (!tree_) {
         auto& u = *ui_;
-        tree_ = std::make_shared<FormTree>(static_cast<TreePort&>(*this), FormTree::Widgets{.TreeView1 = u.TreeView1,
-                                                                                            .PM101 = u.PM101,
-                                                                                            .PM102 = u.PM102,
-                                                                                            .PM103 = u.PM103,
-                                                                                            .PM104 = u.PM104,
-                                                                                            .PM106 = u.PM106,
-                                                                                            .PM107 = u.PM107,
-                                                                                            .PM108 = u.PM108,
-                                                                                            .PM109 = u.PM109,
-                                                                                            .PM110 = u.PM110,
-                                                                                            .PM111 = u.PM111});
+        tree_ = std::make_shared<FormTree>(static_cast<TreePort&>(*this),
+                                           FormTree::Widgets{.TreeView1 = u.TreeView1,
+                                                             .PopupMenu1 = menus_->PopupMenu1,
+                                                             .PM101 = u.PM101,
+                                                             .PM102 = u.PM102,
+                                                             .PM103 = u.PM103,
+                                                             .PM104 = u.PM104,
+                                                             .PM106 = u.PM106,
+                                                             .PM107 = u.PM107,
+                                                             .PM108 = u.PM108,
+                                                             .PM109 = u.PM109,
+                                                             .PM110 = u.PM110,
+                                                             .PM111 = u.PM111});
     }
     return *tree_;
 }
@@ -46,6 +48,7 @@ FormPages& TLN_DOKARScanX::pages() {
                                                                                   .PrePageBtn = u.PrePageBtn,
                                                                                   .NextPageBtn = u.NextPageBtn,
                                                                                   .Edit1 = u.Edit1,
+                                                                                  .PopupMenu5 = menus_->PopupMenu5,
                                                                                   .PM501 = u.PM501,
                                                                                   .PM502 = u.PM502,
                                                                                   .PM503 = u.PM503,
@@ -56,6 +59,7 @@ FormPages& TLN_DOKARScanX::pages() {
                                                                                   .PM508 = u.PM508,
                                                                                   .PM509 = u.PM509,
                                                                                   .PM510 = u.PM510,
+                                                                                  .PopupMenu6 = menus_->PopupMenu6,
                                                                                   .PM601 = u.PM601,
                                                                                   .PM602 = u.PM602,
                                                                                   .PM603 = u.PM603,

@@ -42,6 +42,8 @@ public:
 
     FormScan(ScanPort& form, const Widgets& widgets);
     ~FormScan() override;
+    // The widgets as the form handed them over.
+    const Widgets& widgets() const { return w_; }
 
     void NewScanBtnClick();
     void AddScanBtnClick();

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QThread>
 #include <filesystem>
 
@@ -49,7 +48,7 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
         WithDuplexProbe(std::move(services_), *this, *prompts_, [this](bool on) { scan().enableDuplexCheck(on); });
     ui_->setupUi(this);
     setObjectName("LN_DOKARScanX");
-    buildMenus();
+    menus_.emplace(*this);
     // Each helper gets its port and its own widgets, never the form itself.
     auto& u = *ui_;
     check_ = std::make_unique<FormCheck>(static_cast<CheckPort&>(*this), u.CaseHelpBtn);
@@ -105,6 +104,7 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
                                                                   .FC4 = u.FC4,
                                                                   .FC5 = u.FC5,
                                                                   .FC6 = u.FC6,
+                                                                  .PopupMenu2 = menus_->PopupMenu2,
                                                                   .mode1 = u.mode1,
                                                                   .mode2 = u.mode2,
                                                                   .mode3 = u.mode3,
@@ -166,25 +166,6 @@ TLN_DOKARScanX::~TLN_DOKARScanX() {
     print_ = nullptr;
     delete oldCase_;
     oldCase_ = nullptr;
-}
-
-void TLN_DOKARScanX::buildMenus() {
-    // The items live in the form description with the name of their menu.
-    for (QAction* a : findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
-        const QString menuName = a->property("menu").toString();
-        if (menuName.isEmpty()) continue;
-        QMenu*& m = menus_[menuName];
-        if (!m) {
-            m = new QMenu(this);
-            m->setObjectName(menuName);
-        }
-        m->addAction(a);
-    }
-}
-
-QMenu* TLN_DOKARScanX::popupMenu(const QString& name) const {
-    auto it = menus_.find(name);
-    return it == menus_.end() ? nullptr : it->second;
 }
 
 void TLN_DOKARScanX::Initialize() {
