@@ -36,4 +36,15 @@ function(dokarscan_add_include_probes)
       -P ${PROJECT_SOURCE_DIR}/cmake/IncludeProbe.cmake)
     set_tests_properties(probe_${_name} PROPERTIES LABELS structure)
   endforeach()
+  # No include climbs out of its folder: a quoted include is looked up beside its file first,
+  # where the include roots do not guard the order. The planted tree shows the check sees it.
+  add_test(NAME structure_includes_stay_in_their_folder COMMAND ${CMAKE_COMMAND}
+    -DROOT=${PROJECT_SOURCE_DIR} "-DFOLDERS=src|host|tools|tests|bench"
+    -P ${PROJECT_SOURCE_DIR}/cmake/IncludeClimbCheck.cmake)
+  add_test(NAME structure_include_climbs_planted_are_refused COMMAND ${CMAKE_COMMAND}
+    -DCHECK=${PROJECT_SOURCE_DIR}/cmake/IncludeClimbCheck.cmake
+    -DWORK=${PROJECT_BINARY_DIR}/include_climbs_planted
+    -P ${PROJECT_SOURCE_DIR}/cmake/IncludeClimbPlanted.cmake)
+  set_tests_properties(structure_includes_stay_in_their_folder structure_include_climbs_planted_are_refused
+    PROPERTIES LABELS structure)
 endfunction()

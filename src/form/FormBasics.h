@@ -2,8 +2,6 @@
 
 #include <string>
 
-class QMenu;
-class QString;
 class QWidget;
 
 namespace dokarscan::control {
@@ -28,9 +26,8 @@ public:
     virtual control::ControlState& state() = 0;
     virtual platform::ui::PromptService& prompts() = 0;
     virtual FormSelection& selection() = 0;
-    // The form as the parent of dialogs and the owner of its menus.
+    // The form as the parent of dialogs.
     virtual QWidget& formWidget() = 0;
-    virtual QMenu* popupMenu(const QString& name) const = 0;
     virtual void ApplyLanguage(QWidget* form) = 0;
     virtual void ShowBusy(bool on, bool withText) = 0;
     // The status bar's panel of the selection and the scan.

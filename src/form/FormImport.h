@@ -36,6 +36,8 @@ public:
 
     FormImport(ImportPort& form, DocTreePort& tree, const Widgets& widgets);
     ~FormImport() override;
+    // The widgets as the form handed them over.
+    const Widgets& widgets() const { return w_; }
 
     void PM104Click();
     void AddAttFileLBClick();

@@ -72,7 +72,7 @@ void FormPages::connectControls() {
     view_->OnStep = [this](int delta) { step(delta); };
     view_->OnMenu = [this](const QPoint& at) {
         PopupMenu6Popup();
-        if (QMenu* menu = form_.popupMenu("PopupMenu6")) menu->popup(at);
+        w_.PopupMenu6->popup(at);
     };
     view_->CanDrop = [this](const std::string& source, const std::string& target) {
         return workspace::PageCommands(tree_.ws().ports()).canDrop(source, target);
@@ -306,7 +306,7 @@ bool FormPages::eventFilter(QObject* watched, QEvent* e) {
 
 void FormPages::openViewerMenu(const QPoint& globalPos) {
     PopupMenu5Popup();
-    if (QMenu* menu = form_.popupMenu("PopupMenu5")) menu->popup(globalPos);
+    w_.PopupMenu5->popup(globalPos);
 }
 
 }  // namespace dokarscan::form

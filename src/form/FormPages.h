@@ -14,6 +14,7 @@
 
 class QAction;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -38,13 +39,15 @@ class PagesPort;
 // the scan's viewer and the black-and-white work copy.
 class FormPages : public QObject, public SelectionObserver {
 public:
-    // The strip's box and buttons, the two menus' items, the zoom and rotate
-    // buttons and the work viewers.
+    // The strip's box and buttons, the two menus and their items, the zoom and
+    // rotate buttons and the work viewers.
     struct Widgets {
         QScrollArea* ScrollBox1;
         QPushButton *PrePageBtn, *NextPageBtn;
         QLineEdit* Edit1;
+        QMenu* PopupMenu5;
         QAction *PM501, *PM502, *PM503, *PM504, *PM505, *PM506, *PM507, *PM508, *PM509, *PM510;
+        QMenu* PopupMenu6;
         QAction *PM601, *PM602, *PM603, *PM604, *PM605, *N1;
         QToolButton *SpeedButton3, *SpeedButton14, *SpeedButton15, *SpeedButton16, *SpeedButton17, *SpeedButton18,
             *SpeedButton19, *SpeedButton20, *SpeedButton21, *SpeedButton22;
@@ -53,6 +56,8 @@ public:
 
     FormPages(PagesPort& form, DocTreePort& tree, ViewerPort& viewers, const Widgets& widgets);
     ~FormPages() override;
+    // The widgets as the form handed them over.
+    const Widgets& widgets() const { return w_; }
 
     workspace::PageStripModel& model() { return *model_; }
     workspace::PageStripView& view() { return *view_; }

@@ -21,6 +21,7 @@ namespace dokarscan::form {
 std::unique_ptr<FormTree> TLN_DOKARScanX::makeTree() {
     auto& u = *ui_;
     return std::make_unique<FormTree>(static_cast<TreePort&>(*this), FormTree::Widgets{.TreeView1 = u.TreeView1,
+                                                                                       .PopupMenu1 = menus_->PopupMenu1,
                                                                                        .PM101 = u.PM101,
                                                                                        .PM102 = u.PM102,
                                                                                        .PM103 = u.PM103,
@@ -44,6 +45,7 @@ FormPages* TLN_DOKARScanX::makePages() {
                                             .PrePageBtn = u.PrePageBtn,
                                             .NextPageBtn = u.NextPageBtn,
                                             .Edit1 = u.Edit1,
+                                            .PopupMenu5 = menus_->PopupMenu5,
                                             .PM501 = u.PM501,
                                             .PM502 = u.PM502,
                                             .PM503 = u.PM503,
@@ -54,6 +56,7 @@ FormPages* TLN_DOKARScanX::makePages() {
                                             .PM508 = u.PM508,
                                             .PM509 = u.PM509,
                                             .PM510 = u.PM510,
+                                            .PopupMenu6 = menus_->PopupMenu6,
                                             .PM601 = u.PM601,
                                             .PM602 = u.PM602,
                                             .PM603 = u.PM603,

@@ -46,6 +46,8 @@ public:
 
     FormScan(ScanPort& form, DocTreePort& tree, ViewerPort& viewers, AddCreditPort& addCredit, const Widgets& widgets);
     ~FormScan() override;
+    // The widgets as the form handed them over.
+    const Widgets& widgets() const { return w_; }
 
     void NewScanBtnClick();
     void AddScanBtnClick();

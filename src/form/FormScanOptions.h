@@ -30,6 +30,8 @@ public:
     FormScanOptions(ScanOptionsPort& form, DocTreePort& tree, ViewerPort& viewers, ScanRunPort& scan,
                     const Widgets& widgets);
     ~FormScanOptions() override;
+    // The widgets as the form handed them over.
+    const Widgets& widgets() const { return w_; }
 
     void OptionBtnClick();
     void ScanGrayCBClick(bool checked);

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QThread>
 #include <filesystem>
 
@@ -50,7 +49,7 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
         WithDuplexProbe(std::move(services_), *this, *prompts_, [this](bool on) { scan().enableDuplexCheck(on); });
     ui_->setupUi(this);
     setObjectName("LN_DOKARScanX");
-    buildMenus();
+    menus_.emplace(*this);
     // Each helper gets its port, the ports of the helpers it asks and its own
     // widgets, never the form itself. The tree comes first and the viewers
     // next: the others ask them.
@@ -88,6 +87,7 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
                                                                   .FC4 = u.FC4,
                                                                   .FC5 = u.FC5,
                                                                   .FC6 = u.FC6,
+                                                                  .PopupMenu2 = menus_->PopupMenu2,
                                                                   .mode1 = u.mode1,
                                                                   .mode2 = u.mode2,
                                                                   .mode3 = u.mode3,
@@ -170,25 +170,6 @@ TLN_DOKARScanX::~TLN_DOKARScanX() {
     oldCase_ = nullptr;
 }
 
-void TLN_DOKARScanX::buildMenus() {
-    // The items live in the form description with the name of their menu.
-    for (QAction* a : findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
-        const QString menuName = a->property("menu").toString();
-        if (menuName.isEmpty()) continue;
-        QMenu*& m = menus_[menuName];
-        if (!m) {
-            m = new QMenu(this);
-            m->setObjectName(menuName);
-        }
-        m->addAction(a);
-    }
-}
-
-QMenu* TLN_DOKARScanX::popupMenu(const QString& name) const {
-    auto it = menus_.find(name);
-    return it == menus_.end() ? nullptr : it->second;
-}
-
 void TLN_DOKARScanX::Initialize() {
     eventsBound_ = true;
     s_.props.initialize(support::LocalSettings::current().textKey);
@@ -237,11 +218,9 @@ void TLN_DOKARScanX::DestroyEvent() {
     destroyed_ = true;
     Timer1->stop();
     Timer2->stop();
-    // 1. The lists go with the state; nothing to free by hand.
+    // The lists go with the state; nothing to free by hand.
     s_.listsCreated = false;
-    // 2.
     deleteDownloadedCase();
-    // 3.
     fire(events::OnDestroy);
     destroyedEventsOff_ = true;
 }

@@ -195,7 +195,7 @@ bool FormTree::eventFilter(QObject* watched, QEvent* e) {
             run([&] { open = ws_.handlers().TreeView1RightUp(nodeAt(m->position().toPoint())); });
             if (open) {
                 PopupMenu1Popup();
-                if (QMenu* menu = form_.popupMenu("PopupMenu1")) menu->popup(QCursor::pos());
+                w_.PopupMenu1->popup(QCursor::pos());
             }
             form_.pumpEvents();
             ws_.selectionOwner().setRightDown(false);

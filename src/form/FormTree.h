@@ -11,6 +11,7 @@
 #include "workspace/widgets/DocTreeWidgetFiller.h"
 
 class QAction;
+class QMenu;
 class QTreeWidget;
 
 namespace dokarscan::form {
@@ -22,14 +23,17 @@ class TreePort;
 // and the thumbnail menu's classification items.
 class FormTree : public QObject, public workspace::TreeUi, public DocTreePort {
 public:
-    // The tree and the items of its menu.
+    // The tree, its menu and the menu's items.
     struct Widgets {
         QTreeWidget* TreeView1;
+        QMenu* PopupMenu1;
         QAction *PM101, *PM102, *PM103, *PM104, *PM106, *PM107, *PM108, *PM109, *PM110, *PM111;
     };
 
     FormTree(TreePort& form, const Widgets& widgets);
     ~FormTree() override;
+    // The widgets as the form handed them over.
+    const Widgets& widgets() const { return w_; }
 
     // Sets the items of the context menu for the selection.
     void PopupMenu1Popup();

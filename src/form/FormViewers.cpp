@@ -87,10 +87,8 @@ FormViewers::FormViewers(FormBasics& form, DocTreePort& tree, const Widgets& wid
     u.mode3->setVisible(false);
     u.mode4->setVisible(false);
     u.N51->setVisible(false);
-    if (QMenu* layouts = form.popupMenu("PopupMenu2")) {
-        u.ViewModeBtn->setMenu(layouts);
-        u.ViewModeBtn->setPopupMode(QToolButton::InstantPopup);
-    }
+    u.ViewModeBtn->setMenu(u.PopupMenu2);
+    u.ViewModeBtn->setPopupMode(QToolButton::InstantPopup);
     u.Panel9->installEventFilter(this);
     u.ViewModeBtn->installEventFilter(this);
     setGlyphs();

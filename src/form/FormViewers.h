@@ -15,6 +15,7 @@ class QAbstractButton;
 class QAction;
 class QFrame;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QScrollBar;
 class QToolButton;
@@ -43,6 +44,7 @@ public:
         QFrame *imgp1, *imgp2, *imgp3, *imgp4, *imgp5, *imgp6, *imgp7, *imgp8;
         QLabel *lb1, *lb2, *lb3, *lb4, *lb5, *lb6, *lb7, *lb8;
         QPushButton *FC0, *FC1, *FC2, *FC3, *FC4, *FC5, *FC6;
+        QMenu* PopupMenu2;
         QAction *mode1, *mode2, *mode3, *mode4, *N51;
         QToolButton* ViewModeBtn;
         QFrame *Panel9, *Panel14, *Panel21, *Shape1;
@@ -51,6 +53,8 @@ public:
     };
 
     FormViewers(FormBasics& form, DocTreePort& tree, const Widgets& widgets);
+    // The widgets as the form handed them over.
+    const Widgets& widgets() const { return w_; }
 
     int ViewType = 1;     // 0 one viewer, 1 one viewer beside the thumbnail strip
     int ViewerTool = -1;  // -1 none, 0..5 the buttons FC0..FC5

@@ -6,13 +6,14 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "control/properties/ControlState.h"
 #include "control/startup/StartupSequence.h"
 #include "form/CheckPort.h"
+#include "form/FormMenus.h"
 #include "form/FormSelection.h"
 #include "form/ImportPort.h"
 #include "form/PagesPort.h"
@@ -26,7 +27,6 @@ namespace Ui {
 class LN_DOKARScanX;
 }
 class QLabel;
-class QMenu;
 
 namespace dokarscan::form {
 
@@ -101,7 +101,8 @@ public:
     platform::ui::PromptService& prompts() override { return *prompts_; }
     // The host let the control go (it may live on until its handlers end).
     bool released() const override { return released_; }
-    QMenu* popupMenu(const QString& name) const override;
+    // The pop-up menus, built with the form.
+    const FormMenus& menus() const { return *menus_; }
 
     // Handlers and operations named after the form's events.
     void ActiveFormCreate();
@@ -185,7 +186,6 @@ private:
     // Raises OnKeyPress for a typed character; true when the page changed the key
     // (the original press is then consumed).
     bool offerKeyPress(QObject* target, QKeyEvent* e);
-    void buildMenus();
     // The tree and the pages with their ports and widgets (FormPorts.cpp).
     std::unique_ptr<FormTree> makeTree();
     FormPages* makePages();
@@ -216,7 +216,7 @@ private:
     void selectFirstCase() override;
     void appendTransferLog(const std::vector<std::string>& lines) override;
 
-    // FormBasics (ui, state, prompts, selection, popupMenu, ApplyLanguage and
+    // FormBasics (ui, state, prompts, selection, ApplyLanguage and
     // ShowBusy are the public members of the same names)
     QWidget& formWidget() override { return *this; }
     void pumpEvents() override { processEvents(); }
@@ -264,7 +264,7 @@ private:
     // Discards what the operator does to the window while it is busy.
     std::unique_ptr<BusyInputGuard> busyInput_;
     bool released_ = false;
-    std::map<QString, QMenu*> menus_;
+    std::optional<FormMenus> menus_;
     FormSelection selection_;  // outlives the helpers that observe it
     // The helpers, made in this order in the constructor: each one is given
     // the ports of those made before it. They go before the widgets.

@@ -166,7 +166,7 @@ TEST_F(FormPagesTest, DroppingAThumbnailOnAnotherReordersTheDocument) {
 TEST_F(FormPagesTest, ARightClickInAViewerOrThePageBoxOpensTheViewerMenu) {
     clickNode("C1");
     auto& u = form->ui();
-    QMenu* menu = form->popupMenu("PopupMenu5");
+    QMenu* menu = form->menus().PopupMenu5;
     ASSERT_NE(menu, nullptr);
     for (QWidget* w : {u.ISB1->viewport(), u.ISB2->viewport(), static_cast<QWidget*>(u.Edit1)}) {
         u.PM501->setVisible(false);

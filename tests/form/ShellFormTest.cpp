@@ -470,34 +470,36 @@ TEST(ShellDiagnostics, StatusBarDoubleClickTogglesAndDumpsHideSecrets) {
     for (QWidget* w : {static_cast<QWidget*>(ui.Button3), static_cast<QWidget*>(ui.Memo1)}) EXPECT_TRUE(w->isHidden());
 }
 
-// The menus and menu items the form reaches by name instead of through ui():
+// The menu items and panels the form reaches by name instead of through ui():
 // renaming one in the form description still compiles, and the lookup then
 // finds nothing. Each name the code looks up is there, in its own menu.
 TEST(ShellForm, NamesTheFormLooksUpAtRunTimeExist) {
     test::ShellFixture fx;
     auto form = fx.makeForm();
     struct Menu {
-        const char* name;
+        QMenu* menu;
         std::vector<const char*> items;  // the items the code finds by name
     };
+    const form::FormMenus& m = form->menus();
     const std::vector<Menu> menus = {
-        {"PopupMenu1", {std::begin(workspace::kTreeMenuItems), std::end(workspace::kTreeMenuItems)}},
-        {"PopupMenu2", {}},
-        {"PopupMenu5", {std::begin(workspace::kViewerMenuItems), std::end(workspace::kViewerMenuItems)}},
-        {"PopupMenu6", {std::begin(workspace::kThumbMenuItems), std::end(workspace::kThumbMenuItems)}},
+        {m.PopupMenu1, {std::begin(workspace::kTreeMenuItems), std::end(workspace::kTreeMenuItems)}},
+        {m.PopupMenu2, {}},
+        {m.PopupMenu5, {std::begin(workspace::kViewerMenuItems), std::end(workspace::kViewerMenuItems)}},
+        {m.PopupMenu6, {std::begin(workspace::kThumbMenuItems), std::end(workspace::kThumbMenuItems)}},
     };
-    for (const Menu& m : menus) {
-        QMenu* menu = form->popupMenu(m.name);
-        ASSERT_NE(menu, nullptr) << m.name;
-        EXPECT_FALSE(menu->actions().isEmpty()) << m.name;
-        for (const char* name : m.items) {
+    for (const Menu& entry : menus) {
+        QMenu* menu = entry.menu;
+        ASSERT_NE(menu, nullptr);
+        const std::string menuName = menu->objectName().toStdString();
+        EXPECT_FALSE(menu->actions().isEmpty()) << menuName;
+        for (const char* name : entry.items) {
             auto* item = form->findChild<QAction*>(name);
             ASSERT_NE(item, nullptr) << name;
-            EXPECT_TRUE(menu->actions().contains(item)) << name << " is not in " << m.name;
+            EXPECT_TRUE(menu->actions().contains(item)) << name << " is not in " << menuName;
         }
     }
     // The layouts menu is the one the layout button opens.
-    EXPECT_EQ(form->ui().ViewModeBtn->menu(), form->popupMenu("PopupMenu2"));
+    EXPECT_EQ(form->ui().ViewModeBtn->menu(), m.PopupMenu2);
     // A double click on the status bar is told by its panels' names.
     const auto panels = form->findChildren<QLabel*>(QRegularExpression("^StatusBar1_"));
     EXPECT_EQ(panels.size(), 5);

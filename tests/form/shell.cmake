@@ -2,6 +2,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 
 dokarscan_add_gtest(NAME shell_form_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ShellFormTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ShellEventsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FormMenusTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WidgetHandOverTest.cpp
   LIBS dokarscan_form fakeserver_services fakeserver_lib Qt6::Test
   LABELS shell)
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
+#include <array>
+#include <csetjmp>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "ScanningFixture.h"
 #include "imaging/GraphicFormats.h"
 #include "imaging/ImageUtilities.h"
+#include "imaging/JpegErrorManager.h"
 #include "imaging/PixelAccess.h"
 #include "platform/twain/DataSource.h"
 
@@ -19,6 +24,72 @@ imaging::Page fixturePage(const std::string& name) {
     imaging::Page p = *g;
     imaging::ToBlackWhite(p);
     return p;
+}
+
+using QuantTable = std::array<unsigned, DCTSIZE2>;
+
+// The luminance table libjpeg makes for a quality, as libtiff asks it to.
+QuantTable lumaTableOfQuality(int quality) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    c.in_color_space = JCS_GRAYSCALE;
+    c.input_components = 1;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, FALSE);
+    QuantTable table{};
+    for (int i = 0; i < DCTSIZE2; ++i) table[i] = c.quant_tbl_ptrs[0]->quantval[i];
+    jpeg_destroy_compress(&c);
+    return table;
+}
+
+// The first luminance table in a JPEG stream (tables only or whole); false
+// with the reader's message when it holds none.
+bool readLumaTable(const std::string& jpeg, QuantTable& table, std::string& message) {
+    jpeg_decompress_struct d{};
+    imaging::JpegErrorManager err{};
+    d.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = imaging::jpegErrorExit;
+    if (setjmp(err.jump)) {
+        message = err.message;
+        jpeg_destroy_decompress(&d);
+        return false;
+    }
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+    jpeg_read_header(&d, FALSE);
+    const bool found = d.quant_tbl_ptrs[0] != nullptr;
+    if (found)
+        for (int i = 0; i < DCTSIZE2; ++i) table[i] = d.quant_tbl_ptrs[0]->quantval[i];
+    jpeg_destroy_decompress(&d);
+    if (!found) message = "no luminance table";
+    return found;
+}
+
+// The JPEG quality a JPEG-compressed TIFF page was written at: the quality
+// whose luminance table its JPEG tables hold (none when no quality gives it).
+std::optional<int> tiffJpegQuality(const std::filesystem::path& file) {
+    TIFF* tif = TIFFOpen(file.c_str(), "r");
+    if (!tif) {
+        ADD_FAILURE() << "cannot open " << file;
+        return std::nullopt;
+    }
+    std::uint32_t count = 0;
+    const void* data = nullptr;
+    std::string tables;
+    if (TIFFGetField(tif, TIFFTAG_JPEGTABLES, &count, &data) && data)
+        tables.assign(static_cast<const char*>(data), count);
+    TIFFClose(tif);
+    QuantTable written{};
+    std::string message;
+    if (!readLumaTable(tables, written, message)) {
+        ADD_FAILURE() << file << ": " << message;
+        return std::nullopt;
+    }
+    for (int quality = 1; quality <= 100; ++quality)
+        if (lumaTableOfQuality(quality) == written) return quality;
+    return std::nullopt;
 }
 
 class ScanPipelineTest : public ScanningFixture {
@@ -86,6 +157,7 @@ TEST_F(ScanPipelineTest, GreyPagesAreTiffPagesWithJpegAtTheConfiguredQuality) {
     EXPECT_EQ(written.Compression(), imaging::TTiffCompression::tcJpeg);
     EXPECT_EQ(written.format(), imaging::PixelFormat::Grey8);
     EXPECT_EQ(written.width(), 800) << "the grey page is turned upright before filing";
+    EXPECT_EQ(tiffJpegQuality(r.written[0]), 35);
 }
 
 TEST_F(ScanPipelineTest, FourBitAndPalettePagesReadTheirOwnBarcodes) {

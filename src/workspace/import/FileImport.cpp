@@ -206,20 +206,50 @@ std::string FileImport::docDirFor(const std::string& formId) {
 
 void FileImport::fileCaseHalf(Page& half, bool root, FileImportResult& result) {
     auto& store = parts_.store;
-    // 1-2.
     readBarcodes(half);
     if (const int angle = firstTurnAngle(true)) imaging::RotateImage(half, angle);
     const std::string formId = filing_.GetFormIDBarcode();
-    // 3. On the root node a dividing form opens a case; pages before the first
-    // one go into a new unassigned case.
+    if (root) openCase(formId);
+    const fs::path caseFolder = store.caseFolder(state_.caseNo);
+    // The case and the document's folder, listed before a page goes into them.
+    fs::create_directories(caseFolder);
+    const std::string docDir = docDirFor(formId);
+    const fs::path docFolder = store.docFolder(state_.caseNo, docDir);
+    fs::create_directories(docFolder);
+    // Listed by the list, not by whether the folder exists: a folder a crash
+    // left unlisted is listed now, before a page goes into it.
+    if (docDir != settings_.filing.attachDir &&
+        !support::ListContains(store.readList(store.caseDocNoFile(state_.caseNo)), docDir))
+        store.editCaseDocList('A', 0, "1", docDir, state_.caseNo);
+    store.saveCaseIndex(caseFolder);
+    // As in a scan, the case is listed before a page goes into it.
+    if (root && firstPageCounter_ == 0 && !support::ListContains(store.readList(store.caseListFile()), state_.caseNo)) {
+        store.editCaseList('A', 0, state_.caseNo);
+        ui_.addCaseNode(state_.caseNo);
+        ui_.processEvents();
+    }
+    // Grey, palette and colour pages stay JPEG files.
+    if (half.format() == PixelFormat::Palette8) imaging::GrayImage(half);
+    const bool jpeg = half.format() == PixelFormat::Grey8 || half.format() == PixelFormat::Rgb24;
+    const auto name =
+        FreePageName::choose(store.readList(store.contextFile(state_.caseNo, docDir)), formId, jpeg ? ".jpg" : ".tif");
+    if (!name.ok()) throw std::runtime_error(name.refusal);
+    writeHalf(half, control::PageCommit::pendingPath(docFolder, name.name), false);
+    control::PageCommit(store).commit(state_.caseNo, docDir, name.name);
+    result.written.push_back(docFolder / name.name);
+    ++firstPageCounter_;
+}
+
+void FileImport::openCase(const std::string& formId) {
+    auto& store = parts_.store;
     bool opened = false;
-    if (root && parts_.lookup.isFormInScanMode(formId)) {
+    if (parts_.lookup.isFormInScanMode(formId)) {
         firstPageCounter_ = 0;
         ui_.clearViewers();
         state_.caseNo = filing_.GetCaseNoBarcode();
         opened = true;
     }
-    if (root && state_.caseNo.empty()) {
+    if (state_.caseNo.empty()) {
         if (!store.newUnassignedCaseNo(state_.caseNo)) {
             state_.caseNo.clear();
             throw std::runtime_error(GetMsg("未配號案件編號已用完,此頁未存檔"));
@@ -231,33 +261,6 @@ void FileImport::fileCaseHalf(Page& half, bool root, FileImportResult& result) {
     std::error_code ec;
     // Off the list before the folder goes, so a crash leaves it whole or gone.
     if (opened && fs::exists(caseFolder, ec)) control::CaseRemoval(store).remove(state_.caseNo);
-    // 4-7.
-    fs::create_directories(caseFolder);
-    const std::string docDir = docDirFor(formId);
-    const fs::path docFolder = store.docFolder(state_.caseNo, docDir);
-    fs::create_directories(docFolder);
-    // Listed by the list, not by whether the folder exists: a folder a crash
-    // left unlisted is listed now, before a page goes into it.
-    if (docDir != settings_.filing.attachDir &&
-        !support::ListContains(store.readList(store.caseDocNoFile(state_.caseNo)), docDir))
-        store.editCaseDocList('A', 0, "1", docDir, state_.caseNo);
-    store.saveCaseIndex(caseFolder);
-    // 11-12 come before the page, as in a scan: the case is listed before a page goes into it.
-    if (root && firstPageCounter_ == 0 && !support::ListContains(store.readList(store.caseListFile()), state_.caseNo)) {
-        store.editCaseList('A', 0, state_.caseNo);
-        ui_.addCaseNode(state_.caseNo);
-        ui_.processEvents();
-    }
-    // 8-10. Grey, palette and colour pages stay JPEG files.
-    if (half.format() == PixelFormat::Palette8) imaging::GrayImage(half);
-    const bool jpeg = half.format() == PixelFormat::Grey8 || half.format() == PixelFormat::Rgb24;
-    const auto name =
-        FreePageName::choose(store.readList(store.contextFile(state_.caseNo, docDir)), formId, jpeg ? ".jpg" : ".tif");
-    if (!name.ok()) throw std::runtime_error(name.refusal);
-    writeHalf(half, control::PageCommit::pendingPath(docFolder, name.name), false);
-    control::PageCommit(store).commit(state_.caseNo, docDir, name.name);
-    result.written.push_back(docFolder / name.name);
-    ++firstPageCounter_;
 }
 
 void FileImport::fileFormHalf(Page& half, const std::string& docDir, const std::string& formId,

@@ -85,6 +85,10 @@ private:
     void importPage(const std::filesystem::path& file, int page, ImportTarget target, FileImportResult& result,
                     const std::string& curDocDir, const std::string& curFormId);
     void fileCaseHalf(imaging::Page& half, bool root, FileImportResult& result);
+    // A page on the root node: a dividing form opens its case, and pages
+    // before the first one go into a new unassigned case. A case opened again
+    // replaces its local copy.
+    void openCase(const std::string& formId);
     void fileFormHalf(imaging::Page& half, const std::string& docDir, const std::string& formId,
                       FileImportResult& result);
     // The document folder of a form in the case (as the filing finds it).

@@ -72,40 +72,40 @@ void PageClassification::finish(const std::vector<std::string>& marked, int atta
     model_.showSelection();
 }
 
+std::string PageClassification::classifiedDocDir(const std::string& page, const std::string& formId,
+                                                 const std::string& docNo, const fs::path& caseFolder) const {
+    const std::string caseNo = model_.selection().FCurCaseNo;
+    const std::string s = data_.ops().getDocDirByPath(fs::path(page).parent_path(), caseNo);
+    std::string t = control::baseDocDir(s) == docNo ? s : data_.ops().findDocDir(caseNo, docNo);
+    if (!data_.lookup().isDocDivided(docNo)) return docNo;
+    // Each copy of a divided document has a folder of its own.
+    bool newCopy = t.empty();
+    if (!newCopy && control::formPartOfCode(formId) == "01" && data_.ops().getDocPageCount(caseNo, t) > 0)
+        newCopy = true;
+    if (!newCopy) {
+        const auto pages = data_.store().readList(data_.store().contextFile(caseNo, t));
+        newCopy = !pages.empty() && support::isPlainComponent(pages.front()) &&
+                  data_.lookup().isExistingServerImage(data_.store().docFolder(caseNo, t) / pages.front());
+    }
+    if (newCopy) t = data_.ops().makeUniqueDirName(caseFolder, docNo);
+    return t;
+}
+
 void PageClassification::PM601Click() {
     const int attachLevel = attachLevelToRestore();
-    // 1.
     window_.showBusy(true, GetMsg("文件歸類中,請稍候"));
     prompts_.log("縮圖  歸類開始");
-    // 2.
     const DocChoice choice = window_.chooseDoc(offeredRows(), false);
     if (choice.ok && !choice.formId.empty()) {
         const std::string caseNo = model_.selection().FCurCaseNo;
         const fs::path caseFolder = data_.store().caseFolder(caseNo);
-        // 3.
         const std::string& f = choice.formId;
         const std::string n = data_.lookup().docNoOfForm(f);
         const std::vector<std::string> marked = window_.markedPageFiles();
-        // 4.
+        // Each marked page goes to the end of the chosen form's document.
         try {
             for (const std::string& p : marked) {
-                const std::string s = data_.ops().getDocDirByPath(fs::path(p).parent_path(), caseNo);
-                std::string t = control::baseDocDir(s) == n ? s : data_.ops().findDocDir(caseNo, n);
-                if (data_.lookup().isDocDivided(n)) {
-                    // Each copy of a divided document has a folder of its own.
-                    bool newCopy = t.empty();
-                    if (!newCopy && control::formPartOfCode(f) == "01" && data_.ops().getDocPageCount(caseNo, t) > 0)
-                        newCopy = true;
-                    if (!newCopy) {
-                        const auto pages = data_.store().readList(data_.store().contextFile(caseNo, t));
-                        newCopy =
-                            !pages.empty() && support::isPlainComponent(pages.front()) &&
-                            data_.lookup().isExistingServerImage(data_.store().docFolder(caseNo, t) / pages.front());
-                    }
-                    if (newCopy) t = data_.ops().makeUniqueDirName(caseFolder, n);
-                } else {
-                    t = n;
-                }
+                const std::string t = classifiedDocDir(p, f, n, caseFolder);
                 const fs::path folder = data_.store().docFolder(caseNo, t);
                 prompts_.log("縮圖  FormID=" + f);
                 model_.selectionOwner().setContextList(data_.store().readList(folder / control::kContextFile));
@@ -118,36 +118,30 @@ void PageClassification::PM601Click() {
         } catch (const std::exception& e) {
             prompts_.reportError(GetMsg("部分影像未歸類"), e);
         }
-        // 5.
         finish(marked, attachLevel);
     }
-    // 6.
     window_.showBusy(false, {});
 }
 
 void PageClassification::PM602Click() {
     const int attachLevel = attachLevelToRestore();
     const std::string caseNo = model_.selection().FCurCaseNo;
-    // 1.
     std::string name;
     if (!window_.inputQuery(GetMsg("輸入其他文件名稱"), GetMsg("文件名稱"), name)) return;
     try {
         const fs::path caseFolder = data_.store().caseFolder(caseNo);
-        // 2.
         if (data_.customDocs().nameExists(caseFolder, name)) {
             prompts_.tell(FormatMsg(GetMsg("文件名稱:\"%s\"己存在"), {name}));
             return;
         }
-        // 3.
         const std::string s = data_.customDocs().add(caseFolder, name);
         if (s.empty()) return;
-        // 4.
+        // The new document gets its folder and its line in the case's list.
         prompts_.log("縮圖 歸類自訂文件 DocDir=" + s);
         const fs::path folder = data_.store().docFolder(caseNo, s);
         if (!existsAtAll(folder)) createFolder(folder);
         data_.store().editCaseDocList('A', -1, "1", s, caseNo);
         std::vector<std::string> list = data_.store().readList(folder / control::kContextFile);
-        // 5.
         const std::string formId = data_.customDocs().formId(caseFolder, s);
         const std::vector<std::string> marked = window_.markedPageFiles();
         try {
@@ -160,7 +154,6 @@ void PageClassification::PM602Click() {
         } catch (const std::exception& e) {
             prompts_.reportError(GetMsg("部分影像未歸類"), e);
         }
-        // 6.
         finish(marked, attachLevel);
         if (DocTreeNode* c = model_.tree().find(model_.selection().FCaseNode)) DocTree::expandAll(c);
         window_.treeChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ private:
     // Moves the page into the folder under `name` and lists it there; `listDoc`: the
     // move also makes the document's folder and lists it in the case.
     void movePage(const std::string& page, const std::string& docDir, const std::string& name, bool listDoc);
+    // The folder of document `docNo` that `page` goes to when classified into
+    // form `formId`: the copy it is in already, else the case's one; a divided
+    // document gets a new copy folder when it has none to add to.
+    std::string classifiedDocDir(const std::string& page, const std::string& formId, const std::string& docNo,
+                                 const std::filesystem::path& caseFolder) const;
 
     TreeStorePort& data_;
     TreeModelPort& model_;

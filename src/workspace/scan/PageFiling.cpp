@@ -106,16 +106,16 @@ bool PageFiling::choosePageFile(const std::string& formId, std::vector<ScanActio
 }
 
 void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {
-    // 1-4.
     s_.pageFile.clear();
     s_.targetPath.clear();
     std::string formId = GetFormIDBarcode();
     if (lookup_.isDivPageForm(formId)) s_.dividerFormId = formId;
     if (lookup_.isGuideForm(formId)) s_.guideFormId = formId;
     const bool dividing = lookup_.isFormInScanMode(formId);
+    // A page without a dividing form of its own belongs to the guide form seen last.
     if (!dividing && !s_.guideFormId.empty()) formId = s_.guideFormId;
     const std::string docNo = lookup_.docNoOfForm(formId);
-    // 5. The first page of a dividing form after a divider opens a case.
+    // The first page of a dividing form after a divider opens a case.
     if (!formId.empty() && lookup_.isFormInScanMode(formId) && !s_.dividerFormId.empty()) {
         s_.pageCount = 0;
         actions.emplace_back(ScanAction::Kind::ClearViewers);
@@ -126,19 +126,20 @@ void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {
         s_.guideFormId.clear();
         s_.dividerFormId.clear();
     }
-    // 6. Without a number the case is an unassigned one; when those have run
+    // Without a number the case is an unassigned one; when those have run
     // out the page is refused rather than filed without a case.
     if (s_.caseNo.empty() && !store_.newUnassignedCaseNo(s_.caseNo)) {
         s_.caseNo.clear();
         actions.emplace_back(ScanAction::Kind::Message, GetMsg("未配號案件編號已用完,此頁未存檔"));
         return;
     }
-    // 7-8. A case scanned again replaces its local copy.
+    // A case scanned again replaces its local copy.
     const fs::path caseFolder = store_.caseFolder(s_.caseNo);
     std::error_code ec;
     if (s_.pageCount == 0 && fs::exists(caseFolder, ec)) control::CaseRemoval(store_).remove(s_.caseNo);
     fs::create_directories(caseFolder);
-    // 9-11.
+    // The document's folder (a copy folder for a divided one), or the
+    // attachment folder for a page of no document.
     std::string docDir;
     if (!docNo.empty()) {
         const std::string found = ops_.findDocDir(s_.caseNo, docNo);
@@ -147,19 +148,19 @@ void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {
         docDir = settings_.attachDir;
     }
     enterDocFolder(docDir, docDir != settings_.attachDir);
-    // 12-13. The name never lands on a listed page.
+    // The name never lands on a listed page.
     if (!choosePageFile(formId, actions)) {
         s_.pageFile.clear();
         return;
     }
     if (HasNoSaveFormBarcode()) return;
-    // 14.
+    // The case's first page lists the case and shows its node.
     if (s_.pageCount == 0) {
         store_.editCaseList('A', 0, s_.caseNo);
         store_.saveCaseIndex(caseFolder);
         actions.emplace_back(ScanAction::Kind::AddCaseNode, s_.caseNo);
     }
-    // 16. Written under the pending name; the list gives it its name (commitPage).
+    // Written under the pending name; the list gives it its name (commitPage).
     s_.targetPath = control::PageCommit::pendingPath(s_.docPath, s_.pageFile);
 }
 

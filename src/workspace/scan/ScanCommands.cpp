@@ -105,18 +105,31 @@ void ScanCommands::StartTwainScan() {
         ui_.showMessage(GetMsg("掃瞄進行中,請稍候"));
         return;
     }
-    // 1.
     if (!scanner_.IsAvailable()) {
         ui_.showMessage(GetMsg("TWAIN 掃瞄驅動尚未安裝"));
         return;
     }
-    // 2-3.
     imaging::TTiffGraphic runPage;
+    if (!openSource()) return;
+    acquireBatch(runPage);
+    try {
+        scanner_.CloseSource();
+    } catch (const std::exception& e) {
+        ui_.log(e.what());
+    }
+    // A batch whose pages the blank rule dropped says so: the operator sees
+    // why fewer pages were filed than scanned.
+    if (lastDropped_ > 0) {
+        ui_.log(FormatMsg(GetMsg("本批有%d頁為空白頁,未存檔"), {lastDropped_}));
+        showBlankPages();
+    }
+}
+
+bool ScanCommands::openSource() {
     scanner_.SetXResolution(static_cast<std::int16_t>(settings_.scanDpi));
     scanner_.SetYResolution(static_cast<std::int16_t>(settings_.scanDpi));
     scanner_.SetImageType(settings_.pixelType);
     scanner_.SetShowUI(settings_.showUI);
-    // 4.
     try {
         scanner_.OpenSource();
         scanner_.SetDuplexEnabled(settings_.duplex);
@@ -132,9 +145,13 @@ void ScanCommands::StartTwainScan() {
             scanner_.CloseSource();
         } catch (const std::exception&) {
         }
-        return;
+        return false;
     }
-    // 5. A failure inside the batch ends it; the pages written stay, and the
+    return true;
+}
+
+void ScanCommands::acquireBatch(imaging::TTiffGraphic& runPage) {
+    // A failure inside the batch ends it; the pages written stay, and the
     // operator is told.
     try {
         scanner_.Acquire(&runPage, [this](twain::TW_HANDLE bitmap, int xDpi, int yDpi, void* context) {
@@ -149,18 +166,6 @@ void ScanCommands::StartTwainScan() {
     } catch (const std::exception& e) {
         ui_.log(std::string("scan failed: ") + e.what());
         ui_.showMessage(GetMsg("掃瞄過程發生錯誤:") + e.what());
-    }
-    // 6.
-    try {
-        scanner_.CloseSource();
-    } catch (const std::exception& e) {
-        ui_.log(e.what());
-    }
-    // A batch whose pages the blank rule dropped says so: the operator sees
-    // why fewer pages were filed than scanned.
-    if (lastDropped_ > 0) {
-        ui_.log(FormatMsg(GetMsg("本批有%d頁為空白頁,未存檔"), {lastDropped_}));
-        showBlankPages();
     }
 }
 

@@ -101,6 +101,11 @@ private:
 
     // The status bar says how many pages the last acquisition dropped as blank.
     void showBlankPages();
+    // Sends the scan settings and opens the source; false (told, source
+    // closed again) when the source cannot be opened or set up.
+    bool openSource();
+    // One batch from the open source, every page through the pipeline.
+    void acquireBatch(imaging::TTiffGraphic& runPage);
 };
 
 }  // namespace dokarscan::workspace

@@ -107,17 +107,8 @@ void ScanPipeline::writePage(TTiffGraphic& half, const std::string& encoded) con
     }
 }
 
-PageAcquiredResult ScanPipeline::ScannerPageAcquired(TTiffGraphic& runPage, const Page& image, int xDpi, int yDpi) {
-    PageAcquiredResult result;
-    lastRead_ = Page();
-    // 1.
-    runPage.Assign(image);
-    if (xDpi > 0 && yDpi > 0) runPage.setDpi(xDpi, yDpi);
-    Page& page = runPage;
-    // The black-and-white copy of a grey or colour page, made once and shared by
-    // every barcode reading of the page and its halves.
+Page ScanPipeline::readSheet(Page& page) {
     Page bwCopy;
-    // 2.
     switch (page.format()) {
         case PixelFormat::Bw1: {
             readBarcodes(page);
@@ -147,7 +138,17 @@ PageAcquiredResult ScanPipeline::ScannerPageAcquired(TTiffGraphic& runPage, cons
             break;
         }
     }
-    // 3. A double-width sheet: the right half first.
+    return bwCopy;
+}
+
+PageAcquiredResult ScanPipeline::ScannerPageAcquired(TTiffGraphic& runPage, const Page& image, int xDpi, int yDpi) {
+    PageAcquiredResult result;
+    lastRead_ = Page();
+    runPage.Assign(image);
+    if (xDpi > 0 && yDpi > 0) runPage.setDpi(xDpi, yDpi);
+    Page& page = runPage;
+    const Page bwCopy = readSheet(page);
+    // A double-width sheet: the right half first.
     const int w = page.width(), h = page.height();
     const bool split = ShouldSplitPage(page);
     std::vector<TTiffGraphic> halves;
@@ -158,7 +159,7 @@ PageAcquiredResult ScanPipeline::ScannerPageAcquired(TTiffGraphic& runPage, cons
         imaging::CropImage(left, {0, 0, w / 2, h});
         halves.push_back(std::move(left));
     }
-    // 4.
+    // Each half in turn: the blank test, its barcodes and turn, filing, writing.
     for (std::size_t i = 0; i < halves.size(); ++i) {
         TTiffGraphic& half = halves[i];
         setFilingCompression(half, settings_.fileCompression, TTiffCompression::tcPackBits);

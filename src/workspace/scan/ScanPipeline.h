@@ -66,6 +66,11 @@ private:
     // same pixels as the one read last gets that reading again without a new one.
     void readBarcodes(const imaging::Page& bw);
     int firstTurnAngle(bool formLengthOnly) const;
+    // Reads the barcodes of the whole sheet, turned when a form barcode says
+    // so; a black-and-white sheet is also cleaned up in place. Returns the
+    // black-and-white copy the barcodes of a grey or colour sheet were read
+    // from (made once, shared by its halves), empty for a black-and-white one.
+    imaging::Page readSheet(imaging::Page& page);
     // `encoded`: the half as a one-page file when it was made already, else empty.
     void writePage(imaging::TTiffGraphic& half, const std::string& encoded) const;
 

@@ -30,42 +30,56 @@ TemplateScan::TemplateScan(control::ControlState& state, const control::FormLook
     : s_(state), lookup_(lookup), prompts_(prompts), ui_(ui) {}
 
 void TemplateScan::SampleScanBtnClick(ScanState& scan) {
-    // 1.
     scan.kind = ScanKind::Template;
     ui_.prepareViewers();
     scan.pageCount = 0;
     scan.docPath = s_.sampleDir / "";
     scan.caseNo.clear();
     ui_.setBusy(true, GetMsg("範本掃描中,請稍候"));
-    // 2-4.
-    std::string formId =
-        support::AsciiUpper(prompts_.inputBox(GetMsg("範本檔掃瞄輸入畫面"), GetMsg("請輸入文件編號"), ""));
-    const auto& known = s_.sampleFormIdList;
-    if (!formId.empty() && std::find(known.begin(), known.end(), formId) != known.end() &&
-        prompts_.confirmWithoutIcon(formId + GetMsg("已有範本,是否取代?")) != PromptService::Answer::Yes) {
-        ui_.setBusy(false, {});
-        return;
-    }
+    const std::string formId = askFormId();
     if (formId.empty()) {
         ui_.setBusy(false, {});
         return;
     }
-    // 5. The identifier names the template files: it must be one plain file name part.
-    if (!support::isPlainComponent(formId) || !lookup_.isFormValid(formId, false, 0)) {
-        prompts_.showMessage(FormatMsg(GetMsg("FormID:%s尚未註冊"), {formId}));
+    if (!canNameTemplate(formId)) {
         ui_.setWorkPanelsEnabled(true);
         ui_.setBusy(false, {});
         return;
+    }
+    if (!scanPages(scan, formId)) {
+        ui_.setBusy(false, {});
+        return;
+    }
+    sendScanned(formId);
+    ui_.setBusy(false, {});
+}
+
+std::string TemplateScan::askFormId() {
+    std::string formId =
+        support::AsciiUpper(prompts_.inputBox(GetMsg("範本檔掃瞄輸入畫面"), GetMsg("請輸入文件編號"), ""));
+    const auto& known = s_.sampleFormIdList;
+    if (!formId.empty() && std::find(known.begin(), known.end(), formId) != known.end() &&
+        prompts_.confirmWithoutIcon(formId + GetMsg("已有範本,是否取代?")) != PromptService::Answer::Yes)
+        return {};
+    return formId;
+}
+
+bool TemplateScan::canNameTemplate(const std::string& formId) {
+    // The identifier names the template files: it must be one plain file name part.
+    if (!support::isPlainComponent(formId) || !lookup_.isFormValid(formId, false, 0)) {
+        prompts_.showMessage(FormatMsg(GetMsg("FormID:%s尚未註冊"), {formId}));
+        return false;
     }
     // The identifier with ".tif" (or ".jpg") must fit one file name, or no
     // page could be filed: so must the part file each is first written to.
     if (formId.size() + 4 + support::PartFile::kNameSuffixBytes > kMaxFileNameBytes) {
         prompts_.showMessage(FormatMsg(GetMsg("FormID:%s過長,無法存成範本檔"), {formId}));
-        ui_.setWorkPanelsEnabled(true);
-        ui_.setBusy(false, {});
-        return;
+        return false;
     }
-    // 6-7.
+    return true;
+}
+
+bool TemplateScan::scanPages(ScanState& scan, const std::string& formId) {
     scan.pageFile = formId + ".tif";
     const fs::path tif = s_.sampleDir / scan.pageFile;
     ui_.setWorkPanelsEnabled(false);
@@ -78,18 +92,16 @@ void TemplateScan::SampleScanBtnClick(ScanState& scan) {
         prompts_.showMessage(GetMsg("掃瞄過程發生錯誤:") + e.what());
     }
     std::error_code ec;
-    if (pages == 0 || !fs::is_regular_file(tif, ec)) {
-        ui_.setBusy(false, {});
-        return;
-    }
-    // 8-11.
+    return pages != 0 && fs::is_regular_file(tif, ec);
+}
+
+void TemplateScan::sendScanned(const std::string& formId) {
     ui_.setBusy(true, GetMsg("範本傳送中,請稍候"));
     try {
-        makeJpeg(tif);
+        makeJpeg(s_.sampleDir / (formId + ".tif"));
     } catch (const std::exception& e) {
         // A local failure, not the network's: nothing has been sent.
         prompts_.showMessage(GetMsg("範本JPG檔製作失敗,範本未傳送:") + e.what());
-        ui_.setBusy(false, {});
         return;
     }
     try {
@@ -97,7 +109,6 @@ void TemplateScan::SampleScanBtnClick(ScanState& scan) {
     } catch (const std::exception& e) {
         prompts_.showMessage(GetMsg("傳送範本檔案時,網路發生錯誤!!") + e.what());
     }
-    ui_.setBusy(false, {});
 }
 
 fs::path TemplateScan::makeJpeg(const fs::path& tif) {

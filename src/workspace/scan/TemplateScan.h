@@ -41,6 +41,16 @@ public:
     static std::filesystem::path makeJpeg(const std::filesystem::path& tif);
 
 private:
+    // The identifier the operator typed, upper-cased; empty when none was
+    // typed or a known template is not to be replaced.
+    std::string askFormId();
+    // A registered identifier that fits a file name; false with the message shown.
+    bool canNameTemplate(const std::string& formId);
+    // Scans the template into "<formId>.tif"; true when pages came and the file is there.
+    bool scanPages(ScanState& scan, const std::string& formId);
+    // Makes the JPEG and sends both files, telling the operator how it went.
+    void sendScanned(const std::string& formId);
+
     control::ControlState& s_;
     const control::FormLookup& lookup_;
     platform::ui::PromptService& prompts_;

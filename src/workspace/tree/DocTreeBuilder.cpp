@@ -84,16 +84,15 @@ std::string DocTreeBuilder::commaText(const std::vector<std::string>& items) {
 
 void DocTreeBuilder::RefreshCaseList() {
     TreeSelectionOwner& sel = model_.selectionOwner();
-    // 1.
     window_.resetForRefresh();
     sel.forgetCaseDir();
-    // 2-3.
+    // The tree starts again from a bare root.
     model_.tree().clear();
     sel.forgetNodes();
     const std::string& modeName = data_.store().settings().modeName;
     DocTreeNode* root = model_.tree().addRoot(rootCaption(modeName, 0, 0), kRootImage);
     root->name = modeName;
-    // 4. Case folders that hold nothing go.
+    // Case folders that hold nothing go.
     if (!data_.caseRoot().empty()) {
         try {
             support::RemoveEmptySubDirs(data_.caseRoot().string());
@@ -101,13 +100,12 @@ void DocTreeBuilder::RefreshCaseList() {
             prompts_.log(std::string("empty case folders not removed: ") + e.what());
         }
     }
-    // 5.
     sel.setCaseList(data_.store().readList(data_.store().caseListFile()));
     // The root's totals are summed case by case; a case they cannot be
     // counted for leaves them to the caption's own count.
     bool totalsKnown = true;
     int totalPages = 0;
-    // 6.
+    // One node per listed case, its documents below it.
     for (const std::string& c : model_.selection().FCaseList) {
         if (!support::isPlainComponent(c)) {
             prompts_.log("case list line \"" + c + "\" is not a plain folder name; not shown");
@@ -147,11 +145,10 @@ void DocTreeBuilder::RefreshCaseList() {
             totalsKnown = false;
         }
     }
-    // 7.
+    // The refresh ends on the open root.
     sel.forgetNodes();
     model_.tree().select(root);
     root->expanded = true;
-    // 8.
     if (root->children.empty()) {
         window_.treeChanged();
     } else if (totalsKnown) {
@@ -224,15 +221,13 @@ bool DocTreeBuilder::HasChildDocNo(const DocTreeNode* node, const std::string& c
 
 void DocTreeBuilder::BuildDocTree(DocTreeNode* caseNode, const std::string& c) {
     if (!caseNode) return;
-    // 1.
     prompts_.log("產文件樹開始");
     caseNode->image = kCaseImage;
     model_.tree().deleteChildren(caseNode);
     const control::CaseStore::ReadOnce readOnce(data_.store());
-    // 2.
     const std::vector<std::string> docs = data_.store().readList(data_.store().caseDocNoFile(c));
     const std::vector<std::string> copies = data_.store().readList(data_.store().copiesFile(c));
-    // 3.
+    // A document that cannot be shown is logged; the others still are.
     for (size_t i = 0; i < docs.size(); ++i) {
         try {
             buildDocument(caseNode, c, docs[i], i < copies.size() ? copies[i] : "1");
@@ -240,11 +235,11 @@ void DocTreeBuilder::BuildDocTree(DocTreeNode* caseNode, const std::string& c) {
             prompts_.log("document \"" + docs[i] + "\" not shown: " + e.what());
         }
     }
-    // 4-5.
+    // The attachment folder, and in 件 mode the plain Attach folder too. One
+    // without a page list ends the build there, and the end goes unlogged.
     bool goOn = addAttachNode(caseNode, c, data_.attachDir());
     if (goOn && data_.store().settings().modeName == "件" && data_.attachDir() != "Attach")
         goOn = addAttachNode(caseNode, c, "Attach");
-    // 6.
     if (goOn) prompts_.log("產文件樹結束");
     window_.treeChanged();
 }

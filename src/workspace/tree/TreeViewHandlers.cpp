@@ -57,7 +57,7 @@ TreeClickView TreeViewHandlers::clickView() {
     if (!node) return view;
     view.hasNode = true;
     view.level = node->level;
-    // 2-3. What the node stands for, then the views and lists of its level.
+    // What the node stands for, then the views and lists of its level.
     owner.pick(*node);
     switch (node->level) {
         case NodeLevel::Root:
@@ -73,7 +73,7 @@ TreeClickView TreeViewHandlers::clickView() {
             loadDocPages(view, node->count, sel.FCurFormID);
             break;
     }
-    // 4.
+    // Below the root, the node's case opens out and offers its attachments.
     if (node->level != NodeLevel::Root) {
         if (DocTreeNode* c = model_.tree().find(sel.FCaseNode)) {
             DocTree::expandAll(c);
@@ -85,7 +85,6 @@ TreeClickView TreeViewHandlers::clickView() {
             view.attachmentCase = sel.FCurCaseNo;
         }
     }
-    // 5.
     owner.setCaseList(data_.store().readList(data_.store().caseListFile()));
     return view;
 }
@@ -199,19 +198,19 @@ void TreeViewHandlers::TreeView1DragDrop(NodeId id) {
     if (!n || n->level != NodeLevel::Form || !n->parent || !n->parent->parent || !caseNode) return;
     const std::string curCase = sel.FCurCaseNo;
     const NodeId caseNodeId = caseNode->id;
-    // 1.
+    // Taken before the move, to tell afterwards whether a document left the case.
     const size_t childCount = caseNode->children.size();
     int attachLevel = 0;
     if (const DocTreeNode* doc = model_.tree().find(sel.FDocNode); doc && control::isAttachFolder(doc->docDir))
         if (const DocTreeNode* s = model_.tree().selected()) attachLevel = s->levelNo();
-    // 2. The target comes from the node's own data.
+    // The target comes from the node's own data.
     const std::string targetCase = n->caseNo;
     const std::string d = n->docDir;
     const std::string k = n->formCode;
     const NodeId targetCaseNode = n->parent->parent->id;
     const std::vector<std::string> marked = window_.markedPageFiles();
     const fs::path sourceCaseFolder = data_.store().caseFolder(curCase);
-    // 3. Every marked page moves in one step: a crash leaves each page in one
+    // Every marked page moves in one step: a crash leaves each page in one
     // place, and no page is renamed before all have moved.
     try {
         const control::PageMove move(data_.store());
@@ -266,7 +265,8 @@ void TreeViewHandlers::TreeView1DragDrop(NodeId id) {
     } catch (const std::exception& e) {
         prompts_.reportError(GetMsg("搬移影像時發生錯誤"), e);
     }
-    // 4.
+    // Moved or not, the source case folders the pages came from are numbered
+    // without gaps.
     for (const std::string& p : marked) {
         try {
             if (support::isInsideRoot(p, sourceCaseFolder)) data_.ops().renumberPages(fs::path(p).parent_path());

@@ -13,7 +13,6 @@
 #include <optional>
 #include <set>
 
-#include "../ScanningFixture.h"
 #include "BackOfficeProcess.h"
 #include "BarcodeTestPages.h"
 #include "ChildProcess.h"
@@ -35,6 +34,7 @@
 #include "support/StringHelpers.h"
 #include "testsupport/CaseStoreFiles.h"
 #include "testsupport/Patience.h"
+#include "workspace/ScanningFixture.h"
 #include "workspace/import/FileImport.h"
 #include "workspace/import/FileImportUi.h"
 #include "workspace/tree/DocTreeBuilder.h"

@@ -96,7 +96,7 @@ TEST_F(TreeFormTest, ClickingANodeSelectsItsCaseDocumentAndForm) {
     QTest::mouseRelease(tree()->viewport(), Qt::RightButton, {}, centre(doc));
     EXPECT_EQ(sel().FCurDocDir, "D1000001");
     EXPECT_EQ(sel().FCurFormID, "");
-    QMenu* menu = form->popupMenu("PopupMenu1");
+    QMenu* menu = form->menus().PopupMenu1;
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_TRUE(form->ui().PM101->isVisible());
