@@ -28,6 +28,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/EventSink.h"
 #include "platform/com/InprocModule.h"
+#include "platform/com/Variant.h"
 
 using namespace dokarscan::platform::com;
 namespace ids = dokarscan::form;

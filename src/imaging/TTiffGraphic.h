@@ -7,29 +7,12 @@
 
 #include "imaging/ETiffError.h"
 #include "imaging/FileGraphic.h"
+#include "imaging/TTiffCompression.h"
 #include "support/Clock.h"
 
 namespace dokarscan::imaging {
 
 class TiffHandle;
-
-enum class TTiffCompression : std::uint8_t {
-    tcNone = 0,
-    tcPackBits = 1,
-    tcCcittG3_1D = 2,
-    tcCcittG3_2D = 3,
-    tcCcittG4 = 4,
-    tcZLib = 5,
-    tcJpeg = 6,
-    tcLzw = 7,
-};
-
-// "None", "Packbits", "CCITT Group 3, 1D", ... (the number for values outside the enumeration).
-std::string compressionDisplayName(TTiffCompression compression);
-// "Black and white", "16 shades of gray", ..., "True color".
-std::string pixelFormatDisplayName(PixelFormat format);
-// Whether a page of `format` may be written with `compression`.
-bool compressionSuitsFormat(TTiffCompression compression, PixelFormat format);
 
 // One private ASCII tag (40000 + index): read and written only when its flags say so.
 struct TCustomTiffTag {
@@ -115,6 +98,13 @@ private:
     // They read and write pages in a run through one handle.
     friend class TiffPageReader;
     friend class TiffPageWriter;
+
+    // The text tags in the order of texts_.
+    static constexpr std::array<TiffTextTag, 9> kTextTags = {
+        TiffTextTag::DocumentName, TiffTextTag::ImageDescription, TiffTextTag::Make,
+        TiffTextTag::Model,        TiffTextTag::PageName,         TiffTextTag::Software,
+        TiffTextTag::DateTime,     TiffTextTag::Artist,           TiffTextTag::HostComputer,
+    };
 
     static std::size_t textIndex(TiffTextTag tag);
     void writeImage(TiffHandle& tif);

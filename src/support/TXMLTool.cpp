@@ -564,7 +564,12 @@ std::shared_ptr<TXMLToolNodeList> TXMLTool::SelectNodes(const std::string& path)
     if (key.empty() || key.back() != '/') key += '/';
     std::string folded = AsciiLower(key);
     if (auto it = cache_.find(folded); it != cache_.end()) return it->second;
-    auto list = std::make_shared<TXMLToolNodeList>(self_, key);
+    // The list asks the document while the tool lives, and never keeps it alive.
+    auto isAttribute = [owner = std::weak_ptr<TXMLTool*>(self_)](const std::string& at) {
+        auto tool = owner.lock();
+        return tool && *tool && (*tool)->IsAttribute(at);
+    };
+    auto list = std::make_shared<TXMLToolNodeList>(std::move(isAttribute), key);
     cache_[folded] = list;
     try {
         TXMLToolNode node = findNode(ResolvePath(key), false);

@@ -1,11 +1,9 @@
 #include "support/TXMLToolNodeList.h"
 
-#include "support/TXMLTool.h"
-
 namespace dokarscan::support {
 
-TXMLToolNodeList::TXMLToolNodeList(std::weak_ptr<TXMLTool*> owner, std::string basePath)
-    : owner_(std::move(owner)), basePath_(std::move(basePath)) {}
+TXMLToolNodeList::TXMLToolNodeList(AttributeTest isAttribute, std::string basePath)
+    : isAttribute_(std::move(isAttribute)), basePath_(std::move(basePath)) {}
 
 void TXMLToolNodeList::fill(std::vector<std::string> names) {
     names_ = std::move(names);
@@ -31,9 +29,7 @@ std::string TXMLToolNodeList::CurrentName() const {
 std::string TXMLToolNodeList::CurrentPath() const { return HasCurrent() ? basePath_ + CurrentName() : ""; }
 
 bool TXMLToolNodeList::CurrentIsAttribute() const {
-    if (!HasCurrent()) return false;
-    auto owner = owner_.lock();
-    return owner && *owner && (*owner)->IsAttribute(CurrentPath());
+    return HasCurrent() && isAttribute_ && isAttribute_(CurrentPath());
 }
 
 }  // namespace dokarscan::support

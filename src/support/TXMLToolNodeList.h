@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +14,10 @@ class TXMLTool;
 // of its tool's document (it then shows what was there when it was made).
 class TXMLToolNodeList {
 public:
-    TXMLToolNodeList(std::weak_ptr<TXMLTool*> owner, std::string basePath);
+    // Whether a path finds an attribute in the tool's document; false once the tool is gone.
+    using AttributeTest = std::function<bool(const std::string& path)>;
+
+    TXMLToolNodeList(AttributeTest isAttribute, std::string basePath);
 
     // The path the list was made for, ending with "/".
     const std::string& BasePath() const { return basePath_; }
@@ -38,7 +41,7 @@ private:
     friend class TXMLTool;
     void fill(std::vector<std::string> names);
 
-    std::weak_ptr<TXMLTool*> owner_;
+    AttributeTest isAttribute_;
     std::string basePath_;
     std::vector<std::string> names_;
     int index_ = -1;

@@ -4,6 +4,7 @@
 
 #include "control/server/ReplyConventions.h"
 #include "control/server/ServerClock.h"
+#include "control/server/ServerReason.h"
 #include "support/HttpError.h"
 #include "support/MessageLookup.h"
 #include "testsupport/LocalTime.h"

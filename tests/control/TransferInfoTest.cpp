@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeServer.h"
-#include "control/server/ReplyConventions.h"
+#include "control/server/ServerReason.h"
 #include "control/server/ServerSession.h"
 #include "control/transfer/TransferInfo.h"
 #include "support/FtpTransfer.h"

@@ -11,6 +11,7 @@
 #include "platform/com/EventSink.h"
 #include "platform/com/FontDispatch.h"
 #include "platform/com/InprocModule.h"
+#include "platform/com/Variant.h"
 #include "testsupport/DispatchCalls.h"
 #include "testsupport/TempDir.h"
 

@@ -10,6 +10,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/EventSink.h"
 #include "platform/com/InprocModule.h"
+#include "platform/com/Variant.h"
 #include "testsupport/TempDir.h"
 
 using namespace dokarscan::platform::com;

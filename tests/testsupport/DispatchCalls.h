@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/EventSink.h"
+#include "platform/com/Variant.h"
 
 namespace dokarscan::test {
 

@@ -1,6 +1,6 @@
 #include "control/server/HtmlReply.h"
 
-#include "control/server/ReplyConventions.h"
+#include "control/server/ServerReason.h"
 #include "support/StringHelpers.h"
 
 namespace dokarscan::control {

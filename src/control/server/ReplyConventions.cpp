@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "control/server/HtmlReply.h"
+#include "control/server/ServerReason.h"
 #include "support/HttpError.h"
 #include "support/MessageLookup.h"
-#include "support/StringHelpers.h"
 
 namespace dokarscan::control {
 
@@ -39,14 +39,6 @@ bool FileHoldsTag(const std::filesystem::path& file, std::string_view tag, std::
 std::string TransportErrorText(std::string_view codeSeparator) {
     const support::THttpError& e = support::LastHttpError;
     return support::GetMsg("錯誤代碼:") + std::to_string(e.Code) + std::string(codeSeparator) + e.Text;
-}
-
-std::string ServerReason(const support::ReplyMemo& memo, std::size_t fromLine, std::size_t maxChars) {
-    for (std::size_t i = fromLine; i < memo.lineCount(); ++i) {
-        std::string line = support::PrintableLine(memo.line(i), maxChars);
-        if (!line.empty()) return line;
-    }
-    return {};
 }
 
 std::string RefusalText(const support::ReplyMemo& memo) { return support::GetMsg("錯誤原因:") + ServerReason(memo, 1); }

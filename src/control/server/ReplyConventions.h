@@ -55,12 +55,6 @@ inline constexpr std::uintmax_t kLoginPageSearch = 64 * 1024;
 bool FileHoldsTag(const std::filesystem::path& file, std::string_view tag,
                   std::uintmax_t limit = std::numeric_limits<std::uintmax_t>::max());
 
-// What the server gives as its reason, fit to show: the first line from
-// `fromLine` on that has printable text, without control characters and cut
-// after `maxChars` characters (a reply may be a megabyte of anything).
-inline constexpr std::size_t kServerReasonMax = 200;
-std::string ServerReason(const support::ReplyMemo& memo, std::size_t fromLine, std::size_t maxChars = kServerReasonMax);
-
 // The texts of `lastError`, for services that build them themselves.
 std::string TransportErrorText(std::string_view codeSeparator = ",");
 std::string RefusalText(const support::ReplyMemo& memo);

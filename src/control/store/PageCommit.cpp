@@ -4,6 +4,7 @@
 
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
+#include "control/store/PendingPageNames.h"
 #include "control/store/StoreFiles.h"
 #include "control/store/UnlistedPages.h"
 #include "support/PathGuard.h"
@@ -25,18 +26,6 @@ void requireNoFolderAt(const fs::path& target) {
 
 PageCommit::PageCommit(CaseStore& store) : store_(store) {}
 
-fs::path PageCommit::pendingPath(const fs::path& folder, const std::string& name) {
-    return folder / (std::string(kPendingPrefix) + name);
-}
-
-bool PageCommit::isPendingName(std::string_view name) {
-    return name.size() > kPendingPrefix.size() && name.substr(0, kPendingPrefix.size()) == kPendingPrefix;
-}
-
-std::string PageCommit::finalNameOf(std::string_view pendingName) {
-    return isPendingName(pendingName) ? std::string(pendingName.substr(kPendingPrefix.size())) : std::string();
-}
-
 fs::path PageCommit::freeName(const CaseStore& store, const fs::path& folder, const std::string& caseNo,
                               const std::string& name) {
     requireNoFolderAt(folder / name);
@@ -47,7 +36,7 @@ fs::path PageCommit::freeName(const CaseStore& store, const fs::path& folder, co
 fs::path PageCommit::commit(const std::string& caseNo, const std::string& docDir, const std::string& name) {
     support::requirePlainComponent(name, "頁面檔名");
     const fs::path folder = store_.docFolder(caseNo, docDir);
-    const fs::path pending = pendingPath(folder, name);
+    const fs::path pending = pendingPagePath(folder, name);
     if (!isRegularNotLink(pending))
         throw std::runtime_error("cannot file the page \"" + (folder / name).string() + "\": it was not written");
     fs::path aside = freeName(store_, folder, caseNo, name);
@@ -61,12 +50,12 @@ void PageCommit::commitAll(const fs::path& folder, const std::vector<std::string
     const std::string caseNo = folder.parent_path().filename().string();
     for (const std::string& name : added) {
         support::requirePlainComponent(name, "頁面檔名");
-        if (!isRegularNotLink(pendingPath(folder, name)))
+        if (!isRegularNotLink(pendingPagePath(folder, name)))
             throw std::runtime_error("cannot file the page \"" + (folder / name).string() + "\": it was not written");
         freeName(store_, folder, caseNo, name);
     }
     store_.writeList(folder / kContextFile, listed);
-    for (const std::string& name : added) renameNoReplace(pendingPath(folder, name), folder / name);
+    for (const std::string& name : added) renameNoReplace(pendingPagePath(folder, name), folder / name);
 }
 
 }  // namespace dokarscan::control

@@ -2,14 +2,13 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace dokarscan::control {
 
 class CaseStore;
 
-// A new page is written under its pending name (".new-" + its name) in its
+// A new page is written under its pending name (PendingPageNames) in its
 // document folder and only then committed: its line goes into the folder's
 // "Context.dat" and the file takes its final name right after. A crash between
 // the two leaves a listed page whose file still has the pending name; the
@@ -17,14 +16,7 @@ class CaseStore;
 // list names is a page that was never filed: the mending moves it aside.
 class PageCommit {
 public:
-    static constexpr std::string_view kPendingPrefix = ".new-";
-
     explicit PageCommit(CaseStore& store);
-
-    static std::filesystem::path pendingPath(const std::filesystem::path& folder, const std::string& name);
-    static bool isPendingName(std::string_view name);
-    // The final name a pending file stands for; empty for another name.
-    static std::string finalNameOf(std::string_view pendingName);
 
     // Makes `name` free in a document folder of the case for a page about to
     // take it: refuses (throws) when something that is no file holds it; a

@@ -11,6 +11,7 @@
 #include "control/store/CaseStore.h"
 #include "control/store/ListWriteBatch.h"
 #include "control/store/PageCommit.h"
+#include "control/store/PendingPageNames.h"
 #include "control/store/RenameJournal.h"
 #include "control/store/StoreFiles.h"
 #include "support/PathGuard.h"
@@ -146,7 +147,7 @@ bool PageMove::forwardToLists(const Plan& plan, bool& madeFolder) const {
         if (isDirectoryNotLink(folderOf(key))) store_.editEditedDocDir('A', key.first, key.second);
     for (const Page& p : plan.pages) {
         if (p.newName.empty()) continue;
-        const fs::path pending = PageCommit::pendingPath(target, p.newName);
+        const fs::path pending = pendingPagePath(target, p.newName);
         const fs::path source = store_.docFolder(p.caseNo, p.docDir) / p.name;
         if (existsAtAll(target / p.newName) || existsAtAll(pending) || !isRegularNotLink(source)) continue;
         if (p.keep)
@@ -182,7 +183,7 @@ bool PageMove::forwardToLists(const Plan& plan, bool& madeFolder) const {
         if (key == targetKey)
             for (const Page& p : plan.pages)
                 if (!p.newName.empty() &&
-                    (existsAtAll(target / p.newName) || existsAtAll(PageCommit::pendingPath(target, p.newName))) &&
+                    (existsAtAll(target / p.newName) || existsAtAll(pendingPagePath(target, p.newName))) &&
                     std::find(list.begin(), list.end(), p.newName) == list.end())
                     list.push_back(p.newName);
         if (list != now) batch.stage(folder / kContextFile, list);
@@ -208,7 +209,7 @@ void PageMove::forwardAfterLists(const Plan& plan) const {
     const fs::path target = store_.docFolder(plan.targetCase, plan.targetDoc);
     for (const Page& p : plan.pages) {
         if (p.newName.empty()) continue;
-        const fs::path pending = PageCommit::pendingPath(target, p.newName);
+        const fs::path pending = pendingPagePath(target, p.newName);
         if (!existsAtAll(pending) || existsAtAll(target / p.newName)) continue;
         renameNoReplace(pending, target / p.newName);
     }
@@ -223,7 +224,7 @@ void PageMove::backward(const Plan& plan, bool madeFolder) const {
     for (auto it = plan.pages.rbegin(); it != plan.pages.rend(); ++it) {
         const Page& p = *it;
         if (p.newName.empty()) continue;
-        const fs::path pending = PageCommit::pendingPath(target, p.newName);
+        const fs::path pending = pendingPagePath(target, p.newName);
         if (!isRegularNotLink(pending)) continue;
         const fs::path source = store_.docFolder(p.caseNo, p.docDir) / p.name;
         try {
@@ -295,7 +296,7 @@ void PageMove::run(const Plan& plan) const {
         for (const Page& p : plan.pages) {
             if (p.newName.empty()) continue;
             PageCommit::freeName(store_, target, plan.targetCase, p.newName);
-            const fs::path pending = PageCommit::pendingPath(target, p.newName);
+            const fs::path pending = pendingPagePath(target, p.newName);
             if (existsAtAll(pending))
                 PageCommit::freeName(store_, target, plan.targetCase, pending.filename().string());
         }

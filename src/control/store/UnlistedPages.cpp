@@ -5,7 +5,7 @@
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
 #include "control/store/CaseWorkFolders.h"
-#include "control/store/PageCommit.h"
+#include "control/store/PendingPageNames.h"
 #include "control/store/StoreFiles.h"
 #include "support/StringHelpers.h"
 
@@ -40,7 +40,7 @@ bool holdsPages(const fs::path& folder) {
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (!isRegularNotLink(it->path())) continue;
-        if (isPageFileName(name) || PageCommit::isPendingName(name)) return true;
+        if (isPageFileName(name) || isPendingPageName(name)) return true;
         if (name == kContextFile && fs::file_size(it->path(), ec) > 0) return true;
     }
     return false;
@@ -58,7 +58,7 @@ fs::path UnlistedPages::moveAside(const fs::path& item, const std::string& caseN
     if (!docDir.empty()) dest /= docDir;
     fs::create_directories(dest);
     std::string name = item.filename().string();
-    if (PageCommit::isPendingName(name)) name = PageCommit::finalNameOf(name);
+    if (isPendingPageName(name)) name = finalPageNameOf(name);
     const fs::path plain(name);
     fs::path target = dest / name;
     for (int n = 2; existsAtAll(target); ++n)
@@ -73,8 +73,8 @@ void UnlistedPages::mendDocFolder(const fs::path& folder, const std::string& cas
     for (const fs::path& file : entriesOf(folder)) {
         if (!isRegularNotLink(file)) continue;
         const std::string name = file.filename().string();
-        if (PageCommit::isPendingName(name)) {
-            const std::string target = PageCommit::finalNameOf(name);
+        if (isPendingPageName(name)) {
+            const std::string target = finalPageNameOf(name);
             if (ListContains(listed, target) && !existsAtAll(folder / target)) {
                 renameNoReplace(file, folder / target);
                 moved.push_back("page \"" + (folder / target).string() + "\" given its name");

@@ -14,6 +14,7 @@
 #include "control/store/FormLookup.h"
 #include "control/store/PageCommit.h"
 #include "control/store/PageRenaming.h"
+#include "control/store/PendingPageNames.h"
 #include "control/store/RenameJournal.h"
 #include "control/store/ServerFileNames.h"
 #include "control/store/StoreFiles.h"
@@ -225,7 +226,7 @@ void CaseRestore::RestoreCaseFromDownload(const fs::path& downloadDir, const fs:
         std::vector<std::string>& context = contexts[folderOf[i]];
         const std::string newName =
             support::ZeroPad(static_cast<long long>(context.size()) + 1, 3) + fileSuffixOf(pages[i]);
-        copyFileReplacing(source, PageCommit::pendingPath(C / folderOf[i], newName));
+        copyFileReplacing(source, pendingPagePath(C / folderOf[i], newName));
         context.push_back(newName);
         added[folderOf[i]].push_back(newName);
     }

@@ -8,6 +8,7 @@
 #include "control/server/HtmlReply.h"
 #include "control/server/ReplyConventions.h"
 #include "control/server/ServerParameters.h"
+#include "control/server/ServerReason.h"
 #include "control/server/ServerSession.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseRemoval.h"

@@ -3,6 +3,7 @@
 #include "control/properties/ControlProperties.h"
 #include "control/server/ReplyConventions.h"
 #include "control/server/ServerParameters.h"
+#include "control/server/ServerReason.h"
 #include "control/server/ServerSession.h"
 #include "support/FtpTransfer.h"
 #include "support/HttpClient.h"

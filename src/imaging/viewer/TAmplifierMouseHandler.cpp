@@ -2,12 +2,13 @@
 
 #include <cmath>
 
-#include "imaging/viewer/TImageScrollBox.h"
 #include "imaging/viewer/ViewerCursors.h"
+#include "imaging/viewer/ViewerDocument.h"
+#include "imaging/viewer/ViewerModel.h"
 
 namespace dokarscan::imaging {
 
-TAmplifierMouseHandler::TAmplifierMouseHandler(TImageScrollBox& viewer) : TMouseHandler(viewer) {
+TAmplifierMouseHandler::TAmplifierMouseHandler(MouseHandlerPort& viewer) : TMouseHandler(viewer) {
     viewer.SetPictureCursor(ViewerCursor(kCursorMagnifier));
 }
 
@@ -42,7 +43,7 @@ void TAmplifierMouseHandler::MouseUp(Qt::MouseButton button, Qt::KeyboardModifie
 void TAmplifierMouseHandler::showMagnified(int x, int y) {
     const int half = window_->width() / 2;
     const QPoint origin =
-        FViewer.viewport()->mapToGlobal(QPoint(FViewer.Geometry().pictureLeft, FViewer.Geometry().pictureTop));
+        FViewer.PictureArea()->mapToGlobal(QPoint(FViewer.Geometry().pictureLeft, FViewer.Geometry().pictureTop));
     window_->move(origin.x() + x - half - FViewer.HorzPosition(), origin.y() + y - half - FViewer.VertPosition());
     const double k = 100.0 / FViewer.ZoomPercent();
     const QPoint page(static_cast<int>(std::nearbyint(x * k)), static_cast<int>(std::nearbyint(y * k)));

@@ -11,7 +11,7 @@ namespace dokarscan::imaging {
 // pointer at the page's own resolution; the pointer is hidden meanwhile.
 class TAmplifierMouseHandler : public TMouseHandler {
 public:
-    explicit TAmplifierMouseHandler(TImageScrollBox& viewer);
+    explicit TAmplifierMouseHandler(MouseHandlerPort& viewer);
     ~TAmplifierMouseHandler() override;
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;

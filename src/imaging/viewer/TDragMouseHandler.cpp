@@ -1,16 +1,16 @@
 #include "imaging/viewer/TDragMouseHandler.h"
 
-#include "imaging/viewer/TImageScrollBox.h"
 #include "imaging/viewer/ViewerCursors.h"
+#include "imaging/viewer/ViewerModel.h"
 
 namespace dokarscan::imaging {
 
-TDragMouseHandler::TDragMouseHandler(TImageScrollBox& viewer) : TMouseHandler(viewer) {
+TDragMouseHandler::TDragMouseHandler(MouseHandlerPort& viewer) : TMouseHandler(viewer) {
     viewer.SetPictureCursor(ViewerCursor(kCursorHandOpened));
 }
 
 void TDragMouseHandler::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-    if (!FViewer.HorzBarVisible() && !FViewer.VertBarVisible()) return;
+    if (!FViewer.Geometry().horzBar && !FViewer.Geometry().vertBar) return;
     if (button == Qt::RightButton) return;
     FButtonDown = true;
     startX_ = x;

@@ -9,7 +9,7 @@ namespace dokarscan::imaging {
 // the right button.
 class TDragMouseHandler : public TMouseHandler {
 public:
-    explicit TDragMouseHandler(TImageScrollBox& viewer);
+    explicit TDragMouseHandler(MouseHandlerPort& viewer);
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
     void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y) override;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "imaging/viewer/MouseHandlerPort.h"
 #include "imaging/viewer/TMouseHandler.h"
 #include "imaging/viewer/ViewerDocument.h"
 #include "imaging/viewer/ViewerModel.h"
@@ -22,7 +23,7 @@ namespace dokarscan::imaging {
 // needs (ViewerDocument). Errors of a handler or an event never leave the Qt
 // event handler: they go to OnError (a message box when none is set) and the
 // viewer goes on.
-class TImageScrollBox : public QAbstractScrollArea {
+class TImageScrollBox : public QAbstractScrollArea, public MouseHandlerPort {
 public:
     // Mouse modes: 0 drag, 4 no tool, 5 zoom rectangle, 6 magnifier, 8/9/10
     // turn by 90/180/270 degrees; 1, 2, 3 and 7 keep the base behaviour.
@@ -31,9 +32,9 @@ public:
     explicit TImageScrollBox(QWidget* parent = nullptr);
     ~TImageScrollBox() override;
 
-    ViewerDocument& Document() { return doc_; }
+    ViewerDocument& Document() override { return doc_; }
     const ViewerDocument& Document() const { return doc_; }
-    FileGraphic& Graphic() { return doc_.Graphic(); }
+    FileGraphic& Graphic() override { return doc_.Graphic(); }
     const std::filesystem::path& FileName() const { return doc_.FileName(); }
     // Empty: Clear; else the first page of the file.
     void SetFileName(const std::filesystem::path& file);
@@ -45,10 +46,10 @@ public:
 
     TZoomMode ZoomMode() const { return model_.zoomMode; }
     void SetZoomMode(TZoomMode mode);
-    float ZoomPercent() const { return model_.zoomPercent; }
-    void SetZoomPercent(double value);
+    float ZoomPercent() const override { return model_.zoomPercent; }
+    void SetZoomPercent(double value) override;
     bool AntiAliased() const { return antiAliased_; }
-    void SetAntiAliased(bool on);
+    void SetAntiAliased(bool on) override;
     bool Centered() const { return model_.centered; }
     void SetCentered(bool on);
     int MouseMode() const { return mouseMode_; }
@@ -58,18 +59,21 @@ public:
     void ShowAnnotations(bool on) { annotationsShown_ = on; }
 
     // Recomputes the zoom and lays the page out (scrolled to the top left).
-    void UpdateView(bool notifyHandler);
+    void UpdateView(bool notifyHandler) override;
 
-    const ViewGeometry& Geometry() const { return geometry_; }
-    int HorzPosition() const;
-    int VertPosition() const;
-    void SetScrollPositions(int x, int y);
+    const ViewGeometry& Geometry() const override { return geometry_; }
+    QWidget* PictureArea() const override { return viewport(); }
+    int ViewWidth() const override { return width(); }
+    int ViewHeight() const override { return height(); }
+    int HorzPosition() const override;
+    int VertPosition() const override;
+    void SetScrollPositions(int x, int y) override;
     bool HorzBarVisible() const { return geometry_.horzBar; }
     bool VertBarVisible() const { return geometry_.vertBar; }
     // Picture coordinates of a viewport point.
     QPoint PicturePoint(QPoint viewportPoint) const;
-    void SetPictureCursor(const QCursor& cursor);
-    void RepaintNow();
+    void SetPictureCursor(const QCursor& cursor) override;
+    void RepaintNow() override;
 
     // A field's frame over the page, in picture coordinates; drawn masked in
     // light cyan so the field's text stays readable.

@@ -2,9 +2,9 @@
 
 #include <Qt>
 
-namespace dokarscan::imaging {
+#include "imaging/viewer/MouseHandlerPort.h"
 
-class TImageScrollBox;
+namespace dokarscan::imaging {
 
 // What a viewer's mouse mode does with the mouse. The viewer calls its
 // handler first and fires its own events second. X and Y are picture
@@ -12,7 +12,7 @@ class TImageScrollBox;
 // scrolling. The base behaviour only tracks the press.
 class TMouseHandler {
 public:
-    explicit TMouseHandler(TImageScrollBox& viewer) : FViewer(viewer) {}
+    explicit TMouseHandler(MouseHandlerPort& viewer) : FViewer(viewer) {}
     virtual ~TMouseHandler() = default;
     TMouseHandler(const TMouseHandler&) = delete;
     TMouseHandler& operator=(const TMouseHandler&) = delete;
@@ -28,7 +28,7 @@ public:
     bool ButtonDown() const { return FButtonDown; }
 
 protected:
-    TImageScrollBox& FViewer;
+    MouseHandlerPort& FViewer;
     bool FButtonDown = false;
 };
 

@@ -8,7 +8,7 @@ namespace dokarscan::imaging {
 // Turns the page by 180 degrees clockwise on a left click.
 class TR180MouseHandler : public TRotationMouseHandler {
 public:
-    explicit TR180MouseHandler(TImageScrollBox& viewer) : TRotationMouseHandler(viewer, 180, kCursorTurn180) {}
+    explicit TR180MouseHandler(MouseHandlerPort& viewer) : TRotationMouseHandler(viewer, 180, kCursorTurn180) {}
 };
 
 }  // namespace dokarscan::imaging

@@ -8,7 +8,7 @@ namespace dokarscan::imaging {
 // Turns the page by 270 degrees clockwise on a left click.
 class TR270MouseHandler : public TRotationMouseHandler {
 public:
-    explicit TR270MouseHandler(TImageScrollBox& viewer) : TRotationMouseHandler(viewer, 270, kCursorTurnLeft) {}
+    explicit TR270MouseHandler(MouseHandlerPort& viewer) : TRotationMouseHandler(viewer, 270, kCursorTurnLeft) {}
 };
 
 }  // namespace dokarscan::imaging

@@ -8,7 +8,7 @@ namespace dokarscan::imaging {
 // Turns the page by 90 degrees clockwise on a left click.
 class TR90MouseHandler : public TRotationMouseHandler {
 public:
-    explicit TR90MouseHandler(TImageScrollBox& viewer) : TRotationMouseHandler(viewer, 90, kCursorTurnRight) {}
+    explicit TR90MouseHandler(MouseHandlerPort& viewer) : TRotationMouseHandler(viewer, 90, kCursorTurnRight) {}
 };
 
 }  // namespace dokarscan::imaging

@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "imaging/ImageUtilities.h"
-#include "imaging/viewer/TImageScrollBox.h"
 #include "imaging/viewer/ViewerCursors.h"
+#include "imaging/viewer/ViewerDocument.h"
 
 namespace dokarscan::imaging {
 
@@ -21,7 +21,7 @@ public:
 
 }  // namespace
 
-TRotationMouseHandler::TRotationMouseHandler(TImageScrollBox& viewer, int angle, int cursor)
+TRotationMouseHandler::TRotationMouseHandler(MouseHandlerPort& viewer, int angle, int cursor)
     : TMouseHandler(viewer), angle_(angle) {
     viewer.SetPictureCursor(ViewerCursor(cursor));
 }

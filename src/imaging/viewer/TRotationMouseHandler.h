@@ -8,7 +8,7 @@ namespace dokarscan::imaging {
 // The handler does not save; the owner's mouse-up event writes the page back.
 class TRotationMouseHandler : public TMouseHandler {
 public:
-    TRotationMouseHandler(TImageScrollBox& viewer, int angle, int cursor);
+    TRotationMouseHandler(MouseHandlerPort& viewer, int angle, int cursor);
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
     int Angle() const { return angle_; }

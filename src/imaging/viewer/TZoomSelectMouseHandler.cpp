@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "imaging/viewer/TImageScrollBox.h"
 #include "imaging/viewer/ViewerCursors.h"
+#include "imaging/viewer/ViewerDocument.h"
+#include "imaging/viewer/ViewerModel.h"
 
 namespace dokarscan::imaging {
 
-TZoomSelectMouseHandler::TZoomSelectMouseHandler(TImageScrollBox& viewer) : TMouseHandler(viewer) {
+TZoomSelectMouseHandler::TZoomSelectMouseHandler(MouseHandlerPort& viewer) : TMouseHandler(viewer) {
     viewer.SetPictureCursor(ViewerCursor(kCursorZoomRect));
 }
 
@@ -24,7 +25,7 @@ void TZoomSelectMouseHandler::MouseDown(Qt::MouseButton button, Qt::KeyboardModi
     if (button != Qt::LeftButton) return;
     FButtonDown = true;
     start_ = end_ = QPoint(x, y);
-    if (!band_) band_ = std::make_unique<QRubberBand>(QRubberBand::Rectangle, FViewer.viewport());
+    if (!band_) band_ = std::make_unique<QRubberBand>(QRubberBand::Rectangle, FViewer.PictureArea());
 }
 
 void TZoomSelectMouseHandler::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y) {
@@ -45,7 +46,7 @@ void TZoomSelectMouseHandler::MouseUp(Qt::MouseButton button, Qt::KeyboardModifi
     const int w = std::abs(end_.x() - start_.x()), h = std::abs(end_.y() - start_.y());
     if (w <= 0 || h <= 0 || FViewer.Document().Empty()) return;
     const double old = FViewer.ZoomPercent();
-    const double zoom = ZoomFor(old, FViewer.width(), FViewer.height(), w, h);
+    const double zoom = ZoomFor(old, FViewer.ViewWidth(), FViewer.ViewHeight(), w, h);
     FViewer.SetAntiAliased(zoom < 100);
     FViewer.SetZoomPercent(zoom);
     const double k = FViewer.ZoomPercent() / old;

@@ -15,7 +15,7 @@ class TZoomSelectMouseHandler : public TMouseHandler {
 public:
     static constexpr double kMaxZoom = 200;
 
-    explicit TZoomSelectMouseHandler(TImageScrollBox& viewer);
+    explicit TZoomSelectMouseHandler(MouseHandlerPort& viewer);
     ~TZoomSelectMouseHandler() override;
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;

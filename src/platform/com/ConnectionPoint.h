@@ -5,6 +5,7 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/Interfaces.h"
+#include "platform/com/Variant.h"
 
 namespace dokarscan::platform::com {
 

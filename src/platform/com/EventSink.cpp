@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/com/Variant.h"
+
 namespace dokarscan::platform::com {
 
 EventSink::EventSink(Handler onEvent, std::optional<Guid> eventIid)

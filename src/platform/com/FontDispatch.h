@@ -7,6 +7,7 @@
 
 #include "platform/com/DispatchNames.h"
 #include "platform/com/Interfaces.h"
+#include "platform/com/Variant.h"
 
 namespace dokarscan::platform::com {
 

@@ -5,12 +5,14 @@
 
 #include "platform/com/Guid.h"
 #include "platform/com/HResult.h"
-#include "platform/com/Variant.h"
 
 // The COM-style binary interfaces shared by the control module and its hosts.
 // Both sides are built by the same toolchain and run in one process on one
 // (the user-interface) thread, so plain C++ virtual interfaces carry the calls.
 namespace dokarscan::platform::com {
+
+// The value of a dispatch argument or result (Variant.h); the interfaces pass it by pointer only.
+class Variant;
 
 class IUnknown {
 public:

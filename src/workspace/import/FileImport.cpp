@@ -9,6 +9,7 @@
 #include "control/store/CaseParts.h"
 #include "control/store/CaseRemoval.h"
 #include "control/store/PageCommit.h"
+#include "control/store/PendingPageNames.h"
 #include "imaging/BarcodeReader.h"
 #include "imaging/DeskewTransform.h"
 #include "imaging/GraphicFormats.h"
@@ -234,7 +235,7 @@ void FileImport::fileCaseHalf(Page& half, bool root, FileImportResult& result) {
     const auto name =
         FreePageName::choose(store.readList(store.contextFile(state_.caseNo, docDir)), formId, jpeg ? ".jpg" : ".tif");
     if (!name.ok()) throw std::runtime_error(name.refusal);
-    writeHalf(half, control::PageCommit::pendingPath(docFolder, name.name), false);
+    writeHalf(half, control::pendingPagePath(docFolder, name.name), false);
     control::PageCommit(store).commit(state_.caseNo, docDir, name.name);
     result.written.push_back(docFolder / name.name);
     ++firstPageCounter_;
@@ -273,7 +274,7 @@ void FileImport::fileFormHalf(Page& half, const std::string& docDir, const std::
     if (const int angle = firstTurnAngle(false)) imaging::RotateImage(half, angle);
     if (half.format() == PixelFormat::Palette8) imaging::GrayImage(half);
     fs::create_directories(docFolder);
-    writeHalf(half, control::PageCommit::pendingPath(docFolder, name.name), true);
+    writeHalf(half, control::pendingPagePath(docFolder, name.name), true);
     control::PageCommit(store).commit(state_.caseNo, docDir, name.name);
     result.written.push_back(docFolder / name.name);
 }

@@ -8,6 +8,7 @@
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseParts.h"
 #include "control/store/PageCommit.h"
+#include "control/store/PendingPageNames.h"
 #include "control/store/StoreFiles.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
@@ -112,7 +113,7 @@ OldCaseTakeOver::Result OldCaseTakeOver::run(const std::string& caseNo, const st
                 if (!name.ok()) throw std::runtime_error(name.refusal);
                 const fs::path source = OldCaseDocuments::pageFile(oldDir, page);
                 if (source.empty()) throw std::runtime_error("the old case does not hold it");
-                control::copyFileNoReplace(source, control::PageCommit::pendingPath(target, name.name));
+                control::copyFileNoReplace(source, control::pendingPagePath(target, name.name));
             } catch (const std::exception& e) {
                 result.failures.push_back(page + ": " + e.what());
                 continue;

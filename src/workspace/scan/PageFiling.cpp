@@ -10,6 +10,7 @@
 #include "control/store/DocOperations.h"
 #include "control/store/FormLookup.h"
 #include "control/store/PageCommit.h"
+#include "control/store/PendingPageNames.h"
 #include "control/store/WarehouseScope.h"
 #include "support/FolderHelpers.h"
 #include "support/MessageLookup.h"
@@ -161,7 +162,7 @@ void PageFiling::fileNewCase(std::vector<ScanAction>& actions) {
         actions.emplace_back(ScanAction::Kind::AddCaseNode, s_.caseNo);
     }
     // Written under the pending name; the list gives it its name (commitPage).
-    s_.targetPath = control::PageCommit::pendingPath(s_.docPath, s_.pageFile);
+    s_.targetPath = control::pendingPagePath(s_.docPath, s_.pageFile);
 }
 
 void PageFiling::fileAddPages(std::vector<ScanAction>& actions) {
@@ -191,7 +192,7 @@ void PageFiling::fileAddPages(std::vector<ScanAction>& actions) {
     }
     enterDocFolder(docDir, !control::isAttachFolder(docDir));
     if (!choosePageFile(formId, actions)) return;
-    s_.targetPath = control::PageCommit::pendingPath(s_.docPath, s_.pageFile);
+    s_.targetPath = control::pendingPagePath(s_.docPath, s_.pageFile);
 }
 
 void PageFiling::fileTemplate(std::vector<ScanAction>& actions) {

@@ -3,6 +3,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/EventSink.h"
 #include "platform/com/FontDispatch.h"
+#include "platform/com/Variant.h"
 #include "testsupport/DispatchCalls.h"
 
 using namespace dokarscan::platform::com;

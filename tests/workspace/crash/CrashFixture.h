@@ -20,8 +20,8 @@
 #include "control/server/ServerSession.h"
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseWholeness.h"
-#include "control/store/PageCommit.h"
 #include "control/store/PageRenaming.h"
+#include "control/store/PendingPageNames.h"
 #include "control/store/StoreFiles.h"
 #include "control/store/StoreRecovery.h"
 #include "control/store/UnlistedPages.h"
@@ -257,8 +257,7 @@ protected:
                     support::ListContains(folders, docDir) ? store.readList(d.path() / control::kContextFile) : Lines{};
                 for (const auto& f : fs::directory_iterator(d.path())) {
                     const std::string name = f.path().filename().string();
-                    const bool pageLike =
-                        control::UnlistedPages::isPageName(name) || control::PageCommit::isPendingName(name);
+                    const bool pageLike = control::UnlistedPages::isPageName(name) || control::isPendingPageName(name);
                     if (pageLike && !support::ListContains(pages, name)) out.push_back(f.path().string());
                 }
             }
