@@ -8,7 +8,7 @@
 namespace dokarscan::form {
 
 // What the case check and its failure list see of the form beyond the basics:
-// the busy panel with a text, the sending of one case and the tree's rebuild.
+// the busy panel with a text and the sending of one case.
 class CheckPort : public virtual FormBasics {
 public:
     // The busy panel on with `text` (kept when off), or off.
@@ -20,7 +20,6 @@ public:
     virtual void showFittingProgress(const std::string& caseNo, const std::string& page) = 0;
     // Sends one case's upload folder; false after the upload has shown its failure.
     virtual bool UploadCase(const std::filesystem::path& uploadDir, const std::string& caseNo) = 0;
-    virtual void RefreshCaseList() = 0;
 
 protected:
     ~CheckPort() = default;

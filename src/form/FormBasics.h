@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "support/LogText.h"
-
 class QWidget;
 
 namespace dokarscan::control {
@@ -12,19 +10,17 @@ struct ControlState;
 namespace dokarscan::platform::ui {
 class PromptService;
 }
-namespace dokarscan::workspace {
-class TreeWorkspace;
-}
 
 namespace dokarscan::form {
 
 class FormSelection;
 
 // What every helper of the form sees of it: its state, its prompts, the busy
-// panel, the status text, the shared selection and the tree's workspace. No
-// widget: each helper is handed its own, and asks the others through the
-// selection or a call on its port. The form implements it privately; a helper
-// needing more has its own port that extends this one.
+// panel, the status text and the shared selection. No widget: each helper is
+// handed its own, and asks the others through the selection or the port of
+// the helper it asks (the tree's DocTreePort), given at construction. The
+// form implements it privately; a helper needing more of the window has its
+// own port that extends this one.
 class FormBasics {
 public:
     virtual control::ControlState& state() = 0;
@@ -38,15 +34,6 @@ public:
     virtual void showStatusText(const std::string& text) = 0;
     // Lets pending events run from inside a handler.
     virtual void pumpEvents() = 0;
-    // The store, the document tree's model and its selection.
-    virtual workspace::TreeWorkspace& treeWorkspace() = 0;
-    // The tree widget shows its model again.
-    virtual void syncTree() = 0;
-    // A case being filed gets its node under the root, selected, and the tree
-    // widget shows it at once.
-    virtual void addCaseNode(const std::string& caseNo) = 0;
-    // A line in the operator log.
-    virtual void logLine(const support::LogText& text) = 0;
 
 protected:
     ~FormBasics() = default;

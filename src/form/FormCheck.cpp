@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "form/CheckPort.h"
+#include "form/DocTreePort.h"
 #include "form/ForwardingStartupServices.h"
 #include "workspace/check/CaseCheck.h"
 #include "workspace/check/FormSettingCheck.h"
@@ -60,7 +61,8 @@ struct FormCheck::Parts {
     workspace::TransferCaseChecks transfer;
 };
 
-FormCheck::FormCheck(CheckPort& form, QPushButton* caseHelpBtn) : form_(form), CaseHelpBtn(caseHelpBtn) {
+FormCheck::FormCheck(CheckPort& form, DocTreePort& tree, QPushButton* caseHelpBtn)
+    : form_(form), tree_(tree), CaseHelpBtn(caseHelpBtn) {
     QObject::connect(CaseHelpBtn, &QPushButton::clicked, CaseHelpBtn, [this] { CaseHelpBtnClick(); });
 }
 FormCheck::~FormCheck() = default;
@@ -70,7 +72,7 @@ void FormCheck::setCaseHelpVisible(bool visible) { CaseHelpBtn->setVisible(visib
 void FormCheck::selectionShowing(const workspace::TreeClickView& view) { setCaseHelpVisible(view.showCaseHelp); }
 
 control::CaseChecks& FormCheck::transferChecks() {
-    if (!parts_) parts_ = std::make_unique<Parts>(*this, form_.treeWorkspace());
+    if (!parts_) parts_ = std::make_unique<Parts>(*this, tree_.ws());
     return parts_->transfer;
 }
 

@@ -16,6 +16,7 @@ class CaseChecks;
 
 namespace dokarscan::form {
 
+class DocTreePort;
 class CheckPort;
 
 // The form's case check: the rules read at start-up, the digests of fitted
@@ -23,7 +24,7 @@ class CheckPort;
 // check-help button of a case that failed its check.
 class FormCheck : public SelectionObserver {
 public:
-    FormCheck(CheckPort& form, QPushButton* caseHelpBtn);
+    FormCheck(CheckPort& form, DocTreePort& tree, QPushButton* caseHelpBtn);
     ~FormCheck();
 
     workspace::CheckRules& rules() { return rules_; }
@@ -42,6 +43,7 @@ public:
 private:
     struct Parts;
     CheckPort& form_;
+    DocTreePort& tree_;
     QPushButton* const CaseHelpBtn;
     workspace::CheckRules rules_;
     std::vector<std::string> reSizeExistImgList_;

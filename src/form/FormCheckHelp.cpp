@@ -5,6 +5,7 @@
 #include "control/properties/ControlState.h"
 #include "control/transfer/UploadFolder.h"
 #include "form/CheckPort.h"
+#include "form/DocTreePort.h"
 #include "form/FormCheck.h"
 #include "platform/ui/PromptService.h"
 #include "support/MessageLookup.h"
@@ -25,11 +26,11 @@ using support::GetMsg;
 
 void FormCheck::CaseHelpBtnClick() {
     CheckPort& f = form_;
-    workspace::TreeWorkspace& ws = f.treeWorkspace();
+    workspace::TreeWorkspace& ws = tree_.ws();
     const std::string caseNo = ws.sel.FCurCaseNo;
     const std::filesystem::path caseFolder = ws.store.caseFolder(caseNo);
     f.showBusyText(true, GetMsg("處理檢核失敗中,請稍候"));
-    f.logLine("處理檢核失敗中開始");
+    tree_.log("處理檢核失敗中開始");
 
     bool send = false;
     {
@@ -65,7 +66,7 @@ void FormCheck::CaseHelpBtnClick() {
             return;
         }
         setCaseHelpVisible(false);
-        f.RefreshCaseList();
+        tree_.RefreshCaseList();
         if (s.props.mode.isOneOf({ScanMode::Nscan, ScanMode::Dscan}))
             f.prompts().showMessage(caseNo + GetMsg("影像上傳完成。此案已進入下一流程。"));
         else if (s.props.mode == ScanMode::Escan)

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "control/properties/ControlState.h"
+#include "form/DocTreePort.h"
 #include "form/ImportPort.h"
 #include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
@@ -17,7 +18,6 @@
 #include "workspace/import/Attachments.h"
 #include "workspace/import/FileImport.h"
 #include "workspace/scan/ScanSettingsOf.h"
-#include "workspace/tree/DocTreeBuilder.h"
 #include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::form {
@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 using support::FormatMsg;
 using support::GetMsg;
 
-FormImport::FormImport(ImportPort& form, const Widgets& widgets) : form_(form), w_(widgets) {
+FormImport::FormImport(ImportPort& form, DocTreePort& tree, const Widgets& widgets)
+    : form_(form), tree_(tree), w_(widgets) {
     w_.AddAttFileLB->installEventFilter(this);
     w_.DelAttFileLB->installEventFilter(this);
     w_.AttListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -62,7 +63,7 @@ bool FormImport::eventFilter(QObject* watched, QEvent* e) {
 // --- file import ---
 
 void FormImport::PM104Click() {
-    auto& ws = form_.treeWorkspace();
+    auto& ws = tree_.ws();
     const workspace::DocTreeNode* node = ws.tree.selected();
     if (!node) return;
     workspace::ImportTarget target;
@@ -105,20 +106,10 @@ void FormImport::PM104Click() {
     }
     // The end steps run whatever happened: pages filed before a failure stay filed.
     try {
-        if (!result.caseNo.empty()) ws.ClearCaseCheckResults(result.caseNo, ws.sel.FCaseNode);
-        if (target == workspace::ImportTarget::Form) {
-            workspace::DocTreeNode* caseNode = ws.tree.find(ws.sel.FCaseNode);
-            if (caseNode) {
-                ws.builder().BuildDocTree(caseNode, result.caseNo);
-                ws.builder().UpdateCaseCaption(caseNode);
-            } else {
-                form_.RefreshCaseList();
-            }
-        } else {
-            form_.RefreshCaseList();
-        }
-        ws.builder().UpdateCaseListCaption();
-        form_.syncTree();
+        // Pages imported into a form land in the selected case; any other import builds every case again.
+        const workspace::NodeId caseNode = target == workspace::ImportTarget::Form ? ws.sel.FCaseNode : 0;
+        ws.caseChanged(caseNode, result.caseNo, workspace::CaseChange::PagesImported);
+        tree_.syncView();
     } catch (const std::exception& e) {
         ws.reportError(GetMsg("匯入檔案時發生錯誤"), e);
     }
@@ -157,7 +148,7 @@ void FormImport::selectionDropped() {
     ResetAddCreditChoice();
 }
 
-void FormImport::addCaseNode(const std::string& caseNo) { form_.addCaseNode(caseNo); }
+void FormImport::addCaseNode(const std::string& caseNo) { tree_.addCaseNode(caseNo); }
 
 void FormImport::processEvents() { form_.pumpEvents(); }
 
@@ -169,19 +160,19 @@ void FormImport::ShowAttachmentList(const std::string& caseNo) {
     auto* list = w_.AttListBox;
     list->clear();
     if (caseNo.empty()) return;
-    workspace::Attachments att(form_.treeWorkspace().store, form_.prompts());
+    workspace::Attachments att(tree_.ws().store, form_.prompts());
     try {
         for (const auto& item : att.list(caseNo)) {
             auto* row = new QListWidgetItem(QString::fromStdString(item.displayName), list);
             row->setData(Qt::UserRole, QString::fromStdString(item.line));
         }
     } catch (const std::exception& e) {
-        form_.treeWorkspace().reportError(GetMsg("讀取附件清單時發生錯誤"), e);
+        tree_.ws().reportError(GetMsg("讀取附件清單時發生錯誤"), e);
     }
 }
 
 void FormImport::AddAttFileLBClick() {
-    auto& ws = form_.treeWorkspace();
+    auto& ws = tree_.ws();
     const std::string caseNo = ws.sel.FCurCaseNo;
     if (caseNo.empty()) return;
     const std::vector<std::string> chosen = form_.prompts().openFiles("PDF files|*.pdf", true);
@@ -203,7 +194,7 @@ void FormImport::AttListBoxClick() {
 void FormImport::AttListBoxDblClick() {
     auto* item = w_.AttListBox->currentItem();
     if (!item) return;
-    auto& ws = form_.treeWorkspace();
+    auto& ws = tree_.ws();
     workspace::Attachments(ws.store, form_.prompts())
         .open(ws.sel.FCurCaseNo, item->data(Qt::UserRole).toString().toStdString(), opener);
 }
@@ -221,14 +212,14 @@ void FormImport::DelAttFileLBClick() {
     if (form_.prompts().confirm(FormatMsg(GetMsg("是否刪除這%d筆??"), {static_cast<int>(lines.size())})) !=
         platform::ui::PromptService::Answer::Yes)
         return;
-    auto& ws = form_.treeWorkspace();
+    auto& ws = tree_.ws();
     const bool all = workspace::Attachments(ws.store, form_.prompts()).remove(ws.sel.FCurCaseNo, lines);
     ShowAttachmentList(ws.sel.FCurCaseNo);
     if (all) showMessage(GetMsg("刪除完成"));
 }
 
 void FormImport::AddCredit1RGClick(int item) {
-    auto& ws = form_.treeWorkspace();
+    auto& ws = tree_.ws();
     if (ws.sel.FCurCaseDir.empty()) return;
     static const std::string kAnswers[] = {"Y", "N"};
     std::string answer = item == 0 || item == 1 ? kAnswers[item] : std::string();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "form/AddCreditPort.h"
 #include "form/FormSelection.h"
 #include "workspace/import/FileImportUi.h"
 
@@ -16,12 +17,13 @@ class QRadioButton;
 
 namespace dokarscan::form {
 
+class DocTreePort;
 class ImportPort;
 
 // The form's file import and attachment handlers: the tree menu's "add from
 // file", the PDF list of the selected case with its two link labels, and the
 // add-credit choice.
-class FormImport : public QObject, public workspace::FileImportUi, public SelectionObserver {
+class FormImport : public QObject, public workspace::FileImportUi, public SelectionObserver, public AddCreditPort {
 public:
     // The attachment list with its labels and the loan-document panel.
     struct Widgets {
@@ -32,7 +34,7 @@ public:
         QRadioButton *AddCredit1RG_0, *AddCredit1RG_1;
     };
 
-    FormImport(ImportPort& form, const Widgets& widgets);
+    FormImport(ImportPort& form, DocTreePort& tree, const Widgets& widgets);
     ~FormImport() override;
     // The widgets as the form handed them over.
     const Widgets& widgets() const { return w_; }
@@ -46,12 +48,12 @@ public:
     // item 0 "是", 1 "否", -1 none.
     void AddCredit1RGClick(int item);
     // The add-credit choice disabled with no item chosen.
-    void ResetAddCreditChoice();
+    void ResetAddCreditChoice() override;
     // The properties' "add credit" switches.
     void enableAddCredit();
     void hideAddCredit();
     // Item 0 or 1 chosen (the transfer's reading of the case); others change nothing.
-    void showAddCreditChoice(int item);
+    void showAddCreditChoice(int item) override;
 
     // Opens an attachment with the desktop's viewer (tests put a stub here).
     std::function<bool(const std::filesystem::path&)> opener;
@@ -74,6 +76,7 @@ protected:
 
 private:
     ImportPort& form_;
+    DocTreePort& tree_;
     const Widgets w_;
 };
 

@@ -38,7 +38,8 @@ FormMenus::FormMenus(QWidget& form)
         (*menu)->addAction(a);
     }
     for (QMenu* m : all)
-        if (m->actions().isEmpty()) throw std::logic_error("the menu " + m->objectName().toStdString() + " has no items");
+        if (m->actions().isEmpty())
+            throw std::logic_error("the menu " + m->objectName().toStdString() + " has no items");
 }
 
 }  // namespace dokarscan::form

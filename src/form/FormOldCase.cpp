@@ -4,13 +4,12 @@
 #include <QMouseEvent>
 
 #include "control/properties/ControlState.h"
+#include "form/DocTreePort.h"
 #include "form/FormBasics.h"
 #include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "workspace/oldcase/OldCaseTakeOver.h"
-#include "workspace/tree/DocTreeBuilder.h"
-#include "workspace/tree/TreeViewHandlers.h"
 #include "workspace/tree/TreeWorkspace.h"
 #include "workspace/widgets/TOldCaseInfoForm.h"
 
@@ -20,8 +19,8 @@ using control::ControlState;
 
 using support::GetMsg;
 
-FormOldCase::FormOldCase(FormBasics& form, QLabel* useOldCaseLb)
-    : QObject(&form.formWidget()), form_(form), UseOldCaseLb(useOldCaseLb) {
+FormOldCase::FormOldCase(FormBasics& form, DocTreePort& tree, QLabel* useOldCaseLb)
+    : QObject(&form.formWidget()), form_(form), tree_(tree), UseOldCaseLb(useOldCaseLb) {
     setObjectName("FormOldCase");
     runDialog = [](workspace::TOldCaseInfoForm& dialog) { return dialog.exec(); };
     UseOldCaseLb->installEventFilter(this);
@@ -44,7 +43,7 @@ void FormOldCase::selectionShowing(const workspace::TreeClickView& view) {
 
 void FormOldCase::UseOldCaseLbClick() {
     ControlState& s = form_.state();
-    workspace::TreeWorkspace& ws = form_.treeWorkspace();
+    workspace::TreeWorkspace& ws = tree_.ws();
     const std::string caseNo = ws.sel.FCurCaseNo;
     if (caseNo.empty()) return;
 
@@ -77,15 +76,8 @@ void FormOldCase::UseOldCaseLbClick() {
 
     // The case's nodes, captions and check results follow what was copied,
     // and the strip and viewers show the case as it now stands.
-    workspace::DocTreeNode* caseNode = ws.tree.find(ws.sel.FCaseNode);
-    if (caseNode) {
-        ws.builder().BuildDocTreeKeepingSelection(caseNode, caseNo);
-        ws.builder().UpdateCaseCaption(caseNode);
-    }
-    ws.builder().UpdateCaseListCaption();
-    ws.ClearCaseCheckResults(caseNo, ws.sel.FCaseNode);
-    ws.handlers().TreeView1Click();
-    form_.syncTree();
+    ws.caseChanged(ws.sel.FCaseNode, caseNo, workspace::CaseChange::DocumentsChanged);
+    tree_.syncView();
 }
 
 }  // namespace dokarscan::form

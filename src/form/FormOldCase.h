@@ -13,6 +13,7 @@ class TOldCaseInfoForm;
 
 namespace dokarscan::form {
 
+class DocTreePort;
 class FormBasics;
 
 // The form's old-case link "舊案引入": shown for the cases that may take an
@@ -20,7 +21,7 @@ class FormBasics;
 // documents over into the selected case.
 class FormOldCase : public QObject, public SelectionObserver {
 public:
-    FormOldCase(FormBasics& form, QLabel* useOldCaseLb);
+    FormOldCase(FormBasics& form, DocTreePort& tree, QLabel* useOldCaseLb);
     ~FormOldCase() override;
 
     void UseOldCaseLbClick();
@@ -36,6 +37,7 @@ protected:
 
 private:
     FormBasics& form_;
+    DocTreePort& tree_;
     QLabel* const UseOldCaseLb;
 };
 

@@ -13,8 +13,10 @@
 #include <QToolButton>
 
 #include "control/properties/ControlState.h"
+#include "form/DocTreePort.h"
 #include "form/PagesPort.h"
 #include "form/ToolGlyph.h"
+#include "form/ViewerPort.h"
 #include "imaging/ImageUtilities.h"
 #include "imaging/PageFaultWords.h"
 #include "imaging/TTiffGraphic.h"
@@ -43,9 +45,11 @@ using support::FormatMsg;
 using support::GetMsg;
 namespace fs = std::filesystem;
 
-FormPages::FormPages(PagesPort& form, const Widgets& widgets)
+FormPages::FormPages(PagesPort& form, DocTreePort& tree, ViewerPort& viewers, const Widgets& widgets)
     : QObject(&form.formWidget()),
       form_(form),
+      tree_(tree),
+      viewers_(viewers),
       w_(widgets),
       model_(new workspace::PageStripModel(this)),
       viewerItems_({w_.PM501, w_.PM502, w_.PM503, w_.PM504, w_.PM505, w_.PM506, w_.PM507, w_.PM508, w_.PM509, w_.PM510},
@@ -71,10 +75,10 @@ void FormPages::connectControls() {
         w_.PopupMenu6->popup(at);
     };
     view_->CanDrop = [this](const std::string& source, const std::string& target) {
-        return workspace::PageCommands(form_.treeWorkspace().ports()).canDrop(source, target);
+        return workspace::PageCommands(tree_.ws().ports()).canDrop(source, target);
     };
     view_->OnDrop = [this](const std::string& source, const std::string& target) {
-        auto& ws = form_.treeWorkspace();
+        auto& ws = tree_.ws();
         try {
             workspace::PageCommands(ws.ports()).dropPage(source, target);
         } catch (const std::exception& e) {
@@ -82,7 +86,7 @@ void FormPages::connectControls() {
         }
     };
     // A thumbnail's drag ended, dropped or not: the selection is shown again.
-    view_->OnEndDrag = [this] { form_.showSelectionAgain(); };
+    view_->OnEndDrag = [this] { tree_.TreeView1Click(); };
 
     connect(u.PrePageBtn, &QPushButton::clicked, this, [this] { PrePageBtnClick(); });
     connect(u.NextPageBtn, &QPushButton::clicked, this, [this] { NextPageBtnClick(); });
@@ -107,8 +111,8 @@ void FormPages::connectControls() {
     connect(u.SpeedButton16, &QToolButton::clicked, this, [this] { RotateButtonClick(90); });
     connect(u.PM604, &QAction::triggered, this, [this] { PM604Click(); });
     connect(u.PM605, &QAction::triggered, this, [this] { PM605Click(); });
-    connect(u.PM601, &QAction::triggered, this, [this] { form_.PM601Click(); });
-    connect(u.PM602, &QAction::triggered, this, [this] { form_.PM602Click(); });
+    connect(u.PM601, &QAction::triggered, this, [this] { tree_.PM601Click(); });
+    connect(u.PM602, &QAction::triggered, this, [this] { tree_.PM602Click(); });
     const std::pair<QToolButton*, imaging::ViewerGlyph> glyphs[] = {
         {u.SpeedButton3, imaging::ViewerGlyph::AllFullPage}, {u.SpeedButton14, imaging::ViewerGlyph::TurnLeft},
         {u.SpeedButton15, imaging::ViewerGlyph::Turn180},    {u.SpeedButton16, imaging::ViewerGlyph::TurnRight},
@@ -125,7 +129,7 @@ void FormPages::LoadDocPages(const workspace::TreeClickView::Pages& pages) {
     ControlState& s = form_.state();
     s.busyText = GetMsg("影像顯示中,請稍候");
     form_.ShowBusy(true, true);
-    workspace::TreeWorkspace& ws = form_.treeWorkspace();
+    workspace::TreeWorkspace& ws = tree_.ws();
     std::vector<std::string> errors;
     try {
         if (pages.docDir == "ShowAll") ClearViewers();
@@ -137,7 +141,7 @@ void FormPages::LoadDocPages(const workspace::TreeClickView::Pages& pages) {
         }
         errors = model_->setPages(list.files);
         if (model_->rowCount() > 0) SelectPreview(0, {});
-        form_.makeFirstViewerCurrent();
+        viewers_.MakeFirstCurrent();
     } catch (const std::exception& e) {
         errors.push_back(e.what());
     }
@@ -211,14 +215,14 @@ void FormPages::ThumbnailAfterTurn() {
     SelectPreview(row, {});
 }
 
-void FormPages::ZoomCurrentViewer(TZoomMode mode) { form_.zoomCurrentViewer(mode); }
+void FormPages::ZoomCurrentViewer(TZoomMode mode) { viewers_.ZoomCurrent(mode); }
 
-void FormPages::ZoomFirstViewer(TZoomMode mode, int percent) { form_.zoomFirstViewer(mode, percent); }
+void FormPages::ZoomFirstViewer(TZoomMode mode, int percent) { viewers_.ZoomFirst(mode, percent); }
 
 void FormPages::RotateButtonClick(int angle) {
-    if (!form_.turnFirstPage(angle)) return;
+    if (!viewers_.TurnFirstPage(angle)) return;
     // The page changed, so the case's check results no longer hold.
-    auto& ws = form_.treeWorkspace();
+    auto& ws = tree_.ws();
     ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
     ThumbnailAfterTurn();
 }
@@ -228,13 +232,13 @@ void FormPages::RotateButtonClick(int angle) {
 void FormPages::PopupMenu5Popup() {
     workspace::ViewerMenuInput in;
     in.mode = form_.state().props.mode;
-    in.viewerShowsPage = form_.currentViewerShowsPage();
+    in.viewerShowsPage = viewers_.CurrentShowsPage();
     viewerItems_.apply(workspace::viewerMenuState(in));
 }
 
 void FormPages::PopupMenu6Popup() {
     const auto& props = form_.state().props;
-    workspace::TreeWorkspace& ws = form_.treeWorkspace();
+    workspace::TreeWorkspace& ws = tree_.ws();
     workspace::ThumbMenuInput in;
     in.curDocNo = ws.sel.FCurDocNo;
     in.custDocYN = props.custDocYN;
@@ -271,10 +275,10 @@ void FormPages::PM604Click() {
     }
     if (changed) {
         // The case's pages changed, so its check results no longer hold.
-        auto& ws = form_.treeWorkspace();
+        auto& ws = tree_.ws();
         ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
     }
-    form_.reloadCurrentViewer();
+    viewers_.ReloadCurrent();
     form_.ShowBusy(false, false);
     if (!failures.empty()) form_.prompts().showMessage(failures.substr(1));
 }
@@ -282,8 +286,8 @@ void FormPages::PM604Click() {
 void FormPages::PM605Click() {
     const std::vector<std::string> marked = markedPageFiles();
     if (marked.empty()) return;
-    workspace::PageCommands(form_.treeWorkspace().ports()).deleteMarkedPages(marked);
-    form_.syncTree();
+    workspace::PageCommands(tree_.ws().ports()).deleteMarkedPages(marked);
+    tree_.syncView();
 }
 
 bool FormPages::eventFilter(QObject* watched, QEvent* e) {

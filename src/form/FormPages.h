@@ -29,6 +29,8 @@ class PageStripView;
 
 namespace dokarscan::form {
 
+class DocTreePort;
+class ViewerPort;
 class PagesPort;
 
 // The pages of the selection on screen: the thumbnail strip in ScrollBox1
@@ -52,7 +54,7 @@ public:
         imaging::TImageScrollBox *ImageScrollBox1, *ISB_BW;
     };
 
-    FormPages(PagesPort& form, const Widgets& widgets);
+    FormPages(PagesPort& form, DocTreePort& tree, ViewerPort& viewers, const Widgets& widgets);
     ~FormPages() override;
     // The widgets as the form handed them over.
     const Widgets& widgets() const { return w_; }
@@ -102,6 +104,8 @@ private:
     void scrollToCurrent();
 
     PagesPort& form_;
+    DocTreePort& tree_;
+    ViewerPort& viewers_;
     const Widgets w_;
     workspace::PageStripModel* model_;
     workspace::PageStripView* view_;

@@ -1,5 +1,6 @@
 // The form's side of its helpers' ports: each call goes to the helper that
-// owns the thing asked for. The helpers are made here, each with its port.
+// owns the thing asked for. The tree and the pages are made here, each with
+// its port and its widgets (the constructor makes every helper, in order).
 #include <QApplication>
 #include <QSignalBlocker>
 
@@ -17,103 +18,70 @@
 
 namespace dokarscan::form {
 
-FormTree& TLN_DOKARScanX::tree() {
-    if (!tree_) {
-        auto& u = *ui_;
-        tree_ = std::make_shared<FormTree>(static_cast<TreePort&>(*this),
-                                           FormTree::Widgets{.TreeView1 = u.TreeView1,
-                                                             .PopupMenu1 = menus_->PopupMenu1,
-                                                             .PM101 = u.PM101,
-                                                             .PM102 = u.PM102,
-                                                             .PM103 = u.PM103,
-                                                             .PM104 = u.PM104,
-                                                             .PM106 = u.PM106,
-                                                             .PM107 = u.PM107,
-                                                             .PM108 = u.PM108,
-                                                             .PM109 = u.PM109,
-                                                             .PM110 = u.PM110,
-                                                             .PM111 = u.PM111});
-    }
-    return *tree_;
+std::unique_ptr<FormTree> TLN_DOKARScanX::makeTree() {
+    auto& u = *ui_;
+    return std::make_unique<FormTree>(static_cast<TreePort&>(*this), FormTree::Widgets{.TreeView1 = u.TreeView1,
+                                                                                       .PopupMenu1 = menus_->PopupMenu1,
+                                                                                       .PM101 = u.PM101,
+                                                                                       .PM102 = u.PM102,
+                                                                                       .PM103 = u.PM103,
+                                                                                       .PM104 = u.PM104,
+                                                                                       .PM106 = u.PM106,
+                                                                                       .PM107 = u.PM107,
+                                                                                       .PM108 = u.PM108,
+                                                                                       .PM109 = u.PM109,
+                                                                                       .PM110 = u.PM110,
+                                                                                       .PM111 = u.PM111});
 }
 
 void TLN_DOKARScanX::RefreshCaseList() { tree().RefreshCaseList(); }
 
 void TLN_DOKARScanX::TreeView1Click() { tree().TreeView1Click(); }
 
-FormPages& TLN_DOKARScanX::pages() {
-    if (!pages_) {
-        auto& u = *ui_;
-        pages_ = new FormPages(static_cast<PagesPort&>(*this), FormPages::Widgets{.ScrollBox1 = u.ScrollBox1,
-                                                                                  .PrePageBtn = u.PrePageBtn,
-                                                                                  .NextPageBtn = u.NextPageBtn,
-                                                                                  .Edit1 = u.Edit1,
-                                                                                  .PopupMenu5 = menus_->PopupMenu5,
-                                                                                  .PM501 = u.PM501,
-                                                                                  .PM502 = u.PM502,
-                                                                                  .PM503 = u.PM503,
-                                                                                  .PM504 = u.PM504,
-                                                                                  .PM505 = u.PM505,
-                                                                                  .PM506 = u.PM506,
-                                                                                  .PM507 = u.PM507,
-                                                                                  .PM508 = u.PM508,
-                                                                                  .PM509 = u.PM509,
-                                                                                  .PM510 = u.PM510,
-                                                                                  .PopupMenu6 = menus_->PopupMenu6,
-                                                                                  .PM601 = u.PM601,
-                                                                                  .PM602 = u.PM602,
-                                                                                  .PM603 = u.PM603,
-                                                                                  .PM604 = u.PM604,
-                                                                                  .PM605 = u.PM605,
-                                                                                  .N1 = u.N1,
-                                                                                  .SpeedButton3 = u.SpeedButton3,
-                                                                                  .SpeedButton14 = u.SpeedButton14,
-                                                                                  .SpeedButton15 = u.SpeedButton15,
-                                                                                  .SpeedButton16 = u.SpeedButton16,
-                                                                                  .SpeedButton17 = u.SpeedButton17,
-                                                                                  .SpeedButton18 = u.SpeedButton18,
-                                                                                  .SpeedButton19 = u.SpeedButton19,
-                                                                                  .SpeedButton20 = u.SpeedButton20,
-                                                                                  .SpeedButton21 = u.SpeedButton21,
-                                                                                  .SpeedButton22 = u.SpeedButton22,
-                                                                                  .ImageScrollBox1 = u.ImageScrollBox1,
-                                                                                  .ISB_BW = u.ISB_BW});
-    }
-    return *pages_;
+FormPages* TLN_DOKARScanX::makePages() {
+    auto& u = *ui_;
+    return new FormPages(static_cast<PagesPort&>(*this), *tree_, *viewers_,
+                         FormPages::Widgets{.ScrollBox1 = u.ScrollBox1,
+                                            .PrePageBtn = u.PrePageBtn,
+                                            .NextPageBtn = u.NextPageBtn,
+                                            .Edit1 = u.Edit1,
+                                            .PopupMenu5 = menus_->PopupMenu5,
+                                            .PM501 = u.PM501,
+                                            .PM502 = u.PM502,
+                                            .PM503 = u.PM503,
+                                            .PM504 = u.PM504,
+                                            .PM505 = u.PM505,
+                                            .PM506 = u.PM506,
+                                            .PM507 = u.PM507,
+                                            .PM508 = u.PM508,
+                                            .PM509 = u.PM509,
+                                            .PM510 = u.PM510,
+                                            .PopupMenu6 = menus_->PopupMenu6,
+                                            .PM601 = u.PM601,
+                                            .PM602 = u.PM602,
+                                            .PM603 = u.PM603,
+                                            .PM604 = u.PM604,
+                                            .PM605 = u.PM605,
+                                            .N1 = u.N1,
+                                            .SpeedButton3 = u.SpeedButton3,
+                                            .SpeedButton14 = u.SpeedButton14,
+                                            .SpeedButton15 = u.SpeedButton15,
+                                            .SpeedButton16 = u.SpeedButton16,
+                                            .SpeedButton17 = u.SpeedButton17,
+                                            .SpeedButton18 = u.SpeedButton18,
+                                            .SpeedButton19 = u.SpeedButton19,
+                                            .SpeedButton20 = u.SpeedButton20,
+                                            .SpeedButton21 = u.SpeedButton21,
+                                            .SpeedButton22 = u.SpeedButton22,
+                                            .ImageScrollBox1 = u.ImageScrollBox1,
+                                            .ISB_BW = u.ISB_BW});
 }
 
 void TLN_DOKARScanX::PrtLbClick() { print().PrtLbClick(); }
 
-FormPrint& TLN_DOKARScanX::print() {
-    if (!print_) print_ = new FormPrint(static_cast<FormBasics&>(*this), ui_->PrtLb);
-    return *print_;
-}
-
-workspace::TreeWorkspace& TLN_DOKARScanX::treeWorkspace() { return tree().ws(); }
-
-void TLN_DOKARScanX::syncTree() { tree().syncView(); }
-
-void TLN_DOKARScanX::addCaseNode(const std::string& caseNo) {
-    if (tree().ws().selectionOwner().addCaseNode(caseNo)) tree().syncView();
-}
-
-void TLN_DOKARScanX::logLine(const support::LogText& text) { tree().log(text); }
-
 void TLN_DOKARScanX::showPage(const std::filesystem::path& file) {
     viewers().ShowPage(file, scanOptions_->smoothing());
 }
-
-void TLN_DOKARScanX::makeFirstViewerCurrent() { viewers().MakeFirstCurrent(); }
-
-void TLN_DOKARScanX::zoomCurrentViewer(imaging::TZoomMode mode) { viewers().ZoomCurrent(mode); }
-
-void TLN_DOKARScanX::zoomFirstViewer(imaging::TZoomMode mode, int percent) { viewers().ZoomFirst(mode, percent); }
-
-bool TLN_DOKARScanX::turnFirstPage(int angle) { return viewers().TurnFirstPage(angle); }
-
-void TLN_DOKARScanX::reloadCurrentViewer() { viewers().ReloadCurrent(); }
-
-bool TLN_DOKARScanX::currentViewerShowsPage() { return viewers().CurrentShowsPage(); }
 
 std::vector<std::string> TLN_DOKARScanX::markedPageFiles() { return pages().markedPageFiles(); }
 
@@ -122,31 +90,11 @@ void TLN_DOKARScanX::restoreViewerLayout() { viewers().RestoreLayout(); }
 
 void TLN_DOKARScanX::setCaseHelpVisible(bool visible) { check().setCaseHelpVisible(visible); }
 
-void TLN_DOKARScanX::showAddCreditChoice(int item) { importer().showAddCreditChoice(item); }
-
 void TLN_DOKARScanX::PM103Click() { scan().PM103Click(); }
 
 void TLN_DOKARScanX::PM104Click() { importer().PM104Click(); }
 
-void TLN_DOKARScanX::PM601Click() { tree().PM601Click(); }
-
-void TLN_DOKARScanX::PM602Click() { tree().PM602Click(); }
-
-void TLN_DOKARScanX::smoothShownPage() { viewers().SmoothFirstPage(); }
-
 void TLN_DOKARScanX::setBusyPanelText(const std::string& text) { ui_->Panel22->setText(QString::fromStdString(text)); }
-
-void TLN_DOKARScanX::selectRoot() { tree().selectRoot(); }
-
-void TLN_DOKARScanX::afterAddScan(const std::string& caseNo, const std::string& firstDocDir) {
-    tree().afterAddScan(caseNo, firstDocDir);
-}
-
-void TLN_DOKARScanX::showScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased) {
-    viewers().ShowScannedPage(file, setAntiAliased, antiAliased);
-}
-
-workspace::ScanState& TLN_DOKARScanX::scanRunState() { return scan().scanState(); }
 
 void TLN_DOKARScanX::setWorkPanelsEnabled(bool on) {
     ui_->Panel1->setEnabled(on);
@@ -156,9 +104,10 @@ void TLN_DOKARScanX::setWorkPanelsEnabled(bool on) {
     if (on && !released_ && !QApplication::activeModalWidget()) tree().focusView();
 }
 
-void TLN_DOKARScanX::StartTwainScan() { scan().StartTwainScan(); }
-
-void TLN_DOKARScanX::showBusyText(bool on, const std::string& text) { tree().showBusy(on, text); }
+void TLN_DOKARScanX::showBusyText(bool on, const std::string& text) {
+    if (on) s_.busyText = text;
+    ShowBusy(on, true);
+}
 
 void TLN_DOKARScanX::showCheckProgress(const std::string& caseNo, const std::string& page) {
     showPageProgress(caseNo + " " + page + " " + support::GetMsg("檢核中,請稍候"));

@@ -10,6 +10,7 @@
 #include "control/properties/SessionSync.h"
 #include "control/server/PrintLog.h"
 #include "control/transfer/UploadFolder.h"
+#include "form/DocTreePort.h"
 #include "form/FormBasics.h"
 #include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
@@ -30,7 +31,8 @@ using control::UploadFolder;
 using support::FormatMsg;
 using support::GetMsg;
 
-FormPrint::FormPrint(FormBasics& form, QLabel* prtLb) : QObject(&form.formWidget()), form_(form), PrtLb(prtLb) {
+FormPrint::FormPrint(FormBasics& form, DocTreePort& tree, QLabel* prtLb)
+    : QObject(&form.formWidget()), form_(form), tree_(tree), PrtLb(prtLb) {
     ExecPrintDialog = [](workspace::TPrintForm& dialog) { return dialog.exec() == QDialog::Accepted; };
     PrtLb->setCursor(Qt::PointingHandCursor);
     PrtLb->installEventFilter(this);
@@ -48,7 +50,7 @@ bool FormPrint::eventFilter(QObject* watched, QEvent* e) {
 
 int FormPrint::PrtLbClick() {
     ControlState& s = form_.state();
-    workspace::TreeWorkspace& ws = form_.treeWorkspace();
+    workspace::TreeWorkspace& ws = tree_.ws();
     const std::string caseNo = ws.sel.FCurCaseNo;
     if (caseNo.empty()) {
         form_.prompts().showMessage(GetMsg("尚未選擇案件,無法列印"));
@@ -110,11 +112,11 @@ void FormPrint::reportPrint(const workspace::PagePrinter::Outcome& out, const st
         std::string page = copy;
         for (const workspace::PrintRow& r : rows)
             if (r.page == copy) page = r.casePage;
-        form_.treeWorkspace().log("列印停止 " + copy + " (" + page + "): " + out.error);
+        tree_.ws().log("列印停止 " + copy + " (" + page + "): " + out.error);
         text = FormatMsg(GetMsg("影像檔%s無法讀取,列印已停止,已列印%d頁"), {page, out.printed}) + "\n" + out.error;
     } else if (out.stop == Stop::Printer || out.stop == Stop::File) {
         // Nothing is wrong with the pages: the operator is sent to the printer or the folder.
-        form_.treeWorkspace().log("列印停止 " + out.target);
+        tree_.ws().log("列印停止 " + out.target);
         text = out.stop == Stop::File
                    ? FormatMsg(GetMsg("無法寫入PDF檔%s,列印已停止,已列印%d頁"), {out.target, out.printed})
                    : FormatMsg(GetMsg("印表機%s無法開始列印,列印已停止,已列印%d頁"), {out.target, out.printed});

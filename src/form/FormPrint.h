@@ -18,12 +18,13 @@ class TPrintForm;
 
 namespace dokarscan::form {
 
+class DocTreePort;
 class FormBasics;
 
 // The print label "列印" of the form and what it runs.
 class FormPrint : public QObject {
 public:
-    FormPrint(FormBasics& form, QLabel* prtLb);
+    FormPrint(FormBasics& form, DocTreePort& tree, QLabel* prtLb);
 
     // The label appears (the start-up's mode offers printing).
     void showLabel();
@@ -47,6 +48,7 @@ private:
                      const std::vector<workspace::PrintRow>& rows);
 
     FormBasics& form_;
+    DocTreePort& tree_;
     QLabel* const PrtLb;
     // The printer dialog, which offers the file of the last print again.
     workspace::PrinterChoice printerChoice_;

@@ -5,8 +5,11 @@
 #include <QPushButton>
 
 #include "control/properties/ControlState.h"
+#include "form/AddCreditPort.h"
+#include "form/DocTreePort.h"
 #include "form/ForwardingStartupServices.h"
 #include "form/ScanPort.h"
+#include "form/ViewerPort.h"
 #include "platform/twain/SourceManager.h"
 #include "platform/twain/TScanner.h"
 #include "platform/twain/qt/QtHostEventLoop.h"
@@ -85,8 +88,15 @@ struct FormScan::Parts {
     workspace::ScanCommands commands;
 };
 
-FormScan::FormScan(ScanPort& form, const Widgets& widgets)
-    : form_(form), w_(widgets), progress_(form), sourceUi_(std::make_shared<twain::QtSourceUi>(&form.formWidget())) {
+FormScan::FormScan(ScanPort& form, DocTreePort& tree, ViewerPort& viewers, AddCreditPort& addCredit,
+                   const Widgets& widgets)
+    : form_(form),
+      tree_(tree),
+      viewers_(viewers),
+      addCredit_(addCredit),
+      w_(widgets),
+      progress_(tree),
+      sourceUi_(std::make_shared<twain::QtSourceUi>(&form.formWidget())) {
     const Widgets& u = w_;
     QObject::connect(u.NewScanBtn, &QPushButton::clicked, &form.formWidget(), [this] { NewScanBtnClick(); });
     QObject::connect(u.AddScanBtn, &QPushButton::clicked, &form.formWidget(), [this] { AddScanBtnClick(); });
@@ -103,7 +113,7 @@ FormScan::~FormScan() {
     twain::ClearSourceChooser(&form_.formWidget());
 }
 
-workspace::TreeWorkspace& FormScan::ws() const { return form_.treeWorkspace(); }
+workspace::TreeWorkspace& FormScan::ws() const { return tree_.ws(); }
 
 FormScan::Parts& FormScan::parts() {
     if (!parts_) parts_ = std::make_unique<Parts>(*this, ws());
@@ -162,7 +172,7 @@ void FormScan::showMessage(const std::string& text) {
 }
 
 // The scan writes to the same operator log as the tree.
-void FormScan::log(const std::string& text) { form_.logLine(text); }
+void FormScan::log(const std::string& text) { tree_.log(text); }
 
 void FormScan::showStatus(const std::string& text) {
     if (!form_.released()) form_.showStatusText(text);
@@ -179,12 +189,12 @@ bool FormScan::rootHasChild() const {
 
 // A tree selection ends an add-pages or template run's kind.
 void FormScan::selectFirstCase() {
-    form_.selectFirstCase();
+    tree_.selectFirstCase();
     state_.kind = workspace::ScanKind::NewCase;
 }
 
 void FormScan::selectRoot() {
-    form_.selectRoot();
+    tree_.selectRoot();
     state_.kind = workspace::ScanKind::NewCase;
 }
 
@@ -213,18 +223,18 @@ int FormScan::loadedPageCount() const { return static_cast<int>(ws().sel.FContex
 void FormScan::clearViewers() { form_.selection().clearPages(); }
 
 void FormScan::showScannedPage(const workspace::ScanAction& show) {
-    form_.showScannedPage(show.file, show.setAntiAliased, show.antiAliased);
+    viewers_.ShowScannedPage(show.file, show.setAntiAliased, show.antiAliased);
 }
 
-void FormScan::refreshCaseList() { form_.RefreshCaseList(); }
+void FormScan::refreshCaseList() { tree_.RefreshCaseList(); }
 
 void FormScan::afterAddScan(const std::string& caseNo, const std::string& firstDocDir) {
     // A case node that went away meanwhile: the whole tree is rebuilt instead.
     if (!ws().tree.find(ws().sel.FCaseNode)) {
-        form_.RefreshCaseList();
+        tree_.RefreshCaseList();
         return;
     }
-    form_.afterAddScan(caseNo, firstDocDir);
+    tree_.afterAddScan(caseNo, firstDocDir);
     state_.kind = workspace::ScanKind::NewCase;
 }
 
@@ -236,10 +246,10 @@ void FormScan::applyPageResult(const workspace::PageAcquiredResult& result) {
                 clearViewers();
                 break;
             case Kind::ResetAddCredit:
-                form_.ResetAddCreditChoice();
+                addCredit_.ResetAddCreditChoice();
                 break;
             case Kind::AddCaseNode:
-                form_.addCaseNode(a.text);
+                tree_.addCaseNode(a.text);
                 break;
             case Kind::ShowPage:
                 showScannedPage(a);

@@ -7,6 +7,7 @@
 #include "control/startup/StartupSequence.h"
 #include "form/FormSelection.h"
 #include "form/ScanProgress.h"
+#include "form/ScanRunPort.h"
 #include "workspace/scan/ScanCommands.h"
 #include "workspace/scan/ScanPipeline.h"
 #include "workspace/scan/ScanState.h"
@@ -27,12 +28,15 @@ class QtSourceUi;
 
 namespace dokarscan::form {
 
+class AddCreditPort;
+class DocTreePort;
+class ViewerPort;
 class ScanPort;
 
 // The scan commands on the form: the buttons and the tree menu item, the
 // scanner's loop on the Qt event loop, and what each scanned page asks of the
 // window (viewers, tree, add-credit choice, messages).
-class FormScan : public workspace::ScanCommandsUi, public SelectionObserver {
+class FormScan : public workspace::ScanCommandsUi, public SelectionObserver, public ScanRunPort {
 public:
     // The scan buttons and check boxes.
     struct Widgets {
@@ -40,7 +44,7 @@ public:
         QCheckBox *CB1, *ScanDuplexCB;
     };
 
-    FormScan(ScanPort& form, const Widgets& widgets);
+    FormScan(ScanPort& form, DocTreePort& tree, ViewerPort& viewers, AddCreditPort& addCredit, const Widgets& widgets);
     ~FormScan() override;
     // The widgets as the form handed them over.
     const Widgets& widgets() const { return w_; }
@@ -51,14 +55,14 @@ public:
     void SelectScanBtnClick();
     void CB1Click(bool checked);
     void ScanDuplexCBClick(bool checked);
-    void StartTwainScan();
+    void StartTwainScan() override;
     // The duplex box as the settings or the scanner's probe have it.
-    void setDuplexCheck(bool on);
+    void setDuplexCheck(bool on) override;
     void enableDuplexCheck(bool on);
     // The template mode offers none of the scan buttons but the selection.
     void layoutForMode(control::ScanMode mode);
 
-    workspace::ScanState& scanState() { return state_; }
+    workspace::ScanState& scanState() override { return state_; }
     // Ends a running batch after the pages already delivered, as the source's
     // Cancel does (the window closed, the control released); nothing when no
     // batch runs.
@@ -92,7 +96,7 @@ public:
 
 private:
     // The filing, pipeline and commands over the tree's case store and
-    // lookups, made on first use (the tree is made on first use too).
+    // lookups, made on first use.
     struct Parts;
     Parts& parts();
     // The parts with the settings derived from the control's state as it is
@@ -102,6 +106,9 @@ private:
     void showScannedPage(const workspace::ScanAction& show);
 
     ScanPort& form_;
+    DocTreePort& tree_;
+    ViewerPort& viewers_;
+    AddCreditPort& addCredit_;
     const Widgets w_;
     workspace::ScanState state_;
     bool showUI_ = true;

@@ -5,8 +5,11 @@
 
 #include "control/properties/ControlState.h"
 #include "control/properties/ScannerSettings.h"
+#include "form/DocTreePort.h"
 #include "form/FormSelection.h"
 #include "form/ScanOptionsPort.h"
+#include "form/ScanRunPort.h"
+#include "form/ViewerPort.h"
 #include "platform/ui/PromptService.h"
 #include "support/MessageLookup.h"
 #include "workspace/scan/ScanOptions.h"
@@ -25,7 +28,9 @@ using control::WriteScannerIni;
 using support::GetMsg;
 using workspace::ScanOptions;
 
-FormScanOptions::FormScanOptions(ScanOptionsPort& form, const Widgets& widgets) : form_(form), w_(widgets) {
+FormScanOptions::FormScanOptions(ScanOptionsPort& form, DocTreePort& tree, ViewerPort& viewers, ScanRunPort& scan,
+                                 const Widgets& widgets)
+    : form_(form), tree_(tree), viewers_(viewers), scan_(scan), w_(widgets) {
     const Widgets& u = w_;
     connect(u.OptionBtn, &QPushButton::clicked, this, [this] { OptionBtnClick(); });
     connect(u.ScanGrayCB, &QCheckBox::clicked, this, [this](bool on) { ScanGrayCBClick(on); });
@@ -60,7 +65,7 @@ void FormScanOptions::OptionBtnClick() {
             } catch (const std::exception& e) {
                 form_.prompts().showMessage(GetMsg("掃瞄參數儲存失敗") + "\n" + e.what());
             }
-            form_.setDuplexCheck(s.params.scanDuplex);
+            scan_.setDuplexCheck(s.params.scanDuplex);
         }
     }
     form_.ShowBusy(false, true);
@@ -72,7 +77,7 @@ void FormScanOptions::ScanGrayCBClick(bool checked) {
 }
 
 void FormScanOptions::SmoothCBClick(bool checked) {
-    if (checked) form_.smoothShownPage();
+    if (checked) viewers_.SmoothFirstPage();
 }
 
 bool FormScanOptions::smoothing() const { return w_.SmoothCB->isChecked(); }
@@ -86,9 +91,9 @@ void FormScanOptions::ApplyScanDefaults() {
 }
 
 void FormScanOptions::SampleScanBtnClick() {
-    auto& ws = form_.treeWorkspace();
+    auto& ws = tree_.ws();
     workspace::TemplateScan run(form_.state(), ws.lookup, form_.prompts(), *this);
-    run.SampleScanBtnClick(form_.scanRunState());
+    run.SampleScanBtnClick(scan_.scanState());
 }
 
 void FormScanOptions::prepareViewers() { form_.selection().clearPages(); }
@@ -101,7 +106,7 @@ void FormScanOptions::setBusy(bool on, const std::string& text) {
 void FormScanOptions::setWorkPanelsEnabled(bool on) { form_.setWorkPanelsEnabled(on); }
 
 int FormScanOptions::acquire(workspace::ScanState& state) {
-    form_.StartTwainScan();
+    scan_.StartTwainScan();
     return state.pageCount;
 }
 

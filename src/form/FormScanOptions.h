@@ -11,7 +11,10 @@ class QPushButton;
 
 namespace dokarscan::form {
 
+class DocTreePort;
+class ViewerPort;
 class ScanOptionsPort;
+class ScanRunPort;
 
 // The form's scanner settings: the options button with its dialog, the grey
 // and smoothing check boxes, the start-up scan defaults and the template
@@ -24,7 +27,8 @@ public:
         QCheckBox *ScanGrayCB, *SmoothCB;
     };
 
-    FormScanOptions(ScanOptionsPort& form, const Widgets& widgets);
+    FormScanOptions(ScanOptionsPort& form, DocTreePort& tree, ViewerPort& viewers, ScanRunPort& scan,
+                    const Widgets& widgets);
     ~FormScanOptions() override;
     // The widgets as the form handed them over.
     const Widgets& widgets() const { return w_; }
@@ -47,6 +51,9 @@ public:
 
 private:
     ScanOptionsPort& form_;
+    DocTreePort& tree_;
+    ViewerPort& viewers_;
+    ScanRunPort& scan_;
     const Widgets w_;
 };
 

@@ -13,6 +13,7 @@
 #include "form/FormPrint.h"
 #include "form/FormScan.h"
 #include "form/FormScanOptions.h"
+#include "form/FormTree.h"
 #include "form/FormViewers.h"
 #include "form/TLN_DOKARScanX.h"
 #include "platform/ui/QtPromptService.h"
@@ -49,30 +50,12 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
     ui_->setupUi(this);
     setObjectName("LN_DOKARScanX");
     menus_.emplace(*this);
-    // Each helper gets its port and its own widgets, never the form itself.
+    // Each helper gets its port, the ports of the helpers it asks and its own
+    // widgets, never the form itself. The tree comes first and the viewers
+    // next: the others ask them.
     auto& u = *ui_;
-    check_ = std::make_unique<FormCheck>(static_cast<CheckPort&>(*this), u.CaseHelpBtn);
-    services_ = WithCaseCheckSteps(std::move(services_), *check_);
-    scan_ =
-        std::make_unique<FormScan>(static_cast<ScanPort&>(*this), FormScan::Widgets{.NewScanBtn = u.NewScanBtn,
-                                                                                    .AddScanBtn = u.AddScanBtn,
-                                                                                    .SelectScanBtn = u.SelectScanBtn,
-                                                                                    .CB1 = u.CB1,
-                                                                                    .ScanDuplexCB = u.ScanDuplexCB});
-    import_ = std::make_unique<FormImport>(static_cast<ImportPort&>(*this),
-                                           FormImport::Widgets{.AttListBox = u.AttListBox,
-                                                               .AddAttFileLB = u.AddAttFileLB,
-                                                               .DelAttFileLB = u.DelAttFileLB,
-                                                               .Panel5 = u.Panel5,
-                                                               .AddCredit1RG = u.AddCredit1RG,
-                                                               .AddCredit1RG_0 = u.AddCredit1RG_0,
-                                                               .AddCredit1RG_1 = u.AddCredit1RG_1});
-    scanOptions_ = std::make_unique<FormScanOptions>(static_cast<ScanOptionsPort&>(*this),
-                                                     FormScanOptions::Widgets{.OptionBtn = u.OptionBtn,
-                                                                              .SampleScanBtn = u.SampleScanBtn,
-                                                                              .ScanGrayCB = u.ScanGrayCB,
-                                                                              .SmoothCB = u.SmoothCB});
-    viewers_ = std::make_unique<FormViewers>(static_cast<FormBasics&>(*this),
+    tree_ = makeTree();
+    viewers_ = std::make_unique<FormViewers>(static_cast<FormBasics&>(*this), *tree_,
                                              FormViewers::Widgets{.ISB1 = u.ISB1,
                                                                   .ISB2 = u.ISB2,
                                                                   .ISB3 = u.ISB3,
@@ -117,16 +100,35 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
                                                                   .Shape1 = u.Shape1,
                                                                   .PageLV = u.PageLV,
                                                                   .ScrollBar1 = u.ScrollBar1});
-    pages();
-    viewers_->OnViewerMenu = [this](const QPoint& at) { pages().openViewerMenu(at); };
-    // The pages a drop moved away are not shown on: the selection is, as after a thumbnail's drag.
-    viewers_->OnPageDragEnd = [this] { showSelectionAgain(); };
-    print();
-    oldCase_ = new FormOldCase(static_cast<FormBasics&>(*this), u.UseOldCaseLb);
+    check_ = std::make_unique<FormCheck>(static_cast<CheckPort&>(*this), *tree_, u.CaseHelpBtn);
+    services_ = WithCaseCheckSteps(std::move(services_), *check_);
+    import_ = std::make_unique<FormImport>(static_cast<ImportPort&>(*this), *tree_,
+                                           FormImport::Widgets{.AttListBox = u.AttListBox,
+                                                               .AddAttFileLB = u.AddAttFileLB,
+                                                               .DelAttFileLB = u.DelAttFileLB,
+                                                               .Panel5 = u.Panel5,
+                                                               .AddCredit1RG = u.AddCredit1RG,
+                                                               .AddCredit1RG_0 = u.AddCredit1RG_0,
+                                                               .AddCredit1RG_1 = u.AddCredit1RG_1});
+    scan_ = std::make_unique<FormScan>(static_cast<ScanPort&>(*this), *tree_, *viewers_, *import_,
+                                       FormScan::Widgets{.NewScanBtn = u.NewScanBtn,
+                                                         .AddScanBtn = u.AddScanBtn,
+                                                         .SelectScanBtn = u.SelectScanBtn,
+                                                         .CB1 = u.CB1,
+                                                         .ScanDuplexCB = u.ScanDuplexCB});
+    scanOptions_ = std::make_unique<FormScanOptions>(static_cast<ScanOptionsPort&>(*this), *tree_, *viewers_, *scan_,
+                                                     FormScanOptions::Widgets{.OptionBtn = u.OptionBtn,
+                                                                              .SampleScanBtn = u.SampleScanBtn,
+                                                                              .ScanGrayCB = u.ScanGrayCB,
+                                                                              .SmoothCB = u.SmoothCB});
+    pages_ = makePages();
+    viewers_->OnViewerMenu = [this](const QPoint& at) { pages_->openViewerMenu(at); };
+    print_ = new FormPrint(static_cast<FormBasics&>(*this), *tree_, u.PrtLb);
+    oldCase_ = new FormOldCase(static_cast<FormBasics&>(*this), *tree_, u.UseOldCaseLb);
     // The strip fills before the viewers and the attachment list; the scan
     // only ends its run's kind; the old-case label and the check-help button
     // follow the pick.
-    selection_.addObserver(pages());
+    selection_.addObserver(*pages_);
     selection_.addObserver(*viewers_);
     selection_.addObserver(*import_);
     selection_.addObserver(*scan_);

@@ -8,6 +8,7 @@
 #include "control/properties/SessionSync.h"
 #include "control/transfer/CaseUploader.h"
 #include "form/FormCheck.h"
+#include "form/FormImport.h"
 #include "form/FormScan.h"
 #include "form/FormSelection.h"
 #include "form/FormTree.h"
@@ -30,46 +31,51 @@ using control::UploadUi;
 
 namespace {
 
-// The form's window as the transfer sees it, through its port: the nodes of
-// the tree model, the busy panel, the loan-document choice and the log.
+// The form's window as the transfer sees it, through its port and its
+// helpers': the nodes of the tree model, the busy panel, the check-help
+// button, the loan-document choice and the log.
 class FormUploadUi : public UploadUi {
 public:
-    explicit FormUploadUi(TransferPort& form) : form_(form) {}
+    FormUploadUi(TransferPort& form, DocTreePort& tree, FormCheck& check, AddCreditPort& addCredit)
+        : form_(form), tree_(tree), check_(check), addCredit_(addCredit) {}
 
     void prepareForTransfer() override {
         form_.selection().clearPages();
-        form_.setCaseHelpVisible(false);
-        form_.treeWorkspace().selectionOwner().forgetCaseDir();
-        form_.ResetAddCreditChoice();
+        check_.setCaseHelpVisible(false);
+        tree_.ws().selectionOwner().forgetCaseDir();
+        addCredit_.ResetAddCreditChoice();
     }
-    bool hasNoUnassignedCase() const override { return form_.treeWorkspace().builder().HasNoUnassignedCase(); }
-    bool hasNoUnclassifiedDoc() const override { return form_.treeWorkspace().builder().HasNoUnclassifiedDoc(); }
+    bool hasNoUnassignedCase() const override { return tree_.ws().builder().HasNoUnassignedCase(); }
+    bool hasNoUnclassifiedDoc() const override { return tree_.ws().builder().HasNoUnclassifiedDoc(); }
     std::vector<CaseNode> caseNodes() const override {
         std::vector<CaseNode> nodes;
-        const workspace::DocTreeNode* root = form_.treeWorkspace().tree.root();
+        const workspace::DocTreeNode* root = tree_.ws().tree.root();
         if (!root) return nodes;
         for (const auto& c : root->children) nodes.push_back(CaseNode{c->caption});
         return nodes;
     }
     void showBusy(bool on, const std::string& text) override { form_.showBusyText(on, text); }
-    void refreshCaseList() override { form_.RefreshCaseList(); }
+    void refreshCaseList() override { tree_.RefreshCaseList(); }
     void fireClosePage() override { form_.fireClosePage(); }
-    void showAddCreditChoice(int item) override { form_.showAddCreditChoice(item); }
-    void log(const support::LogText& text) override { form_.logLine(text); }
+    void showAddCreditChoice(int item) override { addCredit_.showAddCreditChoice(item); }
+    void log(const support::LogText& text) override { tree_.log(text); }
 
 private:
     TransferPort& form_;
+    DocTreePort& tree_;
+    FormCheck& check_;
+    AddCreditPort& addCredit_;
 };
 
 }  // namespace
 
 bool TLN_DOKARScanX::UploadCase(const std::filesystem::path& uploadDir, const std::string& caseNo) {
     ControlState& s = s_;
-    workspace::TreeWorkspace& ws = tree().ws();
+    workspace::TreeWorkspace& ws = tree_->ws();
     syncServerSession(s);
     support::ReplyMemo ftpLog;
     ftpLog.setText(ui_->Display1->toPlainText().toStdString());
-    FormUploadUi ui(static_cast<TransferPort&>(*this));
+    FormUploadUi ui(static_cast<TransferPort&>(*this), *tree_, *check_, *import_);
     UploadEnvironment env{s.session, s.props,       s.params,   s.tables, ws.store,
                           ws.lookup, ws.customDocs, ws.useCase, ws.ops,   s.lastInitFormIdList,
                           ftpLog,    s.infoLoaded};
@@ -88,8 +94,7 @@ bool TLN_DOKARScanX::UploadCase(const std::filesystem::path& uploadDir, const st
 
 void TLN_DOKARScanX::TransBtnClick() {
     ControlState& s = s_;
-    FormTree& formTree = tree();
-    workspace::TreeWorkspace& ws = formTree.ws();
+    workspace::TreeWorkspace& ws = tree_->ws();
     syncServerSession(s);
 
     // The FTP(S) steps log into this memo (starting from what Display1 shows);
@@ -98,7 +103,7 @@ void TLN_DOKARScanX::TransBtnClick() {
     ftpLog.setText(ui_->Display1->toPlainText().toStdString());
     const std::string shownBefore = ftpLog.text();
 
-    FormUploadUi ui(static_cast<TransferPort&>(*this));
+    FormUploadUi ui(static_cast<TransferPort&>(*this), *tree_, *check_, *import_);
     control::CaseChecks& checks = check().transferChecks();
     UploadEnvironment env{s.session, s.props,       s.params,   s.tables, ws.store,
                           ws.lookup, ws.customDocs, ws.useCase, ws.ops,   s.lastInitFormIdList,

@@ -123,6 +123,10 @@ void FormTree::treeChanged() {
     });
 }
 
+void FormTree::addCaseNode(const std::string& caseNo) {
+    if (ws_.selectionOwner().addCaseNode(caseNo)) syncView();
+}
+
 void FormTree::RefreshCaseList() {
     run([this] { ws_.builder().RefreshCaseList(); });
 }

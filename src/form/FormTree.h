@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "form/DocTreePort.h"
 #include "form/MenuItems.h"
 #include "workspace/tree/TreeUi.h"
 #include "workspace/tree/TreeWorkspace.h"
@@ -20,7 +21,7 @@ class TreePort;
 // The form's document tree: the tree rules of the workspace shown in
 // `TreeView1`, its mouse, key and drop events, the context menu `PopupMenu1`
 // and the thumbnail menu's classification items.
-class FormTree : public QObject, public workspace::TreeUi {
+class FormTree : public QObject, public workspace::TreeUi, public DocTreePort {
 public:
     // The tree, its menu and the menu's items.
     struct Widgets {
@@ -34,27 +35,22 @@ public:
     // The widgets as the form handed them over.
     const Widgets& widgets() const { return w_; }
 
-    workspace::TreeWorkspace& ws() { return ws_; }
-
-    void RefreshCaseList();
-    void TreeView1Click();
-    // Start-up and scans: select the first case and show it.
-    void selectFirstCase();
-    // Select the root, expand it one level and show it.
-    void selectRoot();
-    // After pages were scanned into the selected case: its nodes, the
-    // captions and its check results renewed, the first document filed
-    // selected and shown.
-    void afterAddScan(const std::string& caseNo, const std::string& firstDocDir);
     // Sets the items of the context menu for the selection.
     void PopupMenu1Popup();
-    // The thumbnail menu's classification of the marked pages.
-    void PM601Click();
-    void PM602Click();
     // The keys go to the tree.
     void focusView();
-    // Shows the model in the widget.
-    void syncView();
+
+    // DocTreePort (log is TreeUi's as well)
+    workspace::TreeWorkspace& ws() override { return ws_; }
+    void syncView() override;
+    void addCaseNode(const std::string& caseNo) override;
+    void RefreshCaseList() override;
+    void TreeView1Click() override;
+    void selectFirstCase() override;
+    void selectRoot() override;
+    void afterAddScan(const std::string& caseNo, const std::string& firstDocDir) override;
+    void PM601Click() override;
+    void PM602Click() override;
 
     // TreeUi
     void resetForRefresh() override;

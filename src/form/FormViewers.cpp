@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "control/properties/ControlState.h"
+#include "form/DocTreePort.h"
 #include "form/FormBasics.h"
 #include "form/ToolGlyph.h"
 #include "imaging/ImageUtilities.h"
@@ -48,7 +49,8 @@ std::string pageNotShown(const std::filesystem::path& file, const std::exception
 
 }  // namespace
 
-FormViewers::FormViewers(FormBasics& form, const Widgets& widgets) : form_(form), w_(widgets) {
+FormViewers::FormViewers(FormBasics& form, DocTreePort& tree, const Widgets& widgets)
+    : form_(form), tree_(tree), w_(widgets) {
     const Widgets& u = w_;
     for (int n = 1; n <= 8; ++n) {
         TImageScrollBox* v = viewer(n);
@@ -256,7 +258,8 @@ void FormViewers::startPageDrag(TImageScrollBox& v) {
     auto* drag = new QDrag(&v);
     drag->setMimeData(data);
     drag->exec(Qt::MoveAction);
-    if (OnPageDragEnd) OnPageDragEnd();
+    // The pages a drop moved away are not shown on: the selection is, as after a thumbnail's drag.
+    tree_.TreeView1Click();
 }
 
 void FormViewers::ISB1ImageMouseMove(TImageScrollBox& v) {
@@ -271,7 +274,7 @@ void FormViewers::ISB1ImageMouseUp(TImageScrollBox& v) {
     const int mode = v.MouseMode();
     if (mode == 8 || mode == 9 || mode == 10) {
         if (!WriteBack(v)) return;
-        auto& ws = form_.treeWorkspace();
+        auto& ws = tree_.ws();
         ws.ClearCaseCheckResults(ws.sel.FCurCaseNo, ws.sel.FCaseNode);
         form_.selection().currentPageRewritten();
         return;

@@ -8,6 +8,7 @@
 
 #include "control/properties/ScanMode.h"
 #include "form/FormSelection.h"
+#include "form/ViewerPort.h"
 #include "imaging/viewer/TImageScrollBox.h"
 
 class QAbstractButton;
@@ -22,12 +23,13 @@ class QTreeWidget;
 
 namespace dokarscan::form {
 
+class DocTreePort;
 class FormBasics;
 
 // The viewer area of the form: the layout of the page viewers ISB1..ISB8, the
 // frame of the current viewer, the tool buttons FC0..FC5 and what the form
 // does on the viewers' mouse, wheel and scroll events.
-class FormViewers : public QObject, public SelectionObserver {
+class FormViewers : public QObject, public SelectionObserver, public ViewerPort {
 public:
     // What the viewer menus and the tools store per viewer.
     struct ViewerState {
@@ -50,7 +52,7 @@ public:
         QScrollBar* ScrollBar1;
     };
 
-    FormViewers(FormBasics& form, const Widgets& widgets);
+    FormViewers(FormBasics& form, DocTreePort& tree, const Widgets& widgets);
     // The widgets as the form handed them over.
     const Widgets& widgets() const { return w_; }
 
@@ -93,7 +95,7 @@ public:
     void ClearViewerPages();
     // Shows page 1 of a scanned file in ISB1, whole page in view (the viewers
     // are cleared first when it already shows one).
-    void ShowScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased);
+    void ShowScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased) override;
     // Layout 0 with ISB1 at fit width, until RestoreLayout.
     void SingleViewerFitWidth();
     // The layout and ISB1's zoom as they were before SingleViewerFitWidth.
@@ -102,20 +104,18 @@ public:
     // (a 1-bit page never is), and becomes the current viewer; a page it
     // cannot show is told.
     void ShowPage(const std::filesystem::path& file, bool smooth);
-    void MakeFirstCurrent() { ISB1Click(*w_.ISB1); }
-    void ZoomCurrent(imaging::TZoomMode mode);
-    void ZoomFirst(imaging::TZoomMode mode, int percent);
+    void MakeFirstCurrent() override { ISB1Click(*w_.ISB1); }
+    void ZoomCurrent(imaging::TZoomMode mode) override;
+    void ZoomFirst(imaging::TZoomMode mode, int percent) override;
     // ISB1's page turned by the angle (clockwise) and written back; false
     // (with a message) when it shows none or was not written.
-    bool TurnFirstPage(int angle);
-    void ReloadCurrent();
-    bool CurrentShowsPage() const;
+    bool TurnFirstPage(int angle) override;
+    void ReloadCurrent() override;
+    bool CurrentShowsPage() const override;
     // A right click in a viewer opens the viewers' menu here.
     std::function<void(const QPoint& globalPos)> OnViewerMenu;
-    // A page's drag from a viewer ended, dropped or not.
-    std::function<void()> OnPageDragEnd;
     // The page in ISB1 smoothed (nothing when it shows none).
-    void SmoothFirstPage();
+    void SmoothFirstPage() override;
     // The tools and the tool bar each mode offers.
     void layoutForMode(control::ScanMode mode);
     // The area the viewers share (the busy panels centre on it).
@@ -139,6 +139,7 @@ private:
     void setGlyphs();
 
     FormBasics& form_;
+    DocTreePort& tree_;
     // What SingleViewerFitWidth replaced, for RestoreLayout.
     std::optional<std::pair<int, imaging::TZoomMode>> savedLayout_;
     const Widgets w_;

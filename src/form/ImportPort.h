@@ -9,7 +9,6 @@ namespace dokarscan::form {
 // What the file import and the attachments see of the form beyond the basics.
 class ImportPort : public virtual FormBasics {
 public:
-    virtual void RefreshCaseList() = 0;
     // The busy panel's text, shown at once.
     virtual void setBusyPanelText(const std::string& text) = 0;
 

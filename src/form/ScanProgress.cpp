@@ -1,23 +1,19 @@
 #include "form/ScanProgress.h"
 
-#include "form/FormBasics.h"
-#include "workspace/tree/DocTreeBuilder.h"
+#include "form/DocTreePort.h"
 #include "workspace/tree/TreeWorkspace.h"
 
 namespace dokarscan::form {
 
 void ScanProgress::pagesFiled(std::size_t count) {
     if (count == 0) return;
-    workspace::TreeWorkspace& ws = form_.treeWorkspace();
-    if (workspace::DocTreeNode* node = ws.tree.find(ws.sel.FCaseNode)) {
-        try {
-            ws.builder().UpdateCaseCaption(node);
-            ws.builder().UpdateCaseListCaption();
-        } catch (const std::exception& e) {
-            form_.logLine(std::string("case pages not counted: ") + e.what());
-        }
+    workspace::TreeWorkspace& ws = tree_.ws();
+    try {
+        ws.caseChanged(ws.sel.FCaseNode, ws.sel.FCurCaseNo, workspace::CaseChange::PagesFiled);
+    } catch (const std::exception& e) {
+        tree_.log(std::string("case pages not counted: ") + e.what());
     }
-    form_.syncTree();
+    tree_.syncView();
 }
 
 }  // namespace dokarscan::form

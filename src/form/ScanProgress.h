@@ -4,7 +4,7 @@
 
 namespace dokarscan::form {
 
-class FormBasics;
+class DocTreePort;
 
 // What the window shows of a running scan: the run's case node in the tree
 // counts its pages, renewed as a page is filed, so that a long batch shows its
@@ -12,13 +12,13 @@ class FormBasics;
 // panel covers it).
 class ScanProgress {
 public:
-    explicit ScanProgress(FormBasics& form) : form_(form) {}
+    explicit ScanProgress(DocTreePort& tree) : tree_(tree) {}
 
     // `count` more pages were filed.
     void pagesFiled(std::size_t count);
 
 private:
-    FormBasics& form_;
+    DocTreePort& tree_;
 };
 
 }  // namespace dokarscan::form

@@ -112,16 +112,16 @@ public:
     static std::string GetFileVersionText();
     void ApplyLanguage(QWidget* form) override;
     void BitBtnMouseEnter(QWidget* button);
-    void ResetAddCreditChoice() override;
+    void ResetAddCreditChoice();
     void ShowBusy(bool on, bool withText) override;
     void showStatusText(const std::string& text) override { setStatusPanel(2, text); }
     void StatusBar1DblClick();
     void Button3Click();
     void Button4Click();
     // The document tree, its selection handler and its rebuild (FormTree.cpp).
-    FormTree& tree();
+    FormTree& tree() { return *tree_; }
     void TreeView1Click();
-    void RefreshCaseList() override;
+    void RefreshCaseList();
     // The transfer button: sends every case of the store (FormTransfer.cpp).
     void TransBtnClick();
     // Sends one case's upload folder as it stands, as the transfer would
@@ -160,9 +160,9 @@ public:
     // The page viewers, their layout and tools (FormViewers.cpp).
     FormViewers& viewers() { return *viewers_; }
     // The thumbnail strip, the page menus and the zoom and rotate buttons (FormPages.cpp).
-    FormPages& pages();
+    FormPages& pages() { return *pages_; }
     // The print command (FormPrint.cpp).
-    FormPrint& print();
+    FormPrint& print() { return *print_; }
     void PrtLbClick();
     // The start-up's scan defaults (file size limit, resolution, pixel type).
     void ApplyScanDefaults();
@@ -186,6 +186,9 @@ private:
     // Raises OnKeyPress for a typed character; true when the page changed the key
     // (the original press is then consumed).
     bool offerKeyPress(QObject* target, QKeyEvent* e);
+    // The tree and the pages with their ports and widgets (FormPorts.cpp).
+    std::unique_ptr<FormTree> makeTree();
+    FormPages* makePages();
     void placeBusyPanels();
     // The case root of "DSCAN" and "ESCAN" holds a downloaded case, which never outlives the control.
     void deleteDownloadedCase();
@@ -207,7 +210,7 @@ private:
     void applyScanDefaultsAndResetViewers() override;
     void applyLanguage() override { ApplyLanguage(this); }
     void disableWorkPanels() override;
-    void setDuplexCheck(bool on) override;  // ScanOptionsPort's as well
+    void setDuplexCheck(bool on) override;
     void showScanHint(const std::string& caption) override;
     void rebuildTree() override;
     void selectFirstCase() override;
@@ -217,21 +220,8 @@ private:
     // ShowBusy are the public members of the same names)
     QWidget& formWidget() override { return *this; }
     void pumpEvents() override { processEvents(); }
-    workspace::TreeWorkspace& treeWorkspace() override;
-    void syncTree() override;
-    void addCaseNode(const std::string& caseNo) override;
-    void logLine(const support::LogText& text) override;
     // PagesPort
     void showPage(const std::filesystem::path& file) override;
-    void makeFirstViewerCurrent() override;
-    void zoomCurrentViewer(imaging::TZoomMode mode) override;
-    void zoomFirstViewer(imaging::TZoomMode mode, int percent) override;
-    bool turnFirstPage(int angle) override;
-    void reloadCurrentViewer() override;
-    bool currentViewerShowsPage() override;
-    void showSelectionAgain() override { TreeView1Click(); }
-    void PM601Click() override;
-    void PM602Click() override;
     // TreePort
     std::vector<std::string> markedPageFiles() override;
     void singleViewerFitWidth() override;
@@ -241,20 +231,13 @@ private:
     void PM104Click() override;
     // ImportPort
     void setBusyPanelText(const std::string& text) override;
-    // ScanPort (selectFirstCase is StartupUi's as well, setWorkPanelsEnabled ScanOptionsPort's)
-    void selectRoot() override;
-    void afterAddScan(const std::string& caseNo, const std::string& firstDocDir) override;
-    void showScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased) override;
+    // ScanPort (setWorkPanelsEnabled is ScanOptionsPort's as well)
     // ScanOptionsPort
-    workspace::ScanState& scanRunState() override;
     void setWorkPanelsEnabled(bool on) override;
-    void StartTwainScan() override;
-    void smoothShownPage() override;
     // CheckPort
     void showBusyText(bool on, const std::string& text) override;
-    // TransferPort (setCaseHelpVisible is TreePort's as well)
+    // TransferPort
     void fireClosePage() override { ClosePageEvent(); }
-    void showAddCreditChoice(int item) override;
     void showCheckProgress(const std::string& caseNo, const std::string& page) override;
     void showFittingProgress(const std::string& caseNo, const std::string& page) override;
     // The busy panel says `text` and the window repaints, taking no input.
@@ -282,8 +265,10 @@ private:
     std::unique_ptr<BusyInputGuard> busyInput_;
     bool released_ = false;
     std::optional<FormMenus> menus_;
-    FormSelection selection_;         // outlives the helpers that observe it
-    std::shared_ptr<FormTree> tree_;  // made on first use; goes before the widgets
+    FormSelection selection_;  // outlives the helpers that observe it
+    // The helpers, made in this order in the constructor: each one is given
+    // the ports of those made before it. They go before the widgets.
+    std::unique_ptr<FormTree> tree_;
 
     std::unique_ptr<FormScan> scan_;
     std::unique_ptr<FormCheck> check_;

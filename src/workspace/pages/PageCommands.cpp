@@ -43,12 +43,7 @@ bool PageCommands::deleteMarkedPages(const std::vector<std::string>& marked) {
         prompts_.reportError(GetMsg("刪除已中止"), e);
     }
     if (!deleted) return false;
-    const NodeId caseNode = model_.selection().FCaseNode;
-    model_.rebuildCaseKeepingSelection(caseNode, caseNo);
-    model_.updateCaseCaption(caseNode);
-    model_.updateRootCaption();
-    model_.clearCheckResults(caseNo, caseNode);
-    model_.showSelection();
+    model_.caseChanged(model_.selection().FCaseNode, caseNo, CaseChange::DocumentsChanged);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "workspace/tree/CaseChange.h"
 #include "workspace/tree/DocTree.h"
 #include "workspace/tree/TreeSelection.h"
 
@@ -40,6 +41,9 @@ public:
     virtual void selectAttachNode(int level) = 0;
     // Shows the selected node again (the selection handler).
     virtual void showSelection() = 0;
+    // Everything the tree renews after the case changed, in the workspace's
+    // order (see CaseChange).
+    virtual void caseChanged(NodeId caseNode, const std::string& caseNo, CaseChange change) = 0;
 
 protected:
     ~TreeModelPort() = default;

@@ -8,6 +8,7 @@
 #include "control/properties/ControlState.h"
 #include "control/store/CaseParts.h"
 #include "platform/ui/PromptService.h"
+#include "workspace/tree/CaseChange.h"
 #include "workspace/tree/DocTree.h"
 #include "workspace/tree/TreePorts.h"
 #include "workspace/tree/TreeSelection.h"
@@ -19,7 +20,6 @@ namespace dokarscan::workspace {
 class DocTreeBuilder;
 class TreeViewHandlers;
 class TreeMenu;
-class TreeWorkspacePorts;
 
 // The document tree with everything its rules work on: the control's state,
 // the case parts wired to it, the selection and its owner, the prompts and
@@ -56,6 +56,9 @@ public:
     // Removes the case's check results, hides the check-help button and gives
     // the case node the document image.
     void ClearCaseCheckResults(const std::string& caseNo, NodeId caseNode);
+    // Renews the tree after the case changed: its nodes, captions, check
+    // results and the selection shown, as the change asks (see CaseChange).
+    void caseChanged(NodeId caseNode, const std::string& caseNo, CaseChange change);
 
     // Paths and settings the rules read.
     const std::filesystem::path& caseRoot() const { return state.caseRoot; }
@@ -65,9 +68,10 @@ public:
     void reportError(const std::string& what, const std::exception& e);
 
 private:
-    // What the builder, the handlers and the menu see of this workspace;
-    // made before them.
-    std::unique_ptr<TreeWorkspacePorts> ports_;
+    // What the builder, the handlers and the menu see of this workspace, by
+    // role; made before them.
+    class Ports;
+    std::unique_ptr<Ports> ports_;
     TreePorts portRefs_;
     std::unique_ptr<DocTreeBuilder> builder_;
     std::unique_ptr<TreeViewHandlers> handlers_;

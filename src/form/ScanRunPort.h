@@ -1,0 +1,22 @@
+#pragma once
+
+namespace dokarscan::workspace {
+struct ScanState;
+}
+
+namespace dokarscan::form {
+
+// The scan as the scanner settings and the template scan ask it (FormScan
+// implements it): its run state, a scan started and the duplex box.
+class ScanRunPort {
+public:
+    virtual workspace::ScanState& scanState() = 0;
+    virtual void StartTwainScan() = 0;
+    // The duplex box as the settings have it.
+    virtual void setDuplexCheck(bool on) = 0;
+
+protected:
+    ~ScanRunPort() = default;
+};
+
+}  // namespace dokarscan::form
