@@ -110,19 +110,24 @@ void TLN_DOKARScanX::showBusyText(bool on, const std::string& text) {
 }
 
 void TLN_DOKARScanX::showCheckProgress(const std::string& caseNo, const std::string& page) {
-    showPageProgress(caseNo + " " + page + " " + support::GetMsg("檢核中,請稍候"));
+    showPageProgress(caseNo, page, support::GetMsg("檢核中,請稍候"));
 }
 
 void TLN_DOKARScanX::showFittingProgress(const std::string& caseNo, const std::string& page) {
-    showPageProgress(caseNo + " " + page + " " + support::GetMsg("資料上傳中,請稍候"));
+    showPageProgress(caseNo, page, support::GetMsg("資料上傳中,請稍候"));
 }
 
-void TLN_DOKARScanX::showPageProgress(const std::string& text) {
-    // A few times a second is enough for the eye; the work calls far more often.
+void TLN_DOKARScanX::showPageProgress(const std::string& caseNo, const std::string& page, const std::string& what) {
+    // A few times a second is enough for the eye; the work calls far more often. A new
+    // case or a new kind of work shows at once, or a quick check after the fitting
+    // would never say that it runs.
     constexpr auto kEvery = std::chrono::milliseconds(200);
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastProgressPaint_ < kEvery) return;
+    std::string phase = caseNo + "\n" + what;
+    if (phase == lastProgressPhase_ && now - lastProgressPaint_ < kEvery) return;
     lastProgressPaint_ = now;
+    lastProgressPhase_ = std::move(phase);
+    const std::string text = caseNo + " " + page + " " + what;
     ui_->Panel22->setText(QString::fromStdString(text));
     // Only what paints: the busy panel's own timer would let input in.
     const QSignalBlocker quiet(Timer2);

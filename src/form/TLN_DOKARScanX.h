@@ -240,8 +240,8 @@ private:
     void fireClosePage() override { ClosePageEvent(); }
     void showCheckProgress(const std::string& caseNo, const std::string& page) override;
     void showFittingProgress(const std::string& caseNo, const std::string& page) override;
-    // The busy panel says `text` and the window repaints, taking no input.
-    void showPageProgress(const std::string& text);
+    // The busy panel names the case, the page and the work, and the window repaints, taking no input.
+    void showPageProgress(const std::string& caseNo, const std::string& page, const std::string& what);
 
     std::unique_ptr<Ui::LN_DOKARScanX> ui_;
     std::shared_ptr<platform::ui::PromptService> prompts_;
@@ -261,6 +261,7 @@ private:
     int hostLoopLevel_ = -1;
     int pumping_ = 0;
     std::chrono::steady_clock::time_point lastProgressPaint_;
+    std::string lastProgressPhase_;  // the case and the work the busy panel named last
     // Discards what the operator does to the window while it is busy.
     std::unique_ptr<BusyInputGuard> busyInput_;
     bool released_ = false;
