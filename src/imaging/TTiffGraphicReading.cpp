@@ -341,5 +341,4 @@ void TTiffGraphic::readImage(TiffHandle& handle, int pageNumber) {
     texts_ = texts;
 }
 
-
 }  // namespace dokarscan::imaging

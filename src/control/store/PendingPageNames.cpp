@@ -11,8 +11,7 @@ bool isPendingPageName(std::string_view name) {
 }
 
 std::string finalPageNameOf(std::string_view pendingName) {
-    return isPendingPageName(pendingName) ? std::string(pendingName.substr(kPendingPagePrefix.size()))
-                                          : std::string();
+    return isPendingPageName(pendingName) ? std::string(pendingName.substr(kPendingPagePrefix.size())) : std::string();
 }
 
 }  // namespace dokarscan::control
