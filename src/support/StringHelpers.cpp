@@ -70,6 +70,15 @@ std::vector<std::string> SplitToNewList(std::string_view delimiter, std::string_
     return list;
 }
 
+std::string JoinItems(const std::vector<std::string>& items, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) text += separator;
+        text += items[i];
+    }
+    return text;
+}
+
 void ParseQueryString(std::string_view query, TDC& out) {
     out.clear();
     out.emplace_back();

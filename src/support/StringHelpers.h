@@ -35,6 +35,9 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 // itself. SplitToList clears `list` first.
 std::vector<std::string> SplitToNewList(std::string_view delimiter, std::string_view text);
 void SplitToList(std::string_view delimiter, std::string_view text, std::vector<std::string>& list);
+// The items with the separator between each two of them: none for no items,
+// the item alone for one.
+std::string JoinItems(const std::vector<std::string>& items, std::string_view separator);
 
 // The text without the blanks (spaces only) at its start and end.
 std::string TrimBlanks(std::string_view text);

@@ -88,6 +88,18 @@ TEST(SplitToList, PartsBetweenDelimiters) {
     EXPECT_TRUE(list.empty());
 }
 
+TEST(JoinItems, PutsTheSeparatorOnlyBetweenItemsEvenAroundEmptyOnes) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(JoinItems({}, ","), "");
+    EXPECT_EQ(JoinItems({"a"}, ","), "a");
+    EXPECT_EQ(JoinItems({""}, ","), "");
+    EXPECT_EQ(JoinItems(V{"", "a"}, ","), ",a");  // an empty first item still gets its separator
+    EXPECT_EQ(JoinItems(V{"a", "", ""}, "\r\n"), "a\r\n\r\n");
+    EXPECT_EQ(JoinItems(V{"x", "y"}, ""), "xy");
+    // Joining what a split gave gives the text back.
+    for (const char* text : {"a,,b", ",a,", ","}) EXPECT_EQ(JoinItems(SplitToNewList(",", text), ","), text);
+}
+
 TEST(TrimBlanks, RemovesOnlySpacesAtBothEnds) {
     EXPECT_EQ(TrimBlanks("  a b  "), "a b");
     EXPECT_EQ(TrimBlanks("   "), "");

@@ -34,6 +34,7 @@ namespace dokarscan::control {
 namespace fs = std::filesystem;
 using support::FormatMsg;
 using support::GetMsg;
+using support::JoinItems;
 
 namespace {
 
