@@ -238,8 +238,10 @@ bool readyFor(const std::string& name, const char* what) {
     return !refusedControlChars(name, what);
 }
 
-std::string ftpMessage(const std::string& caption, const std::string& what) {
-    return FormatMsg(GetMsg(caption) + "\r\n%s\r\n%s", {FtpLastError, what, masked(session().lastReply)});
+// Records the whole message of a failed upload or download; false, for it to return.
+bool failedTransfer(const std::string& caption, const std::string& what) {
+    FtpLastMessage = FormatMsg(GetMsg(caption) + "\r\n%s\r\n%s", {FtpLastError, what, masked(session().lastReply)});
+    return false;
 }
 
 }  // namespace
@@ -361,14 +363,8 @@ bool FtpGetFile(const std::string& remoteName, const std::filesystem::path& loca
 bool FtpUpload(const std::string& subFolder, const std::string& remoteName, const std::filesystem::path& localFile,
                ReplyMemo& log) {
     FtpLogMemo = &log;
-    if (!FtpForceDir(FtpBaseDir, subFolder)) {
-        FtpLastMessage = ftpMessage("Ftp無法建立路徑:%s", subFolder);
-        return false;
-    }
-    if (!FtpPutFile(remoteName, localFile)) {
-        FtpLastMessage = ftpMessage("Ftp無法上傳檔案:%s", remoteName);
-        return false;
-    }
+    if (!FtpForceDir(FtpBaseDir, subFolder)) return failedTransfer("Ftp無法建立路徑:%s", subFolder);
+    if (!FtpPutFile(remoteName, localFile)) return failedTransfer("Ftp無法上傳檔案:%s", remoteName);
     return true;
 }
 
@@ -376,18 +372,9 @@ bool FtpDownload(const std::string& subFolder, const std::string& remoteName, co
                  ReplyMemo& log) {
     FtpLogMemo = &log;
     if (FtpBaseDir.empty()) FtpBaseDir.assign(1, '/');
-    if (!FtpChangeDir(FtpBaseDir)) {
-        FtpLastMessage = ftpMessage("FTP無法切換路徑:%s", FtpBaseDir);
-        return false;
-    }
-    if (!FtpChangeDir(subFolder)) {
-        FtpLastMessage = ftpMessage("FTP無法切換路徑:%s", subFolder);
-        return false;
-    }
-    if (!FtpGetFile(remoteName, localFile)) {
-        FtpLastMessage = ftpMessage("Ftp無法下載檔案:%s", remoteName);
-        return false;
-    }
+    if (!FtpChangeDir(FtpBaseDir)) return failedTransfer("FTP無法切換路徑:%s", FtpBaseDir);
+    if (!FtpChangeDir(subFolder)) return failedTransfer("FTP無法切換路徑:%s", subFolder);
+    if (!FtpGetFile(remoteName, localFile)) return failedTransfer("Ftp無法下載檔案:%s", remoteName);
     return true;
 }
 
