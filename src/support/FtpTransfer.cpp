@@ -114,7 +114,6 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void*) {
 // The path part of an ftp URL for an absolute remote path: every byte but the
 // unreserved ones escaped, the leading "/" as "%2F" so it is taken from the root.
 std::string urlPath(const std::string& absolute) {
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     for (std::size_t i = 0; i < absolute.size(); ++i) {
         auto c = static_cast<unsigned char>(absolute[i]);
@@ -124,8 +123,7 @@ std::string urlPath(const std::string& absolute) {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            AppendHexByte(out, c);
         }
     }
     return out;

@@ -58,6 +58,11 @@ int CompareIgnoreAsciiCase(std::string_view a, std::string_view b);
 // Whether `list` holds `item` (exact comparison).
 bool ListContains(const std::vector<std::string>& list, std::string_view item);
 
+// Two upper-case hexadecimal digits of the byte, appended to `out`.
+void AppendHexByte(std::string& out, unsigned char byte);
+// Value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char c);
+
 // Number of characters of a UTF-8 text (bytes that do not continue a sequence).
 std::size_t Utf8Length(std::string_view text);
 

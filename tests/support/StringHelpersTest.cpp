@@ -100,6 +100,20 @@ TEST(JoinItems, PutsTheSeparatorOnlyBetweenItemsEvenAroundEmptyOnes) {
     for (const char* text : {"a,,b", ",a,", ","}) EXPECT_EQ(JoinItems(SplitToNewList(",", text), ","), text);
 }
 
+TEST(Hex, BytesGiveTwoUpperCaseDigitsAndDigitsOfEitherCaseReadBack) {
+    std::string out = "x";
+    for (unsigned char b : {0x00, 0x0F, 0xA0, 0xFF}) AppendHexByte(out, b);
+    EXPECT_EQ(out, "x000FA0FF");
+    for (int v = 0; v < 16; ++v) {
+        std::string digit;
+        AppendHexByte(digit, static_cast<unsigned char>(v));
+        EXPECT_EQ(HexDigitValue(digit[1]), v);
+        EXPECT_EQ(HexDigitValue(AsciiLower(digit)[1]), v);
+    }
+    // The characters around each range of digits are none.
+    for (char c : {'/', ':', '@', 'G', '`', 'g', ' ', '\0', '\xC3'}) EXPECT_EQ(HexDigitValue(c), -1) << int(c);
+}
+
 TEST(TrimBlanks, RemovesOnlySpacesAtBothEnds) {
     EXPECT_EQ(TrimBlanks("  a b  "), "a b");
     EXPECT_EQ(TrimBlanks("   "), "");
