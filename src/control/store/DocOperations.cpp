@@ -25,12 +25,6 @@ using support::requirePlainComponent;
 
 namespace {
 
-// A path without a trailing separator, so "a/b/" and "a/b" compare equal.
-fs::path normalFolder(const fs::path& folder) {
-    fs::path p = folder.lexically_normal();
-    return p.has_filename() ? p : p.parent_path();
-}
-
 int countEqual(const std::vector<std::string>& items, const std::string& value) {
     return static_cast<int>(std::count(items.begin(), items.end(), value));
 }

@@ -48,6 +48,11 @@ std::runtime_error missingFileError(const fs::path& file) {
     return std::runtime_error(support::FormatMsg(support::GetMsg("找不到檔案\"%s\""), {file.string()}));
 }
 
+fs::path normalFolder(const fs::path& folder) {
+    fs::path p = folder.lexically_normal();
+    return p.has_filename() ? p : p.parent_path();
+}
+
 bool existsAtAll(const fs::path& p) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec));

@@ -26,6 +26,10 @@ bool isRegularNotLink(const std::filesystem::path& p);
 // naming the folder when it cannot be made.
 void createFolder(const std::filesystem::path& folder);
 
+// The folder's path written one way, without a trailing separator, so that
+// "a/b/" and "a/./b" compare equal to "a/b"; the disk is not asked.
+std::filesystem::path normalFolder(const std::filesystem::path& folder);
+
 // The error of a file the store needs that is not there.
 std::runtime_error missingFileError(const std::filesystem::path& file);
 
