@@ -2,6 +2,7 @@
 
 #include "form/FormCheck.h"
 #include "form/TLN_DOKARScanX.h"
+#include "support/StringHelpers.h"
 #include "ui_LN_DOKARScanX.h"
 
 namespace dokarscan::form {
@@ -11,23 +12,9 @@ using control::ServerTables;
 namespace {
 
 // The dumps separate their entries with line feed + carriage return.
-std::string joinEntries(const std::vector<std::string>& entries) {
-    std::string out;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i) out += "\n\r";
-        out += entries[i];
-    }
-    return out;
-}
+std::string joinEntries(const std::vector<std::string>& entries) { return support::JoinItems(entries, "\n\r"); }
 
-std::string joinLines(const std::vector<std::string>& lines) {
-    std::string out;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i) out += "\n";
-        out += lines[i];
-    }
-    return out;
-}
+std::string joinLines(const std::vector<std::string>& lines) { return support::JoinItems(lines, "\n"); }
 
 }  // namespace
 

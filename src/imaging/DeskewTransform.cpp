@@ -19,57 +19,62 @@ static_assert(Page::kMaxSide < 65536, "row and column projections are kept in 16
 
 constexpr int kChunk = 32;  // pixels per chunk of a row
 
-// Black pixels in each 32-pixel chunk of every measured row, chunk after chunk, each
-// chunk's column of counts with `pad` empty rows above and below. A sheared line is
-// followed chunk by chunk, one row step at a time.
-class RowChunkCounts {
+// Black-pixel counts of the measured area along lanes (chunks of columns, or blocks of
+// rows), a byte an entry, each lane with `pad` empty entries at both ends where a sheared
+// line runs past the page.
+class CountTable {
 public:
-    RowChunkCounts(const Page& page, int firstRow, int rows, int pad, bool entry0Black)
-        : chunks_((page.width() + kChunk - 1) / kChunk),
-          pad_(pad),
-          stride_(static_cast<std::size_t>(rows) + 2 * static_cast<std::size_t>(pad)),
-          counts_(stride_ * static_cast<std::size_t>(chunks_), 0) {
-        const int W = page.width();
-        const std::size_t bytes = (static_cast<std::size_t>(W) + 7) / 8;
-        for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* src = page.row(firstRow + r);
-            for (int q = 0; q < chunks_; ++q) {
-                std::uint32_t word = 0;
-                for (int k = 0; k < 4; ++k) {
-                    const std::size_t b = static_cast<std::size_t>(q) * 4 + static_cast<std::size_t>(k);
-                    word = word << 8 | (b < bytes ? src[b] : (entry0Black ? 0xFFu : 0u));
-                }
-                if (entry0Black) word = ~word;
-                const int end = std::min(kChunk, W - q * kChunk);  // pixels of the page in this chunk
-                if (end < kChunk) word &= ~(~std::uint32_t(0) >> end);
-                counts_[static_cast<std::size_t>(q) * stride_ + static_cast<std::size_t>(pad + r)] =
-                    static_cast<std::uint8_t>(std::popcount(word));
-            }
-        }
-        // The dark scanner lid beyond a slanted sheet reaches the edges of the scan, which
-        // would stand in the projections as level edges of their own: dark chunks joined
-        // to the left or right edge are left out (the sheet's own edge stays).
-        for (int r = 0; r < rows; ++r) {
-            auto at = [&](int q) -> std::uint8_t& {
-                return counts_[static_cast<std::size_t>(q) * stride_ + static_cast<std::size_t>(pad + r)];
-            };
-            auto dark = [&](int q) { return at(q) + 4 >= std::min(kChunk, W - q * kChunk); };
-            int q = 0;
-            for (; q < chunks_ && dark(q); ++q) at(q) = 0;
-            for (int e = chunks_ - 1; e > q && dark(e); --e) at(e) = 0;
-        }
-    }
-    int chunks() const { return chunks_; }
-    // Counts of chunk q; index 0 is measured row 0, rows -pad .. rows + pad - 1 are readable.
-    const std::uint8_t* chunk(int q) const {
-        return counts_.data() + static_cast<std::size_t>(q) * stride_ + static_cast<std::size_t>(pad_);
+    CountTable(int lanes, std::size_t stride, int pad)
+        : lanes_(lanes), pad_(pad), stride_(stride), counts_(stride * static_cast<std::size_t>(lanes), 0) {}
+    int lanes() const { return lanes_; }
+    // Entries of lane l; index 0 is the first measured entry, -pad .. stride - pad - 1 are readable.
+    const std::uint8_t* lane(int l) const { return counts_.data() + offset(l, 0); }
+    std::uint8_t* lane(int l) { return counts_.data() + offset(l, 0); }
+    std::uint8_t& at(int l, int i) { return counts_[offset(l, i)]; }
+    // The dark scanner lid beyond a slanted sheet reaches the edges of the scan, which
+    // would stand in the projections as level edges of their own: at entry i, the dark
+    // lanes (dark(lane, count)) joined to either end are left out; the sheet's own edge stays.
+    template <class Dark>
+    void clearDarkEnds(int i, Dark dark) {
+        int l = 0;
+        for (; l < lanes_ && dark(l, at(l, i)); ++l) at(l, i) = 0;
+        for (int e = lanes_ - 1; e > l && dark(e, at(e, i)); --e) at(e, i) = 0;
     }
 
 private:
-    int chunks_, pad_;
+    std::size_t offset(int l, int i) const {
+        return static_cast<std::size_t>(l) * stride_ + static_cast<std::size_t>(pad_ + i);
+    }
+    int lanes_, pad_;
     std::size_t stride_;
     std::vector<std::uint8_t> counts_;
 };
+
+// Black pixels in each 32-pixel chunk (lane) of every measured row (entry). A sheared
+// line is followed chunk by chunk, one row step at a time.
+CountTable rowChunkCounts(const Page& page, int firstRow, int rows, int pad, bool entry0Black) {
+    const int W = page.width();
+    const int chunks = (W + kChunk - 1) / kChunk;
+    CountTable t(chunks, static_cast<std::size_t>(rows) + 2 * static_cast<std::size_t>(pad), pad);
+    const std::size_t bytes = (static_cast<std::size_t>(W) + 7) / 8;
+    for (int r = 0; r < rows; ++r) {
+        const std::uint8_t* src = page.row(firstRow + r);
+        for (int q = 0; q < chunks; ++q) {
+            std::uint32_t word = 0;
+            for (int k = 0; k < 4; ++k) {
+                const std::size_t b = static_cast<std::size_t>(q) * 4 + static_cast<std::size_t>(k);
+                word = word << 8 | (b < bytes ? src[b] : (entry0Black ? 0xFFu : 0u));
+            }
+            if (entry0Black) word = ~word;
+            const int end = std::min(kChunk, W - q * kChunk);  // pixels of the page in this chunk
+            if (end < kChunk) word &= ~(~std::uint32_t(0) >> end);
+            t.at(q, r) = static_cast<std::uint8_t>(std::popcount(word));
+        }
+    }
+    for (int r = 0; r < rows; ++r)
+        t.clearDarkEnds(r, [&](int q, int count) { return count + 4 >= std::min(kChunk, W - q * kChunk); });
+    return t;
+}
 
 // a / b rounded to the nearest integer, halves up (b > 0).
 long long roundedRatio(long long a, long long b) {
@@ -103,16 +108,16 @@ std::int64_t squaredSpread(It first, It last) {
 __attribute__((target_clones("avx2", "default"), optimize("tree-vectorize", "vect-cost-model=dynamic")))
 #endif
 double
-bandSpread(const RowChunkCounts& counts, int W, int rows, long long shift, int f, std::vector<std::uint16_t>& profile,
+bandSpread(const CountTable& counts, int W, int rows, long long shift, int f, std::vector<std::uint16_t>& profile,
            std::vector<std::int64_t>& bands) {
     // Line j starts on row first + j at the left edge.
     const int first = static_cast<int>(std::min(0LL, shift));
     const int lines = rows + static_cast<int>(std::llabs(shift));
     profile.assign(static_cast<std::size_t>(lines), 0);
-    for (int q = 0; q < counts.chunks(); ++q) {
+    for (int q = 0; q < counts.lanes(); ++q) {
         const long long middle = std::min<long long>(static_cast<long long>(q) * kChunk + kChunk / 2, W);
         const long long offset = roundedRatio(shift * middle, W);
-        const std::uint8_t* __restrict src = counts.chunk(q) + first - offset;
+        const std::uint8_t* __restrict src = counts.lane(q) + first - offset;
         std::uint16_t* __restrict dst = profile.data();
         for (int j = 0; j < lines; ++j) dst[j] = static_cast<std::uint16_t>(dst[j] + src[j]);
     }
@@ -170,64 +175,41 @@ private:
     std::vector<Point> points_;
 };
 
-// Black pixels per column in each block of g measured rows (one byte per column, with
-// `pad` empty columns on both sides), summed eight columns at a time from a table.
-class ColumnBlockCounts {
-public:
-    ColumnBlockCounts(const Page& page, int firstRow, int rows, int g, int pad, bool entry0Black)
-        : blocks_(rows / g), pad_(pad) {
-        static const auto spreadBits = [] {
-            std::array<std::uint64_t, 256> t{};
-            for (int b = 0; b < 256; ++b)
-                for (int i = 0; i < 8; ++i)
-                    if (b & (0x80 >> i)) t[static_cast<std::size_t>(b)] |= std::uint64_t(1) << (8 * i);
-            return t;
-        }();
-        const int W = page.width();
-        const std::size_t bytes = (static_cast<std::size_t>(W) + 7) / 8;
-        stride_ = (static_cast<std::size_t>(pad) * 2 + bytes * 8 + 7) / 8 * 8;
-        counts_.assign(stride_ * static_cast<std::size_t>(blocks_), 0);
-        const auto tailMask = static_cast<std::uint8_t>(W & 7 ? 0xFF << (8 - (W & 7)) : 0xFF);
-        std::vector<std::uint64_t> acc(bytes);
-        for (int k = 0; k < blocks_; ++k) {
-            std::fill(acc.begin(), acc.end(), 0);
-            for (int r = 0; r < g; ++r) {
-                const std::uint8_t* src = page.row(firstRow + k * g + r);
-                for (std::size_t b = 0; b < bytes; ++b) {
-                    auto black = static_cast<std::uint8_t>(entry0Black ? ~src[b] : src[b]);
-                    if (b + 1 == bytes) black &= tailMask;
-                    acc[b] += spreadBits[black];
-                }
+// Black pixels per column (entry) in each block of g measured rows (lane), with `pad`
+// empty columns on both sides, summed eight columns at a time from a table.
+CountTable columnBlockCounts(const Page& page, int firstRow, int rows, int g, int pad, bool entry0Black) {
+    static const auto spreadBits = [] {
+        std::array<std::uint64_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if (b & (0x80 >> i)) t[static_cast<std::size_t>(b)] |= std::uint64_t(1) << (8 * i);
+        return t;
+    }();
+    const int W = page.width();
+    const int blocks = rows / g;
+    const std::size_t bytes = (static_cast<std::size_t>(W) + 7) / 8;
+    CountTable t(blocks, (static_cast<std::size_t>(pad) * 2 + bytes * 8 + 7) / 8 * 8, pad);
+    const auto tailMask = static_cast<std::uint8_t>(W & 7 ? 0xFF << (8 - (W & 7)) : 0xFF);
+    std::vector<std::uint64_t> acc(bytes);
+    for (int k = 0; k < blocks; ++k) {
+        std::fill(acc.begin(), acc.end(), 0);
+        for (int r = 0; r < g; ++r) {
+            const std::uint8_t* src = page.row(firstRow + k * g + r);
+            for (std::size_t b = 0; b < bytes; ++b) {
+                auto black = static_cast<std::uint8_t>(entry0Black ? ~src[b] : src[b]);
+                if (b + 1 == bytes) black &= tailMask;
+                acc[b] += spreadBits[black];
             }
-            // Byte i of each word is its column i, leftmost first.
-            std::uint8_t* c = counts_.data() + static_cast<std::size_t>(k) * stride_;
-            for (std::size_t b = 0; b < bytes; ++b)
-                for (int i = 0; i < 8; ++i)
-                    c[static_cast<std::size_t>(pad) + b * 8 + static_cast<std::size_t>(i)] =
-                        static_cast<std::uint8_t>(acc[b] >> (8 * i));
         }
-        // Dark blocks joined to the top or bottom edge (the scanner lid) are left out.
-        for (int x = 0; x < W; ++x) {
-            auto at = [&](int k) -> std::uint8_t& {
-                return counts_[static_cast<std::size_t>(k) * stride_ + static_cast<std::size_t>(pad + x)];
-            };
-            auto dark = [&](int k) { return at(k) + 1 >= g; };
-            int k = 0;
-            for (; k < blocks_ && dark(k); ++k) at(k) = 0;
-            for (int e = blocks_ - 1; e > k && dark(e); --e) at(e) = 0;
-        }
+        // Byte i of each word is its column i, leftmost first.
+        std::uint8_t* c = t.lane(k);
+        for (std::size_t b = 0; b < bytes; ++b)
+            for (int i = 0; i < 8; ++i)
+                c[b * 8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(acc[b] >> (8 * i));
     }
-    int blocks() const { return blocks_; }
-    // Counts of block k; index 0 is column 0, columns -pad .. W + pad - 1 are readable.
-    const std::uint8_t* block(int k) const {
-        return counts_.data() + static_cast<std::size_t>(k) * stride_ + static_cast<std::size_t>(pad_);
-    }
-
-private:
-    int blocks_, pad_;
-    std::size_t stride_ = 0;
-    std::vector<std::uint8_t> counts_;
-};
+    for (int x = 0; x < W; ++x) t.clearDarkEnds(x, [&](int, int count) { return count + 1 >= g; });
+    return t;
+}
 
 // Projection along lines that drift `shift` columns to the right over the measured rows
 // (negative: to the left), one value per column; the spread per column. Every line that
@@ -236,15 +218,15 @@ private:
 __attribute__((target_clones("avx2", "default"), optimize("tree-vectorize", "vect-cost-model=dynamic")))
 #endif
 double
-columnSpread(const ColumnBlockCounts& counts, int W, int g, long long shift, std::vector<std::uint16_t>& profile) {
+columnSpread(const CountTable& counts, int W, int g, long long shift, std::vector<std::uint16_t>& profile) {
     // Line j starts on column first + j at the top.
     const int first = static_cast<int>(std::min(0LL, -shift));
     const int lines = W + static_cast<int>(std::llabs(shift));
     profile.assign(static_cast<std::size_t>(lines), 0);
-    const long long rows = static_cast<long long>(counts.blocks()) * g;
-    for (int k = 0; k < counts.blocks(); ++k) {
+    const long long rows = static_cast<long long>(counts.lanes()) * g;
+    for (int k = 0; k < counts.lanes(); ++k) {
         const long long offset = roundedRatio(shift * (static_cast<long long>(k) * g + g / 2), rows);
-        const std::uint8_t* __restrict src = counts.block(k) + first + offset;
+        const std::uint8_t* __restrict src = counts.lane(k) + first + offset;
         std::uint16_t* __restrict dst = profile.data();
         for (int j = 0; j < lines; ++j) dst[j] = static_cast<std::uint16_t>(dst[j] + src[j]);
     }
@@ -309,7 +291,7 @@ double TDeskewTransform::FindSkewAngle(const Page& page) const {
     if (step == 0) step = 1;
     std::vector<std::uint16_t> profile;
     std::vector<std::int64_t> bands;
-    const RowChunkCounts rowCounts(page, firstRow, rows, static_cast<int>(maxShift) + 1, entry0Black);
+    const CountTable rowCounts = rowChunkCounts(page, firstRow, rows, static_cast<int>(maxShift) + 1, entry0Black);
     auto lineSpread = [&](long long s) { return bandSpread(rowCounts, W, rows, s, f, profile, bands); };
     SpreadCurve lines;
     for (long long s = 0; s <= maxShift; s += step) {
@@ -330,8 +312,9 @@ double TDeskewTransform::FindSkewAngle(const Page& page) const {
         long long driftStep = maxDrift / tries;
         if (driftStep == 0) driftStep = 1;
         const int g = std::min(2 * f, 255);
-        const ColumnBlockCounts columnCounts(page, firstRow, rows, g, static_cast<int>(maxDrift) + 1, entry0Black);
-        if (columnCounts.blocks() < 2) return 0.0;
+        const CountTable columnCounts =
+            columnBlockCounts(page, firstRow, rows, g, static_cast<int>(maxDrift) + 1, entry0Black);
+        if (columnCounts.lanes() < 2) return 0.0;
         auto edgeSpread = [&](long long s) { return columnSpread(columnCounts, W, g, s, profile); };
         // Edge peaks are wide (short bars): every second shift tried first, then the
         // ones beside the best.
@@ -346,7 +329,7 @@ double TDeskewTransform::FindSkewAngle(const Page& page) const {
         for (long long s : {coarseBest - driftStep, coarseBest + driftStep})
             if (std::llabs(s) <= maxDrift) edges.add(s, edgeSpread(s));
         // Lines drifting right going down stand on text lines rising to the right.
-        const long long measuredRows = static_cast<long long>(columnCounts.blocks()) * g;
+        const long long measuredRows = static_cast<long long>(columnCounts.lanes()) * g;
         ratio = static_cast<double>(refinedBest(edges, driftStep, maxDrift, edgeSpread)) / measuredRows;
     }
     const double degrees = std::asin(std::clamp(ratio, -1.0, 1.0)) * 180.0 / std::numbers::pi;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "support/CurlHandles.h"
 #include "support/FormatMsg.h"
@@ -81,6 +82,13 @@ void logLine(const std::string& text) {
     if (FtpLogMemo) FtpLogMemo->addLine(text);
 }
 
+// Records and logs the reason of a failed step; false, for the step to return.
+bool failed(std::string reason) {
+    FtpLastError = std::move(reason);
+    logLine(FtpLastError);
+    return false;
+}
+
 void trimLineEnd(std::string& s) {
     while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
 }
@@ -106,7 +114,6 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void*) {
 // The path part of an ftp URL for an absolute remote path: every byte but the
 // unreserved ones escaped, the leading "/" as "%2F" so it is taken from the root.
 std::string urlPath(const std::string& absolute) {
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     for (std::size_t i = 0; i < absolute.size(); ++i) {
         auto c = static_cast<unsigned char>(absolute[i]);
@@ -116,8 +123,7 @@ std::string urlPath(const std::string& absolute) {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            AppendHexByte(out, c);
         }
     }
     return out;
@@ -174,12 +180,10 @@ bool run(CURL* c, const std::array<char, CURL_ERROR_SIZE>& errorText) {
     if (rc == CURLE_OK) return true;
     std::string message = errorText[0] ? std::string(errorText.data()) : std::string(curl_easy_strerror(rc));
     trimLineEnd(message);
-    FtpLastError = masked(message);
     if (rc == CURLE_SSL_CONNECT_ERROR || rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_USE_SSL_FAILED ||
         rc == CURLE_SSL_CACERT_BADFILE)
         logLine("Fatal Local Error " + std::to_string(static_cast<int>(rc)));
-    logLine(FtpLastError);
-    return false;
+    return failed(masked(message));
 }
 
 size_t discard(char*, size_t one, size_t n, void*) { return one * n; }
@@ -209,17 +213,33 @@ std::string fileUrl(const std::string& name) {
     return session().baseUrl + urlPath((dir == "/" ? std::string() : dir) + "/" + name);
 }
 
+// The handle set up for a transfer of the remote file (blanks trimmed) in the current folder.
+CURL* prepareFileStep(const std::string& remoteName, std::array<char, CURL_ERROR_SIZE>& errorText) {
+    CURL* c = session().curl.get();
+    prepare(c, errorText);
+    const std::string url = fileUrl(TrimBlanks(remoteName));
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    return c;
+}
+
 // A control character would end the FTP command line early and let the rest
 // of the text through as commands of its own.
 bool refusedControlChars(std::string_view value, const char* what) {
     if (!HasAsciiControl(value)) return false;
-    FtpLastError = FormatMsg(GetMsg("Ftp連線資料或路徑含有控制字元,拒絕傳送:%s"), {what});
-    logLine(FtpLastError);
+    failed(FormatMsg(GetMsg("Ftp連線資料或路徑含有控制字元,拒絕傳送:%s"), {what}));
     return true;
 }
 
-std::string ftpMessage(const std::string& caption, const std::string& what) {
-    return FormatMsg(GetMsg(caption) + "\r\n%s\r\n%s", {FtpLastError, what, masked(session().lastReply)});
+// Connected, and the name fit to go into an FTP command.
+bool readyFor(const std::string& name, const char* what) {
+    if (!isConnected()) return notConnected();
+    return !refusedControlChars(name, what);
+}
+
+// Records the whole message of a failed upload or download; false, for it to return.
+bool failedTransfer(const std::string& caption, const std::string& what) {
+    FtpLastMessage = FormatMsg(GetMsg(caption) + "\r\n%s\r\n%s", {FtpLastError, what, masked(session().lastReply)});
+    return false;
 }
 
 }  // namespace
@@ -246,11 +266,7 @@ bool FtpConnect() {
                 (FtpHost.find(':') != std::string::npos ? "[" + FtpHost + "]" : FtpHost) + ":" +
                 std::to_string(FtpPort) + "/";
     logLine("Connecting to " + hidden(FtpHost) + ":" + std::to_string(FtpPort));
-    if (!s.curl) {
-        FtpLastError = "cannot start an FTP connection";
-        logLine(FtpLastError);
-        return false;
-    }
+    if (!s.curl) return failed("cannot start an FTP connection");
     // Logs in and stays connected; names travel as UTF-8.
     std::array<char, CURL_ERROR_SIZE> errorText{};
     prepare(s.curl.get(), errorText);
@@ -268,15 +284,13 @@ bool FtpConnect() {
 void FtpDisconnect() { session().curl.reset(); }
 
 bool FtpMakeDir(const std::string& folder) {
-    if (!isConnected()) return notConnected();
-    if (refusedControlChars(folder, "路徑")) return false;
+    if (!readyFor(folder, "路徑")) return false;
     const std::string mkd = "MKD " + absoluteDir(folder);
     return command({}, mkd.c_str());
 }
 
 bool FtpChangeDir(const std::string& folder) {
-    if (!isConnected()) return notConnected();
-    if (refusedControlChars(folder, "路徑")) return false;
+    if (!readyFor(folder, "路徑")) return false;
     const std::string dir = absoluteDir(folder);
     if (!command(dir, nullptr)) return false;
     session().currentDir = dir;
@@ -304,22 +318,13 @@ bool FtpForceDir(const std::string& base, const std::string& subFolder) {
 }
 
 bool FtpPutFile(const std::string& remoteName, const std::filesystem::path& localFile) {
-    if (!isConnected()) return notConnected();
-    if (refusedControlChars(remoteName, "檔名")) return false;
+    if (!readyFor(remoteName, "檔名")) return false;
     std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(localFile.c_str(), "rb"), std::fclose);
     std::error_code ec;
     const auto size = std::filesystem::file_size(localFile, ec);
-    if (!in || ec) {
-        FtpLastError = FormatMsg(GetMsg("無法開啟檔案\"%s\""), {localFile.string()});
-        logLine(FtpLastError);
-        return false;
-    }
-    Session& s = session();
+    if (!in || ec) return failed(FormatMsg(GetMsg("無法開啟檔案\"%s\""), {localFile.string()}));
     std::array<char, CURL_ERROR_SIZE> errorText{};
-    CURL* c = s.curl.get();
-    prepare(c, errorText);
-    const std::string url = fileUrl(TrimBlanks(remoteName));
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    CURL* c = prepareFileStep(remoteName, errorText);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READDATA, in.get());
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
@@ -327,24 +332,17 @@ bool FtpPutFile(const std::string& remoteName, const std::filesystem::path& loca
 }
 
 bool FtpGetFile(const std::string& remoteName, const std::filesystem::path& localFile) {
-    if (!isConnected()) return notConnected();
-    if (refusedControlChars(remoteName, "檔名")) return false;
+    if (!readyFor(remoteName, "檔名")) return false;
     // Received into a file beside the target, which it replaces only when complete.
     std::optional<PartFile> part;
     try {
         part.emplace(localFile);
     } catch (const std::exception& e) {
-        FtpLastError = e.what();
-        logLine(FtpLastError);
-        return false;
+        return failed(e.what());
     }
 
-    Session& s = session();
     std::array<char, CURL_ERROR_SIZE> errorText{};
-    CURL* c = s.curl.get();
-    prepare(c, errorText);
-    const std::string url = fileUrl(TrimBlanks(remoteName));
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    CURL* c = prepareFileStep(remoteName, errorText);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION,
                      static_cast<curl_write_callback>([](char* d, size_t one, size_t n, void* f) -> size_t {
                          return std::fwrite(d, one, n, static_cast<FILE*>(f)) * one;
@@ -352,17 +350,10 @@ bool FtpGetFile(const std::string& remoteName, const std::filesystem::path& loca
     curl_easy_setopt(c, CURLOPT_WRITEDATA, part->stream());
     bool ok = run(c, errorText);
     const bool written = !part->close();
-    if (ok && !written) {
-        FtpLastError = "cannot write the file " + localFile.string();
-        logLine(FtpLastError);
-        ok = false;
-    }
+    if (ok && !written) ok = failed("cannot write the file " + localFile.string());
     if (ok) {
-        if (std::error_code ec = part->commit()) {
-            FtpLastError = "cannot write the file " + localFile.string() + ": " + ec.message();
-            logLine(FtpLastError);
-            ok = false;
-        }
+        if (std::error_code ec = part->commit())
+            ok = failed("cannot write the file " + localFile.string() + ": " + ec.message());
     }
     return ok;  // an uncommitted part goes with `part`
 }
@@ -370,14 +361,8 @@ bool FtpGetFile(const std::string& remoteName, const std::filesystem::path& loca
 bool FtpUpload(const std::string& subFolder, const std::string& remoteName, const std::filesystem::path& localFile,
                ReplyMemo& log) {
     FtpLogMemo = &log;
-    if (!FtpForceDir(FtpBaseDir, subFolder)) {
-        FtpLastMessage = ftpMessage("Ftp無法建立路徑:%s", subFolder);
-        return false;
-    }
-    if (!FtpPutFile(remoteName, localFile)) {
-        FtpLastMessage = ftpMessage("Ftp無法上傳檔案:%s", remoteName);
-        return false;
-    }
+    if (!FtpForceDir(FtpBaseDir, subFolder)) return failedTransfer("Ftp無法建立路徑:%s", subFolder);
+    if (!FtpPutFile(remoteName, localFile)) return failedTransfer("Ftp無法上傳檔案:%s", remoteName);
     return true;
 }
 
@@ -385,18 +370,9 @@ bool FtpDownload(const std::string& subFolder, const std::string& remoteName, co
                  ReplyMemo& log) {
     FtpLogMemo = &log;
     if (FtpBaseDir.empty()) FtpBaseDir.assign(1, '/');
-    if (!FtpChangeDir(FtpBaseDir)) {
-        FtpLastMessage = ftpMessage("FTP無法切換路徑:%s", FtpBaseDir);
-        return false;
-    }
-    if (!FtpChangeDir(subFolder)) {
-        FtpLastMessage = ftpMessage("FTP無法切換路徑:%s", subFolder);
-        return false;
-    }
-    if (!FtpGetFile(remoteName, localFile)) {
-        FtpLastMessage = ftpMessage("Ftp無法下載檔案:%s", remoteName);
-        return false;
-    }
+    if (!FtpChangeDir(FtpBaseDir)) return failedTransfer("FTP無法切換路徑:%s", FtpBaseDir);
+    if (!FtpChangeDir(subFolder)) return failedTransfer("FTP無法切換路徑:%s", subFolder);
+    if (!FtpGetFile(remoteName, localFile)) return failedTransfer("Ftp無法下載檔案:%s", remoteName);
     return true;
 }
 

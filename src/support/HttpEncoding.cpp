@@ -1,10 +1,10 @@
 #include "support/HttpEncoding.h"
 
+#include "support/StringHelpers.h"
+
 namespace dokarscan::support {
 
 namespace {
-
-constexpr char kHex[] = "0123456789ABCDEF";
 
 bool isAsciiAlnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -12,8 +12,7 @@ bool isAsciiAlnum(unsigned char c) {
 
 void appendEscaped(std::string& out, unsigned char c) {
     out += '%';
-    out += kHex[c >> 4];
-    out += kHex[c & 0x0F];
+    AppendHexByte(out, c);
 }
 
 std::string_view trimBlanks(std::string_view s) {

@@ -70,6 +70,15 @@ std::vector<std::string> SplitToNewList(std::string_view delimiter, std::string_
     return list;
 }
 
+std::string JoinItems(const std::vector<std::string>& items, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) text += separator;
+        text += items[i];
+    }
+    return text;
+}
+
 void ParseQueryString(std::string_view query, TDC& out) {
     out.clear();
     out.emplace_back();
@@ -179,8 +188,25 @@ std::string PrintableLine(std::string_view line, std::size_t maxChars) {
     return TrimBlanks(out);
 }
 
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+}  // namespace
+
+void AppendHexByte(std::string& out, unsigned char byte) {
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 std::string VisibleControls(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -194,8 +220,7 @@ std::string VisibleControls(std::string_view text) {
             out += "\\n";
         } else if (unsafe == 1) {
             out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
+            AppendHexByte(out, c);
         } else {
             // The code point of a character of two or three bytes.
             const unsigned long code =

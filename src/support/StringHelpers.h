@@ -35,6 +35,9 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 // itself. SplitToList clears `list` first.
 std::vector<std::string> SplitToNewList(std::string_view delimiter, std::string_view text);
 void SplitToList(std::string_view delimiter, std::string_view text, std::vector<std::string>& list);
+// The items with the separator between each two of them: none for no items,
+// the item alone for one.
+std::string JoinItems(const std::vector<std::string>& items, std::string_view separator);
 
 // The text without the blanks (spaces only) at its start and end.
 std::string TrimBlanks(std::string_view text);
@@ -54,6 +57,11 @@ int CompareIgnoreAsciiCase(std::string_view a, std::string_view b);
 
 // Whether `list` holds `item` (exact comparison).
 bool ListContains(const std::vector<std::string>& list, std::string_view item);
+
+// Two upper-case hexadecimal digits of the byte, appended to `out`.
+void AppendHexByte(std::string& out, unsigned char byte);
+// Value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char c);
 
 // Number of characters of a UTF-8 text (bytes that do not continue a sequence).
 std::size_t Utf8Length(std::string_view text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "support/StringHelpers.h"
 #include "support/SupportError.h"
 #include "support/TextCodec.h"
 
@@ -22,26 +23,16 @@ std::string keyBytes(std::string_view key) {
     return ascii ? std::string(key) : TextCodec().encode(key);
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 int pairValue(std::string_view text, std::size_t at) {
-    int hi = hexValue(text[at]);
-    int lo = hexValue(text[at + 1]);
+    int hi = HexDigitValue(text[at]);
+    int lo = HexDigitValue(text[at + 1]);
     if (hi < 0 || lo < 0)
         throw ConversionError("'" + std::string(text.substr(at, 2)) + "' is not a valid hexadecimal value");
     return hi * 16 + lo;
 }
 
-void appendHex(std::string& out, int v) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    out += digits[(v >> 4) & 0x0F];
-    out += digits[v & 0x0F];
-}
+// The low byte of v.
+void appendHex(std::string& out, int v) { AppendHexByte(out, static_cast<unsigned char>(v)); }
 
 }  // namespace
 

@@ -2,10 +2,12 @@
 #include "control/transfer/UploadDocTexts.h"
 #include "control/transfer/UploadFields.h"
 #include "control/transfer/UploadFolder.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::control::test {
 namespace {
 
+using dokarscan::support::JoinItems;
 using dokarscan::test::readFileBytes;
 using dokarscan::test::writeFileBytes;
 using ::testing::ElementsAre;

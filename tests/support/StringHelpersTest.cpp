@@ -88,6 +88,32 @@ TEST(SplitToList, PartsBetweenDelimiters) {
     EXPECT_TRUE(list.empty());
 }
 
+TEST(JoinItems, PutsTheSeparatorOnlyBetweenItemsEvenAroundEmptyOnes) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(JoinItems({}, ","), "");
+    EXPECT_EQ(JoinItems({"a"}, ","), "a");
+    EXPECT_EQ(JoinItems({""}, ","), "");
+    EXPECT_EQ(JoinItems(V{"", "a"}, ","), ",a");  // an empty first item still gets its separator
+    EXPECT_EQ(JoinItems(V{"a", "", ""}, "\r\n"), "a\r\n\r\n");
+    EXPECT_EQ(JoinItems(V{"x", "y"}, ""), "xy");
+    // Joining what a split gave gives the text back.
+    for (const char* text : {"a,,b", ",a,", ","}) EXPECT_EQ(JoinItems(SplitToNewList(",", text), ","), text);
+}
+
+TEST(Hex, BytesGiveTwoUpperCaseDigitsAndDigitsOfEitherCaseReadBack) {
+    std::string out = "x";
+    for (unsigned char b : {0x00, 0x0F, 0xA0, 0xFF}) AppendHexByte(out, b);
+    EXPECT_EQ(out, "x000FA0FF");
+    for (int v = 0; v < 16; ++v) {
+        std::string digit;
+        AppendHexByte(digit, static_cast<unsigned char>(v));
+        EXPECT_EQ(HexDigitValue(digit[1]), v);
+        EXPECT_EQ(HexDigitValue(AsciiLower(digit)[1]), v);
+    }
+    // The characters around each range of digits are none.
+    for (char c : {'/', ':', '@', 'G', '`', 'g', ' ', '\0', '\xC3'}) EXPECT_EQ(HexDigitValue(c), -1) << int(c);
+}
+
 TEST(TrimBlanks, RemovesOnlySpacesAtBothEnds) {
     EXPECT_EQ(TrimBlanks("  a b  "), "a b");
     EXPECT_EQ(TrimBlanks("   "), "");

@@ -219,21 +219,14 @@ std::vector<Entry> numberEntries(const ControlProperties& p, const std::string& 
             {"FMaxUploadSize", maxUploadSize}};
 }
 
-std::string joinLogLine(const std::vector<Entry>& entries) {
-    std::string line;
-    for (const auto& [name, value] : entries) {
-        if (!line.empty()) line += ",";
-        line += std::string(name) + "=" + value;
-    }
-    return line;
-}
-
 std::vector<std::string> asEntries(const std::vector<Entry>& entries) {
     std::vector<std::string> out;
     out.reserve(entries.size());
     for (const auto& [name, value] : entries) out.push_back(std::string(name) + "=" + value);
     return out;
 }
+
+std::string joinLogLine(const std::vector<Entry>& entries) { return support::JoinItems(asEntries(entries), ","); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "control/properties/ScannerSettings.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "support/IniFile.h"
@@ -11,14 +12,17 @@ namespace {
 constexpr const char* kDeviceDelete = "DeviceDelete";
 constexpr const char* kScanner = "Scanner";
 
-int readInt(const support::IniFile& ini, const char* section, const char* key, int def) {
+// The file as read once; none when it cannot be read, which counts as a missing file.
+using Keys = std::optional<support::IniFile::Snapshot>;
+
+int readInt(const Keys& ini, const char* section, const char* key, int def) {
     int n = 0;
-    return ParseWholeNumber(ini.readString(section, key, ""), n) ? n : def;
+    return ini && ParseWholeNumber(ini->readString(section, key, ""), n) ? n : def;
 }
 
-bool readBool(const support::IniFile& ini, const char* section, const char* key, bool def) {
+bool readBool(const Keys& ini, const char* section, const char* key, bool def) {
     int n = 0;
-    return ParseWholeNumber(ini.readString(section, key, ""), n) ? n != 0 : def;
+    return ini && ParseWholeNumber(ini->readString(section, key, ""), n) ? n != 0 : def;
 }
 
 }  // namespace
@@ -26,32 +30,23 @@ bool readBool(const support::IniFile& ini, const char* section, const char* key,
 std::filesystem::path ScannerIniPath(const std::filesystem::path& settingsDir) { return settingsDir / "ZEDidi.ini"; }
 
 ScannerSettings ReadScannerIni(const std::filesystem::path& file, const ScanDefaults& defaults) {
-    ScannerSettings s;
-    s.blankDelete = defaults.blankDelete;
-    s.blankSize = defaults.blankSize;
-    s.scanReverse = defaults.scanReverse;
-    s.scanBoardClear = defaults.boardClear;
-    s.scanRotate = defaults.scanRotate;
-    s.scanDeskew = defaults.scanDeskew;
-    s.scanBright = defaults.scanBright;
-    s.scanContrast = defaults.scanContrast;
-    s.scanShowMode = defaults.scanShowMode;
-    s.scanImgSetUse = defaults.scanImgSetUse;
+    Keys ini;
     try {
-        const support::IniFile ini(file);
-        s.blankDelete = readBool(ini, kDeviceDelete, "Mode", s.blankDelete);
-        s.blankSize = readInt(ini, kDeviceDelete, "Size_New", s.blankSize);
-        s.scanReverse = readBool(ini, kScanner, "Reverse", s.scanReverse);
-        s.scanBoardClear = readBool(ini, kScanner, "BoardClear", s.scanBoardClear);
-        s.scanRotate = readInt(ini, kScanner, "ScanRotate", s.scanRotate);
-        s.scanDeskew = readBool(ini, kScanner, "ScanDeskew", s.scanDeskew);
-        s.scanBright = readInt(ini, kScanner, "ScanBright", s.scanBright);
-        s.scanContrast = readInt(ini, kScanner, "ScanContrast", s.scanContrast);
-        s.scanShowMode = readInt(ini, kScanner, "ScanImgShowMode", s.scanShowMode);
-        s.scanImgSetUse = readBool(ini, kScanner, "ScanImgSetUse", s.scanImgSetUse);
+        ini = support::IniFile(file).snapshot();
     } catch (const std::exception&) {
         // An unreadable file counts as a missing one: reading never fails.
     }
+    ScannerSettings s;
+    s.blankDelete = readBool(ini, kDeviceDelete, "Mode", defaults.blankDelete);
+    s.blankSize = readInt(ini, kDeviceDelete, "Size_New", defaults.blankSize);
+    s.scanReverse = readBool(ini, kScanner, "Reverse", defaults.scanReverse);
+    s.scanBoardClear = readBool(ini, kScanner, "BoardClear", defaults.boardClear);
+    s.scanRotate = readInt(ini, kScanner, "ScanRotate", defaults.scanRotate);
+    s.scanDeskew = readBool(ini, kScanner, "ScanDeskew", defaults.scanDeskew);
+    s.scanBright = readInt(ini, kScanner, "ScanBright", defaults.scanBright);
+    s.scanContrast = readInt(ini, kScanner, "ScanContrast", defaults.scanContrast);
+    s.scanShowMode = readInt(ini, kScanner, "ScanImgShowMode", defaults.scanShowMode);
+    s.scanImgSetUse = readBool(ini, kScanner, "ScanImgSetUse", defaults.scanImgSetUse);
     return s;
 }
 

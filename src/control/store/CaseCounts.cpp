@@ -6,9 +6,8 @@
 #include "control/store/CaseFileNames.h"
 #include "control/store/CaseStore.h"
 #include "control/store/FormLookup.h"
+#include "control/store/StoreFiles.h"
 #include "control/store/WarehouseScope.h"
-#include "support/FormatMsg.h"
-#include "support/MessageLookup.h"
 
 namespace dokarscan::control {
 
@@ -75,8 +74,7 @@ int CaseCounts::countCaseTotalPages(const std::string& caseNo) const {
 void CaseCounts::loadLastInitFormIdList(const fs::path& folder, std::vector<std::string>& list) const {
     fs::path file = folder / kFormCodeNameFile;
     std::error_code ec;
-    if (!fs::exists(file, ec))
-        throw std::runtime_error(support::FormatMsg(support::GetMsg("找不到檔案\"%s\""), {file.string()}));
+    if (!fs::exists(file, ec)) throw missingFileError(file);
     for (const auto& line : store_.readList(file)) {
         size_t underscore = line.find('_');
         if (underscore != std::string::npos && underscore > 0) list.push_back(line.substr(0, underscore));

@@ -8,7 +8,6 @@
 #include "control/server/FormIdentifiers.h"
 #include "control/store/ListFile.h"
 #include "control/store/StoreFiles.h"
-#include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
@@ -317,9 +316,7 @@ int CaseStore::sumDocCopies(const std::string& caseNo, const std::string& docNo)
     std::error_code ec;
     if (!fs::exists(docsFile, ec)) return 0;
     std::vector<std::string> docs = readList(docsFile);
-    if (!fs::exists(copiesFile(caseNo), ec))
-        throw std::runtime_error(
-            support::FormatMsg(support::GetMsg("找不到檔案\"%s\""), {copiesFile(caseNo).string()}));
+    if (!fs::exists(copiesFile(caseNo), ec)) throw missingFileError(copiesFile(caseNo));
     std::vector<std::string> copies = readList(copiesFile(caseNo));
     int sum = 0;
     for (size_t i = 0; i < docs.size(); ++i)
@@ -345,9 +342,7 @@ void CaseStore::setDocCopies(const std::string& caseNo, const std::string& docDi
     std::vector<std::string> docs = readList(caseDocNoFile(caseNo));
     auto it = std::find(docs.begin(), docs.end(), docDir);
     if (it == docs.end()) return;
-    if (!fs::exists(copiesFile(caseNo), ec))
-        throw std::runtime_error(
-            support::FormatMsg(support::GetMsg("找不到檔案\"%s\""), {copiesFile(caseNo).string()}));
+    if (!fs::exists(copiesFile(caseNo), ec)) throw missingFileError(copiesFile(caseNo));
     std::vector<std::string> lines = readList(copiesFile(caseNo));
     lines.resize(docs.size(), "1");
     lines[static_cast<size_t>(it - docs.begin())] = std::to_string(copies);

@@ -14,7 +14,6 @@
 #include "control/store/PageRenaming.h"
 #include "control/store/StoreFiles.h"
 #include "support/FolderHelpers.h"
-#include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
 #include "support/PathGuard.h"
 #include "support/StringHelpers.h"
@@ -25,12 +24,6 @@ namespace fs = std::filesystem;
 using support::requirePlainComponent;
 
 namespace {
-
-// A path without a trailing separator, so "a/b/" and "a/b" compare equal.
-fs::path normalFolder(const fs::path& folder) {
-    fs::path p = folder.lexically_normal();
-    return p.has_filename() ? p : p.parent_path();
-}
 
 int countEqual(const std::vector<std::string>& items, const std::string& value) {
     return static_cast<int>(std::count(items.begin(), items.end(), value));
@@ -212,8 +205,7 @@ void DocOperations::moveFormPages(const std::string& caseNo, const std::string& 
 void DocOperations::movePage(const fs::path& folder, int from, int to) {
     checkedFolder(folder);
     fs::path context = folder / kContextFile;
-    if (!existsAtAll(context))
-        throw std::runtime_error(support::FormatMsg(support::GetMsg("找不到檔案\"%s\""), {context.string()}));
+    if (!existsAtAll(context)) throw missingFileError(context);
     std::vector<std::string> names = store_.readList(context);
     const int n = static_cast<int>(names.size());
     if (from < 1 || from > n) throw ListIndexError(from - 1);
@@ -283,8 +275,7 @@ void DocOperations::createDocDirsFromList(const std::string& caseNo) {
 void DocOperations::writeDocCopies(const std::string& caseNo) {
     const auto& s = store_.settings();
     fs::path docsFile = store_.caseDocNoFile(caseNo);
-    if (!existsAtAll(docsFile))
-        throw std::runtime_error(support::FormatMsg(support::GetMsg("找不到檔案\"%s\""), {docsFile.string()}));
+    if (!existsAtAll(docsFile)) throw missingFileError(docsFile);
     std::vector<std::string> docs = store_.readList(docsFile);
     std::vector<std::string> copies(docs.size(), "0");
     if (!s.docNoList.empty()) {
@@ -313,8 +304,7 @@ void DocOperations::replaceFormIdInCase(const std::string& caseNo, const std::st
     std::string oldDoc = lookup_.docNoOfForm(oldFormId);
     std::string newDoc = lookup_.docNoOfForm(newFormId);
     fs::path docsFile = store_.caseDocNoFile(caseNo);
-    if (!existsAtAll(docsFile))
-        throw std::runtime_error(support::FormatMsg(support::GetMsg("找不到檔案\"%s\""), {docsFile.string()}));
+    if (!existsAtAll(docsFile)) throw missingFileError(docsFile);
     std::vector<std::string> docs = store_.readList(docsFile);
 
     for (auto& docDir : docs) {

@@ -8,6 +8,7 @@
 
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::control {
 
@@ -39,12 +40,8 @@ std::string digestFrom(const std::filesystem::path& file, std::streamsize skippe
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (EVP_DigestFinal_ex(ctx.get(), md, &len) != 1) throw std::runtime_error("cannot finish an MD5 digest");
-    static const char hex[] = "0123456789ABCDEF";
     std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out += hex[md[i] >> 4];
-        out += hex[md[i] & 0x0F];
-    }
+    for (unsigned int i = 0; i < len; ++i) support::AppendHexByte(out, md[i]);
     return out;
 }
 

@@ -41,12 +41,6 @@ void markForUndo(const CaseStore& store) {
     RenameJournal(store, root / PageMove::kJournalFile, root / PageMove::kUndoJournalFile).markForUndo();
 }
 
-// A path without a trailing separator, so "a/b/" and "a/b" compare equal.
-fs::path normalFolder(const fs::path& folder) {
-    fs::path p = folder.lexically_normal();
-    return p.has_filename() ? p : p.parent_path();
-}
-
 }  // namespace
 
 PageMove::PageMove(CaseStore& store) : store_(store) {}

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "support/FolderHelpers.h"
+#include "support/FormatMsg.h"
 #include "support/LocalSettings.h"
+#include "support/MessageLookup.h"
 #include "support/PartFile.h"
 
 namespace dokarscan::control {
@@ -41,6 +43,15 @@ void copyToPart(const fs::path& from, const fs::path& to, std::optional<support:
 }
 
 }  // namespace
+
+std::runtime_error missingFileError(const fs::path& file) {
+    return std::runtime_error(support::FormatMsg(support::GetMsg("找不到檔案\"%s\""), {file.string()}));
+}
+
+fs::path normalFolder(const fs::path& folder) {
+    fs::path p = folder.lexically_normal();
+    return p.has_filename() ? p : p.parent_path();
+}
 
 bool existsAtAll(const fs::path& p) {
     std::error_code ec;

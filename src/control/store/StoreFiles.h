@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string_view>
 
 namespace dokarscan::control {
@@ -24,6 +25,13 @@ bool isRegularNotLink(const std::filesystem::path& p);
 // Creates one folder; an existing folder is fine. Throws std::runtime_error
 // naming the folder when it cannot be made.
 void createFolder(const std::filesystem::path& folder);
+
+// The folder's path written one way, without a trailing separator, so that
+// "a/b/" and "a/./b" compare equal to "a/b"; the disk is not asked.
+std::filesystem::path normalFolder(const std::filesystem::path& folder);
+
+// The error of a file the store needs that is not there.
+std::runtime_error missingFileError(const std::filesystem::path& file);
 
 // File steps of the case store. Each one either does what it says or throws
 // std::runtime_error naming the files, so callers can keep their list files in

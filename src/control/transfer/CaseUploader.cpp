@@ -35,6 +35,7 @@ namespace dokarscan::control {
 namespace fs = std::filesystem;
 using support::FormatMsg;
 using support::GetMsg;
+using support::JoinItems;
 
 namespace {
 

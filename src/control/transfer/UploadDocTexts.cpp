@@ -8,21 +8,9 @@
 #include "control/store/CustomDocs.h"
 #include "control/store/DocOperations.h"
 #include "control/store/UseCaseMarks.h"
+#include "support/StringHelpers.h"
 
 namespace dokarscan::control {
-
-namespace {
-
-std::string joinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i) text += "\r\n";
-        text += lines[i];
-    }
-    return text;
-}
-
-}  // namespace
 
 UploadDocTexts::UploadDocTexts(const CaseStore& store, const DocOperations& docs, const CustomDocs& customDocs,
                                const UseCaseMarks& useCase)
@@ -52,7 +40,7 @@ std::string UploadDocTexts::docData(const std::string& caseNo, bool custom) cons
         const std::string flag = getDocChangedFlag(caseNo, docNo, customName);
         lines.push_back(name + "\t" + std::to_string(copies) + "\t" + std::to_string(pages) + "\t" + flag);
     }
-    return joinLines(lines);
+    return support::JoinItems(lines, "\r\n");
 }
 
 std::string UploadDocTexts::inDoc(const std::string& caseNo, bool custom) const {
@@ -81,7 +69,7 @@ std::string UploadDocTexts::inDoc(const std::string& caseNo, bool custom) const 
         const std::string name = custom ? customDocs_.name(caseDir, first) : docNo;
         lines.push_back(name + "\t" + std::to_string(copies) + "\t" + source);
     }
-    return joinLines(lines);
+    return support::JoinItems(lines, "\r\n");
 }
 
 std::string UploadDocTexts::buildDocData(const std::string& caseNo) const { return docData(caseNo, false); }

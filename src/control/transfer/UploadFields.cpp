@@ -62,15 +62,6 @@ std::vector<std::string> CodesAddedSinceDownload(std::vector<std::string> codes,
     return codes;
 }
 
-std::string JoinItems(const std::vector<std::string>& items, const std::string& separator) {
-    std::string text;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (i) text += separator;
-        text += items[i];
-    }
-    return text;
-}
-
 std::string ScanListFormCodes(const std::vector<std::string>& scanList) {
     std::string text;
     for (const std::string& line : scanList) {

@@ -48,9 +48,6 @@ std::vector<std::string> FormCodesOfNameLines(const std::vector<std::string>& li
 std::vector<std::string> CodesAddedSinceDownload(std::vector<std::string> codes,
                                                  const std::vector<std::string>& downloaded);
 
-// Items joined by the separator, none after the last.
-std::string JoinItems(const std::vector<std::string>& items, const std::string& separator);
-
 // The form codes of the scan list lines joined by ","; empty codes add nothing
 // while the text is still empty.
 std::string ScanListFormCodes(const std::vector<std::string>& scanList);

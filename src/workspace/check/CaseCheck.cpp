@@ -39,13 +39,6 @@ int wholeNumber(const std::string& text, const std::string& what) {
     return n;
 }
 
-// The document rules' failures carry no page fields.
-CheckRecord reasonOnly(std::string reason) {
-    CheckRecord r;
-    r.Reason = std::move(reason);
-    return r;
-}
-
 }  // namespace
 
 CaseCheck::CaseCheck(const control::ControlState& state, const control::CaseParts& parts, const CheckRules& rules,
@@ -95,6 +88,13 @@ void CaseCheck::recordFailure(int rule, CheckRecord record) {
     } else {
         memo_.push_back(std::move(record.Reason));
     }
+}
+
+void CaseCheck::recordMessage(int rule, std::initializer_list<support::FormatArg> args, const std::string& before) {
+    // The document rules' failures carry no page fields.
+    CheckRecord r;
+    r.Reason = before + FormatMsg(rules_.rule(rule).Message, args);
+    recordFailure(rule, std::move(r));
 }
 
 void CaseCheck::writeResults() {
@@ -212,8 +212,7 @@ void CaseCheck::checkDocPages(const std::string& caseNo) {
         const int n = CheckCaseDocNoPage(caseNo, d, v, f);
         log(caseNo + ",MainDocNo=" + d + ",MainVersion=" + v + ",MainFormPage=" + std::to_string(f) +
             ",CaseFormPage=" + std::to_string(n));
-        if (f > 0 && n != f)
-            recordFailure(kDocPages, reasonOnly(d + FormatMsg(rules_.rule(kDocPages).Message, {f, n})));
+        if (f > 0 && n != f) recordMessage(kDocPages, {f, n}, d);
     }
 }
 
@@ -254,14 +253,12 @@ void CaseCheck::checkRelatedDocs(const std::string& caseNo, const std::string& m
     if (runs(kDependent))
         for (const std::string& doc : dependent)
             if (!doc.empty() && !CaseHasDoc(caseNo, doc))
-                recordFailure(kDependent, reasonOnly(FormatMsg(rules_.rule(kDependent).Message,
-                                                               {parts_.lookup.getDocName(caseNo, doc)})));
+                recordMessage(kDependent, {parts_.lookup.getDocName(caseNo, doc)});
     if (runs(kExclusive))
         for (const std::string& doc : exclusive)
             if (!doc.empty() && CaseHasDoc(caseNo, doc) &&
                 !(state_.props.whCategory == "N" && docStoredOnServer(caseNo, doc)))
-                recordFailure(kExclusive, reasonOnly(FormatMsg(rules_.rule(kExclusive).Message,
-                                                               {parts_.lookup.getDocName(caseNo, doc)})));
+                recordMessage(kExclusive, {parts_.lookup.getDocName(caseNo, doc)});
 }
 
 void CaseCheck::checkValidForms(const std::string& caseNo) {
@@ -270,8 +267,7 @@ void CaseCheck::checkValidForms(const std::string& caseNo) {
         progress(page);
         const std::string fc = formCodeOfFile(page);
         if (runs(kValidForm) && !parts_.lookup.isFormValid(fc, true, 0) && !parts_.customDocs.isCustomFormId(u, fc))
-            recordFailure(kValidForm, reasonOnly(FormatMsg(rules_.rule(kValidForm).Message,
-                                                           {parts_.lookup.getFormName(caseNo, fc)})));
+            recordMessage(kValidForm, {parts_.lookup.getFormName(caseNo, fc)});
     }
 }
 
@@ -319,8 +315,7 @@ void CaseCheck::checkMaxPages(const std::string& caseNo) {
         if (fc.empty()) continue;
         const int most = GetFormMaxPage(fc);
         if (most > 0 && CountUploadFormPages(caseNo, fc) > most)
-            recordFailure(kMaxPages, reasonOnly(FormatMsg(rules_.rule(kMaxPages).Message,
-                                                          {parts_.lookup.getFormName(caseNo, fc), most})));
+            recordMessage(kMaxPages, {parts_.lookup.getFormName(caseNo, fc), most});
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "support/FormatMsg.h"
 #include "support/LogText.h"
 #include "workspace/check/CheckResultFiles.h"
 
@@ -84,6 +86,9 @@ private:
     void checkValidForms(const std::string& caseNo);
     void checkMaxPages(const std::string& caseNo);
     bool runs(int rule) const;
+    // Records a failure of a document rule, its reason the rule's message filled
+    // in and put after `before`.
+    void recordMessage(int rule, std::initializer_list<support::FormatArg> args, const std::string& before = {});
 
     const control::ControlState& state_;
     const control::CaseParts& parts_;

@@ -21,15 +21,9 @@ namespace fs = std::filesystem;
 using platform::ui::PromptService;
 using support::FormatMsg;
 using support::GetMsg;
+using support::HexDigitValue;
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::string readWhole(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -51,8 +45,9 @@ std::string Attachments::decodeName(std::string_view line) {
         const char c = line[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < line.size() && hexValue(line[i + 1]) >= 0 && hexValue(line[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(line[i + 1]) * 16 + hexValue(line[i + 2]));
+        } else if (c == '%' && i + 2 < line.size() && HexDigitValue(line[i + 1]) >= 0 &&
+                   HexDigitValue(line[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigitValue(line[i + 1]) * 16 + HexDigitValue(line[i + 2]));
             i += 2;
         } else {
             out += c;

@@ -160,6 +160,16 @@ void TreeMenu::afterPagesDeleted() {
     model_.updateRootCaption();
 }
 
+void TreeMenu::deletePages(const std::function<void()>& remove) {
+    try {
+        remove();
+    } catch (...) {
+        afterPagesDeleted();
+        throw;
+    }
+    afterPagesDeleted();
+}
+
 void TreeMenu::deleteDocument() {
     const TreeSelection& sel = model_.selection();
     const std::string cur = sel.FCurCaseNo;
@@ -169,7 +179,7 @@ void TreeMenu::deleteDocument() {
     window_.processEvents();
     prompts_.log("Tree 文件層號刪除 NowDocDir=" + sel.FCurDocDir);
     const fs::path caseFolder = data_.store().caseFolder(cur);
-    try {
+    deletePages([&] {
         if (sel.FCurDocDir.size() == control::kDocNoLength || sel.FCurDocDir == data_.attachDir()) {
             // The first copy keeps its folder; only pages the server lacks go.
             data_.ops().deleteDocPagesNotOnServer(cur, sel.FCurDocDir);
@@ -179,25 +189,17 @@ void TreeMenu::deleteDocument() {
         }
         data_.useCase().write('D', caseFolder, sel.FCurDocDir, "", "");
         if (control::startsWith(sel.FCurDocNo, "ZZZZZ")) data_.customDocs().remove(caseFolder, sel.FCurDocNo);
-    } catch (...) {
-        afterPagesDeleted();
-        throw;
-    }
-    afterPagesDeleted();
+    });
 }
 
 void TreeMenu::deleteForm() {
     const TreeSelection& sel = model_.selection();
     if (!prompts_.confirm(FormatMsg(GetMsg("文件(%s)是否刪除?"), {sel.FCurFormCode}))) return;
     prompts_.log("Tree FormID層號刪除 NowFormCode=" + sel.FCurFormID);
-    try {
+    deletePages([&] {
         data_.ops().deleteFormPages(sel.FCurCaseNo, sel.FCurDocDir, sel.FCurFormID);
         data_.store().editEditedDocDir('A', sel.FCurCaseNo, sel.FCurDocDir);
-    } catch (...) {
-        afterPagesDeleted();
-        throw;
-    }
-    afterPagesDeleted();
+    });
 }
 
 void TreeMenu::PM102Click() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "workspace/tree/TreeMenuRules.h"
@@ -37,7 +38,10 @@ private:
     void deleteCase();
     void deleteDocument();
     void deleteForm();
-    // After a document or form deletion: rebuild the case, its caption and the root's.
+    // Runs a document or form deletion, then rebuilds the case, its caption and
+    // the root's, whether the deletion went through or threw.
+    void deletePages(const std::function<void()>& remove);
+    // That rebuild.
     void afterPagesDeleted();
 
     TreeStorePort& data_;
