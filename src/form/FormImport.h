@@ -18,7 +18,7 @@ class QRadioButton;
 namespace dokarscan::form {
 
 class DocTreePort;
-class ImportPort;
+class FormBasics;
 
 // The form's file import and attachment handlers: the tree menu's "add from
 // file", the PDF list of the selected case with its two link labels, and the
@@ -34,7 +34,7 @@ public:
         QRadioButton *AddCredit1RG_0, *AddCredit1RG_1;
     };
 
-    FormImport(ImportPort& form, DocTreePort& tree, const Widgets& widgets);
+    FormImport(FormBasics& form, DocTreePort& tree, const Widgets& widgets);
     ~FormImport() override;
     // The widgets as the form handed them over.
     const Widgets& widgets() const { return w_; }
@@ -75,7 +75,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    ImportPort& form_;
+    FormBasics& form_;
     DocTreePort& tree_;
     const Widgets w_;
 };

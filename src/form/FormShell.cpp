@@ -102,7 +102,7 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
                                                                   .ScrollBar1 = u.ScrollBar1});
     check_ = std::make_unique<FormCheck>(static_cast<CheckPort&>(*this), *tree_, u.CaseHelpBtn);
     services_ = WithCaseCheckSteps(std::move(services_), *check_);
-    import_ = std::make_unique<FormImport>(static_cast<ImportPort&>(*this), *tree_,
+    import_ = std::make_unique<FormImport>(static_cast<FormBasics&>(*this), *tree_,
                                            FormImport::Widgets{.AttListBox = u.AttListBox,
                                                                .AddAttFileLB = u.AddAttFileLB,
                                                                .DelAttFileLB = u.DelAttFileLB,
@@ -116,7 +116,7 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
                                                          .SelectScanBtn = u.SelectScanBtn,
                                                          .CB1 = u.CB1,
                                                          .ScanDuplexCB = u.ScanDuplexCB});
-    scanOptions_ = std::make_unique<FormScanOptions>(static_cast<ScanOptionsPort&>(*this), *tree_, *viewers_, *scan_,
+    scanOptions_ = std::make_unique<FormScanOptions>(static_cast<ScanPort&>(*this), *tree_, *viewers_, *scan_,
                                                      FormScanOptions::Widgets{.OptionBtn = u.OptionBtn,
                                                                               .SampleScanBtn = u.SampleScanBtn,
                                                                               .ScanGrayCB = u.ScanGrayCB,

@@ -15,9 +15,7 @@
 #include "form/CheckPort.h"
 #include "form/FormMenus.h"
 #include "form/FormSelection.h"
-#include "form/ImportPort.h"
 #include "form/PagesPort.h"
-#include "form/ScanOptionsPort.h"
 #include "form/ScanPort.h"
 #include "form/TransferPort.h"
 #include "form/TreePort.h"
@@ -64,9 +62,7 @@ class TLN_DOKARScanX : public QWidget,
                        private control::StartupUi,
                        private PagesPort,
                        private TreePort,
-                       private ImportPort,
                        private ScanPort,
-                       private ScanOptionsPort,
                        private CheckPort,
                        private TransferPort {
 public:
@@ -229,10 +225,8 @@ private:
     void setCaseHelpVisible(bool visible) override;
     void PM103Click() override;
     void PM104Click() override;
-    // ImportPort
     void setBusyPanelText(const std::string& text) override;
-    // ScanPort (setWorkPanelsEnabled is ScanOptionsPort's as well)
-    // ScanOptionsPort
+    // ScanPort
     void setWorkPanelsEnabled(bool on) override;
     // CheckPort
     void showBusyText(bool on, const std::string& text) override;
