@@ -7,6 +7,7 @@
 
 #include "form/AddCreditPort.h"
 #include "form/FormSelection.h"
+#include "form/ImportFilesPort.h"
 #include "workspace/import/FileImportUi.h"
 
 class QFrame;
@@ -23,7 +24,11 @@ class FormBasics;
 // The form's file import and attachment handlers: the tree menu's "add from
 // file", the PDF list of the selected case with its two link labels, and the
 // add-credit choice.
-class FormImport : public QObject, public workspace::FileImportUi, public SelectionObserver, public AddCreditPort {
+class FormImport : public QObject,
+                   public workspace::FileImportUi,
+                   public SelectionObserver,
+                   public AddCreditPort,
+                   public ImportFilesPort {
 public:
     // The attachment list with its labels and the loan-document panel.
     struct Widgets {
@@ -39,7 +44,7 @@ public:
     // The widgets as the form handed them over.
     const Widgets& widgets() const { return w_; }
 
-    void PM104Click();
+    void PM104Click() override;
     void AddAttFileLBClick();
     void DelAttFileLBClick();
     void AttListBoxClick();

@@ -122,6 +122,9 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
                                                                               .ScanGrayCB = u.ScanGrayCB,
                                                                               .SmoothCB = u.SmoothCB});
     pages_ = makePages();
+    // The tree asks these helpers in turn; they exist only now.
+    tree_->connectPeers(
+        {.pages = *pages_, .viewers = *viewers_, .check = *check_, .scan = *scan_, .importer = *import_});
     viewers_->OnViewerMenu = [this](const QPoint& at) { pages_->openViewerMenu(at); };
     print_ = new FormPrint(static_cast<FormBasics&>(*this), *tree_, u.PrtLb);
     oldCase_ = new FormOldCase(static_cast<FormBasics&>(*this), *tree_, u.UseOldCaseLb);

@@ -218,13 +218,7 @@ private:
     void pumpEvents() override { processEvents(); }
     // PagesPort
     void showPage(const std::filesystem::path& file) override;
-    // TreePort
-    std::vector<std::string> markedPageFiles() override;
-    void singleViewerFitWidth() override;
-    void restoreViewerLayout() override;
-    void setCaseHelpVisible(bool visible) override;
-    void PM103Click() override;
-    void PM104Click() override;
+    // TreePort (GetLogPrefix is public)
     void setBusyPanelText(const std::string& text) override;
     // ScanPort
     void setWorkPanelsEnabled(bool on) override;
