@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
+#include <stdexcept>
 
 #include "control/properties/ControlState.h"
 #include "form/CaseHelpPort.h"

@@ -256,7 +256,8 @@ private:
     std::optional<FormMenus> menus_;
     FormSelection selection_;  // outlives the helpers that observe it
     // The helpers, made in this order in the constructor: each one is given
-    // the ports of those made before it. They go before the widgets.
+    // the ports of those made before it, and the tree those of the later ones
+    // it asks once they are made. They go before the widgets.
     std::unique_ptr<FormTree> tree_;
 
     std::unique_ptr<FormScan> scan_;
