@@ -30,6 +30,8 @@ public:
     virtual QWidget& formWidget() = 0;
     virtual void ApplyLanguage(QWidget* form) = 0;
     virtual void ShowBusy(bool on, bool withText) = 0;
+    // The busy panel's text, shown at once (the panel stays as it is).
+    virtual void setBusyPanelText(const std::string& text) = 0;
     // The status bar's panel of the selection and the scan.
     virtual void showStatusText(const std::string& text) = 0;
     // Lets pending events run from inside a handler.

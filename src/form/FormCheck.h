@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control/startup/StartupSequence.h"
+#include "form/CaseHelpPort.h"
 #include "form/FormSelection.h"
 #include "workspace/check/CheckRules.h"
 
@@ -22,7 +23,7 @@ class CheckPort;
 // The form's case check: the rules read at start-up, the digests of fitted
 // server pages, the anchor fitting and check the transfer runs, and the
 // check-help button of a case that failed its check.
-class FormCheck : public SelectionObserver {
+class FormCheck : public SelectionObserver, public CaseHelpPort {
 public:
     FormCheck(CheckPort& form, DocTreePort& tree, QPushButton* caseHelpBtn);
     ~FormCheck();
@@ -34,7 +35,7 @@ public:
     // The check-help button: the result dialog of the current case, and the
     // case sent when the operator asks for it (FormCheckHelp.cpp).
     void CaseHelpBtnClick();
-    void setCaseHelpVisible(bool visible);
+    void setCaseHelpVisible(bool visible) override;
 
     // SelectionObserver
     void selectionShowing(const workspace::TreeClickView& view) override;

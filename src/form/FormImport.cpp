@@ -11,7 +11,7 @@
 
 #include "control/properties/ControlState.h"
 #include "form/DocTreePort.h"
-#include "form/ImportPort.h"
+#include "form/FormBasics.h"
 #include "platform/ui/PromptService.h"
 #include "support/FormatMsg.h"
 #include "support/MessageLookup.h"
@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using support::FormatMsg;
 using support::GetMsg;
 
-FormImport::FormImport(ImportPort& form, DocTreePort& tree, const Widgets& widgets)
+FormImport::FormImport(FormBasics& form, DocTreePort& tree, const Widgets& widgets)
     : form_(form), tree_(tree), w_(widgets) {
     w_.AddAttFileLB->installEventFilter(this);
     w_.DelAttFileLB->installEventFilter(this);

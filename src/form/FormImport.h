@@ -7,6 +7,7 @@
 
 #include "form/AddCreditPort.h"
 #include "form/FormSelection.h"
+#include "form/ImportFilesPort.h"
 #include "workspace/import/FileImportUi.h"
 
 class QFrame;
@@ -18,12 +19,16 @@ class QRadioButton;
 namespace dokarscan::form {
 
 class DocTreePort;
-class ImportPort;
+class FormBasics;
 
 // The form's file import and attachment handlers: the tree menu's "add from
 // file", the PDF list of the selected case with its two link labels, and the
 // add-credit choice.
-class FormImport : public QObject, public workspace::FileImportUi, public SelectionObserver, public AddCreditPort {
+class FormImport : public QObject,
+                   public workspace::FileImportUi,
+                   public SelectionObserver,
+                   public AddCreditPort,
+                   public ImportFilesPort {
 public:
     // The attachment list with its labels and the loan-document panel.
     struct Widgets {
@@ -34,12 +39,12 @@ public:
         QRadioButton *AddCredit1RG_0, *AddCredit1RG_1;
     };
 
-    FormImport(ImportPort& form, DocTreePort& tree, const Widgets& widgets);
+    FormImport(FormBasics& form, DocTreePort& tree, const Widgets& widgets);
     ~FormImport() override;
     // The widgets as the form handed them over.
     const Widgets& widgets() const { return w_; }
 
-    void PM104Click();
+    void PM104Click() override;
     void AddAttFileLBClick();
     void DelAttFileLBClick();
     void AttListBoxClick();
@@ -75,7 +80,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    ImportPort& form_;
+    FormBasics& form_;
     DocTreePort& tree_;
     const Widgets w_;
 };

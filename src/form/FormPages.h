@@ -7,6 +7,7 @@
 
 #include "form/FormSelection.h"
 #include "form/MenuItems.h"
+#include "form/PageMarksPort.h"
 #include "imaging/viewer/TZoomMode.h"
 #include "workspace/pages/PageStrip.h"
 #include "workspace/tree/TreeMenuRules.h"
@@ -37,7 +38,7 @@ class PagesPort;
 // with its marks, navigation, reordering and menu (PopupMenu6), the page
 // viewers' menu (PopupMenu5), the zoom and rotate buttons above the viewers,
 // the scan's viewer and the black-and-white work copy.
-class FormPages : public QObject, public SelectionObserver {
+class FormPages : public QObject, public SelectionObserver, public PageMarksPort {
 public:
     // The strip's box and buttons, the two menus and their items, the zoom and
     // rotate buttons and the work viewers.
@@ -72,7 +73,7 @@ public:
     void SelectPreview(int row, workspace::PageStrip::Keys keys);
     void PrePageBtnClick();
     void NextPageBtnClick();
-    std::vector<std::string> markedPageFiles() const;
+    std::vector<std::string> markedPageFiles() const override;
 
     // ImageScrollBox1 took a page: ISB_BW gets its black-and-white copy.
     void ImageScrollBox1NewGraphic();

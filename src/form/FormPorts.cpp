@@ -4,11 +4,8 @@
 #include <QApplication>
 #include <QSignalBlocker>
 
-#include "form/FormCheck.h"
-#include "form/FormImport.h"
 #include "form/FormPages.h"
 #include "form/FormPrint.h"
-#include "form/FormScan.h"
 #include "form/FormScanOptions.h"
 #include "form/FormTree.h"
 #include "form/FormViewers.h"
@@ -82,17 +79,6 @@ void TLN_DOKARScanX::PrtLbClick() { print().PrtLbClick(); }
 void TLN_DOKARScanX::showPage(const std::filesystem::path& file) {
     viewers().ShowPage(file, scanOptions_->smoothing());
 }
-
-std::vector<std::string> TLN_DOKARScanX::markedPageFiles() { return pages().markedPageFiles(); }
-
-void TLN_DOKARScanX::singleViewerFitWidth() { viewers().SingleViewerFitWidth(); }
-void TLN_DOKARScanX::restoreViewerLayout() { viewers().RestoreLayout(); }
-
-void TLN_DOKARScanX::setCaseHelpVisible(bool visible) { check().setCaseHelpVisible(visible); }
-
-void TLN_DOKARScanX::PM103Click() { scan().PM103Click(); }
-
-void TLN_DOKARScanX::PM104Click() { importer().PM104Click(); }
 
 void TLN_DOKARScanX::setBusyPanelText(const std::string& text) { ui_->Panel22->setText(QString::fromStdString(text)); }
 

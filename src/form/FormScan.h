@@ -51,7 +51,7 @@ public:
 
     void NewScanBtnClick();
     void AddScanBtnClick();
-    void PM103Click();
+    void PM103Click() override;
     void SelectScanBtnClick();
     void CB1Click(bool checked);
     void ScanDuplexCBClick(bool checked);

@@ -7,7 +7,7 @@
 #include "control/properties/ScannerSettings.h"
 #include "form/DocTreePort.h"
 #include "form/FormSelection.h"
-#include "form/ScanOptionsPort.h"
+#include "form/ScanPort.h"
 #include "form/ScanRunPort.h"
 #include "form/ViewerPort.h"
 #include "platform/ui/PromptService.h"
@@ -28,7 +28,7 @@ using control::WriteScannerIni;
 using support::GetMsg;
 using workspace::ScanOptions;
 
-FormScanOptions::FormScanOptions(ScanOptionsPort& form, DocTreePort& tree, ViewerPort& viewers, ScanRunPort& scan,
+FormScanOptions::FormScanOptions(ScanPort& form, DocTreePort& tree, ViewerPort& viewers, ScanRunPort& scan,
                                  const Widgets& widgets)
     : form_(form), tree_(tree), viewers_(viewers), scan_(scan), w_(widgets) {
     const Widgets& u = w_;

@@ -13,7 +13,7 @@ namespace dokarscan::form {
 
 class DocTreePort;
 class ViewerPort;
-class ScanOptionsPort;
+class ScanPort;
 class ScanRunPort;
 
 // The form's scanner settings: the options button with its dialog, the grey
@@ -27,8 +27,7 @@ public:
         QCheckBox *ScanGrayCB, *SmoothCB;
     };
 
-    FormScanOptions(ScanOptionsPort& form, DocTreePort& tree, ViewerPort& viewers, ScanRunPort& scan,
-                    const Widgets& widgets);
+    FormScanOptions(ScanPort& form, DocTreePort& tree, ViewerPort& viewers, ScanRunPort& scan, const Widgets& widgets);
     ~FormScanOptions() override;
     // The widgets as the form handed them over.
     const Widgets& widgets() const { return w_; }
@@ -50,7 +49,7 @@ public:
     int acquire(workspace::ScanState& state) override;
 
 private:
-    ScanOptionsPort& form_;
+    ScanPort& form_;
     DocTreePort& tree_;
     ViewerPort& viewers_;
     ScanRunPort& scan_;

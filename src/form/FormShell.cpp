@@ -102,7 +102,7 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
                                                                   .ScrollBar1 = u.ScrollBar1});
     check_ = std::make_unique<FormCheck>(static_cast<CheckPort&>(*this), *tree_, u.CaseHelpBtn);
     services_ = WithCaseCheckSteps(std::move(services_), *check_);
-    import_ = std::make_unique<FormImport>(static_cast<ImportPort&>(*this), *tree_,
+    import_ = std::make_unique<FormImport>(static_cast<FormBasics&>(*this), *tree_,
                                            FormImport::Widgets{.AttListBox = u.AttListBox,
                                                                .AddAttFileLB = u.AddAttFileLB,
                                                                .DelAttFileLB = u.DelAttFileLB,
@@ -116,12 +116,15 @@ TLN_DOKARScanX::TLN_DOKARScanX(std::shared_ptr<platform::ui::PromptService> prom
                                                          .SelectScanBtn = u.SelectScanBtn,
                                                          .CB1 = u.CB1,
                                                          .ScanDuplexCB = u.ScanDuplexCB});
-    scanOptions_ = std::make_unique<FormScanOptions>(static_cast<ScanOptionsPort&>(*this), *tree_, *viewers_, *scan_,
+    scanOptions_ = std::make_unique<FormScanOptions>(static_cast<ScanPort&>(*this), *tree_, *viewers_, *scan_,
                                                      FormScanOptions::Widgets{.OptionBtn = u.OptionBtn,
                                                                               .SampleScanBtn = u.SampleScanBtn,
                                                                               .ScanGrayCB = u.ScanGrayCB,
                                                                               .SmoothCB = u.SmoothCB});
     pages_ = makePages();
+    // The tree asks these helpers in turn; they exist only now.
+    tree_->connectPeers(
+        {.pages = *pages_, .viewers = *viewers_, .check = *check_, .scan = *scan_, .importer = *import_});
     viewers_->OnViewerMenu = [this](const QPoint& at) { pages_->openViewerMenu(at); };
     print_ = new FormPrint(static_cast<FormBasics&>(*this), *tree_, u.PrtLb);
     oldCase_ = new FormOldCase(static_cast<FormBasics&>(*this), *tree_, u.UseOldCaseLb);

@@ -13,11 +13,17 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
+#include <stdexcept>
 
 #include "control/properties/ControlState.h"
+#include "form/CaseHelpPort.h"
 #include "form/FormSelection.h"
+#include "form/ImportFilesPort.h"
 #include "form/MenuItems.h"
+#include "form/PageMarksPort.h"
+#include "form/ScanRunPort.h"
 #include "form/TreePort.h"
+#include "form/ViewerPort.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/QtPromptService.h"
 #include "support/MessageLookup.h"
@@ -76,6 +82,13 @@ FormTree::FormTree(TreePort& form, const Widgets& widgets)
 
 FormTree::~FormTree() = default;
 
+void FormTree::connectPeers(const Peers& peers) { peers_.emplace(peers); }
+
+const FormTree::Peers& FormTree::peers() const {
+    if (!peers_) throw std::logic_error("the tree asked a helper before it was connected to it");
+    return *peers_;
+}
+
 QTreeWidget* FormTree::view() const { return w_.TreeView1; }
 
 void FormTree::focusView() { view()->setFocus(Qt::OtherFocusReason); }
@@ -95,8 +108,8 @@ void FormTree::run(F&& op) {
 void FormTree::connectMenus() {
     connect(w_.PM101, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM101Click(); }); });
     connect(w_.PM102, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM102Click(); }); });
-    connect(w_.PM103, &QAction::triggered, this, [this] { form_.PM103Click(); });
-    connect(w_.PM104, &QAction::triggered, this, [this] { form_.PM104Click(); });
+    connect(w_.PM103, &QAction::triggered, this, [this] { peers().scan.PM103Click(); });
+    connect(w_.PM104, &QAction::triggered, this, [this] { peers().importer.PM104Click(); });
     connect(w_.PM108, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM108Click(); }); });
     connect(w_.PM111, &QAction::triggered, this, [this] { run([this] { ws_.menu().PM111Click(); }); });
 }
@@ -257,9 +270,9 @@ void FormTree::clearViewers() { form_.selection().clearPages(); }
 
 std::string FormTree::currentPageFile() const { return form_.selection().curPageFile(); }
 
-std::vector<std::string> FormTree::markedPageFiles() const { return form_.markedPageFiles(); }
+std::vector<std::string> FormTree::markedPageFiles() const { return peers().pages.markedPageFiles(); }
 
-void FormTree::setCaseHelpVisible(bool visible) { form_.setCaseHelpVisible(visible); }
+void FormTree::setCaseHelpVisible(bool visible) { peers().check.setCaseHelpVisible(visible); }
 
 // The views around the tree reset and set their own widgets as the selection tells them.
 void FormTree::applyClick(const workspace::TreeClickView& v) {
@@ -278,9 +291,9 @@ void FormTree::showBusy(bool on, const std::string& text) {
 
 void FormTree::processEvents() { form_.pumpEvents(); }
 
-void FormTree::singleViewerFitWidth() { form_.singleViewerFitWidth(); }
+void FormTree::singleViewerFitWidth() { peers().viewers.SingleViewerFitWidth(); }
 
-void FormTree::restoreViewerLayout() { form_.restoreViewerLayout(); }
+void FormTree::restoreViewerLayout() { peers().viewers.RestoreLayout(); }
 
 workspace::DocChoice FormTree::chooseDoc(const std::vector<std::string>& rows, bool offerCustomDoc) {
     workspace::TDocListForm dialog(form_.prompts(), &form_.formWidget());

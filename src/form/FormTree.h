@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,12 @@ class QTreeWidget;
 
 namespace dokarscan::form {
 
+class CaseHelpPort;
+class ImportFilesPort;
+class PageMarksPort;
+class ScanRunPort;
 class TreePort;
+class ViewerPort;
 
 // The form's document tree: the tree rules of the workspace shown in
 // `TreeView1`, its mouse, key and drop events, the context menu `PopupMenu1`
@@ -34,6 +40,18 @@ public:
     ~FormTree() override;
     // The widgets as the form handed them over.
     const Widgets& widgets() const { return w_; }
+
+    // The helpers made after the tree that it asks: the strip's marks, the
+    // viewers' layout, the check-help button and its menu's scan and import
+    // items. Given once, right after they are made.
+    struct Peers {
+        PageMarksPort& pages;
+        ViewerPort& viewers;
+        CaseHelpPort& check;
+        ScanRunPort& scan;
+        ImportFilesPort& importer;
+    };
+    void connectPeers(const Peers& peers);
 
     // Sets the items of the context menu for the selection.
     void PopupMenu1Popup();
@@ -79,6 +97,8 @@ private:
     template <class F>
     void run(F&& op);
     void connectMenus();
+    // Throws when asked before connectPeers.
+    const Peers& peers() const;
 
     TreePort& form_;
     const Widgets w_;
@@ -86,6 +106,7 @@ private:
     workspace::DocTreeWidgetFiller filler_;
     MenuItems menuItems_;
     bool syncQueued_ = false;
+    std::optional<Peers> peers_;
 };
 
 }  // namespace dokarscan::form

@@ -97,9 +97,9 @@ public:
     // are cleared first when it already shows one).
     void ShowScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased) override;
     // Layout 0 with ISB1 at fit width, until RestoreLayout.
-    void SingleViewerFitWidth();
+    void SingleViewerFitWidth() override;
     // The layout and ISB1's zoom as they were before SingleViewerFitWidth.
-    void RestoreLayout();
+    void RestoreLayout() override;
     // ISB1 shows page 1 of `file` fitted to the page, smoothed when asked
     // (a 1-bit page never is), and becomes the current viewer; a page it
     // cannot show is told.

@@ -4,8 +4,8 @@
 
 namespace dokarscan::form {
 
-// What the scan commands see of the form beyond the basics: whether the host
-// let it go and the work panels.
+// What the scan commands and the scanner settings see of the form beyond the
+// basics: whether the host let it go and the work panels.
 class ScanPort : public virtual FormBasics {
 public:
     // The host let the control go: prompts go to the log instead.

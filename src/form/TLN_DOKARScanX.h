@@ -15,9 +15,7 @@
 #include "form/CheckPort.h"
 #include "form/FormMenus.h"
 #include "form/FormSelection.h"
-#include "form/ImportPort.h"
 #include "form/PagesPort.h"
-#include "form/ScanOptionsPort.h"
 #include "form/ScanPort.h"
 #include "form/TransferPort.h"
 #include "form/TreePort.h"
@@ -64,9 +62,7 @@ class TLN_DOKARScanX : public QWidget,
                        private control::StartupUi,
                        private PagesPort,
                        private TreePort,
-                       private ImportPort,
                        private ScanPort,
-                       private ScanOptionsPort,
                        private CheckPort,
                        private TransferPort {
 public:
@@ -222,17 +218,9 @@ private:
     void pumpEvents() override { processEvents(); }
     // PagesPort
     void showPage(const std::filesystem::path& file) override;
-    // TreePort
-    std::vector<std::string> markedPageFiles() override;
-    void singleViewerFitWidth() override;
-    void restoreViewerLayout() override;
-    void setCaseHelpVisible(bool visible) override;
-    void PM103Click() override;
-    void PM104Click() override;
-    // ImportPort
+    // TreePort (GetLogPrefix is public)
     void setBusyPanelText(const std::string& text) override;
-    // ScanPort (setWorkPanelsEnabled is ScanOptionsPort's as well)
-    // ScanOptionsPort
+    // ScanPort
     void setWorkPanelsEnabled(bool on) override;
     // CheckPort
     void showBusyText(bool on, const std::string& text) override;
@@ -268,7 +256,8 @@ private:
     std::optional<FormMenus> menus_;
     FormSelection selection_;  // outlives the helpers that observe it
     // The helpers, made in this order in the constructor: each one is given
-    // the ports of those made before it. They go before the widgets.
+    // the ports of those made before it, and the tree those of the later ones
+    // it asks once they are made. They go before the widgets.
     std::unique_ptr<FormTree> tree_;
 
     std::unique_ptr<FormScan> scan_;

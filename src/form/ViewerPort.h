@@ -8,7 +8,8 @@ namespace dokarscan::form {
 
 // What the other helpers ask of the page viewers (FormViewers implements it):
 // the first viewer made current, zoomed, turned, smoothed or showing a
-// scanned page; the current viewer zoomed or read again.
+// scanned page; the current viewer zoomed or read again; the layout narrowed
+// to one viewer and back.
 class ViewerPort {
 public:
     // ISB1 becomes the current viewer, as if clicked.
@@ -28,6 +29,10 @@ public:
     virtual void ShowScannedPage(const std::filesystem::path& file, bool setAntiAliased, bool antiAliased) = 0;
     // The page in ISB1 smoothed (nothing when it shows none).
     virtual void SmoothFirstPage() = 0;
+    // Layout 0 with ISB1 at fit width, until RestoreLayout.
+    virtual void SingleViewerFitWidth() = 0;
+    // The layout and ISB1's zoom as they were before SingleViewerFitWidth.
+    virtual void RestoreLayout() = 0;
 
 protected:
     ~ViewerPort() = default;
