@@ -182,9 +182,8 @@ private:
     // Raises OnKeyPress for a typed character; true when the page changed the key
     // (the original press is then consumed).
     bool offerKeyPress(QObject* target, QKeyEvent* e);
-    // The tree and the pages with their ports and widgets (FormPorts.cpp).
-    std::unique_ptr<FormTree> makeTree();
-    FormPages* makePages();
+    // Makes every helper in order, with its port, the ports it asks and its widgets (FormPorts.cpp).
+    void makeHelpers();
     void placeBusyPanels();
     // The case root of "DSCAN" and "ESCAN" holds a downloaded case, which never outlives the control.
     void deleteDownloadedCase();
